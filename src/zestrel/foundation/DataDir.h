@@ -1,0 +1,13 @@
+// The client's data folder: $XDG_DATA_HOME (else ~/.local/share) + "/Quorugc".
+#pragma once
+
+#include <QString>
+
+// The local application-data folder, worked out once per process.
+QString GetLocalAppDataDir();
+// The data folder; created owner-only (with missing parents) on every call
+// while it does not exist.
+QString GetDataDir();
+// Forget the folder worked out before, so the next call reads the
+// environment again (tests).
+void ResetDataDirForTesting();

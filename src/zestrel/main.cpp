@@ -1,0 +1,90 @@
+// Start-up: one first instance per user opens the main window; a later one
+// asks it to come to the front and ends.
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QIcon>
+#include <QTranslator>
+
+#include <curl/curl.h>
+
+#include "foundation/ClientInfo.h"
+#include "foundation/DataDir.h"
+#include "foundation/MiniDump.h"
+#include "platform/AtExitManager.h"
+#include "platform/CommandLine.h"
+#include "platform/Logging.h"
+#include "platform/MessageRegistry.h"
+#include "platform/SingleInstance.h"
+#include "shell/UiMainWindow.h"
+
+namespace {
+
+void SetUpLogFile() {
+  const QString log_path = GetDataDir() + QStringLiteral("/release.log");
+  logging::LoggingSettings settings;
+  settings.logging_dest = logging::LOG_TO_FILE;
+  settings.log_file = log_path.toStdString();
+  settings.lock_log = logging::LOCK_LOG_FILE;
+  QFileInfo info(log_path);
+  const qint64 size = info.exists() ? info.size() : 0;
+  if (size > 2000000) {
+    settings.delete_old = logging::DELETE_OLD_LOG_FILE;
+    logging::InitLogging(settings);
+  } else {
+    settings.delete_old = logging::APPEND_TO_OLD_LOG_FILE;
+    logging::InitLogging(settings);
+    LOG(INFO) << "程序启动" << std::string(71, '-');
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  CommandLine::Init(argc, argv);
+  AtExitManager exit_manager;
+  curl_global_init(CURL_GLOBAL_ALL);
+
+  SetUpLogFile();
+  MiniDump::Init();
+
+  {
+    QApplication app(argc, argv);
+    QFont font(QStringLiteral("Microsoft Yahei"));
+    QApplication::setFont(font);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ID_APP_TASKBAR_ICON")));
+
+    QTranslator translator;
+    translator.load(QStringLiteral(":/zestrel_zh.qm"));
+    app.installTranslator(&translator);
+
+    QFile style(QStringLiteral(":/resource/zestrel.qss"));
+    if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));
+
+    const QString title = QString::fromUtf8(kWindowTitle);
+    SingleInstance instance(title, GetDataDir());
+    if (instance.TryBecomeFirst()) {
+      auto* window = new UiMainWindow;
+      window->setWindowTitle(title);
+      instance.SetRequestHandler([window](const QByteArray& request) {
+        QByteArray text = request;
+        COPYDATASTRUCT data;
+        data.dwData = 0;
+        data.cbData = static_cast<std::uint32_t>(text.size() + 1);
+        data.lpData = text.constData();
+        SendMessageW(window->MessageHandle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+      });
+      window->show();
+      app.exec();
+      instance.SetRequestHandler(nullptr);
+      delete window;
+      MessageRegistry::Shutdown();
+    } else {
+      instance.SendRequest(QByteArray(kShowMainWindowRequest));
+    }
+  }
+
+  curl_global_cleanup();
+  return 0;
+}

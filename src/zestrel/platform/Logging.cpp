@@ -1,0 +1,199 @@
+#include "platform/Logging.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/CommandLine.h"
+
+namespace logging {
+
+namespace internal {
+std::atomic<int> g_min_log_level{0};
+}
+
+namespace {
+
+// Log lines are scrambled with this key; the log reader uses the same byte.
+constexpr unsigned char kLogMask = 0x3C;
+
+struct LogState {
+  std::mutex mutex;  // serialises this process; flock serialises processes
+  int dest = LOG_TO_FILE;
+  std::string path;
+  int fd = -1;
+  bool use_file_lock = true;
+};
+
+LogState& State() {
+  static LogState* state = new LogState;  // outlives every static destructor
+  return *state;
+}
+
+int OpenAppend(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+}
+
+// Caller holds the state mutex.
+bool EnsureOpen(LogState& s) {
+  if (s.fd >= 0) return true;
+  std::string path = s.path.empty() ? std::string("debug.log") : s.path;
+  s.fd = OpenAppend(path);
+  if (s.fd < 0) s.fd = OpenAppend("./debug.log");
+  return s.fd >= 0;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // a failed write is ignored
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+unsigned char LogMask() { return kLogMask; }
+
+void ScrambleInPlace(std::string& bytes) {
+  for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) ^ kLogMask);
+}
+
+void SetMinLogLevel(int level) { internal::g_min_log_level.store(level, std::memory_order_relaxed); }
+
+bool InitLogging(const LoggingSettings& settings) {
+  const CommandLine* cmd = CommandLine::ForCurrentProcess();
+  if (cmd && (cmd->HasSwitch("v") || cmd->HasSwitch("vmodule"))) {
+    std::string v = cmd->GetSwitchValueASCII("v");
+    if (!v.empty()) {
+      char* end = nullptr;
+      errno = 0;
+      long value = std::strtol(v.c_str(), &end, 10);
+      if (errno == 0 && end && *end == '\0') SetMinLogLevel(-static_cast<int>(value));
+    }
+    // "vmodule" patterns only affect verbose lines, which the client never writes.
+  }
+
+  LogState& s = State();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  s.dest = settings.logging_dest;
+  if (!(s.dest & LOG_TO_FILE)) return true;
+
+  if (s.fd >= 0) {
+    ::close(s.fd);
+    s.fd = -1;
+  }
+  s.path = settings.log_file;
+  s.use_file_lock = settings.lock_log == LOCK_LOG_FILE;
+  if (settings.delete_old == DELETE_OLD_LOG_FILE && !s.path.empty()) ::unlink(s.path.c_str());
+  return EnsureOpen(s);
+}
+
+void ResetLoggingForTesting() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  if (s.fd >= 0) ::close(s.fd);
+  s.fd = -1;
+  s.path.clear();
+  s.dest = LOG_TO_FILE;
+  SetMinLogLevel(0);
+}
+
+std::string SeverityName(int severity) {
+  switch (severity) {
+    case LOG_INFO: return "INFO";
+    case LOG_WARNING: return "WARNING";
+    case LOG_ERROR: return "ERROR";
+    case LOG_FATAL: return "FATAL";
+  }
+  if (severity < 0) return "VERBOSE" + std::to_string(-severity);
+  return "UNKNOWN";
+}
+
+std::string FormatPrefix(int month, int day, int hour, int minute, int second, int severity,
+                         const char* file, int line) {
+  std::string name = file ? file : "";
+  size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d%02d/%02d%02d%02d", month, day, hour, minute, second);
+  std::string out;
+  out.reserve(48 + name.size());
+  out += '[';
+  out += stamp;
+  out += ':';
+  out += SeverityName(severity);
+  out += ':';
+  out += name;
+  out += '(';
+  out += std::to_string(line);
+  out += ")] ";
+  return out;
+}
+
+LogMessage::LogMessage(const char* file, int line, int severity)
+    : severity_(severity), saved_errno_(errno) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  stream_ << FormatPrefix(local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          local.tm_sec, severity, file, line);
+}
+
+LogMessage::~LogMessage() {
+  std::string line = stream_.str();
+  line += "\r\n";
+  ScrambleInPlace(line);
+
+  LogState& s = State();
+  if (s.dest & LOG_TO_SYSTEM_DEBUG_LOG) {
+    WriteAll(STDERR_FILENO, line);
+  } else if (severity_ >= LOG_ERROR) {
+    WriteAll(STDERR_FILENO, line);
+  }
+
+  if (s.dest & LOG_TO_FILE) {
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (EnsureOpen(s)) {
+      if (s.use_file_lock) ::flock(s.fd, LOCK_EX);
+      WriteAll(s.fd, line);  // O_APPEND: the write lands at the end
+      if (s.use_file_lock) ::flock(s.fd, LOCK_UN);
+    }
+  }
+
+  if (severity_ == LOG_FATAL) std::abort();
+  errno = saved_errno_;
+}
+
+}  // namespace logging
+
+std::ostream& operator<<(std::ostream& out, const std::wstring& text) {
+  return out << QString::fromStdWString(text).toStdString();
+}
+
+std::ostream& operator<<(std::ostream& out, const wchar_t* text) {
+  return out << (text ? QString::fromWCharArray(text).toStdString() : std::string());
+}
+
+std::ostream& operator<<(std::ostream& out, const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return out.write(utf8.constData(), utf8.size());
+}
+
+std::ostream& operator<<(std::ostream& out, const QByteArray& bytes) {
+  return out.write(bytes.constData(), bytes.size());
+}

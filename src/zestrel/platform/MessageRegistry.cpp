@@ -1,0 +1,139 @@
+#include "platform/MessageRegistry.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/MessageReceiver.h"
+
+namespace {
+
+struct Delivery {
+  enum State { kQueued, kRunning, kDone, kAbandoned };
+  State state = kQueued;
+  LRESULT result = 0;
+};
+
+struct Registry {
+  std::mutex mutex;
+  std::condition_variable changed;  // a delivery ended or a receiver left
+  std::unordered_map<HWND, MessageReceiver*> receivers;
+  HWND next_handle = 0x10;
+  bool shut_down = false;
+};
+
+Registry& GetRegistry() {
+  static Registry* registry = new Registry;  // lives for the whole process
+  return *registry;
+}
+
+bool OnGuiThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return !app || QThread::currentThread() == app->thread();
+}
+
+// GUI thread only.
+LRESULT Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  MessageReceiver* receiver = nullptr;
+  {
+    Registry& r = GetRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    if (r.shut_down) return 0;
+    auto it = r.receivers.find(window);
+    if (it == r.receivers.end()) return 0;
+    receiver = it->second;
+  }
+  // Receivers are created and destroyed on the GUI thread, so the pointer
+  // stays valid while this handler runs.
+  LRESULT result = 0;
+  receiver->HandleWindowMessage(message, wparam, lparam, &result);
+  return result;
+}
+
+}  // namespace
+
+HWND MessageRegistry::Register(MessageReceiver* receiver) {
+  Registry& r = GetRegistry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  HWND handle = r.next_handle;
+  r.next_handle += 0x10;
+  r.receivers[handle] = receiver;
+  return handle;
+}
+
+void MessageRegistry::Unregister(HWND window) {
+  Registry& r = GetRegistry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  r.receivers.erase(window);
+  r.changed.notify_all();
+}
+
+bool MessageRegistry::IsRegistered(HWND window) {
+  Registry& r = GetRegistry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  return r.receivers.count(window) != 0;
+}
+
+void MessageRegistry::Shutdown() {
+  Registry& r = GetRegistry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  r.shut_down = true;
+  r.changed.notify_all();
+}
+
+void MessageRegistry::Restart() {
+  Registry& r = GetRegistry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  r.shut_down = false;
+}
+
+LRESULT MessageRegistry::Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (window == 0) return 0;
+  if (OnGuiThread()) return Dispatch(window, message, wparam, lparam);
+
+  Registry& r = GetRegistry();
+  auto delivery = std::make_shared<Delivery>();
+  {
+    std::lock_guard<std::mutex> guard(r.mutex);
+    if (r.shut_down || r.receivers.count(window) == 0) return 0;
+  }
+  bool posted = QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [delivery, window, message, wparam, lparam] {
+        Registry& reg = GetRegistry();
+        {
+          std::lock_guard<std::mutex> guard(reg.mutex);
+          if (delivery->state == Delivery::kAbandoned) return;
+          delivery->state = Delivery::kRunning;
+        }
+        LRESULT result = Dispatch(window, message, wparam, lparam);
+        std::lock_guard<std::mutex> guard(reg.mutex);
+        delivery->result = result;
+        delivery->state = Delivery::kDone;
+        reg.changed.notify_all();
+      },
+      Qt::QueuedConnection);
+  if (!posted) return 0;
+
+  std::unique_lock<std::mutex> lock(r.mutex);
+  for (;;) {
+    if (delivery->state == Delivery::kDone) return delivery->result;
+    if (delivery->state == Delivery::kQueued &&
+        (r.shut_down || r.receivers.count(window) == 0)) {
+      delivery->state = Delivery::kAbandoned;  // the handler will never run now
+      return 0;
+    }
+    r.changed.wait(lock);
+  }
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return MessageRegistry::Send(window, message, wparam, lparam);
+}
+
+bool IsWindow(HWND window) { return window != 0 && MessageRegistry::IsRegistered(window); }

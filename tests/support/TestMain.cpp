@@ -1,0 +1,17 @@
+// Entry point of every test program: a headless application object on the
+// main thread (it is the GUI thread that messages are delivered on) and an
+// at-exit manager for the singletons.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include "platform/AtExitManager.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                  : qgetenv("QT_QPA_PLATFORM"));
+  ::testing::InitGoogleTest(&argc, argv);
+  AtExitManager exit_manager;
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,65 @@
+#include "support/TestUtil.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include "foundation/DataDir.h"
+#include "platform/Logging.h"
+
+namespace testutil {
+
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!pred()) {
+    if (timer.elapsed() > timeout.count()) return pred();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+void PumpEvents(std::chrono::milliseconds duration) {
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  } while (timer.elapsed() < duration.count());
+}
+
+ScopedDataHome::ScopedDataHome() {
+  had_old_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+  old_ = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", dir_.path().toLocal8Bit());
+  ResetDataDirForTesting();
+}
+
+ScopedDataHome::~ScopedDataHome() {
+  if (had_old_) qputenv("XDG_DATA_HOME", old_);
+  else qunsetenv("XDG_DATA_HOME");
+  ResetDataDirForTesting();
+}
+
+QString ScopedDataHome::DataDir() const { return dir_.path() + QStringLiteral("/Quorugc"); }
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+  return file.readAll();
+}
+
+std::string Unscramble(const QByteArray& bytes) {
+  std::string text(bytes.constData(), static_cast<size_t>(bytes.size()));
+  logging::ScrambleInPlace(text);
+  return text;
+}
+
+QString BuildDir() {
+  QString dir = qEnvironmentVariable("ZESTREL_BUILD_DIR");
+  if (!dir.isEmpty()) return dir;
+  return QCoreApplication::applicationDirPath();
+}
+
+}  // namespace testutil
