@@ -2,7 +2,6 @@
 // asks it to come to the front and ends.
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QTranslator>
@@ -12,6 +11,7 @@
 #include "foundation/ClientInfo.h"
 #include "foundation/DataDir.h"
 #include "foundation/MiniDump.h"
+#include "foundation/StartupLog.h"
 #include "platform/AtExitManager.h"
 #include "platform/CommandLine.h"
 #include "platform/Logging.h"
@@ -19,34 +19,12 @@
 #include "platform/SingleInstance.h"
 #include "shell/UiMainWindow.h"
 
-namespace {
-
-void SetUpLogFile() {
-  const QString log_path = GetDataDir() + QStringLiteral("/release.log");
-  logging::LoggingSettings settings;
-  settings.logging_dest = logging::LOG_TO_FILE;
-  settings.log_file = log_path.toStdString();
-  settings.lock_log = logging::LOCK_LOG_FILE;
-  QFileInfo info(log_path);
-  const qint64 size = info.exists() ? info.size() : 0;
-  if (size > 2000000) {
-    settings.delete_old = logging::DELETE_OLD_LOG_FILE;
-    logging::InitLogging(settings);
-  } else {
-    settings.delete_old = logging::APPEND_TO_OLD_LOG_FILE;
-    logging::InitLogging(settings);
-    LOG(INFO) << "程序启动" << std::string(71, '-');
-  }
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
   CommandLine::Init(argc, argv);
   AtExitManager exit_manager;
   curl_global_init(CURL_GLOBAL_ALL);
 
-  SetUpLogFile();
+  StartupLog::Init(GetDataDir() + QStringLiteral("/release.log"));
   MiniDump::Init();
 
   {

@@ -2,10 +2,12 @@
 // main thread (it is the GUI thread that messages are delivered on) and an
 // at-exit manager for the singletons.
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "platform/AtExitManager.h"
+#include "platform/Logging.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
@@ -13,5 +15,10 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   AtExitManager exit_manager;
   QApplication app(argc, argv);
+  // Log lines of the code under test go to a throw-away file.
+  QTemporaryDir log_dir;
+  logging::LoggingSettings settings;
+  settings.log_file = (log_dir.path() + QStringLiteral("/test.log")).toStdString();
+  logging::InitLogging(settings);
   return RUN_ALL_TESTS();
 }

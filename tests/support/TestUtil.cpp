@@ -44,6 +44,23 @@ ScopedDataHome::~ScopedDataHome() {
 
 QString ScopedDataHome::DataDir() const { return dir_.path() + QStringLiteral("/Quorugc"); }
 
+ScopedLogFile::ScopedLogFile() {
+  logging::LoggingSettings settings;
+  settings.log_file = Path().toStdString();
+  logging::InitLogging(settings);
+}
+
+ScopedLogFile::~ScopedLogFile() {
+  static QTemporaryDir* after = new QTemporaryDir;  // lives for the process
+  logging::LoggingSettings settings;
+  settings.log_file = (after->path() + QStringLiteral("/after.log")).toStdString();
+  logging::InitLogging(settings);
+}
+
+QString ScopedLogFile::Path() const { return dir_.path() + QStringLiteral("/release.log"); }
+
+std::string ScopedLogFile::Text() const { return Unscramble(ReadFile(Path())); }
+
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return QByteArray();

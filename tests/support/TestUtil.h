@@ -32,6 +32,21 @@ class ScopedDataHome {
   bool had_old_;
 };
 
+// Sends the log to a fresh file for the fixture's life; Text() gives the
+// unscrambled lines written so far. Afterwards the log goes to another
+// throw-away file.
+class ScopedLogFile {
+ public:
+  ScopedLogFile();
+  ~ScopedLogFile();
+  QString Path() const;
+  std::string Text() const;
+  bool Contains(const std::string& needle) const { return Text().find(needle) != std::string::npos; }
+
+ private:
+  QTemporaryDir dir_;
+};
+
 QByteArray ReadFile(const QString& path);
 // XORs every byte with the log mask.
 std::string Unscramble(const QByteArray& bytes);

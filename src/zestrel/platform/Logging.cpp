@@ -179,21 +179,24 @@ LogMessage::~LogMessage() {
   errno = saved_errno_;
 }
 
-}  // namespace logging
-
-std::ostream& operator<<(std::ostream& out, const std::wstring& text) {
-  return out << QString::fromStdWString(text).toStdString();
+LogStream& LogStream::operator<<(const std::wstring& text) {
+  return *this << QString::fromStdWString(text);
 }
 
-std::ostream& operator<<(std::ostream& out, const wchar_t* text) {
-  return out << (text ? QString::fromWCharArray(text).toStdString() : std::string());
+LogStream& LogStream::operator<<(const wchar_t* text) {
+  if (text) *this << QString::fromWCharArray(text);
+  return *this;
 }
 
-std::ostream& operator<<(std::ostream& out, const QString& text) {
+LogStream& LogStream::operator<<(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
-  return out.write(utf8.constData(), utf8.size());
+  out_.write(utf8.constData(), utf8.size());
+  return *this;
 }
 
-std::ostream& operator<<(std::ostream& out, const QByteArray& bytes) {
-  return out.write(bytes.constData(), bytes.size());
+LogStream& LogStream::operator<<(const QByteArray& bytes) {
+  out_.write(bytes.constData(), bytes.size());
+  return *this;
 }
+
+}  // namespace logging

@@ -65,6 +65,31 @@ std::string SeverityName(int severity);
 std::string FormatPrefix(int month, int day, int hour, int minute, int second,
                          int severity, const char* file, int line);
 
+// What a log statement streams into. Narrow texts are copied byte for
+// byte; wide and Qt texts are written as UTF-8; anything else goes through
+// its std::ostream operator.
+class LogStream {
+ public:
+  template <typename T>
+  LogStream& operator<<(const T& value) {
+    out_ << value;
+    return *this;
+  }
+  LogStream& operator<<(std::ostream& (*manipulator)(std::ostream&)) {
+    out_ << manipulator;
+    return *this;
+  }
+  LogStream& operator<<(const std::wstring& text);
+  LogStream& operator<<(const wchar_t* text);
+  LogStream& operator<<(const QString& text);
+  LogStream& operator<<(const QByteArray& bytes);
+
+  std::string str() const { return out_.str(); }
+
+ private:
+  std::ostringstream out_;
+};
+
 class LogMessage {
  public:
   LogMessage(const char* file, int line, int severity);
@@ -72,26 +97,20 @@ class LogMessage {
   LogMessage(const LogMessage&) = delete;
   LogMessage& operator=(const LogMessage&) = delete;
 
-  std::ostream& stream() { return stream_; }
+  LogStream& stream() { return stream_; }
 
  private:
-  std::ostringstream stream_;
+  LogStream stream_;
   int severity_;
   int saved_errno_;
 };
 
 // Lets the LOG macro be an expression of type void.
 struct LogMessageVoidify {
-  void operator&(std::ostream&) {}
+  void operator&(LogStream&) {}
 };
 
 }  // namespace logging
-
-// Wide and Qt texts are written as UTF-8.
-std::ostream& operator<<(std::ostream& out, const std::wstring& text);
-std::ostream& operator<<(std::ostream& out, const wchar_t* text);
-std::ostream& operator<<(std::ostream& out, const QString& text);
-std::ostream& operator<<(std::ostream& out, const QByteArray& bytes);
 
 #define ZESTREL_LOG_IS_ON(sev) ((sev) >= ::logging::GetMinLogLevel())
 #define LOG_AT(sev)                                  \

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/CommandLine.h"
+#include "platform/Logging.h"
+#include "support/TestUtil.h"
+
+namespace {
+
+// Counts how often it is formatted into a log line.
+struct Counted {
+  int* count;
+};
+std::ostream& operator<<(std::ostream& out, const Counted& c) {
+  ++*c.count;
+  return out << "counted";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+class LoggingTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    logging::SetMinLogLevel(0);
+    CommandLine::Reset();
+  }
+  testutil::ScopedLogFile log_;
+};
+
+TEST(LogPrefix, FormatsTimeSeverityAndBareFileName) {
+  struct Case {
+    int severity;
+    const char* file;
+    const char* expected;
+  } cases[] = {
+      {logging::LOG_WARNING, "src/zestrel/server/GetMissionListTask.cpp",
+       "[1213/214809:WARNING:GetMissionListTask.cpp(28)] "},
+      {logging::LOG_INFO, "C:\\work\\main.cpp", "[1213/214809:INFO:main.cpp(28)] "},
+      {logging::LOG_ERROR, "DBHelper.cpp", "[1213/214809:ERROR:DBHelper.cpp(28)] "},
+      {logging::LOG_FATAL, "a/b", "[1213/214809:FATAL:b(28)] "},
+      {7, "x.cpp", "[1213/214809:UNKNOWN:x.cpp(28)] "},
+      {-2, "x.cpp", "[1213/214809:VERBOSE2:x.cpp(28)] "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(logging::FormatPrefix(12, 13, 21, 48, 9, c.severity, c.file, 28), c.expected);
+  }
+  EXPECT_EQ(logging::FormatPrefix(1, 2, 3, 4, 5, 0, "m.cpp", 1), "[0102/030405:INFO:m.cpp(1)] ");
+}
+
+TEST_F(LoggingTest, FileHoldsOnlyScrambledBytesThatUnscrambleToLines) {
+  LOG(INFO) << "plain words";
+  LOG(WARNING) << "";
+  QByteArray raw = testutil::ReadFile(log_.Path());
+  EXPECT_EQ(raw.indexOf("plain words"), -1);
+  EXPECT_EQ(raw.indexOf("INFO"), -1);
+  std::vector<std::string> lines = Lines(testutil::Unscramble(raw));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(":INFO:LoggingTest.cpp("), std::string::npos);
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 14), ")] plain words");
+  // An empty message is the prefix and nothing else.
+  EXPECT_EQ(lines[1].back(), ' ');
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 3), ")] ");
+}
+
+TEST_F(LoggingTest, MessageWithLineBreaksIsOneLine) {
+  LOG(INFO) << "first\nsecond\r\nthird";
+  std::string text = log_.Text();
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_NE(text.find("] first\nsecond\r\nthird\r\n"), std::string::npos);
+  EXPECT_EQ(text.find('['), text.rfind('['));  // one prefix only
+}
+
+TEST_F(LoggingTest, WideAndQtTextsAreWrittenAsUtf8) {
+  LOG(INFO) << std::wstring(L"宽") << QString::fromUtf8("文字") << L"!";
+  EXPECT_TRUE(log_.Contains("宽文字!"));
+}
+
+TEST_F(LoggingTest, VerbositySwitchSetsTheMinimumSeverity) {
+  struct Case {
+    const char* arg;
+    bool info_written;
+    bool warning_written;
+  } cases[] = {
+      {"--v=-1", false, true}, {"--v=-2", false, false}, {"--v=1", true, true},
+      {"--v=abc", true, true}, {"--v", true, true},      {"--vmodule=x=2", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    testutil::ScopedLogFile log;
+    logging::SetMinLogLevel(0);
+    const char* argv[] = {"zestrel", c.arg};
+    CommandLine::Init(2, argv);
+    logging::LoggingSettings settings;
+    settings.log_file = log.Path().toStdString();
+    logging::InitLogging(settings);
+    LOG(INFO) << "info-line";
+    LOG(WARNING) << "warning-line";
+    EXPECT_EQ(log.Contains("info-line"), c.info_written);
+    EXPECT_EQ(log.Contains("warning-line"), c.warning_written);
+  }
+}
+
+TEST_F(LoggingTest, SuppressedStatementFormatsNothing) {
+  int count = 0;
+  logging::SetMinLogLevel(1);
+  LOG(INFO) << Counted{&count};
+  EXPECT_EQ(count, 0);
+  LOG(WARNING) << Counted{&count};
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(LoggingTest, ErrorLinesAlsoGoScrambledToStandardError) {
+  QTemporaryDir dir;
+  QString err_path = dir.path() + "/stderr";
+  fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  FILE* capture = fopen(err_path.toLocal8Bit().constData(), "w");
+  dup2(fileno(capture), STDERR_FILENO);
+  LOG(INFO) << "only-in-file";
+  LOG(WARNING) << "also-only-in-file";
+  LOG(ERROR) << "in-both";
+  fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  fclose(capture);
+
+  std::string err = testutil::Unscramble(testutil::ReadFile(err_path));
+  EXPECT_NE(err.find("in-both\r\n"), std::string::npos);
+  EXPECT_EQ(err.find("only-in-file"), std::string::npos);
+  EXPECT_TRUE(log_.Contains("in-both"));
+  EXPECT_TRUE(log_.Contains("also-only-in-file"));
+}
+
+TEST_F(LoggingTest, StatementKeepsErrno) {
+  errno = ENOENT;
+  LOG(INFO) << "x";
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(LoggingTest, TwoProcessesAppendingKeepWholeLines) {
+  constexpr int kLines = 400;
+  const std::string filler(300, 'x');
+  pid_t child = fork();
+  if (child == 0) {
+    for (int i = 0; i < kLines; ++i) LOG(INFO) << "child " << i << filler;
+    _exit(0);
+  }
+  // A second, independent opening of the same file, as another process has.
+  logging::LoggingSettings settings;
+  settings.log_file = log_.Path().toStdString();
+  logging::InitLogging(settings);
+  for (int i = 0; i < kLines; ++i) LOG(INFO) << "parent " << i << filler;
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+
+  std::vector<std::string> lines = Lines(log_.Text());
+  ASSERT_EQ(lines.size(), 2u * kLines);
+  int parent = 0, from_child = 0;
+  for (const std::string& line : lines) {
+    ASSERT_EQ(line.front(), '[');
+    ASSERT_EQ(line.substr(line.size() - filler.size()), filler);
+    if (line.find("] parent ") != std::string::npos) ++parent;
+    if (line.find("] child ") != std::string::npos) ++from_child;
+  }
+  EXPECT_EQ(parent, kLines);
+  EXPECT_EQ(from_child, kLines);
+}
+
+TEST_F(LoggingTest, DeleteModeStartsAFreshFile) {
+  LOG(INFO) << "old line";
+  logging::LoggingSettings settings;
+  settings.log_file = log_.Path().toStdString();
+  settings.delete_old = logging::DELETE_OLD_LOG_FILE;
+  logging::InitLogging(settings);
+  LOG(INFO) << "new line";
+  EXPECT_FALSE(log_.Contains("old line"));
+  EXPECT_TRUE(log_.Contains("new line"));
+}
+
+}  // namespace
