@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <mutex>
 
@@ -26,13 +29,17 @@ QString GetLocalAppDataDir() {
   return *g_local_app_data;
 }
 
+bool EnsurePrivateDir(const QString& path) {
+  if (QFileInfo(path).isDir()) return true;
+  const QString parent = QFileInfo(path).absolutePath();
+  if (parent != path && !QFileInfo(parent).isDir()) QDir().mkpath(parent);
+  ::mkdir(QFile::encodeName(path).constData(), 0700);
+  return QFileInfo(path).isDir();
+}
+
 QString GetDataDir() {
   QString path = GetLocalAppDataDir() + QStringLiteral("/Quorugc");
-  QDir dir(path);
-  if (!dir.exists()) {
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
+  EnsurePrivateDir(path);
   return path;
 }
 

@@ -8,6 +8,9 @@ QString GetLocalAppDataDir();
 // The data folder; created owner-only (with missing parents) on every call
 // while it does not exist.
 QString GetDataDir();
+// Creates the folder owner-only (0700) when it is missing, with any missing
+// parents; returns whether it exists afterwards.
+bool EnsurePrivateDir(const QString& path);
 // Forget the folder worked out before, so the next call reads the
 // environment again (tests).
 void ResetDataDirForTesting();

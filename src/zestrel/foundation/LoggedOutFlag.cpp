@@ -1,0 +1,3 @@
+#include "foundation/LoggedOutFlag.h"
+
+std::atomic<bool> LoggedOutFlag{true};

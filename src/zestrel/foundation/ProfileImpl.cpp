@@ -1,0 +1,130 @@
+#include "foundation/ProfileImpl.h"
+
+#include <QThreadPool>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/JsonText.h"
+
+namespace {
+
+// Until the server access is wired in, the fetch finds nothing.
+std::string NoKelmo() { return std::string(); }
+
+std::mutex& FetcherMutex() {
+  static std::mutex m;
+  return m;
+}
+
+ProfileImpl::KelmoFetcher& Fetcher() {
+  static ProfileImpl::KelmoFetcher fetcher = &NoKelmo;
+  return fetcher;
+}
+
+// A failed request yields an empty text or a small failure object such as
+// { "code":7}; neither is a device identifier.
+bool IsUsableKelmo(const std::string& text) { return !text.empty() && text.front() != '{'; }
+
+void ReadInt(const nlohmann::json& object, const char* name, int* field) {
+  auto it = object.find(name);
+  if (it != object.end()) json_text::ToInt(*it, field);
+}
+
+void ReadBool(const nlohmann::json& object, const char* name, bool* field) {
+  auto it = object.find(name);
+  if (it != object.end() && it->is_boolean()) *field = it->get<bool>();
+}
+
+void ReadString(const nlohmann::json& object, const char* name, std::string* field) {
+  auto it = object.find(name);
+  if (it != object.end() && it->is_string()) *field = it->get<std::string>();
+}
+
+}  // namespace
+
+ProfileImpl::ProfileImpl() { setAutoDelete(false); }
+
+ProfileImpl::~ProfileImpl() = default;
+
+void ProfileImpl::SetKelmoFetcher(KelmoFetcher fetcher) {
+  std::lock_guard<std::mutex> guard(FetcherMutex());
+  Fetcher() = fetcher ? std::move(fetcher) : KelmoFetcher(&NoKelmo);
+}
+
+void ProfileImpl::run() {
+  bool need_fetch = false;
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    need_fetch = settings.kelmo.empty();
+  }
+  if (need_fetch) {
+    KelmoFetcher fetcher;
+    {
+      std::lock_guard<std::mutex> guard(FetcherMutex());
+      fetcher = Fetcher();
+    }
+    const std::string kelmo = fetcher();
+    if (IsUsableKelmo(kelmo)) {
+      std::lock_guard<std::mutex> guard(mutex);
+      settings.kelmo = kelmo;
+    }
+  }
+  run_done_.Signal();
+}
+
+void ProfileImpl::FinishRun() {
+  if (QThreadPool::globalInstance()->tryTake(this)) return;
+  run_done_.Wait();
+}
+
+void ProfileImpl::ReadFromText(const std::string& text) {
+  const nlohmann::json root = json_text::Parse(json_text::StripTrailingCommas(text));
+  if (root.is_discarded() || !root.is_object()) return;
+  ReadBool(root, "close_to_tray", &settings.close_to_tray);
+  ReadInt(root, "current_mid", &settings.current_mid);
+  ReadString(root, "fts", &settings.fts);
+  ReadString(root, "kelmo", &settings.kelmo);
+  ReadBool(root, "remind_update", &settings.remind_update);
+  ReadBool(root, "remind_with_unsubmitted", &settings.remind_with_unsubmitted);
+  ReadBool(root, "remind_with_uploaded", &settings.remind_with_uploaded);
+  ReadBool(root, "remind_with_uploading", &settings.remind_with_uploading);
+  ReadInt(root, "runid", &settings.runid);
+  ReadInt(root, "upload_count", &settings.upload_count);
+  auto users = root.find("users");
+  if (users != root.end() && users->is_array()) {
+    settings.users.clear();
+    for (const nlohmann::json& entry : *users) {
+      if (!entry.is_object()) continue;
+      ProfileUser user;
+      ReadString(entry, "access_key", &user.access_key);
+      ReadInt(entry, "expires", &user.expires);
+      ReadBool(entry, "is_auto_login", &user.is_auto_login);
+      ReadInt(entry, "mid", &user.mid);
+      ReadString(entry, "user_name", &user.user_name);
+      settings.users.push_back(std::move(user));
+    }
+  }
+}
+
+std::string ProfileImpl::ToText() const {
+  nlohmann::json users = nlohmann::json::array();
+  for (const ProfileUser& user : settings.users) {
+    users.push_back({{"access_key", user.access_key},
+                     {"expires", user.expires},
+                     {"is_auto_login", user.is_auto_login},
+                     {"mid", user.mid},
+                     {"user_name", user.user_name}});
+  }
+  const nlohmann::json root = {{"close_to_tray", settings.close_to_tray},
+                               {"current_mid", settings.current_mid},
+                               {"fts", settings.fts},
+                               {"kelmo", settings.kelmo},
+                               {"remind_update", settings.remind_update},
+                               {"remind_with_unsubmitted", settings.remind_with_unsubmitted},
+                               {"remind_with_uploaded", settings.remind_with_uploaded},
+                               {"remind_with_uploading", settings.remind_with_uploading},
+                               {"runid", settings.runid},
+                               {"upload_count", settings.upload_count},
+                               {"users", users}};
+  return json_text::WritePretty(root);
+}

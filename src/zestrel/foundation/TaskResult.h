@@ -1,0 +1,46 @@
+// What a finished request task hands to the window it reports to. It lives
+// on the task thread's stack while the synchronous message is handled: the
+// borrowed pointers are valid only then, so a receiver copies what it keeps.
+// Each message fills only the fields it is documented to carry.
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "foundation/PresentationInfo.h"
+#include "foundation/missionInfo.h"
+#include "foundation/partionInfo.h"
+#include "foundation/templateInfo.h"
+#include "foundation/videoInfo.h"
+
+struct TaskResult {
+  int code = 0;
+  int page = 0;
+  int page_count = 0;
+  int expires = 0;
+  int mid = 0;
+  int total = 0;
+  qint64 id = 0;
+  std::string message;
+  std::string aid_text;
+  std::string upload_url;
+  std::string file_name;
+  std::string access_key;
+  std::string user_name;
+  std::string title;
+  std::wstring face_path;
+  const std::vector<std::string>* notices = nullptr;        // borrowed
+  const std::vector<std::string>* links = nullptr;          // borrowed
+  const videoInfo* part = nullptr;                          // borrowed
+  const std::vector<missionInfo>* missions = nullptr;       // borrowed
+  const std::vector<partionInfo>* partitions = nullptr;     // borrowed
+  std::vector<PresentationInfo> archives;
+  std::vector<templateInfo> templates;
+  const nlohmann::json* list = nullptr;  // borrowed: the list inside the parsed reply
+  std::shared_ptr<nlohmann::json> data;  // owned: freed with the last copy of the record
+};

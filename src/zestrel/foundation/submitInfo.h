@@ -1,0 +1,25 @@
+// The parameters of one archive commit or edit request.
+#pragma once
+
+#include <QtGlobal>
+
+#include <string>
+
+struct submitInfo {
+  submitInfo();  // mid starts as the profile's current member id
+
+  qint64 id = -1;          // local archive id
+  int mid = -1;            // member id
+  int aid = -1;            // server archive id (edits)
+  std::string copyright;   // decimal text
+  std::string cover_path;  // local cover picture to upload first
+  std::string cover;       // cover address; sent only when not empty
+  std::string title;
+  int type_id = -1;        // partition id
+  int mission_id = 0;      // sent only when not -1
+  std::string refer;       // when set, the sent description is refer + " " + description
+  std::string tags;        // joined with ","
+  int keywords_change = 1;
+  std::string description;
+  std::string videos = "[]";  // the archive's parts as JSON
+};

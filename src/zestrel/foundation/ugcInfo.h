@@ -1,0 +1,35 @@
+// One archive (a submission): a row of the table archive.
+#pragma once
+
+#include <QMetaType>
+#include <QtGlobal>
+
+#include <string>
+#include <vector>
+
+#include "foundation/ArchiveStates.h"
+
+struct ugcInfo {
+  qint64 id = -1;                    // row id in table archive; -1 = none
+  int state = kLocalArchiveState;    // review state; local = never submitted
+  std::string title;
+  int type_id = -1;                  // partition (type) id
+  int copyright = 0;                 // 1 own work, 2 reprint, 0 not chosen
+  int mission_id = -1;               // event id
+  std::string refer;                 // reprint source
+  std::string cover_url;             // server address of the cover
+  std::string cover_path;            // local cover picture
+  std::vector<std::string> tag;      // stored joined with ","
+  std::string description;
+  int keywords_change = 1;
+  std::string reject_reason;         // from the server only; never stored
+  int aid = -1;                      // server archive id; -1 until committed
+  bool is_conform_autoSubmit = false;  // submit by itself once uploads finish
+
+  // Whether the archive may be submitted: confirmed for automatic submission,
+  // titled, typed, tagged, described, and either own work or a reprint that
+  // names its source.
+  bool IsComplete() const;
+};
+
+Q_DECLARE_METATYPE(ugcInfo)

@@ -1,0 +1,25 @@
+// One part of an archive: a row of the table archive_video.
+#pragma once
+
+#include <QMetaType>
+#include <QtGlobal>
+
+#include <string>
+
+#include "foundation/ArchiveStates.h"
+#include "foundation/uploadInfo.h"
+
+struct videoInfo {
+  qint64 tree_id = -1;                 // local id of the owning archive
+  std::string eptitle;                 // title of the part
+  std::string description;             // description of the part
+  std::string state = kVideoLocalState;  // event name of the part's state
+  int cid = -1;                        // server id of the part's video
+  int duration = 0;
+  int index_order = 1;                 // position in the archive, 1 = first
+  std::string ctime;
+  std::string mtime;
+  uploadInfo upload;                   // upload.id is the part's local id
+};
+
+Q_DECLARE_METATYPE(videoInfo)
