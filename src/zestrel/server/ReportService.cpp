@@ -6,17 +6,13 @@
 #include <QTimer>
 
 #include "foundation/ClientInfo.h"
+#include "foundation/Profile.h"
 #include "platform/Logging.h"
 #include "platform/Singleton.h"
 #include "server/PostRecordsTask.h"
 
 namespace {
 
-// Who the records are about. Filled from the profile once it is available.
-int CurrentMid() { return 0; }
-int RunId() { return 0; }
-std::string Kelmo() { return std::string(); }
-std::string Fts() { return std::string(); }
 std::string OsVersion() {
   return (QSysInfo::productType() + " " + QSysInfo::productVersion()).toStdString();
 }
@@ -27,8 +23,8 @@ ReportService* ReportService::GetInstance() { return Singleton<ReportService>::g
 
 ReportService::ReportService()
     : shared_(std::make_shared<Shared>()), timer_(new QTimer(this)), report_thread_("Report_Thread") {
-  shared_->header.kelmo = Kelmo();
-  shared_->header.fts = Fts();
+  shared_->header.kelmo = Profile::GetInstance()->GetKelmo();
+  shared_->header.fts = Profile::GetInstance()->GetFts();
   shared_->header.osver = OsVersion();
 
   // The timer belongs to the GUI thread, whichever thread made the service.
@@ -56,9 +52,10 @@ void ReportService::AddRecord(const std::string& eid, const std::string& args) {
   RecordItem item;
   item.time = GetCurrentTimeText();
   item.version = kClientVersion;
-  int mid = CurrentMid();
+  Profile* profile = Profile::GetInstance();
+  int mid = profile->GetCurrentMid();
   if (mid > 0) item.mid = std::to_string(mid);
-  item.runid = RunId();
+  item.runid = profile->GetRunId();
   item.eid = eid;
   item.args = args;
   report_thread_.PostTask([this, item = std::move(item)]() mutable { DoAddRecord(std::move(item)); });

@@ -4,9 +4,275 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
-#include "platform/Logging.h"
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-QString FormatSpeedText(int64_t s) {
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Logging.h"
+#include "platform/TaskRunner.h"
+#include "platform/WorkerPool.h"
+#include "server/NotifyDelegate.h"
+#include "server/ReportService.h"
+
+// Idle easy handles whose attempts succeeded. An attempt takes one (or makes
+// one); a handle is reset when it is given back, so every attempt starts
+// from default options, while
+// the connection to the upload server stays open for the next block. A
+// handle whose attempt failed is cleaned up instead of kept.
+class UploadTaskExecutor::HandleCache {
+ public:
+  static constexpr size_t kMaxIdle = 16;
+
+  ~HandleCache() {
+    for (CURL* handle : idle_) curl_easy_cleanup(handle);
+  }
+
+  CURL* Take() {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (!idle_.empty()) {
+        CURL* handle = idle_.back();
+        idle_.pop_back();
+        return handle;
+      }
+    }
+    return curl_easy_init();
+  }
+
+  void Give(CURL* handle) {
+    curl_easy_reset(handle);
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (idle_.size() < kMaxIdle) {
+        idle_.push_back(handle);
+        return;
+      }
+    }
+    curl_easy_cleanup(handle);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<CURL*> idle_;
+};
+
+namespace {
+
+// The block's bytes as the body of the "files[]" part, read in place.
+struct BlockSource {
+  const char* data;
+  size_t size;
+  size_t position;
+};
+
+size_t ReadBlock(char* buffer, size_t size, size_t count, void* arg) {
+  auto* source = static_cast<BlockSource*>(arg);
+  size_t n = std::min(size * count, source->size - source->position);
+  std::memcpy(buffer, source->data + source->position, n);
+  source->position += n;
+  return n;
+}
+
+int SeekBlock(void* arg, curl_off_t offset, int origin) {
+  auto* source = static_cast<BlockSource*>(arg);
+  if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > source->size) {
+    return CURL_SEEKFUNC_CANTSEEK;
+  }
+  source->position = static_cast<size_t>(offset);
+  return CURL_SEEKFUNC_OK;
+}
+
+size_t AppendReply(char* data, size_t size, size_t count, void* arg) {
+  static_cast<std::string*>(arg)->append(data, size * count);
+  return size * count;
+}
+
+// "files"[0]."size" of the reply, or 0.
+qint64 ServerSize(const std::string& reply) {
+  nlohmann::json value = nlohmann::json::parse(reply, nullptr, false);
+  if (!value.is_object()) return 0;
+  auto files = value.find("files");
+  if (files == value.end() || !files->is_array() || files->empty()) return 0;
+  const nlohmann::json& first = (*files)[0];
+  if (!first.is_object()) return 0;
+  auto size = first.find("size");
+  if (size == first.end() || !size->is_number_integer()) return 0;
+  return size->get<qint64>();
+}
+
+// The read buffer of the pool thread, reused by every block it runs.
+char* BlockBuffer() {
+  thread_local std::unique_ptr<char[]> buffer(new char[UploadTaskExecutor::kBufferSize]);
+  return buffer.get();
+}
+
+// Reads up to size bytes at offset; returns the count read (0 at the end or
+// on an error).
+size_t ReadAt(int fd, char* buffer, size_t size, qint64 offset) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = pread(fd, buffer + done, size - done, static_cast<off_t>(offset) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+const char* const kEmptyParts[] = {"litpic",   "body",  "arctype", "orig_av",
+                                   "comefrom", "mission_id", "typeid", "title",
+                                   "tags",     "keywords_change", "description"};
+
+curl_mime* BuildForm(CURL* handle, BlockSource* source, const std::string& base_name,
+                     const std::string& mime_type) {
+  curl_mime* form = curl_mime_init(handle);
+  for (const char* name : kEmptyParts) {
+    curl_mimepart* part = curl_mime_addpart(form);
+    curl_mime_name(part, name);
+    curl_mime_data(part, "", 0);
+  }
+  curl_mimepart* part = curl_mime_addpart(form);
+  curl_mime_name(part, "files[]");
+  curl_mime_data_cb(part, static_cast<curl_off_t>(source->size), ReadBlock, SeekBlock, nullptr,
+                    source);
+  curl_mime_filename(part, base_name.c_str());
+  curl_mime_type(part, mime_type.c_str());
+  return form;
+}
+
+}  // namespace
+
+UploadTaskExecutor::UploadTaskExecutor(int max_threads, NotifyDelegate* delegate)
+    : pool_(std::make_unique<WorkerPool>("upload_v_block", max_threads)),
+      delegate_(delegate),
+      handles_(std::make_shared<HandleCache>()) {}
+
+UploadTaskExecutor::~UploadTaskExecutor() { pool_->Shutdown(); }
+
+void UploadTaskExecutor::UploadBlock(const uploadInfo& record) {
+  struct Cells {
+    bool failed = false;
+    qint64 speed = 0;
+    qint64 server_size = 0;
+  };
+  auto cells = std::make_shared<Cells>();
+  std::weak_ptr<NotifyDelegate> delegate =
+      delegate_ ? delegate_->AsWeakPtr() : std::weak_ptr<NotifyDelegate>();
+  std::shared_ptr<TaskRunner> origin = TaskRunner::Current();
+  // The pool task holds no reference to the executor: the executor waits for
+  // its pool when it goes, so it is never destroyed on a pool thread.
+  pool_->PostTask([this, record, cells, delegate, origin] {
+    DoUploadBlock(record, &cells->failed, &cells->speed, &cells->server_size);
+    Closure reply = [record, cells, delegate] {
+      if (std::shared_ptr<NotifyDelegate> target = delegate.lock()) {
+        target->FinishBlock(record, &cells->failed, &cells->speed, &cells->server_size);
+      }
+    };
+    if (origin) origin->PostTask(std::move(reply));
+    else reply();
+  });
+}
+
+void UploadTaskExecutor::Shutdown() { pool_->Shutdown(); }
+
+void UploadTaskExecutor::DoUploadBlock(const uploadInfo& record, bool* failed, qint64* speed,
+                                       qint64* server_size) {
+  const auto started = std::chrono::steady_clock::now();
+  const QString path = QString::fromStdWString(record.filepath);
+  int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *failed = true;
+    return;
+  }
+  char* buffer = BlockBuffer();
+  size_t n = record.offset < 0 ? 0 : ReadAt(fd, buffer, kBlockSize, record.offset);
+  struct stat info {};
+  qint64 length = fstat(fd, &info) == 0 ? static_cast<qint64>(info.st_size) : 0;
+  ::close(fd);
+  if (n == 0) {
+    *failed = true;
+    return;
+  }
+
+  const std::string base_name = QFileInfo(path).fileName().toStdString();
+  const std::string mime_type = GetMimeType(path).toStdString();
+  char range[96];
+  std::snprintf(range, sizeof(range), "Content-Range: bytes %lld-%lld/%lld",
+                static_cast<long long>(record.offset),
+                static_cast<long long>(record.offset + static_cast<qint64>(n) - 1),
+                static_cast<long long>(length));
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, "Accept: application/json, text/javascript, */*; q=0.01");
+  headers = curl_slist_append(headers, "Accept-Language: zh-CN,en-US;q=0.7,en;q=0.3");
+  headers = curl_slist_append(headers, range);
+  headers = curl_slist_append(
+      headers, ("Content-Disposition: attachment; filename=\"" + base_name + "\"").c_str());
+  headers = curl_slist_append(headers, "Connection: keep-alive");
+
+  *failed = true;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    CURL* handle = handles_->Take();
+    if (!handle) {
+      // Without a handle no attempt can be made; the block fails now.
+      LOG(ERROR) << "init the curl error!";
+      break;
+    }
+    BlockSource source{buffer, n, 0};
+    curl_mime* form = BuildForm(handle, &source, base_name, mime_type);
+    std::string reply;
+    char error[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_URL, record.upload_url.c_str());
+    curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendReply);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, 300L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+    CURLcode code = curl_easy_perform(handle);
+    // The form and the error buffer must not outlive this attempt.
+    curl_easy_setopt(handle, CURLOPT_MIMEPOST, nullptr);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+    curl_mime_free(form);
+    if (code != CURLE_OK) {
+      ReportService::GetInstance()->AddRecord(
+          "uploadtool_upload_break", "filename:" + record.filename + ";speed:" +
+                                         FormatSpeedText(*speed).toStdString() +
+                                         ";filesize:" + std::to_string(record.filesize));
+      LOG(ERROR) << (error[0] ? error : curl_easy_strerror(code));
+      curl_easy_cleanup(handle);
+      continue;
+    }
+    qint64 elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - started)
+                         .count();
+    // A block that took less than a millisecond counts as one millisecond.
+    if (elapsed < 1) elapsed = 1;
+    *speed = static_cast<qint64>(static_cast<double>(n) * 1000 / elapsed + 0.5);
+    *failed = false;
+    *server_size = ServerSize(reply);
+    handles_->Give(handle);
+    break;
+  }
+  curl_slist_free_all(headers);
+}
+
+QString FormatSpeedText(qint64 s) {
   if (s < 1024) return QString::fromUtf8("小于1KB/S");
   if (s < 1048576) return QString::asprintf("%.0fKB/S", static_cast<double>(s) / 1024);
   if (s < 1073741824) return QString::asprintf("%.0fMB/S", static_cast<double>(s) / 1048576);

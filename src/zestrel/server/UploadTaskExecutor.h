@@ -4,12 +4,54 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
-#include <cstdint>
+#include <cstddef>
+#include <memory>
+
+#include "foundation/uploadInfo.h"
+
+class NotifyDelegate;
+class WorkerPool;
+
+class UploadTaskExecutor {
+ public:
+  static constexpr qint64 kBlockSize = 1048576;
+  static constexpr size_t kBufferSize = 1048586;
+  static constexpr int kAttempts = 4;
+  static constexpr long kTransferTimeoutSeconds = 60;
+
+  // Creates the pool "upload_v_block" with up to max_threads threads. The
+  // delegate is not owned; results reach it through its weak pointer.
+  UploadTaskExecutor(int max_threads, NotifyDelegate* delegate);
+  // Waits for the blocks still in the pool.
+  ~UploadTaskExecutor();
+  UploadTaskExecutor(const UploadTaskExecutor&) = delete;
+  UploadTaskExecutor& operator=(const UploadTaskExecutor&) = delete;
+
+  // Starts the block at record.offset on the pool and returns at once; the
+  // delegate's FinishBlock runs afterwards on the calling thread.
+  void UploadBlock(const uploadInfo& record);
+
+  // Takes no further blocks and returns once every block already posted,
+  // running or waiting, has ended; their results are still delivered.
+  void Shutdown();
+
+  // The block transfer (pool thread): up to kAttempts attempts; writes the
+  // three result cells.
+  void DoUploadBlock(const uploadInfo& record, bool* failed, qint64* speed, qint64* server_size);
+
+ private:
+  class HandleCache;
+
+  std::unique_ptr<WorkerPool> pool_;
+  NotifyDelegate* delegate_;
+  std::shared_ptr<HandleCache> handles_;
+};
 
 // Speed text shown in the uploading list and used in usage events:
 // "小于1KB/S" below 1024 bytes/s, else whole KB/S, MB/S or GB/S (rounded).
-QString FormatSpeedText(int64_t bytes_per_second);
+QString FormatSpeedText(qint64 bytes_per_second);
 
 // MIME type of a local file, sniffed from its first 256 bytes and its name;
 // "application/octet-stream" when unknown or unreadable.

@@ -1,0 +1,3 @@
+#include "server/NotifyDelegate.h"
+
+NotifyDelegate::~NotifyDelegate() = default;

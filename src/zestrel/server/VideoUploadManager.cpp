@@ -1,0 +1,276 @@
+#include "server/VideoUploadManager.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <string>
+
+#include "server/ReportService.h"
+
+namespace {
+
+// The file's current size on disk, 0 when it cannot be read.
+qint64 SizeOnDisk(const uploadInfo& record) {
+  QFileInfo info(QString::fromStdWString(record.filepath));
+  return info.isFile() ? info.size() : 0;
+}
+
+// bytes over the size on disk in percent, truncated. Without a size on disk
+// a finished file shows 100 and any other 0.
+int Percent(qint64 bytes, qint64 disk_size, bool finished) {
+  if (disk_size <= 0) return finished ? 100 : 0;
+  return static_cast<int>(static_cast<double>(bytes) / static_cast<double>(disk_size) * 100);
+}
+
+void Report(const char* eid, const std::string& args) {
+  ReportService::GetInstance()->AddRecord(eid, args);
+}
+
+std::string FailText(const uploadInfo& record, qint64 speed) {
+  return "filename:" + record.filename + ";speed:" + FormatSpeedText(speed).toStdString() +
+         ";filesize:" + std::to_string(record.filesize);
+}
+
+void SaveToStore(const std::map<qint64, uploadInfo>& records) { (void)records; }
+
+}  // namespace
+
+VideoUploadManager::VideoUploadManager() { qRegisterMetaType<uploadInfo>("uploadInfo"); }
+
+VideoUploadManager::~VideoUploadManager() {
+  // Work_Thread may be the thread running this (it then detaches); the
+  // executor waits for the blocks still in its pool.
+  schedule_thread_.reset();
+  work_thread_.reset();
+  executor_.reset();
+}
+
+std::shared_ptr<VideoUploadManager> VideoUploadManager::Self() {
+  return std::static_pointer_cast<VideoUploadManager>(shared_from_this());
+}
+
+bool VideoUploadManager::PostWork(void (VideoUploadManager::*body)()) {
+  if (!work_thread_) return false;
+  auto self = Self();
+  return work_thread_->PostTask([self, body] { ((*self).*body)(); });
+}
+
+template <typename Arg>
+bool VideoUploadManager::PostWork(void (VideoUploadManager::*body)(Arg), Arg arg) {
+  if (!work_thread_) return false;
+  auto self = Self();
+  return work_thread_->PostTask([self, body, arg] { ((*self).*body)(arg); });
+}
+
+void VideoUploadManager::Init() {
+  stop_event_.Reset();
+  if (!work_thread_) {
+    work_thread_ = std::make_unique<Thread>("Work_Thread");
+    if (!work_thread_->IsRunning()) work_thread_->Start();
+    PostWork(&VideoUploadManager::CreateExecutor);
+  }
+  if (!schedule_thread_) {
+    schedule_thread_ = std::make_unique<Thread>("Schedule_Thread");
+    if (!schedule_thread_->IsRunning()) schedule_thread_->Start();
+  }
+}
+
+void VideoUploadManager::AddUpload(const uploadInfo& record) {
+  PostWork(&VideoUploadManager::DoAddUpload, record);
+}
+
+void VideoUploadManager::StartUpload(const uploadInfo& record) {
+  PostWork(&VideoUploadManager::DoStartUpload, record);
+}
+
+void VideoUploadManager::ContinueUpload(qint64 id) {
+  PostWork(&VideoUploadManager::DoContinueUpload, id);
+}
+
+void VideoUploadManager::PauseUpload(qint64 id) { PostWork(&VideoUploadManager::DoPause, id); }
+
+void VideoUploadManager::DeleteUpload(qint64 id) { PostWork(&VideoUploadManager::DoDelete, id); }
+
+void VideoUploadManager::StopAll() {
+  if (!PostWork(&VideoUploadManager::DoStopAll)) emit sigSavedToDB();
+}
+
+void VideoUploadManager::Logout() { PostWork(&VideoUploadManager::DoLogout); }
+
+void VideoUploadManager::StoreData() { PostWork(&VideoUploadManager::DoStoreData); }
+
+void VideoUploadManager::SetUploadCount(int count) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  upload_count_ = count;
+}
+
+void VideoUploadManager::CreateExecutor() {
+  executor_ = std::make_shared<UploadTaskExecutor>(kPoolThreads, this);
+}
+
+void VideoUploadManager::DoAddUpload(uploadInfo record) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  uploads_[record.id] = std::move(record);
+}
+
+void VideoUploadManager::DoStartUpload(uploadInfo record) {
+  stop_event_.Reset();
+  const qint64 id = record.id;
+  DoAddUpload(std::move(record));
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const uploadInfo& stored = uploads_[id];
+  if (stored.finished || running_.count(id)) return;
+  if (static_cast<int>(running_.size()) < upload_count_) {
+    running_.insert(id);
+    if (executor_) executor_->UploadBlock(stored);
+    return;
+  }
+  // A file already waiting keeps its one place in the queue: a second entry
+  // would start a second block chain for the same file.
+  if (std::find(pending_.begin(), pending_.end(), id) == pending_.end()) pending_.push_back(id);
+  emit sigUpdateProgress(stored, Percent(stored.offset, SizeOnDisk(stored), stored.finished),
+                         tr("pending"), false, QString());
+}
+
+void VideoUploadManager::DoContinueUpload(qint64 id) {
+  uploadInfo copy;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    auto it = uploads_.find(id);
+    if (it == uploads_.end()) return;
+    it->second.paused = false;
+    copy = it->second;
+  }
+  DoStartUpload(std::move(copy));
+}
+
+void VideoUploadManager::DoPause(qint64 id) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  running_.erase(id);
+  PostPushAndRun();
+  auto it = uploads_.find(id);
+  if (it != uploads_.end()) it->second.paused = true;
+}
+
+void VideoUploadManager::DoDelete(qint64 id) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  uploads_.erase(id);
+  running_.erase(id);
+  PostPushAndRun();
+}
+
+void VideoUploadManager::DoStopAll() {
+  stop_event_.Signal();
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SaveRecordsLocked();
+  }
+  if (executor_) executor_->Shutdown();
+  emit sigSavedToDB();
+}
+
+void VideoUploadManager::DoLogout() {
+  stop_event_.Signal();
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  SaveRecordsLocked();
+  uploads_.clear();
+  running_.clear();
+  pending_.clear();
+}
+
+void VideoUploadManager::DoStoreData() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  SaveRecordsLocked();
+}
+
+void VideoUploadManager::SaveRecordsLocked() { SaveToStore(uploads_); }
+
+void VideoUploadManager::PostPushAndRun() {
+  if (!schedule_thread_) return;
+  auto self = Self();
+  schedule_thread_->PostTask([self] { self->PushAndRun(); });
+}
+
+void VideoUploadManager::PushAndRun() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (pending_.empty() || static_cast<int>(running_.size()) >= upload_count_) return;
+  const qint64 id = pending_.front();
+  pending_.pop_front();
+  auto it = uploads_.find(id);
+  // A file that was started again while it waited already has its chain.
+  if (it == uploads_.end() || it->second.finished || running_.count(id)) return;
+  running_.insert(id);
+  uploadInfo copy = it->second;
+  auto self = Self();
+  work_thread_->PostTask([self, copy] {
+    if (self->executor_) self->executor_->UploadBlock(copy);
+  });
+}
+
+void VideoUploadManager::FinishBlock(const uploadInfo& record, bool* failed, qint64* speed,
+                                     qint64* server_size) {
+  if (stop_event_.IsSignaled()) return;
+  const qint64 id = record.id;
+  const qint64 disk_size = SizeOnDisk(record);
+  const int start_percent = Percent(record.offset, disk_size, false);
+
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  auto it = uploads_.find(id);
+  if (it == uploads_.end()) {
+    running_.erase(id);
+    return;
+  }
+  uploadInfo& stored = it->second;
+
+  // A block that went through while the file vanished from disk (or became
+  // empty) cannot finish the file: it fails like a block that could not be
+  // read, instead of reporting success.
+  if (*failed || disk_size <= 0) {
+    stored.paused = true;
+    stored.offset = record.offset;
+    running_.erase(id);
+    PostPushAndRun();
+    const qint64 reported = *failed ? *speed : 0;
+    Report("uploadtool_upload_fail", FailText(stored, reported));
+    emit sigUpdateProgress(stored, start_percent,
+                           tr("<font color='#ff709f' font-size='14px'>upload failed</font>"),
+                           true, QString());
+    return;
+  }
+
+  const qint64 next =
+      std::min({record.offset + UploadTaskExecutor::kBlockSize, disk_size, *server_size});
+  const QString speed_text = FormatSpeedText(*speed);
+  if (next == disk_size) {
+    stored.paused = false;
+    stored.finished = true;
+    stored.offset = next;
+    running_.erase(id);
+    PostPushAndRun();
+    Report("uploadtool_upload_success", "speed:" + speed_text.toStdString());
+    emit sigUpdateProgress(stored, 100, tr("upload success"), false, QString());
+    return;
+  }
+
+  const int percent = Percent(next, disk_size, false);
+  const qint64 remaining_seconds = *speed > 0 ? (disk_size - next) / *speed : 0;
+  const QString remaining = FormatRemainingTime(remaining_seconds);
+  stored.offset = next;
+
+  if (!running_.count(id)) {
+    emit sigUpdateProgress(stored, percent, tr("paused"), false, QString());
+    return;
+  }
+  if (record.offset == 5 * UploadTaskExecutor::kBlockSize) {
+    Report("uploadtool_upload_5sec", "speed:" + speed_text.toStdString());
+  }
+  emit sigUpdateProgress(stored, percent, speed_text, false, remaining);
+  if (executor_) executor_->UploadBlock(stored);
+}
+
+QString FormatRemainingTime(qint64 seconds) {
+  const qint64 hours = seconds / 3600;
+  const qint64 minutes = (seconds - hours * 3600) / 60;
+  return QString::asprintf("-%02lld:%02lld:%02lld", static_cast<long long>(hours),
+                           static_cast<long long>(minutes), static_cast<long long>(seconds % 60));
+}

@@ -1,0 +1,96 @@
+// The upload engine's scheduler: keeps the upload state of every file the
+// main window hands over, runs up to the upload count of files at once
+// (the rest wait in a queue), chains each running file's 1 MiB blocks,
+// reports progress with Qt signals and saves the states to the archive store.
+//
+// Public operations are called on the GUI thread; all but Init and
+// SetUploadCount post their work to "Work_Thread". The engine must be owned
+// by a std::shared_ptr (its posted work and block results hold references).
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "foundation/uploadInfo.h"
+#include "platform/Thread.h"
+#include "platform/WaitableEvent.h"
+#include "server/NotifyDelegate.h"
+#include "server/UploadTaskExecutor.h"
+
+class VideoUploadManager : public QObject, public NotifyDelegate {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDefaultUploadCount = 5;
+  static constexpr int kPoolThreads = 1000;
+
+  VideoUploadManager();
+  ~VideoUploadManager() override;
+
+  // Resets the stop event and creates the threads (and, on Work_Thread, the
+  // executor) the first time. Runs on the caller.
+  void Init();
+  void AddUpload(const uploadInfo& record);
+  void StartUpload(const uploadInfo& record);
+  void ContinueUpload(qint64 id);
+  void PauseUpload(qint64 id);
+  void DeleteUpload(qint64 id);
+  // Saves every record, waits for the blocks in flight and emits
+  // sigSavedToDB; results of those blocks are ignored.
+  void StopAll();
+  // Saves every record and forgets them all.
+  void Logout();
+  void StoreData();
+  // Runs on the caller; starts nothing by itself.
+  void SetUploadCount(int count);
+
+  void FinishBlock(const uploadInfo& record, bool* failed, qint64* speed,
+                   qint64* server_size) override;
+
+ signals:
+  // The stored record after the change, percent, status or speed text,
+  // true only when a block failed, remaining-time text (or empty).
+  void sigUpdateProgress(uploadInfo record, int percent, QString status, bool failed,
+                         QString remaining);
+  void sigSavedToDB();
+
+ private:
+  std::shared_ptr<VideoUploadManager> Self();
+  bool PostWork(void (VideoUploadManager::*body)());
+  template <typename Arg>
+  bool PostWork(void (VideoUploadManager::*body)(Arg), Arg arg);
+
+  void CreateExecutor();
+  void DoAddUpload(uploadInfo record);
+  void DoStartUpload(uploadInfo record);
+  void DoContinueUpload(qint64 id);
+  void DoPause(qint64 id);
+  void DoDelete(qint64 id);
+  void DoStopAll();
+  void DoLogout();
+  void DoStoreData();
+  void PushAndRun();
+  void PostPushAndRun();
+  void SaveRecordsLocked();
+
+  std::shared_ptr<UploadTaskExecutor> executor_;
+  std::recursive_mutex lock_;
+  WaitableEvent stop_event_;
+  std::unique_ptr<Thread> work_thread_;
+  std::unique_ptr<Thread> schedule_thread_;
+  std::map<qint64, uploadInfo> uploads_;
+  std::set<qint64> running_;
+  std::deque<qint64> pending_;
+  int upload_count_ = kDefaultUploadCount;
+};
+
+// "-%02d:%02d:%02d" of hours, minutes and seconds; hours are not limited to
+// two digits (450000 seconds give "-125:00:00").
+QString FormatRemainingTime(qint64 seconds);
