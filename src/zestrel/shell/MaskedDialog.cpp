@@ -1,0 +1,26 @@
+#include "shell/MaskedDialog.h"
+
+#include <QPainter>
+
+#include "shell/RoundedShapes.h"
+
+MaskedDialog::MaskedDialog(QWidget* parent) : QWidget(parent) {
+  setAutoFillBackground(true);
+  setFixedSize(1020, 701);
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowModality(Qt::WindowModal);
+  setAttribute(Qt::WA_TranslucentBackground);
+  if (parent) move(parent->x() + 5, parent->y());
+}
+
+MaskedDialog::~MaskedDialog() = default;
+
+void MaskedDialog::paintEvent(QPaintEvent* event) {
+  const QPainterPath path = RoundRectPath(QRectF(0, 0, width(), height()), 2, 2);
+  QPainter painter(this);
+  painter.setPen(Qt::NoPen);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillPath(path, QColor(0, 0, 0, 40));
+  painter.drawPath(path);
+}

@@ -1,0 +1,96 @@
+#include "shell/UiConfirmDialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/ElideText.h"
+
+namespace {
+
+constexpr int kDetailWidth = 300;
+
+// The look of a dialog button on a background picture.
+QString ImageButtonStyle(const char* normal, const char* hover, const char* color) {
+  return QStringLiteral(
+             "QPushButton{border:none;background-image:url(%1);background-repeat:no-repeat;"
+             "background-position:center;background-attachment:fixed;color:%3;font-size:14px;}"
+             "QPushButton:hover{border:none;background-image:url(%2);background-repeat:no-repeat;"
+             "background-position: center;background-attachment:fixed;color:%3;font-size:14px;}")
+      .arg(QLatin1String(normal), QLatin1String(hover), QLatin1String(color));
+}
+
+}  // namespace
+
+UiConfirmDialog::UiConfirmDialog(QWidget* parent) : UiBaseDialog(parent) {
+  auto* content = new QWidget(this);
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(15, 34, 15, 35);
+  layout->setSpacing(0);
+
+  message_label_ = new QLabel(content);
+  message_label_->setStyleSheet(QStringLiteral("QLabel{font-size:14px;color:#222222;}"));
+  layout->addWidget(message_label_, 0, Qt::AlignHCenter);
+  layout->addSpacing(5);
+
+  detail_label_ = new QLabel(content);
+  detail_label_->setStyleSheet(QStringLiteral("QLabel{font-size:12px;color:#99a2aa;}"));
+  detail_label_->hide();
+  layout->addWidget(detail_label_, 0, Qt::AlignHCenter);
+  layout->addSpacing(38);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+  buttons->setSpacing(15);
+
+  see_button_ = new QPushButton(content);
+  see_button_->setFixedSize(100, 30);
+  see_button_->setStyleSheet(ImageButtonStyle(":/ID_BTN_OK_NORMAL", ":/ID_BTN_OK_HOVER", "#ffffff"));
+  see_button_->setText(tr("I see"));
+  connect(see_button_, &QPushButton::clicked, this, &QWidget::close);
+  buttons->addWidget(see_button_);
+
+  ok_button_ = new QPushButton(content);
+  ok_button_->setFixedSize(88, 30);
+  ok_button_->setStyleSheet(
+      ImageButtonStyle(":/ID_BTN_CONFIRM_NORMAL", ":/ID_BTN_CONFIRM_HOVER", "#ffffff"));
+  ok_button_->setText(tr("wait for a while"));
+  ok_button_->hide();
+  connect(ok_button_, &QPushButton::clicked, this, &UiConfirmDialog::sigOk);
+  buttons->addWidget(ok_button_);
+
+  cancel_button_ = new QPushButton(content);
+  cancel_button_->setFixedSize(88, 30);
+  cancel_button_->setStyleSheet(
+      ImageButtonStyle(":/ID_BTN_CANCEL_NORMAL", ":/ID_BTN_CANCEL_HOVER", "#6d757a"));
+  cancel_button_->setText(tr("I want leave"));
+  cancel_button_->hide();
+  connect(cancel_button_, &QPushButton::clicked, this, &UiConfirmDialog::sigCancel);
+  buttons->addWidget(cancel_button_);
+
+  layout->addLayout(buttons);
+  AddContent(content);
+}
+
+UiConfirmDialog::~UiConfirmDialog() = default;
+
+void UiConfirmDialog::SetText(const QString& text) { message_label_->setText(text); }
+
+void UiConfirmDialog::SetTitle(const QString& text) { UiBaseDialog::SetTitle(text); }
+
+void UiConfirmDialog::SetChoiceText(const QString& text) {
+  // Measure with the font the label is drawn with (its style sheet's 12 px).
+  detail_label_->ensurePolished();
+  detail_label_->setText(ElideText(detail_label_->font(), text, kDetailWidth, Qt::ElideRight));
+  detail_label_->show();
+  see_button_->hide();
+  ok_button_->show();
+  cancel_button_->show();
+}
+
+void UiConfirmDialog::SetButtonTexts(const QString& ok_text, const QString& cancel_text) {
+  ok_button_->setText(ok_text);
+  cancel_button_->setText(cancel_text);
+}

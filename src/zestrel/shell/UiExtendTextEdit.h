@@ -1,0 +1,57 @@
+// A plain-text input with a character counter ("n/250") under it and a
+// rounded frame whose colour shows focus and errors. Reports its length state
+// through sigGetError(int), connected to the parent's sltDescErr(int):
+// 0 = within the limit, 2 = too long.
+#pragma once
+
+#include <QColor>
+#include <QEvent>
+#include <QWidget>
+
+class QLabel;
+class QTextEdit;
+class QVBoxLayout;
+
+class UiExtendTextEdit : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxLength = 250;
+
+  explicit UiExtendTextEdit(QWidget* parent = nullptr);
+  ~UiExtendTextEdit() override;
+
+  void SetMaxLength(int length);
+  void SetSize(int width, int height);
+  void SetStyleSheets(const QString& edit_style, const QString& counter_style);
+  QString Text() const;
+  bool IsEmpty() const;
+  bool IsTooLong() const;
+  void ShowError();
+  void SetPlaceholder(const QString& text);
+
+  QTextEdit* Edit() const { return edit_; }
+  QLabel* Counter() const { return counter_; }
+  QColor FrameColor() const { return frame_color_; }
+  bool HasError() const { return error_; }
+
+ signals:
+  void sigEditEvent(QEvent::Type type);
+  void sigTextChanged();
+  void sigGetError(int code);
+
+ public slots:
+  void sltTextChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QTextEdit* edit_ = nullptr;
+  QVBoxLayout* layout_ = nullptr;
+  QLabel* counter_ = nullptr;
+  QColor frame_color_{0xcc, 0xd0, 0xd7};
+  int max_length_ = 0;
+  int border_ = 1;
+  bool error_ = false;
+};

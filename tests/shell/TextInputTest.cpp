@@ -1,0 +1,211 @@
+// The counted inputs and their length states, the hint line edit and the
+// error line.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include "ErrorSink.h"
+#include "SignalCounter.h"
+#include "shell/CustomLineEdit.h"
+#include "shell/UiErrorLabel.h"
+#include "shell/UiExtendLineEdit.h"
+#include "shell/UiExtendTextEdit.h"
+
+namespace {
+
+const QColor kRed(0xe5, 0x0c, 0x0c);
+const QColor kGrey(0x99, 0xa2, 0xaa);
+const QColor kIdle(0xcc, 0xd0, 0xd7);
+
+void SendFocus(QWidget* widget, QEvent::Type type) {
+  QFocusEvent event(type, Qt::OtherFocusReason);
+  QApplication::sendEvent(widget, &event);
+}
+
+void SendKey(QWidget* widget, int key, const QString& text = QString(),
+             Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(widget, &press);
+}
+
+TEST(ExtendLineEditTest, LimitOf80WithCodesAndColours) {
+  struct Case {
+    int length;
+    const char* counter;
+    int code;
+    QColor frame;
+    const char* counter_color;
+  } const cases[] = {
+      {0, "0/80", 0, kGrey, "#99a2aa"},
+      {79, "79/80", 0, kGrey, "#99a2aa"},
+      {80, "80/80", 0, kGrey, "#99a2aa"},
+      {81, "81/80", 2, kRed, "#e50c0c"},
+      {200, "200/80", 2, kRed, "#e50c0c"},
+  };
+  for (const Case& c : cases) {
+    ErrorSink page;
+    auto* edit = new UiExtendLineEdit(&page);
+    edit->InitCounter(80);
+    edit->SetText(QStringLiteral("x"));  // start from a different text
+    page.title_codes.clear();
+    edit->SetText(QString(c.length, QChar(0x5b57)));
+    EXPECT_EQ(edit->Counter()->text(), QLatin1String(c.counter)) << c.length;
+    ASSERT_EQ(page.title_codes.size(), 1u) << c.length;
+    EXPECT_EQ(page.title_codes.back(), c.code) << c.length;
+    EXPECT_EQ(edit->FrameColor(), c.frame) << c.length;
+    EXPECT_TRUE(edit->Counter()->styleSheet().contains(QLatin1String(c.counter_color))) << c.length;
+    EXPECT_EQ(edit->IsTooLong(), c.code == 2) << c.length;
+  }
+}
+
+TEST(ExtendLineEditTest, ErrorFlagSurvivesEmptyingAndSilencesFocus) {
+  ErrorSink page;
+  auto* edit = new UiExtendLineEdit(&page);
+  SignalCounter events;
+  events.Watch(edit, &UiExtendLineEdit::sigEditEvent);
+
+  SendFocus(edit->Edit(), QEvent::FocusIn);
+  EXPECT_EQ(events.count, 1);
+  EXPECT_EQ(page.title_codes, std::vector<int>{0});
+  EXPECT_EQ(edit->FrameColor(), kGrey);
+  SendFocus(edit->Edit(), QEvent::FocusOut);
+  EXPECT_EQ(edit->FrameColor(), kIdle);
+  EXPECT_EQ(events.count, 2);
+
+  edit->ShowError();
+  EXPECT_TRUE(edit->HasError());
+  EXPECT_EQ(edit->FrameColor(), kRed);
+  page.title_codes.clear();
+  SendFocus(edit->Edit(), QEvent::FocusIn);
+  SendFocus(edit->Edit(), QEvent::FocusOut);
+  EXPECT_EQ(events.count, 2);
+  EXPECT_TRUE(page.title_codes.empty());
+  EXPECT_EQ(edit->FrameColor(), kRed);
+
+  // Emptying the text keeps the flag; typing one character clears it.
+  edit->SetText(QString());
+  EXPECT_TRUE(edit->HasError());
+  edit->SetText(QStringLiteral("a"));
+  EXPECT_FALSE(edit->HasError());
+
+  EXPECT_TRUE(UiExtendLineEdit(nullptr).IsEmpty());
+  edit->SetText(QStringLiteral("  \t "));
+  EXPECT_TRUE(edit->IsEmpty());
+}
+
+TEST(ExtendLineEditTest, SizesEditAndCounter) {
+  ErrorSink page;
+  UiExtendLineEdit edit(&page);
+  edit.SetSize(548, 40);
+  EXPECT_EQ(edit.Edit()->size(), QSize(487, 38));
+  EXPECT_EQ(edit.Counter()->size(), QSize(59, 38));
+}
+
+TEST(ExtendTextEditTest, LimitOf250WithCodesAndColours) {
+  struct Case {
+    int length;
+    const char* counter;
+    int code;
+    QColor frame;
+    bool error;
+  } const cases[] = {
+      {0, "0/250", 0, kGrey, false},
+      {250, "250/250", 0, kGrey, false},
+      {251, "251/250", 2, kRed, true},
+  };
+  for (const Case& c : cases) {
+    ErrorSink page;
+    auto* edit = new UiExtendTextEdit(&page);
+    edit->SetMaxLength(250);
+    edit->Edit()->setPlainText(QStringLiteral("seed"));
+    page.desc_codes.clear();
+    edit->Edit()->setPlainText(QString(c.length, QLatin1Char('d')));
+    EXPECT_EQ(edit->Counter()->text(), QLatin1String(c.counter)) << c.length;
+    ASSERT_FALSE(page.desc_codes.empty()) << c.length;
+    EXPECT_EQ(page.desc_codes.back(), c.code) << c.length;
+    EXPECT_EQ(edit->FrameColor(), c.frame) << c.length;
+    EXPECT_EQ(edit->HasError(), c.error) << c.length;
+    EXPECT_EQ(edit->IsTooLong(), c.code == 2) << c.length;
+    // Shortening again clears the error at once.
+    edit->Edit()->setPlainText(QStringLiteral("ok"));
+    EXPECT_FALSE(edit->HasError()) << c.length;
+  }
+}
+
+TEST(ExtendTextEditTest, WithoutMaximumEveryTextIsTooLong) {
+  ErrorSink page;
+  UiExtendTextEdit edit(&page);
+  edit.Edit()->setPlainText(QStringLiteral("a"));
+  EXPECT_EQ(page.desc_codes.back(), 2);
+  EXPECT_EQ(edit.Counter()->text(), QStringLiteral("1/0"));
+  EXPECT_FALSE(edit.IsTooLong());  // the fixed 250 disagrees with the counter
+}
+
+TEST(ExtendTextEditTest, FullEditMovesTheCursorToTheEndBeforeTyping) {
+  ErrorSink page;
+  UiExtendTextEdit edit(&page);
+  edit.SetMaxLength(5);
+  edit.Edit()->setPlainText(QStringLiteral("abcde"));
+  QTextCursor cursor = edit.Edit()->textCursor();
+  cursor.setPosition(1);
+  edit.Edit()->setTextCursor(cursor);
+
+  SendKey(edit.Edit(), Qt::Key_X, QStringLiteral("x"));
+  EXPECT_EQ(edit.Text(), QStringLiteral("abcdex"));
+  EXPECT_EQ(page.desc_codes.back(), 2);
+
+  // Backspace deletes where the cursor is.
+  cursor = edit.Edit()->textCursor();
+  cursor.setPosition(2);
+  edit.Edit()->setTextCursor(cursor);
+  SendKey(edit.Edit(), Qt::Key_Backspace);
+  EXPECT_EQ(edit.Text(), QStringLiteral("acdex"));
+  EXPECT_EQ(page.desc_codes.back(), 0);
+
+  // Below the maximum the key is typed where the cursor is.
+  edit.SetMaxLength(10);
+  cursor.setPosition(1);
+  edit.Edit()->setTextCursor(cursor);
+  SendKey(edit.Edit(), Qt::Key_Y, QStringLiteral("y"));
+  EXPECT_EQ(edit.Text(), QStringLiteral("aycdex"));
+}
+
+TEST(CustomLineEditTest, HintShowsOnlyWhenEmptyAndUnfocusedAndElides) {
+  QWidget window;
+  auto* edit = new CustomLineEdit(&window);
+  edit->setFixedWidth(120);
+  edit->show();
+  EXPECT_TRUE(edit->VisibleHint().isEmpty());  // no hint set
+
+  const QString hint = QStringLiteral("pls enter your phone or email, a rather long hint");
+  edit->SetPlaceholder(hint);
+  const QFontMetrics metrics(edit->font());
+  const int space = 120 - std::max(0, -metrics.minLeftBearing()) - 10;
+  EXPECT_EQ(edit->VisibleHint(), metrics.elidedText(hint, Qt::ElideRight, space));
+  EXPECT_TRUE(edit->VisibleHint().endsWith(QChar(0x2026)));
+
+  edit->setText(QStringLiteral("typed"));
+  EXPECT_TRUE(edit->VisibleHint().isEmpty());
+  edit->clear();
+  window.show();
+  QApplication::setActiveWindow(&window);
+  edit->setFocus();
+  QApplication::processEvents();
+  if (edit->hasFocus()) EXPECT_TRUE(edit->VisibleHint().isEmpty());
+}
+
+TEST(ErrorLabelTest, TopPaddingGrowsTheLine) {
+  UiErrorLabel label;
+  EXPECT_EQ(label.height(), 15);
+  EXPECT_FALSE(label.icon().isNull());
+  label.SetTopPadding(8);
+  EXPECT_EQ(label.height(), 23);
+  EXPECT_TRUE(label.styleSheet().contains(QStringLiteral("padding-top:8px")));
+}
+
+}  // namespace
