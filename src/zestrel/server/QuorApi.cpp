@@ -1,0 +1,710 @@
+#include "server/QuorApi.h"
+
+#include <QSysInfo>
+
+#include <curl/curl.h>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "foundation/ClientInfo.h"
+#include "platform/Logging.h"
+#include "server/QuorApiImpl.h"
+#include "server/ServerSettings.h"
+
+namespace {
+
+std::atomic<long> g_get_timeout_ms{45000};
+std::atomic<long> g_post_timeout_ms{10000};
+
+size_t AppendToBuffer(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
+
+// { "code":N} - what a failed GET or form POST yields in place of a reply.
+std::string TransferFailureText(int code) { return "{ \"code\":" + std::to_string(code) + "}"; }
+
+// Header values from outside (the device id) must not split the header.
+std::string HeaderSafe(const std::string& value) {
+  std::string out;
+  for (char c : value)
+    if (c != '\r' && c != '\n' && c != '\0') out += c;
+  return out;
+}
+
+std::string Md5Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < length; ++i) {
+    out += kHex[digest[i] >> 4];
+    out += kHex[digest[i] & 0xF];
+  }
+  return out;
+}
+
+// Reads the whole file; false when it is missing or cannot be read whole.
+enum class ReadResult { kOk, kMissing, kShort };
+ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ReadResult::kMissing;
+  in.seekg(0, std::ios::end);
+  const std::streamoff length = in.tellg();
+  if (length < 0) return ReadResult::kShort;
+  in.seekg(0, std::ios::beg);
+  bytes->resize(static_cast<size_t>(length));
+  in.read(&(*bytes)[0], length);
+  return in.gcount() == length ? ReadResult::kOk : ReadResult::kShort;
+}
+
+std::string Url(ServerKind kind, const char* path) {
+  return ServerSettings::Current().Url(kind, path);
+}
+
+}  // namespace
+
+// --- Base64 -------------------------------------------------------------
+
+int Base64Encode(const unsigned char* data, int length, char* out) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  int o = 0;
+  int i = 0;
+  for (; i + 2 < length; i += 3) {
+    const unsigned v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+    out[o++] = kAlphabet[(v >> 18) & 63];
+    out[o++] = kAlphabet[(v >> 12) & 63];
+    out[o++] = kAlphabet[(v >> 6) & 63];
+    out[o++] = kAlphabet[v & 63];
+  }
+  if (i < length) {
+    const bool two = i + 1 < length;
+    const unsigned v = (data[i] << 16) | (two ? data[i + 1] << 8 : 0);
+    out[o++] = kAlphabet[(v >> 18) & 63];
+    out[o++] = kAlphabet[(v >> 12) & 63];
+    out[o++] = two ? kAlphabet[(v >> 6) & 63] : '=';
+    out[o++] = '=';
+  }
+  out[o] = '\0';
+  return o;
+}
+
+std::string Base64Encode(const std::string& bytes) {
+  std::vector<char> out(4 * ((bytes.size() + 2) / 3) + 1);
+  const int n = Base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()),
+                             static_cast<int>(bytes.size()), out.data());
+  return std::string(out.data(), static_cast<size_t>(n));
+}
+
+// --- object ---------------------------------------------------------------
+
+QuorApi::QuorApi() : impl_(std::make_unique<QuorApiImpl>()) {}
+QuorApi::~QuorApi() = default;
+
+bool QuorApi::GlobalInit() { return curl_global_init(CURL_GLOBAL_ALL) == 0; }
+void QuorApi::GlobalCleanup() { curl_global_cleanup(); }
+
+void QuorApi::SetTimeoutsForTesting(std::chrono::milliseconds get, std::chrono::milliseconds post) {
+  g_get_timeout_ms = static_cast<long>(get.count());
+  g_post_timeout_ms = static_cast<long>(post.count());
+}
+
+void QuorApi::ResetTimeoutsForTesting() {
+  g_get_timeout_ms = 45000;
+  g_post_timeout_ms = 10000;
+}
+
+// --- signing and joining ------------------------------------------------
+
+std::string QuorApi::JoinParams(const ParamMap& params) {
+  std::string out;
+  for (const auto& pair : params) {
+    if (!out.empty()) out += '&';
+    out += pair.first + "=" + pair.second;
+  }
+  return out;
+}
+
+std::string QuorApi::JoinEscapedParams(CURL* handle, const ParamMap& params) {
+  std::string out;
+  for (const auto& pair : params) {
+    char* escaped = curl_easy_escape(handle, pair.second.data(), static_cast<int>(pair.second.size()));
+    if (!escaped) continue;
+    if (!out.empty()) out += '&';
+    out += pair.first + "=" + escaped;
+    curl_free(escaped);
+  }
+  return out;
+}
+
+ParamMap QuorApi::Sign(const ParamMap& params) {
+  const ServerSettings settings = ServerSettings::Current();
+  ParamMap copy = params;
+  copy.erase("sign");
+  copy.emplace("ts", std::to_string(static_cast<long long>(std::time(nullptr))));
+  copy.emplace("appkey", settings.app_key);
+  const std::string text = JoinEscapedParams(nullptr, copy) + settings.app_secret;
+  copy["sign"] = Md5Hex(text);
+  return copy;
+}
+
+std::string QuorApi::EscapeSpecialChars(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case ' ': out += "%20"; break;
+      case '#': out += "%23"; break;
+      case '%': out += "%25"; break;
+      case '&': out += "%26"; break;
+      case '+': out += "%2B"; break;
+      case '/': out += "%2F"; break;
+      case '=': out += "%3D"; break;
+      case '?': out += "%3F"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string QuorApi::BuildUrl(const std::string& url, const ParamMap& params, bool sign) {
+  const ParamMap map = sign ? Sign(params) : params;
+  if (map.empty()) return url;
+  return url + "?" + JoinEscapedParams(impl_->handle(), map);
+}
+
+std::string QuorApi::GetVersion() { return kClientVersion; }
+
+QString QuorApi::GetOsVersion() {
+  return QSysInfo::productType() + QStringLiteral(" ") + QSysInfo::productVersion();
+}
+
+std::string QuorApi::LogFileName(int mid, const std::tm& t) {
+  char time_text[64];
+  std::snprintf(time_text, sizeof(time_text), "%d%02d%02d%2d%2d%2d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  return std::to_string(mid) + "_" + time_text + ".log";
+}
+
+std::string QuorApi::MaskKey(const std::string& key) {
+  if (key.size() <= 4) return std::string(key.size(), '*');
+  return key.substr(0, 4) + std::string(key.size() - 4, '*');
+}
+
+std::string QuorApi::MaskSecrets(const std::string& text) {
+  static const std::regex kSecret(
+      "(\"(?:access_key|refresh_token|secret|password|pwd)\"\\s*:\\s*\")([^\"\\\\]*)\"");
+  std::string out;
+  auto last = text.cbegin();
+  for (std::sregex_iterator it(text.begin(), text.end(), kSecret), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    out.append(last, m[0].first);
+    out += m[1].str() + MaskKey(m[2].str()) + "\"";
+    last = m[0].second;
+  }
+  out.append(last, text.cend());
+  return out;
+}
+
+// --- RSA ------------------------------------------------------------------
+
+std::string QuorApi::RsaEncrypt(const std::string& pem_public_key, const std::string& plain) {
+  BIO* bio = BIO_new_mem_buf(pem_public_key.data(), static_cast<int>(pem_public_key.size()));
+  if (!bio) {
+    LOG(ERROR) << "init the bio error!";
+    return std::string();
+  }
+  EVP_PKEY* key = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
+  if (!key || EVP_PKEY_base_id(key) != EVP_PKEY_RSA) {
+    EVP_PKEY_free(key);
+    BIO_free(bio);
+    LOG(ERROR) << "RSA pubkey is empty!";
+    return std::string();
+  }
+  const size_t block = static_cast<size_t>(EVP_PKEY_get_size(key));
+  const size_t chunk = block - 11;
+  std::string cipher;
+  bool ok = true;
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
+  if (!ctx || EVP_PKEY_encrypt_init(ctx) <= 0 ||
+      EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) <= 0) {
+    ok = false;
+  }
+  for (size_t offset = 0; ok && offset < plain.size();) {
+    const size_t n = std::min(chunk, plain.size() - offset);
+    std::string out(block, '\0');
+    size_t out_length = block;
+    if (EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char*>(&out[0]), &out_length,
+                         reinterpret_cast<const unsigned char*>(plain.data()) + offset, n) <= 0) {
+      ok = false;
+      break;
+    }
+    cipher.append(out.data(), out_length);
+    offset += n;
+  }
+  EVP_PKEY_CTX_free(ctx);
+  BIO_free(bio);
+  EVP_PKEY_free(key);
+  if (!ok) {
+    LOG(ERROR) << "RSA encrypt error!";
+    return std::string();
+  }
+  return Base64Encode(cipher);
+}
+
+// --- transports -------------------------------------------------------------
+
+RawReply QuorApi::GetRaw(const std::string& url, const ParamMap& params, bool sign) {
+  RawReply reply;
+  CURL* handle = impl_->handle();
+  if (!handle) {
+    reply.code = CURLE_FAILED_INIT;
+    LOG(ERROR) << "error is " << curl_easy_strerror(CURLE_FAILED_INIT);
+    return reply;
+  }
+  const std::string full = BuildUrl(url, params, sign);
+  QuorApiImpl::ApplyCommonOptions(handle);
+  curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, g_get_timeout_ms.load());
+  curl_easy_setopt(handle, CURLOPT_URL, full.c_str());
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply.body);
+  reply.code = curl_easy_perform(handle);
+  if (reply.code != CURLE_OK) {
+    LOG(ERROR) << "error is " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
+    reply.body.clear();
+  }
+  return reply;
+}
+
+std::string QuorApi::GetText(const std::string& url, const ParamMap& params, bool sign) {
+  RawReply reply = GetRaw(url, params, sign);
+  if (reply.code == CURLE_OK) return reply.body;
+  LOG(ERROR) << "get error, " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
+  return TransferFailureText(reply.code);
+}
+
+RawReply QuorApi::PostRaw(const std::string& url, const ParamMap& params, bool sign) {
+  RawReply reply;
+  CURL* handle = impl_->handle();
+  if (!handle) {
+    reply.code = CURLE_FAILED_INIT;
+    LOG(ERROR) << "post error, the url is " << url << ", error is "
+               << curl_easy_strerror(CURLE_FAILED_INIT);
+    return reply;
+  }
+  const std::string body = JoinParams(sign ? Sign(params) : params);
+  QuorApiImpl::ApplyCommonOptions(handle);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, g_post_timeout_ms.load());
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_POST, 1L);
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply.body);
+  reply.code = curl_easy_perform(handle);
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
+  if (reply.code != CURLE_OK) {
+    LOG(ERROR) << "post error, the url is " << url << ", error is "
+               << curl_easy_strerror(static_cast<CURLcode>(reply.code));
+    reply.body.clear();
+  }
+  return reply;
+}
+
+std::string QuorApi::PostText(const std::string& url, const ParamMap& params, bool sign) {
+  RawReply reply = PostRaw(url, params, sign);
+  if (reply.code == CURLE_OK) return reply.body;
+  LOG(ERROR) << "post error, " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
+  return TransferFailureText(reply.code);
+}
+
+std::string QuorApi::PostWithKelmo(const std::string& url, const ParamMap& params,
+                                   const std::string& kelmo, bool sign) {
+  CURL* handle = curl_easy_init();
+  if (!handle) {
+    LOG(ERROR) << "init the curl error!";
+    return std::string();
+  }
+  curl_slist* headers = curl_slist_append(nullptr, ("Kelmo: " + HeaderSafe(kelmo)).c_str());
+  const std::string body = JoinParams(sign ? Sign(params) : params);
+  std::string received;
+  QuorApiImpl::ApplyCommonOptions(handle);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+  const CURLcode code = curl_easy_perform(handle);
+  if (code != CURLE_OK) {
+    LOG(ERROR) << "post error, the url is " << url << ", error is " << curl_easy_strerror(code);
+  }
+  curl_easy_cleanup(handle);
+  curl_slist_free_all(headers);
+  return received;
+}
+
+std::string QuorApi::PostLogFile(const std::string& kelmo, const std::string& path,
+                                 const ParamMap& params, bool sign) {
+  LOG(INFO) << "upload logfile start, path is " << path;
+  std::string bytes;
+  switch (ReadWholeFile(path, &bytes)) {
+    case ReadResult::kMissing:
+      LOG(ERROR) << "logfile path NOT exists! ";
+      return std::string();
+    case ReadResult::kShort:
+      LOG(ERROR) << "Read logfile error! ";
+      return std::string();
+    case ReadResult::kOk:
+      break;
+  }
+  CURL* handle = curl_easy_init();
+  if (!handle) {
+    LOG(ERROR) << "init the curl error!";
+    return std::string();
+  }
+  curl_slist* headers = curl_slist_append(nullptr, ("Kelmo: " + HeaderSafe(kelmo)).c_str());
+
+  auto mid = params.find("mid");
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string file_name =
+      LogFileName(mid == params.end() ? -1 : std::atoi(mid->second.c_str()), local);
+
+  curl_mime* form = curl_mime_init(handle);
+  curl_mimepart* part = curl_mime_addpart(form);
+  curl_mime_name(part, "file");
+  curl_mime_data(part, bytes.data(), bytes.size());
+  curl_mime_filename(part, file_name.c_str());
+
+  const ParamMap query = sign ? Sign(params) : params;
+  std::string url = Url(ServerKind::kMainApi, "/x/feedback/upload");
+  if (!query.empty()) url += "?" + JoinParams(query);
+
+  std::string received;
+  QuorApiImpl::ApplyCommonOptions(handle);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+  if (curl_easy_perform(handle) != CURLE_OK) LOG(ERROR) << "upload log fail";
+  curl_easy_cleanup(handle);
+  curl_mime_free(form);
+  curl_slist_free_all(headers);
+  return received;
+}
+
+// --- endpoints --------------------------------------------------------------
+
+std::string QuorApi::GetKey() {
+  return GetText(Url(ServerKind::kAccount, "/api/login/get_key"), ParamMap(), true);
+}
+
+std::string QuorApi::Login(const std::string& user_name, const std::string& password,
+                           const std::string& hash, const std::string& public_key,
+                           const std::string& captcha) {
+  ParamMap params;
+  params.emplace("userid", user_name);
+  params.emplace("pwd", RsaEncrypt(public_key, hash + password));
+  if (!captcha.empty()) params.emplace("captcha", captcha);
+  std::string reply = GetText(Url(ServerKind::kAccount, "/api/login/v2"), params, true);
+  LOG(INFO) << "login result " << MaskSecrets(reply);
+  return reply;
+}
+
+std::string QuorApi::GetCaptcha() {
+  RawReply reply = GetRaw(Url(ServerKind::kAccount, "/captcha"), ParamMap(), false);
+  if (reply.code != CURLE_OK) {
+    LOG(ERROR) << "get captcha error, " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
+    return "{code:" + std::to_string(reply.code) + "}";
+  }
+  LOG(INFO) << "captcha is " << reply.body.size() << " bytes";
+  return reply.body;
+}
+
+std::string QuorApi::RenewToken(const std::string& access_key) {
+  ParamMap params;
+  params.emplace("access_key", access_key);
+  std::string reply = GetText(Url(ServerKind::kAccount, "/api/login/renewToken"), params, true);
+  LOG(INFO) << "renew token result " << MaskSecrets(reply);
+  return reply;
+}
+
+std::string QuorApi::Logout() {
+  std::string reply = GetText(Url(ServerKind::kAccount, "/api/login/logout"), ParamMap(), true);
+  LOG(INFO) << "logout result " << MaskSecrets(reply);
+  return reply;
+}
+
+std::string QuorApi::GetMyInfo(const std::string& access_key) {
+  ParamMap params;
+  params.emplace("access_key", access_key);
+  std::string reply = GetText(Url(ServerKind::kAccountInfo, "/api/myinfo"), params, true);
+  LOG(INFO) << "myinfo result length is " << reply.size();
+  return reply;
+}
+
+std::string QuorApi::GetFace(const std::string& face_url) {
+  RawReply reply = GetRaw(face_url, ParamMap(), false);
+  if (reply.code != CURLE_OK) {
+    LOG(ERROR) << "get face error, " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
+    return "{code:" + std::to_string(reply.code) + "}";
+  }
+  LOG(INFO) << "face is " << reply.body.size() << " bytes";
+  return reply.body;
+}
+
+std::string QuorApi::GetNotice(int count) {
+  ParamMap params;
+  params.emplace("tp", "uptool");
+  params.emplace("count", std::to_string(count));
+  std::string reply = GetText(Url(ServerKind::kMainApi, "/x/web-show/notice"), params, false);
+  LOG(INFO) << "get notice result " << MaskSecrets(reply);
+  return reply;
+}
+
+namespace {
+// The GET endpoints that send the access key alone.
+std::string GetWithKey(QuorApi* api, ServerKind kind, const char* path, const std::string& key,
+                       const char* log_text) {
+  ParamMap params;
+  params.emplace("access_key", key);
+  std::string reply = api->GetText(ServerSettings::Current().Url(kind, path), params, false);
+  LOG(INFO) << log_text << QuorApi::MaskSecrets(reply);
+  return reply;
+}
+}  // namespace
+
+std::string QuorApi::GetUploadUrl(const std::string& access_key) {
+  return GetWithKey(this, ServerKind::kMember, "/get_vupload_url", access_key,
+                    "upload url result ");
+}
+
+std::string QuorApi::GetMissionList(const std::string& access_key) {
+  return GetWithKey(this, ServerKind::kArchiveApi, "/api/archive/missionlist", access_key,
+                    "get activity info ");
+}
+
+std::string QuorApi::GetPartion(const std::string& access_key) {
+  return GetWithKey(this, ServerKind::kArchiveApi, "/api/archive/typelist", access_key,
+                    "get partion info ");
+}
+
+std::string QuorApi::GetUserTemplate(const std::string& access_key) {
+  return GetWithKey(this, ServerKind::kArchiveApi, "/api/atp/all", access_key,
+                    "get user template result ");
+}
+
+std::string QuorApi::GetUserUgc(int page, const std::string& access_key) {
+  ParamMap params;
+  params.emplace("pn", std::to_string(page));
+  params.emplace("ps", "12");
+  params.emplace("access_key", access_key);
+  std::string reply = GetText(Url(ServerKind::kArchiveApi, "/api/archive/all"), params, false);
+  LOG(INFO) << "get ugc info result " << MaskSecrets(reply);
+  return reply;
+}
+
+std::string QuorApi::SearchUploadedVideo(const std::string& keyword, const std::string& access_key,
+                                         int page_size, int page) {
+  ParamMap params;
+  params.emplace("keyword", keyword);
+  params.emplace("access_key", access_key);
+  params.emplace("pagesize", std::to_string(page_size));
+  params.emplace("page", std::to_string(page));
+  std::string reply =
+      GetText(Url(ServerKind::kArchiveApi, "/api/search/adminSubVideo"), params, true);
+  LOG(INFO) << "search uploaded video result " << MaskSecrets(reply);
+  return reply;
+}
+
+std::string QuorApi::GetUgcInfo(int aid, const std::string& access_key) {
+  ParamMap params;
+  params.emplace("aid", std::to_string(aid));
+  params.emplace("access_key", access_key);
+  std::string reply = GetText(Url(ServerKind::kArchiveApi, "/api/archive/view"), params, false);
+  LOG(INFO) << "get video info result " << MaskSecrets(reply);
+  return reply;
+}
+
+std::string QuorApi::GetVideoStat(int aid, const std::string& access_key) {
+  ParamMap params;
+  params.emplace("aid", std::to_string(aid));
+  params.emplace("access_key", access_key);
+  std::string reply = GetText(Url(ServerKind::kMainApi, "/archive_stat/stat"), params, false);
+  LOG(INFO) << "get video stat result " << MaskSecrets(reply);
+  return reply;
+}
+
+std::string QuorApi::SubmitVideo(const std::string& access_key, const std::string& aid) {
+  ParamMap params;
+  params.emplace("access_key", access_key);
+  params.emplace("aid", aid);
+  std::string reply = GetText(Url(ServerKind::kArchiveApi, "/api/archive/submit"), params, false);
+  LOG(INFO) << "submit video result " << MaskSecrets(reply);
+  return reply;
+}
+
+std::string QuorApi::UploadCover(const std::string& access_key, const std::string& path) {
+  LOG(INFO) << "upload cover pix start, path is " << path;
+  std::string bytes;
+  switch (ReadWholeFile(path, &bytes)) {
+    case ReadResult::kMissing:
+      LOG(ERROR) << "Cover path NOT exists! " << path;
+      return std::string();
+    case ReadResult::kShort:
+      LOG(ERROR) << "Read cover path error! ";
+      return std::string();
+    case ReadResult::kOk:
+      break;
+  }
+  CURL* handle = curl_easy_init();
+  if (!handle) {
+    LOG(ERROR) << "init the curl error!";
+    return std::string();
+  }
+  curl_slist* headers =
+      curl_slist_append(nullptr, "Content-Disposition: attachment; filename=\"cover.png\"");
+  curl_mime* form = curl_mime_init(handle);
+  curl_mimepart* part = curl_mime_addpart(form);
+  curl_mime_name(part, "access_key");
+  curl_mime_data(part, access_key.data(), access_key.size());
+  part = curl_mime_addpart(form);
+  curl_mime_name(part, "cover");
+  curl_mime_data(part, bytes.data(), bytes.size());
+  curl_mime_filename(part, "cover.png");
+  curl_mime_type(part, "image/png");
+
+  const std::string url = Url(ServerKind::kArchiveApi, "/api/archive/cover");
+  std::string received;
+  QuorApiImpl::ApplyCommonOptions(handle);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+  const CURLcode code = curl_easy_perform(handle);
+  if (code != CURLE_OK) {
+    LOG(ERROR) << "Upload cover failed! error is " << curl_easy_strerror(code);
+    char text[32];
+    std::snprintf(text, sizeof(text), "{\"code\": %d}", static_cast<int>(code));
+    received = text;
+  }
+  curl_easy_cleanup(handle);
+  curl_mime_free(form);
+  curl_slist_free_all(headers);
+  LOG(INFO) << "upload cover pix end";
+  return received;
+}
+
+namespace {
+// The form POSTs of the archive API server that are not signed.
+std::string PostToArchiveApi(QuorApi* api, const char* path, const ParamMap& params,
+                             const char* log_text) {
+  std::string reply =
+      api->PostText(ServerSettings::Current().Url(ServerKind::kArchiveApi, path), params, false);
+  LOG(INFO) << log_text << QuorApi::MaskSecrets(reply);
+  return reply;
+}
+}  // namespace
+
+std::string QuorApi::EditPartInfo(int aid, const std::string& file_name, const std::string& eptitle,
+                                  const std::string& description, const std::string& access_key,
+                                  int index) {
+  ParamMap params;
+  params.emplace("aid", std::to_string(aid));
+  params.emplace("filename", file_name);
+  params.emplace("eptitle", EscapeSpecialChars(eptitle));
+  params.emplace("description", EscapeSpecialChars(description));
+  params.emplace("access_key", access_key);
+  params.emplace("index", std::to_string(index));
+  return PostToArchiveApi(this, "/api/archive/video/edit", params, "edit part info result ");
+}
+
+std::string QuorApi::DelPartion(int aid, const std::string& file_name,
+                                const std::string& access_key) {
+  ParamMap params;
+  params.emplace("aid", std::to_string(aid));
+  params.emplace("filename", file_name);
+  params.emplace("access_key", access_key);
+  return PostToArchiveApi(this, "/api/archive/video/del", params, "del partion result ");
+}
+
+std::string QuorApi::DelVideo(int aid, const std::string& access_key) {
+  ParamMap params;
+  params.emplace("aid", std::to_string(aid));
+  params.emplace("access_key", access_key);
+  return PostToArchiveApi(this, "/api/archive/del", params, "del video result ");
+}
+
+std::string QuorApi::ModifyVideoIndex(int aid, const std::string& orders,
+                                      const std::string& access_key) {
+  ParamMap params;
+  params.emplace("aid", std::to_string(aid));
+  params.emplace("orders", orders);
+  params.emplace("access_key", access_key);
+  return PostToArchiveApi(this, "/api/archive/updateIndex", params, "modify video index result ");
+}
+
+std::string QuorApi::UploadLogFile(const std::string& access_key, const std::string& kelmo,
+                                   const std::string& mid, const std::string& path) {
+  ParamMap params;
+  params.emplace("access_key", access_key);
+  params.emplace("mid", mid);
+  std::string reply = PostLogFile(kelmo, path, params, true);
+  LOG(INFO) << "upload logfile result " << MaskSecrets(reply);
+  return reply;
+}
+
+std::string QuorApi::CheckOutUpdate(const std::string& url) {
+  std::string reply = GetText(url, ParamMap(), false);
+  LOG(INFO) << "check out update result " << reply;
+  return reply;
+}
+
+std::string QuorApi::GetKelmo() {
+  std::string reply = GetText(Url(ServerKind::kStatistics, "/gv/"), ParamMap(), false);
+  LOG(INFO) << "get kelmo result " << reply;
+  return reply;
+}
+
+int QuorApi::PostRecords(const std::string& body) {
+  LOG(INFO) << "post records start, data is " << body;
+  CURL* handle = curl_easy_init();
+  if (!handle) {
+    LOG(ERROR) << "init the curl error!";
+    return -1;
+  }
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream;");
+  const std::string url = Url(ServerKind::kStatistics, "/vv/pc");
+  QuorApiImpl::ApplyCommonOptions(handle);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  // The reply is not read; without a sink libcurl would print it.
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, DiscardBody);
+  const CURLcode code = curl_easy_perform(handle);
+  if (code != CURLE_OK) LOG(ERROR) << "error is " << curl_easy_strerror(code);
+  curl_easy_cleanup(handle);
+  curl_slist_free_all(headers);
+  LOG(INFO) << "post records end ";
+  return code;
+}

@@ -1,0 +1,47 @@
+#include "server/Task.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Logging.h"
+#include "platform/Thread.h"
+
+Task::Task(HWND window) : window_(window), thread_(std::make_unique<Thread>("Task_Thread")) {
+  thread_->Start();
+}
+
+// When the last reference goes on the task's own thread (the usual case),
+// the thread handle detaches and its loop ends by itself; elsewhere it stops
+// the loop and joins, which returns at once because Run has finished.
+Task::~Task() = default;
+
+void Task::Init() {
+  std::shared_ptr<Task> self = shared_from_this();
+  thread_->PostTask([self] { self->Run(); });
+}
+
+void Task::StopSoon() { thread_->StopSoon(); }
+
+void Task::ParseError() {
+  const nlohmann::json doc = nlohmann::json::parse(reply_, nullptr, false);
+  const bool is_object = !doc.is_discarded() && doc.is_object();
+  auto error = is_object ? doc.find("error") : doc.end();
+  if (is_object && error != doc.end() && error->is_object()) {
+    auto text = error->find("message");
+    if (text != error->end() && text->is_string()) message_ = text->get<std::string>();
+    auto number = error->find("code");
+    if (number != error->end() && number->is_number_integer()) code_ = number->get<int>();
+    LOG(INFO) << "parse the json";
+  } else {
+    code_ = -1000;
+    if (is_object) {
+      auto number = doc.find("code");
+      if (number != doc.end() && number->is_number_integer()) code_ = number->get<int>();
+    }
+    LOG(INFO) << "has not the error data";
+  }
+}
+
+LRESULT Task::Notify(UINT message, WPARAM wparam) {
+  if (!window_) return 0;
+  return SendMessageW(window_, message, wparam, reinterpret_cast<LPARAM>(this));
+}

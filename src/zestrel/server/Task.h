@@ -1,0 +1,72 @@
+// Base of every request task: a reference-counted object with a thread of its
+// own ("Task_Thread") on which Run does the work once, then hands the outcome
+// to one window with a synchronous SendMessageW.
+//
+//   auto task = std::make_shared<GetNoticeTask>(window, 5);
+//   task->Init();            // or: StartTask<GetNoticeTask>(window, 5);
+//
+// The creator need not keep the pointer: Init posts Run holding a reference,
+// so the task lives until Run has returned and is then normally destroyed on
+// its own thread, which lets the thread's loop end by itself (no thread is
+// left behind even when no message is sent). The receiver of the completion
+// message finds the task in LPARAM and calls StopSoon on it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/WindowMessages.h"
+
+class Thread;
+
+class Task : public std::enable_shared_from_this<Task> {
+ public:
+  // window receives the completion message; 0 means nobody is told.
+  explicit Task(HWND window);
+  virtual ~Task();
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+
+  // Posts Run to the task's thread ("Task::Init"). Call once, right after
+  // construction, on a task owned by a std::shared_ptr.
+  void Init();
+
+  // Asks the task's thread to end once its pending work is done; does not
+  // wait. Called by the receiver while it handles the completion message.
+  void StopSoon();
+
+  HWND window() const { return window_; }
+  int code() const { return code_; }
+  const std::string& message() const { return message_; }
+  const std::string& reply() const { return reply_; }
+
+  // The task a completion message's LPARAM carries.
+  static Task* FromLParam(LPARAM lparam) { return reinterpret_cast<Task*>(lparam); }
+
+ protected:
+  virtual void Run() = 0;
+
+  // Reads code and message from the kept reply: the "error" object's members
+  // when there is one, else the top-level "code" (-1000 when missing).
+  void ParseError();
+
+  // Sends message (WPARAM wparam, LPARAM this task) to the window when it is
+  // not 0; returns what the receiver returned.
+  LRESULT Notify(UINT message, WPARAM wparam);
+
+  int code_ = -1;
+  std::string message_;
+  std::string reply_;
+
+ private:
+  HWND window_;
+  std::unique_ptr<Thread> thread_;
+};
+
+// Makes a task and starts it; the returned pointer may be dropped.
+template <class T, class... Args>
+std::shared_ptr<T> StartTask(Args&&... args) {
+  auto task = std::make_shared<T>(std::forward<Args>(args)...);
+  task->Init();
+  return task;
+}

@@ -1,0 +1,4 @@
+#include "fakesite/FakeSite.h"
+#include "fakesite/FakeSiteRoutes.h"
+
+void InstallArchiveRoutes(FakeSite& site) {}

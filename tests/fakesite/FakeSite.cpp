@@ -1,0 +1,485 @@
+#include "fakesite/FakeSite.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+
+#include "fakesite/FakeSiteRoutes.h"
+
+namespace {
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::vector<std::pair<std::string, std::string>> SplitPairs(const std::string& text, bool decode) {
+  std::vector<std::pair<std::string, std::string>> out;
+  size_t start = 0;
+  while (start <= text.size() && !text.empty()) {
+    size_t end = text.find('&', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string pair = text.substr(start, end - start);
+    if (!pair.empty()) {
+      const size_t eq = pair.find('=');
+      std::string key = pair.substr(0, eq);
+      std::string value = eq == std::string::npos ? std::string() : pair.substr(eq + 1);
+      if (decode) {
+        key = FakeSite::PercentDecode(key);
+        value = FakeSite::PercentDecode(value);
+      }
+      out.emplace_back(key, value);
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+  if (!ext) throw std::runtime_error("fakesite: bad certificate extension");
+  X509_add_ext(cert, ext, -1);
+  X509_EXTENSION_free(ext);
+}
+
+X509* MakeCertificate(EVP_PKEY* key, EVP_PKEY* signer, X509* issuer, const char* common_name,
+                      bool ca) {
+  X509* cert = X509_new();
+  X509_set_version(cert, 2);
+  unsigned char serial[8];
+  RAND_bytes(serial, sizeof(serial));
+  serial[0] &= 0x7F;
+  BIGNUM* bn = BN_bin2bn(serial, sizeof(serial), nullptr);
+  BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert));
+  BN_free(bn);
+  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 60L * 60 * 24 * 30);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("zestrel stand-in site"), -1,
+                             -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
+  X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
+  X509_set_pubkey(cert, key);
+  X509* issuer_cert = issuer ? issuer : cert;
+  AddExtension(cert, issuer_cert, NID_basic_constraints, ca ? "critical,CA:TRUE" : "critical,CA:FALSE");
+  AddExtension(cert, issuer_cert, NID_key_usage,
+               ca ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature,keyEncipherment");
+  AddExtension(cert, issuer_cert, NID_subject_key_identifier, "hash");
+  if (!ca) {
+    AddExtension(cert, issuer_cert, NID_ext_key_usage, "serverAuth");
+    AddExtension(cert, issuer_cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+  }
+  X509_sign(cert, signer, EVP_sha256());
+  return cert;
+}
+
+}  // namespace
+
+// --- FakeRequest --------------------------------------------------------------
+
+bool FakeRequest::Has(const std::string& key) const {
+  for (const auto& p : params)
+    if (p.first == key) return true;
+  return false;
+}
+
+std::string FakeRequest::Param(const std::string& key) const {
+  for (const auto& p : params)
+    if (p.first == key) return p.second;
+  return std::string();
+}
+
+std::string FakeRequest::Header(const std::string& name) const {
+  for (const auto& h : headers)
+    if (EqualsNoCase(h.first, name)) return h.second;
+  return std::string();
+}
+
+std::string FakeRequest::Cookie(const std::string& name) const {
+  for (const auto& h : headers) {
+    if (!EqualsNoCase(h.first, "Cookie")) continue;
+    std::string text = h.second;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find(';', start);
+      if (end == std::string::npos) end = text.size();
+      std::string item = text.substr(start, end - start);
+      while (!item.empty() && item.front() == ' ') item.erase(0, 1);
+      const size_t eq = item.find('=');
+      if (eq != std::string::npos && item.substr(0, eq) == name) return item.substr(eq + 1);
+      start = end + 1;
+    }
+  }
+  return std::string();
+}
+
+const FakePart* FakeRequest::Part(const std::string& name) const {
+  for (const auto& p : parts)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+// --- FakeSite -------------------------------------------------------------------
+
+struct FakeSite::RouteEntry {
+  std::string method;
+  std::string pattern;
+  std::regex regex;
+  FakeHandler handler;
+  bool require_signature;
+};
+
+FakeSite::FakeSite() : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) {
+  char dir_template[] = "/tmp/fakesite-XXXXXX";
+  if (!mkdtemp(dir_template)) throw std::runtime_error("fakesite: no work folder");
+  work_dir_ = dir_template;
+  MakeCertificates();
+
+  http_ = std::make_unique<httplib::Server>();
+  https_ = std::make_unique<httplib::SSLServer>(static_cast<X509*>(server_cert_),
+                                                static_cast<EVP_PKEY*>(server_key_));
+  if (!https_->is_valid()) throw std::runtime_error("fakesite: HTTPS server not valid");
+
+  auto install = [this](httplib::Server& server, bool https) {
+    auto handler = [this, https](const httplib::Request& req, httplib::Response& res) {
+      Dispatch(req, res, https);
+    };
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+    server.Put(".*", handler);
+    server.Delete(".*", handler);
+  };
+  install(*http_, false);
+  install(*https_, true);
+
+  InstallAccountRoutes(*this);
+  InstallUploadRoutes(*this);
+  InstallArchiveRoutes(*this);
+
+  http_port_ = http_->bind_to_any_port("127.0.0.1");
+  https_port_ = https_->bind_to_any_port("127.0.0.1");
+  if (http_port_ <= 0 || https_port_ <= 0) throw std::runtime_error("fakesite: cannot bind");
+  http_thread_ = std::thread([this] { http_->listen_after_bind(); });
+  https_thread_ = std::thread([this] { https_->listen_after_bind(); });
+  while (!http_->is_running() || !https_->is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeSite::~FakeSite() {
+  http_->stop();
+  https_->stop();
+  if (http_thread_.joinable()) http_thread_.join();
+  if (https_thread_.joinable()) https_thread_.join();
+  https_.reset();
+  http_.reset();
+  {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    modules_.clear();
+  }
+  X509_free(static_cast<X509*>(server_cert_));
+  X509_free(static_cast<X509*>(ca_cert_));
+  EVP_PKEY_free(static_cast<EVP_PKEY*>(server_key_));
+  EVP_PKEY_free(static_cast<EVP_PKEY*>(ca_key_));
+  std::string command = "rm -rf '" + work_dir_ + "'";
+  if (work_dir_.rfind("/tmp/fakesite-", 0) == 0) {
+    int ignored = std::system(command.c_str());
+    (void)ignored;
+  }
+}
+
+void FakeSite::MakeCertificates() {
+  EVP_PKEY* ca_key = EVP_EC_gen("P-256");
+  EVP_PKEY* server_key = EVP_EC_gen("P-256");
+  if (!ca_key || !server_key) throw std::runtime_error("fakesite: no keys");
+  X509* ca = MakeCertificate(ca_key, ca_key, nullptr, "zestrel stand-in CA", true);
+  X509* server = MakeCertificate(server_key, ca_key, ca, "127.0.0.1", false);
+  ca_key_ = ca_key;
+  server_key_ = server_key;
+  ca_cert_ = ca;
+  server_cert_ = server;
+
+  ca_file_ = work_dir_ + "/ca.pem";
+  FILE* out = std::fopen(ca_file_.c_str(), "w");
+  if (!out) throw std::runtime_error("fakesite: cannot write the CA file");
+  PEM_write_X509(out, ca);
+  std::fclose(out);
+}
+
+std::string FakeSite::HttpHost() const { return "127.0.0.1:" + std::to_string(http_port_); }
+std::string FakeSite::HttpsHost() const { return "127.0.0.1:" + std::to_string(https_port_); }
+
+void FakeSite::Route(const std::string& method, const std::string& pattern, FakeHandler handler,
+                     bool require_signature) {
+  auto entry = std::make_shared<RouteEntry>();
+  entry->method = method;
+  entry->pattern = pattern;
+  entry->regex = std::regex(pattern);
+  entry->handler = std::move(handler);
+  entry->require_signature = require_signature;
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  for (auto& existing : routes_) {
+    if (existing->method == method && existing->pattern == pattern) {
+      existing = entry;
+      return;
+    }
+  }
+  routes_.push_back(entry);
+}
+
+void FakeSite::Dispatch(const httplib::Request& req, httplib::Response& res, bool https) {
+  FakeRequest record;
+  record.method = req.method;
+  record.https = https;
+  const size_t question = req.target.find('?');
+  record.path = req.target.substr(0, question);
+  if (question != std::string::npos) record.query = req.target.substr(question + 1);
+  record.params = SplitPairs(record.query, true);
+  for (const auto& h : req.headers) record.headers.emplace_back(h.first, h.second);
+  record.body = req.body;
+  const std::string type = req.get_header_value("Content-Type");
+  if (req.is_multipart_form_data()) {
+    for (const auto& f : req.files)
+      record.parts.push_back(FakePart{f.second.name, f.second.filename, f.second.content_type,
+                                      f.second.content});
+  } else if (req.method == "POST" &&
+             (type.empty() || type.find("application/x-www-form-urlencoded") == 0)) {
+    for (auto& pair : SplitPairs(req.body, false)) record.params.push_back(pair);
+  }
+  const std::string sign = record.Param("sign");
+  record.has_signature = record.Has("sign");
+  record.signature_ok = record.has_signature && record.Param("appkey") == app_key_ &&
+                        sign == SignatureFor(record.params);
+
+  std::shared_ptr<RouteEntry> route;
+  {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    requests_.push_back(record);
+    for (const auto& entry : routes_) {
+      if (entry->method == req.method && std::regex_match(record.path, entry->regex)) {
+        route = entry;
+        break;
+      }
+    }
+  }
+  if (!route) {
+    res.status = 404;
+    ReplyJson(res, R"({"code":-404,"message":"no such page"})");
+    return;
+  }
+  if (route->require_signature && !record.signature_ok) {
+    ReplyJson(res, R"({"code":-3,"message":"sign error"})");
+    return;
+  }
+  route->handler(record, res);
+}
+
+std::vector<FakeRequest> FakeSite::Requests() const {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  return requests_;
+}
+
+std::vector<FakeRequest> FakeSite::RequestsTo(const std::string& path) const {
+  std::vector<FakeRequest> out;
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  for (const auto& r : requests_)
+    if (r.path == path) out.push_back(r);
+  return out;
+}
+
+FakeRequest FakeSite::LastRequestTo(const std::string& path) const {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
+    if (it->path == path) return *it;
+  return FakeRequest();
+}
+
+void FakeSite::ClearRequests() {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  requests_.clear();
+}
+
+std::string FakeSite::ClientSettingsIni() const {
+  const std::string secure = HttpsHost();
+  const std::string plain = HttpHost();
+  std::string ini;
+  ini += "[servers]\n";
+  ini += "account=" + secure + "\n";
+  ini += "account_info=" + secure + "\n";
+  ini += "member=" + plain + "\n";
+  ini += "archive=" + plain + "\n";
+  ini += "main_api=" + plain + "\n";
+  ini += "statistics=" + plain + "\n";
+  ini += "image_cdn=" + plain + "\n";
+  ini += "static_cdn=" + plain + "\n";
+  ini += "download_cdn=" + plain + "\n";
+  ini += "account_web=" + secure + "\n";
+  ini += "\n[app]\n";
+  ini += "key=" + app_key_ + "\n";
+  ini += "secret=" + app_secret_ + "\n";
+  ini += "\n[feedback]\n";
+  ini += "address=" + FeedbackAddress() + "\n";
+  ini += "\n[tls]\n";
+  ini += "ca_bundle=\"" + ca_file_ + "\"\n";
+  return ini;
+}
+
+bool FakeSite::WriteClientSettings(const std::string& path) const {
+  const std::string temp = path + ".part";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << ClientSettingsIni();
+    if (!out) return false;
+  }
+  return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+std::string FakeSite::SignatureFor(
+    const std::vector<std::pair<std::string, std::string>>& params) const {
+  std::map<std::string, std::string> sorted;
+  for (const auto& p : params)
+    if (p.first != "sign") sorted.emplace(p.first, p.second);
+  std::string text;
+  for (const auto& p : sorted) {
+    if (!text.empty()) text += '&';
+    text += p.first + "=" + UrlEscape(p.second);
+  }
+  return Md5Hex(text + app_secret_);
+}
+
+std::string FakeSite::Md5Hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < length; ++i) {
+    out += kHex[digest[i] >> 4];
+    out += kHex[digest[i] & 0xF];
+  }
+  return out;
+}
+
+std::string FakeSite::UrlEscape(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string FakeSite::PercentDecode(const std::string& text) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() + 0 && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string FakeSite::RandomHex(int bytes) {
+  std::vector<unsigned char> raw(static_cast<size_t>(bytes));
+  RAND_bytes(raw.data(), bytes);
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : raw) {
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  }
+  return out;
+}
+
+void FakeSite::ReplyJson(httplib::Response& res, const std::string& json) {
+  res.set_content(json, "application/json; charset=utf-8");
+}
+
+std::string FakeSite::MakeBitmap(const std::string& text) {
+  // 5x7 glyphs, one row per byte (low 5 bits, leftmost pixel in bit 4).
+  static const std::map<char, std::array<unsigned char, 7>> kGlyphs = {
+      {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
+      {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+      {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+      {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+      {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
+      {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+      {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
+      {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+      {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
+      {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+  };
+  const int scale = 4;
+  const int glyph_w = 6 * scale;
+  const int width = std::max(1, static_cast<int>(text.size())) * glyph_w + 2 * scale;
+  const int height = 9 * scale;
+  const int row_bytes = (width * 3 + 3) & ~3;
+  const int image_size = row_bytes * height;
+  std::string bmp(54 + image_size, '\0');
+  auto put32 = [&bmp](int offset, unsigned value) {
+    for (int i = 0; i < 4; ++i) bmp[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, static_cast<unsigned>(bmp.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<unsigned>(width));
+  put32(22, static_cast<unsigned>(height));
+  bmp[26] = 1;
+  bmp[28] = 24;
+  put32(34, static_cast<unsigned>(image_size));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      bool ink = false;
+      const int gx = x - scale;
+      const int gy = y - scale;  // from the top
+      if (gx >= 0 && gy >= 0 && gy < 7 * scale) {
+        const size_t index = static_cast<size_t>(gx / glyph_w);
+        const int col = (gx % glyph_w) / scale;
+        auto glyph = index < text.size() ? kGlyphs.find(text[index]) : kGlyphs.end();
+        if (glyph != kGlyphs.end() && col < 5) ink = (glyph->second[gy / scale] >> (4 - col)) & 1;
+      }
+      const int row = height - 1 - y;  // bottom-up rows
+      char* pixel = &bmp[54 + row * row_bytes + x * 3];
+      pixel[0] = static_cast<char>(ink ? 0x60 : 0xF0);
+      pixel[1] = static_cast<char>(ink ? 0x20 : 0xE8);
+      pixel[2] = static_cast<char>(ink ? 0x20 : 0xF4);
+    }
+  }
+  return bmp;
+}

@@ -1,0 +1,154 @@
+// The stand-in site: HTTP and HTTPS servers on 127.0.0.1 (ephemeral ports)
+// that answer the client's requests the way the real servers do, record
+// every request and check the signature of signed ones.
+//
+// Usable in-process (tests) and standalone (build/fakesite). Routes live in
+// separate files (FakeSiteRoutes.h); a route file keeps its state in a
+// module object reached through Module<T>(), guarded by Lock().
+//
+//   FakeSite site;
+//   site.Route("GET", "/x/hello", [](const FakeRequest& req, httplib::Response& res) {
+//     FakeSite::ReplyJson(res, R"({"code":0})");
+//   });
+//   ... client requests ...
+//   auto seen = site.RequestsTo("/x/hello");
+#pragma once
+
+#include <httplib.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+struct FakePart {
+  std::string name;
+  std::string filename;
+  std::string content_type;
+  std::string content;
+};
+
+// One request as the site saw it.
+struct FakeRequest {
+  std::string method;
+  std::string path;
+  std::string query;   // raw text after "?", empty when none
+  bool https = false;  // arrived on the HTTPS server
+  // Parameters in wire order: query pairs percent-decoded, then the pairs of
+  // a form body exactly as sent (the client sends form values unescaped; use
+  // FakeSite::PercentDecode for free texts it escaped itself).
+  std::vector<std::pair<std::string, std::string>> params;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::vector<FakePart> parts;  // multipart form parts
+  bool has_signature = false;   // a "sign" parameter was present
+  bool signature_ok = false;    // ... and it matched appkey + secret
+
+  bool Has(const std::string& key) const;
+  // First value of key, empty when absent.
+  std::string Param(const std::string& key) const;
+  // Header by case-insensitive name, empty when absent.
+  std::string Header(const std::string& name) const;
+  // Value of a cookie sent in the "Cookie" header, empty when absent.
+  std::string Cookie(const std::string& name) const;
+  const FakePart* Part(const std::string& name) const;
+};
+
+using FakeHandler = std::function<void(const FakeRequest&, httplib::Response&)>;
+
+class FakeSite {
+ public:
+  // Starts both servers and installs every route file's routes.
+  FakeSite();
+  ~FakeSite();
+  FakeSite(const FakeSite&) = delete;
+  FakeSite& operator=(const FakeSite&) = delete;
+
+  // "127.0.0.1:port" of each server.
+  std::string HttpHost() const;
+  std::string HttpsHost() const;
+  std::string HttpUrl(const std::string& path) const { return "http://" + HttpHost() + path; }
+  std::string HttpsUrl(const std::string& path) const { return "https://" + HttpsHost() + path; }
+  // PEM file of the CA that issued the HTTPS server's certificate.
+  const std::string& CaFile() const { return ca_file_; }
+  // A folder of the site's own for files it keeps (uploaded logs ...).
+  const std::string& WorkDir() const { return work_dir_; }
+
+  const std::string& AppKey() const { return app_key_; }
+  const std::string& AppSecret() const { return app_secret_; }
+  std::string FeedbackAddress() const { return "feedback@example.com"; }
+
+  // Adds a route for method ("GET", "POST") and a path pattern (a regular
+  // expression matched against the whole path). A later route with the same
+  // method and pattern replaces the earlier one. With require_signature, a
+  // request without a valid signature gets {"code":-3,...} and the handler
+  // is not called.
+  void Route(const std::string& method, const std::string& pattern, FakeHandler handler,
+             bool require_signature = false);
+
+  // Every request so far, oldest first (copies).
+  std::vector<FakeRequest> Requests() const;
+  std::vector<FakeRequest> RequestsTo(const std::string& path) const;
+  // The newest request to path; an empty record (method "") when none.
+  FakeRequest LastRequestTo(const std::string& path) const;
+  void ClearRequests();
+
+  // State of a route file, made on first use. Guard access with Lock().
+  template <class T>
+  T& Module() {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    auto& slot = modules_[std::type_index(typeid(T))];
+    if (!slot) slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+    return *static_cast<T*>(slot.get());
+  }
+  std::unique_lock<std::recursive_mutex> Lock() const {
+    return std::unique_lock<std::recursive_mutex>(mutex_);
+  }
+
+  // The client's settings file (zestrel.ini) that points every server kind at
+  // this site and trusts its CA.
+  std::string ClientSettingsIni() const;
+  bool WriteClientSettings(const std::string& path) const;
+
+  // --- helpers for route files -------------------------------------------
+  // The "sign" value the client must send for params (any "sign" ignored).
+  std::string SignatureFor(const std::vector<std::pair<std::string, std::string>>& params) const;
+  static std::string Md5Hex(const std::string& bytes);
+  static std::string UrlEscape(const std::string& text);  // like curl_easy_escape
+  static std::string PercentDecode(const std::string& text);
+  static std::string RandomHex(int bytes);
+  static void ReplyJson(httplib::Response& res, const std::string& json);
+  // A small BMP picture showing text (digits and letters A-Z).
+  static std::string MakeBitmap(const std::string& text);
+
+ private:
+  struct RouteEntry;
+  void Dispatch(const httplib::Request& req, httplib::Response& res, bool https);
+  void MakeCertificates();
+
+  mutable std::recursive_mutex mutex_;
+  std::vector<std::shared_ptr<RouteEntry>> routes_;
+  std::vector<FakeRequest> requests_;
+  std::map<std::type_index, std::shared_ptr<void>> modules_;
+
+  std::string app_key_;
+  std::string app_secret_;
+  std::string work_dir_;
+  std::string ca_file_;
+  void* ca_key_ = nullptr;       // EVP_PKEY*
+  void* ca_cert_ = nullptr;      // X509*
+  void* server_key_ = nullptr;   // EVP_PKEY*
+  void* server_cert_ = nullptr;  // X509*
+
+  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<httplib::SSLServer> https_;
+  int http_port_ = 0;
+  int https_port_ = 0;
+  std::thread http_thread_;
+  std::thread https_thread_;
+};

@@ -1,0 +1,51 @@
+// Helpers of the server tests: a message receiver on the GUI thread that
+// records completion messages, and thread counting.
+#pragma once
+
+#include <dirent.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/MessageReceiver.h"
+#include "server/Task.h"
+
+namespace servertest {
+
+struct Received {
+  UINT message = 0;
+  WPARAM wparam = 0;
+  LPARAM lparam = 0;
+};
+
+// Records every message; on_message runs inside the handler, while WPARAM's
+// record is still valid, so tests copy what they check there. Stops the task
+// in LPARAM like the real receivers do (unless stop_task is false).
+class Recorder : public MessageReceiver {
+ public:
+  std::function<void(const Received&)> on_message;
+  bool stop_task = true;
+  std::vector<Received> received;
+
+  bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override {
+    Received r{message, wparam, lparam};
+    if (on_message) on_message(r);
+    received.push_back(r);
+    if (stop_task && lparam) Task::FromLParam(lparam)->StopSoon();
+    *result = 1;
+    return true;
+  }
+};
+
+// Threads of this process right now.
+inline int ThreadCount() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir))
+      if (entry->d_name[0] != '.') ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+}  // namespace servertest

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "server/Task.h"
+#include "server/TaskMessages.h"
+#include "server/ServerTestUtil.h"
+#include "support/TestUtil.h"
+
+namespace {
+
+using servertest::Received;
+using servertest::Recorder;
+using servertest::ThreadCount;
+
+constexpr UINT kProbeMessage = WM_USER + 0x7F;
+
+// Keeps a reply, parses it and reports back like a request task does.
+class ProbeTask : public Task {
+ public:
+  ProbeTask(HWND window, std::string reply, std::atomic<int>* runs)
+      : Task(window), canned_(std::move(reply)), runs_(runs) {}
+  ~ProbeTask() override { ++destroyed; }
+
+  static std::atomic<int> destroyed;
+
+ protected:
+  void Run() override {
+    ++*runs_;
+    reply_ = canned_;
+    ParseError();
+    Notify(kProbeMessage, static_cast<WPARAM>(code_));
+  }
+
+ private:
+  std::string canned_;
+  std::atomic<int>* runs_;
+};
+std::atomic<int> ProbeTask::destroyed{0};
+
+TEST(TaskTest, RunsOnceAndReportsToTheWindowWithItselfAsLParam) {
+  Recorder window;
+  std::string seen_message;
+  int seen_code = 0;
+  window.on_message = [&](const Received& r) {
+    Task* task = Task::FromLParam(r.lparam);
+    seen_message = task->message();
+    seen_code = task->code();
+  };
+  std::atomic<int> runs{0};
+  StartTask<ProbeTask>(window.MessageHandle(), R"({"error":{"code":-3,"message":"bad sign"}})",
+                       &runs);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return !window.received.empty(); }));
+  EXPECT_EQ(window.received[0].message, kProbeMessage);
+  EXPECT_EQ(static_cast<int>(window.received[0].wparam), -3);
+  EXPECT_EQ(seen_code, -3);
+  EXPECT_EQ(seen_message, "bad sign");
+  testutil::PumpEvents();
+  EXPECT_EQ(runs.load(), 1);
+}
+
+struct ParseCase {
+  const char* reply;
+  int code;
+  const char* message;
+};
+
+class ParseErrorTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseErrorTest, ReadsTheErrorObjectElseTheTopLevelCode) {
+  Recorder window;
+  Task* seen = nullptr;
+  int code = 0;
+  std::string message;
+  window.on_message = [&](const Received& r) {
+    seen = Task::FromLParam(r.lparam);
+    code = seen->code();
+    message = seen->message();
+  };
+  std::atomic<int> runs{0};
+  StartTask<ProbeTask>(window.MessageHandle(), GetParam().reply, &runs);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return seen != nullptr; }));
+  EXPECT_EQ(code, GetParam().code);
+  EXPECT_EQ(message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ParseErrorTest,
+    ::testing::Values(
+        // An "error" object without "code" leaves the code at -1.
+        ParseCase{R"({"error":{"message":"only text"}})", -1, "only text"},
+        ParseCase{R"({"error":{"code":-101,"message":"x"},"code":5})", -101, "x"},
+        ParseCase{R"({"code":0})", 0, ""},
+        // No "error" and no "code", or no JSON object at all: -1000.
+        ParseCase{R"({"message":"m"})", -1000, ""},
+        ParseCase{"not json", -1000, ""},
+        ParseCase{"[1,2]", -1000, ""},
+        // A transfer failure's text carries libcurl's code.
+        ParseCase{R"({ "code":7})", 7, ""}));
+
+TEST(TaskTest, WindowZeroRunsTheWorkAndEndsItsThreadWithoutAnyMessage) {
+  const int before = ThreadCount();
+  const int destroyed_before = ProbeTask::destroyed.load();
+  std::atomic<int> runs{0};
+  for (int i = 0; i < 5; ++i) StartTask<ProbeTask>(HWND(0), R"({"code":0})", &runs);
+  EXPECT_TRUE(testutil::WaitUntil([&] { return runs.load() == 5; }));
+  // Every task is destroyed on its own thread and every thread ends.
+  EXPECT_TRUE(testutil::WaitUntil([&] { return ProbeTask::destroyed.load() == destroyed_before + 5; }));
+  EXPECT_TRUE(testutil::WaitUntil([&] { return ThreadCount() <= before; }));
+}
+
+TEST(TaskTest, ThreadsEndAfterTheReceiverStopsThem) {
+  Recorder window;
+  const int before = ThreadCount();
+  std::atomic<int> runs{0};
+  for (int i = 0; i < 5; ++i) StartTask<ProbeTask>(window.MessageHandle(), R"({"code":0})", &runs);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return window.received.size() == 5; }));
+  EXPECT_TRUE(testutil::WaitUntil([&] { return ThreadCount() <= before; }));
+}
+
+TEST(TaskTest, ATaskNeverStartedEndsItsThreadWhenDropped) {
+  const int before = ThreadCount();
+  std::atomic<int> runs{0};
+  {
+    auto task = std::make_shared<ProbeTask>(HWND(0), "{}", &runs);
+  }
+  EXPECT_EQ(runs.load(), 0);
+  EXPECT_TRUE(testutil::WaitUntil([&] { return ThreadCount() <= before; }));
+}
+
+TEST(TaskMessagesTest, NumbersAreFixed) {
+  const UINT table[] = {
+      WM_TASK_ADD_PART_TO_EXIST_AV, 1025, WM_TASK_COMMIT_VIDEO, 1026, WM_TASK_DOWN_PIX, 1027,
+      WM_TASK_EDIT_PART_INFO, 1028, WM_TASK_GET_CAPTCHA, 1029, WM_TASK_GET_MISSION_LIST, 1030,
+      WM_TASK_GET_NOTICE, 1031, WM_TASK_GET_PARTION, 1032, WM_TASK_GET_UGC_INFO, 1033,
+      WM_TASK_GET_UPDATE_INFO, 1040, WM_TASK_GET_USER_INFO, 1041, WM_TASK_GET_USER_UGC, 1042,
+      WM_TASK_GET_VIDEO_UPLOAD_INFO, 1043, WM_TASK_LOGIN, 1044, WM_TASK_MODIFY_VIDEO_INDEX, 1045,
+      WM_TASK_RENEW_TOKEN, 1046, WM_TASK_STORE_ARCHIVE_INFO, 1048, WM_TASK_POST_RECORDS, 1049,
+      WM_TASK_GET_VIDEO_STAT, 1056, WM_TASK_SEARCH_UPLOADED_VIDEO, 1057, WM_TASK_DEL_VIDEO, 1058,
+      WM_TASK_DEL_PARTION, 1059, WM_TASK_MODIFY_VIDEO, 1060, WM_TASK_MONITOR_ARCHIVE_STATE, 1061,
+      WM_TASK_UPLOAD_LOG_FILE, 1062, WM_TASK_GET_USER_TEMPLATE, 1063, WM_TASK_FEEDBACK_ADD, 1064};
+  for (size_t i = 0; i < sizeof(table) / sizeof(table[0]); i += 2) EXPECT_EQ(table[i], table[i + 1]);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// Points the client at an in-process stand-in site.
+//
+//   FakeSite site;
+//   testutil::ScopedSiteSettings use(site);   // every QuorApi call goes there
+#pragma once
+
+#include "fakesite/FakeSite.h"
+#include "server/ServerSettings.h"
+
+namespace testutil {
+
+// The client settings that send every server kind to site (account kinds
+// over HTTPS, trusting the site's CA).
+ServerSettings SettingsFor(const FakeSite& site);
+
+// Makes SettingsFor(site) the settings in force for the object's life; the
+// next Current() after it reads the settings file again.
+class ScopedSiteSettings {
+ public:
+  explicit ScopedSiteSettings(const FakeSite& site);
+  ~ScopedSiteSettings();
+  ScopedSiteSettings(const ScopedSiteSettings&) = delete;
+  ScopedSiteSettings& operator=(const ScopedSiteSettings&) = delete;
+};
+
+}  // namespace testutil
