@@ -6,23 +6,24 @@
 #include <QIcon>
 #include <QTranslator>
 
-#include <curl/curl.h>
-
 #include "foundation/ClientInfo.h"
 #include "foundation/DataDir.h"
 #include "foundation/MiniDump.h"
+#include "foundation/ProfileImpl.h"
 #include "foundation/StartupLog.h"
 #include "platform/AtExitManager.h"
 #include "platform/CommandLine.h"
 #include "platform/Logging.h"
 #include "platform/MessageRegistry.h"
 #include "platform/SingleInstance.h"
+#include "server/QuorApi.h"
 #include "shell/UiMainWindow.h"
 
 int main(int argc, char* argv[]) {
   CommandLine::Init(argc, argv);
   AtExitManager exit_manager;
-  curl_global_init(CURL_GLOBAL_ALL);
+  QuorApi::GlobalInit();
+  ProfileImpl::SetKelmoFetcher(&QuorApi::FetchKelmo);
 
   StartupLog::Init(GetDataDir() + QStringLiteral("/release.log"));
   MiniDump::Init();
@@ -63,6 +64,6 @@ int main(int argc, char* argv[]) {
     }
   }
 
-  curl_global_cleanup();
+  QuorApi::GlobalCleanup();
   return 0;
 }

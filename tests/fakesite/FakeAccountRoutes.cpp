@@ -231,7 +231,7 @@ FakeAccountState::FakeAccountState() {
   notices_data =
       R"({"b":[{"message":"notice b","link":"http://example.com/b"}],)"
       R"("a":[{"message":"notice a","link":"http://example.com/a"}]})";
-  kelmo = "{" + FakeSite::RandomHex(16) + "}ugcWin";
+  kelmo = FakeSite::RandomHex(16) + "ugcWin";
 }
 
 int FakeAccounts::MidForKey(FakeSite& site, const std::string& access_key) {

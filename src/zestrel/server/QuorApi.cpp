@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "foundation/ClientInfo.h"
+#include "foundation/Md5.h"
+#include "foundation/Profile.h"
+#include "foundation/submitInfo.h"
+#include "foundation/videoInfo.h"
 #include "platform/Logging.h"
 #include "server/QuorApiImpl.h"
 #include "server/ServerSettings.h"
@@ -41,19 +45,6 @@ std::string HeaderSafe(const std::string& value) {
   std::string out;
   for (char c : value)
     if (c != '\r' && c != '\n' && c != '\0') out += c;
-  return out;
-}
-
-std::string Md5Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0xF];
-  }
   return out;
 }
 
@@ -158,7 +149,7 @@ ParamMap QuorApi::Sign(const ParamMap& params) {
   copy.emplace("ts", std::to_string(static_cast<long long>(std::time(nullptr))));
   copy.emplace("appkey", settings.app_key);
   const std::string text = JoinEscapedParams(nullptr, copy) + settings.app_secret;
-  copy["sign"] = Md5Hex(text);
+  copy["sign"] = GetStringMd5(text.c_str());
   return copy;
 }
 
@@ -380,12 +371,11 @@ std::string QuorApi::PostLogFile(const std::string& kelmo, const std::string& pa
   }
   curl_slist* headers = curl_slist_append(nullptr, ("Kelmo: " + HeaderSafe(kelmo)).c_str());
 
-  auto mid = params.find("mid");
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   const std::string file_name =
-      LogFileName(mid == params.end() ? -1 : std::atoi(mid->second.c_str()), local);
+      LogFileName(Profile::GetInstance()->GetCurrentMid(), local);
 
   curl_mime* form = curl_mime_init(handle);
   curl_mimepart* part = curl_mime_addpart(form);
@@ -625,6 +615,61 @@ std::string PostToArchiveApi(QuorApi* api, const char* path, const ParamMap& par
 }
 }  // namespace
 
+namespace {
+// "description" of a commit or edit: the reprint source, a blank and the
+// description, escaped as one text.
+std::string SubmitDescription(const submitInfo& info) {
+  const std::string text = info.refer.empty() ? info.description : info.refer + " " + info.description;
+  return QuorApi::EscapeSpecialChars(text);
+}
+}  // namespace
+
+std::string QuorApi::CommitVideo(const std::string& access_key, const submitInfo& info) {
+  ParamMap params;
+  params.emplace("mid", std::to_string(info.mid));
+  params.emplace("copyright", info.copyright);
+  if (!info.cover.empty()) params.emplace("cover", info.cover);
+  params.emplace("videos", EscapeSpecialChars(info.videos));
+  params.emplace("title", EscapeSpecialChars(info.title));
+  params.emplace("typeid", std::to_string(info.type_id));
+  params.emplace("tags", EscapeSpecialChars(info.tags));
+  params.emplace("keywords_change", std::to_string(info.keywords_change));
+  params.emplace("description", SubmitDescription(info));
+  if (info.mission_id != -1) params.emplace("mission_id", std::to_string(info.mission_id));
+  params.emplace("access_key", access_key);
+  std::string reply = PostText(Url(ServerKind::kArchiveApi, "/api/archive/add"), params, true);
+  LOG(INFO) << "commit video result " << MaskSecrets(reply);
+  return reply;
+}
+
+std::string QuorApi::ModifyVideo(const std::string& access_key, int, const submitInfo& info) {
+  ParamMap params;
+  params.emplace("aid", std::to_string(info.aid));
+  params.emplace("copyright", info.copyright);
+  if (!info.cover.empty()) params.emplace("cover", info.cover);
+  params.emplace("title", EscapeSpecialChars(info.title));
+  params.emplace("typeid", std::to_string(info.type_id));
+  params.emplace("tags", EscapeSpecialChars(info.tags));
+  params.emplace("keywords_change", std::to_string(info.keywords_change));
+  params.emplace("description", SubmitDescription(info));
+  if (info.mission_id != -1) params.emplace("mission_id", std::to_string(info.mission_id));
+  params.emplace("access_key", access_key);
+  std::string reply = PostText(Url(ServerKind::kArchiveApi, "/api/archive/edit"), params, true);
+  LOG(INFO) << "modify video result " << MaskSecrets(reply);
+  return reply;
+}
+
+std::string QuorApi::AddPart(const std::string& access_key, int aid, const videoInfo& part) {
+  ParamMap params;
+  params.emplace("access_key", access_key);
+  params.emplace("aid", std::to_string(aid));
+  params.emplace("eptitle", EscapeSpecialChars(part.eptitle));
+  params.emplace("description", EscapeSpecialChars(part.description));
+  params.emplace("filename", part.upload.filename);
+  params.emplace("index", std::to_string(part.index_order));
+  return PostToArchiveApi(this, "/api/archive/video/add", params, "add part result ");
+}
+
 std::string QuorApi::EditPartInfo(int aid, const std::string& file_name, const std::string& eptitle,
                                   const std::string& description, const std::string& access_key,
                                   int index) {
@@ -663,6 +708,22 @@ std::string QuorApi::ModifyVideoIndex(int aid, const std::string& orders,
   return PostToArchiveApi(this, "/api/archive/updateIndex", params, "modify video index result ");
 }
 
+std::string QuorApi::FeedbackAdd(const std::string& access_key, const std::string&,
+                                 const std::string& log_url) {
+  Profile* profile = Profile::GetInstance();
+  ParamMap params;
+  params.emplace("version", kClientVersion);
+  params.emplace("log_url", log_url);
+  params.emplace("platform", "ugcWin");
+  params.emplace("system", GetOsVersion().toStdString());
+  params.emplace("mid", std::to_string(profile->GetCurrentMid()));
+  params.emplace("access_key", access_key);
+  std::string reply = PostWithKelmo(Url(ServerKind::kMainApi, "/x/feedback/add"), params,
+                                    profile->GetKelmo(), true);
+  LOG(INFO) << "feed back add result " << MaskSecrets(reply);
+  return reply;
+}
+
 std::string QuorApi::UploadLogFile(const std::string& access_key, const std::string& kelmo,
                                    const std::string& mid, const std::string& path) {
   ParamMap params;
@@ -677,6 +738,11 @@ std::string QuorApi::CheckOutUpdate(const std::string& url) {
   std::string reply = GetText(url, ParamMap(), false);
   LOG(INFO) << "check out update result " << reply;
   return reply;
+}
+
+std::string QuorApi::FetchKelmo() {
+  QuorApi api;
+  return api.GetKelmo();
 }
 
 std::string QuorApi::GetKelmo() {

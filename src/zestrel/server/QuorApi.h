@@ -140,6 +140,8 @@ class QuorApi {
                             const std::string& mid, const std::string& path);
   std::string CheckOutUpdate(const std::string& url);
   std::string GetKelmo();
+  // GetKelmo on a fresh object: the profile's device-id fetcher.
+  static std::string FetchKelmo();
   // libcurl's result code, -1 when no handle could be made.
   int PostRecords(const std::string& body);
 

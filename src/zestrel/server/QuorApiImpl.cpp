@@ -6,11 +6,8 @@
 #include <unistd.h>
 
 #include "foundation/DataDir.h"
+#include "foundation/Profile.h"
 #include "server/ServerSettings.h"
-
-namespace {
-std::string UserCookiePath() { return std::string(); }
-}  // namespace
 
 QuorApiImpl::QuorApiImpl() : handle_(curl_easy_init()), cookie_path_(CookieJarPath()) {
   if (!handle_) return;
@@ -26,7 +23,7 @@ QuorApiImpl::~QuorApiImpl() {
 }
 
 std::string QuorApiImpl::CookieJarPath() {
-  std::string path = UserCookiePath();
+  std::string path = Profile::GetInstance()->GetCookiePath();
   if (path.empty()) path = (GetDataDir() + QStringLiteral("/login_cookie.txt")).toStdString();
   return path;
 }

@@ -1,7 +1,6 @@
 #include "server/Task.h"
 
-#include <nlohmann/json.hpp>
-
+#include "foundation/GetJsonValue.h"
 #include "platform/Logging.h"
 #include "platform/Thread.h"
 
@@ -22,25 +21,18 @@ void Task::Init() {
 void Task::StopSoon() { thread_->StopSoon(); }
 
 void Task::ParseError() {
-  const nlohmann::json doc = nlohmann::json::parse(reply_, nullptr, false);
-  const bool is_object = !doc.is_discarded() && doc.is_object();
-  auto error = is_object ? doc.find("error") : doc.end();
-  if (is_object && error != doc.end() && error->is_object()) {
+  std::unique_ptr<nlohmann::json> error = GetJsonValue<JsonDict>(reply_, "error");
+  if (error) {
     auto text = error->find("message");
     if (text != error->end() && text->is_string()) message_ = text->get<std::string>();
     auto number = error->find("code");
     if (number != error->end() && number->is_number_integer()) code_ = number->get<int>();
     LOG(INFO) << "parse the json";
   } else {
-    code_ = -1000;
-    if (is_object) {
-      auto number = doc.find("code");
-      if (number != doc.end() && number->is_number_integer()) code_ = number->get<int>();
-    }
+    code_ = GetJsonValue<int>(reply_, "code");
     LOG(INFO) << "has not the error data";
   }
 }
-
 LRESULT Task::Notify(UINT message, WPARAM wparam) {
   if (!window_) return 0;
   return SendMessageW(window_, message, wparam, reinterpret_cast<LPARAM>(this));
