@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -149,6 +150,8 @@ struct FakeSite::RouteEntry {
 };
 
 FakeSite::FakeSite() : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) {
+  // A client that drops a TLS connection must not end the site's process.
+  std::signal(SIGPIPE, SIG_IGN);
   char dir_template[] = "/tmp/fakesite-XXXXXX";
   if (!mkdtemp(dir_template)) throw std::runtime_error("fakesite: no work folder");
   work_dir_ = dir_template;

@@ -18,6 +18,7 @@
 
 #include "fakesite/FakeSite.h"
 #include "foundation/DataDir.h"
+#include "foundation/Profile.h"
 #include "server/QuorApi.h"
 #include "server/ServerSettings.h"
 #include "support/FakeSiteClient.h"
@@ -65,7 +66,10 @@ class QuorApiTest : public ::testing::Test {
     site_ = nullptr;
   }
   void SetUp() override { site_->ClearRequests(); }
-  void TearDown() override { QuorApi::ResetTimeoutsForTesting(); }
+  void TearDown() override {
+    QuorApi::ResetTimeoutsForTesting();
+    Singleton<Profile>::Destroy();  // made by the requests; belongs to this data folder
+  }
 
   FakeSite& site() { return *site_; }
 

@@ -9,6 +9,7 @@
 #include <openssl/rsa.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -106,7 +107,12 @@ std::string Base64Encode(const std::string& bytes) {
 QuorApi::QuorApi() : impl_(std::make_unique<QuorApiImpl>()) {}
 QuorApi::~QuorApi() = default;
 
-bool QuorApi::GlobalInit() { return curl_global_init(CURL_GLOBAL_ALL) == 0; }
+bool QuorApi::GlobalInit() {
+  // Transfers run on many threads without libcurl's signal handling; a peer
+  // that closes a TLS connection must not end the process with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  return curl_global_init(CURL_GLOBAL_ALL) == 0;
+}
 void QuorApi::GlobalCleanup() { curl_global_cleanup(); }
 
 void QuorApi::SetTimeoutsForTesting(std::chrono::milliseconds get, std::chrono::milliseconds post) {
