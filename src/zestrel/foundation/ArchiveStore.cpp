@@ -1,0 +1,239 @@
+#include "foundation/ArchiveStore.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/DBHelper.h"
+#include "foundation/JsonText.h"
+
+ArchiveStore* ArchiveStore::GetInstance() { return Singleton<ArchiveStore>::get(); }
+
+ArchiveStore::ArchiveStore() = default;
+ArchiveStore::~ArchiveStore() = default;
+
+void ArchiveStore::AddUgcInfo(ugcInfo& info) {
+  info.id = DBHelper::GetInstance()->AddUgcInfo(info);
+  if (info.id < 0) return;
+  std::lock_guard<std::mutex> guard(mutex_);
+  archives.insert({info.id, info});
+}
+
+void ArchiveStore::AddVideoInfo(videoInfo& info) {
+  info.upload.id = DBHelper::GetInstance()->AddVideoInfo(info);
+  if (info.upload.id < 0) return;
+  std::lock_guard<std::mutex> guard(mutex_);
+  parts.insert({info.upload.id, info});
+}
+
+void ArchiveStore::AddUgcAndVideos(ugcInfo& info, std::vector<videoInfo>& videos) {
+  if (!DBHelper::GetInstance()->AddUgcAndVideos(info, videos)) return;
+  std::lock_guard<std::mutex> guard(mutex_);
+  archives.insert({info.id, info});
+  for (const videoInfo& video : videos) parts.insert({video.upload.id, video});
+}
+
+void ArchiveStore::DeleteUgcInfo(qint64 id) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    archives.erase(id);
+  }
+  DBHelper::GetInstance()->DeleteUgcInfo(id);
+}
+
+void ArchiveStore::DeleteVideoInfo(qint64 id) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    parts.erase(id);
+  }
+  DBHelper::GetInstance()->DeleteVideoInfo(id);
+}
+
+void ArchiveStore::UpdateUgcInfo(qint64 id, const ugcInfo& info) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = archives.find(id);
+  if (it != archives.end()) it->second = info;
+}
+
+void ArchiveStore::UpdateVideoInfo(qint64 id, const videoInfo& info) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = parts.find(id);
+  if (it != parts.end()) it->second = info;
+}
+
+void ArchiveStore::SetConformAutoSubmit(qint64 id) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = archives.find(id);
+  if (it != archives.end()) it->second.is_conform_autoSubmit = true;
+}
+
+void ArchiveStore::WriteAll(const std::map<qint64, ugcInfo>& archive_copy,
+                            const std::map<qint64, videoInfo>& part_copy) {
+  DBHelper* db = DBHelper::GetInstance();
+  db->SetUgcInfo(archive_copy);
+  db->SetVideoInfo(part_copy);
+}
+
+void ArchiveStore::SaveUploadInfos(const std::map<qint64, uploadInfo>& uploads) {
+  // Saves run one at a time in the order their copies were taken, so an
+  // older copy never overwrites a newer one; readers are not held up while
+  // the rows are written.
+  std::lock_guard<std::mutex> order(save_mutex_);
+  std::map<qint64, ugcInfo> archive_copy;
+  std::map<qint64, videoInfo> part_copy;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const auto& entry : uploads) {
+      auto it = parts.find(entry.first);
+      if (it != parts.end()) it->second.upload = entry.second;
+    }
+    archive_copy = archives;
+    part_copy = parts;
+  }
+  WriteAll(archive_copy, part_copy);
+}
+
+void ArchiveStore::SaveAll() { SaveUploadInfos({}); }
+
+void ArchiveStore::Reload() {
+  std::lock_guard<std::mutex> order(save_mutex_);
+  DBHelper* db = DBHelper::GetInstance();
+  db->Reopen();
+  std::map<qint64, ugcInfo> loaded_archives;
+  std::map<qint64, videoInfo> loaded_parts;
+  db->GetUgcInfo(loaded_archives);
+  db->GetVideoInfo(loaded_parts);
+  std::lock_guard<std::mutex> guard(mutex_);
+  archives.swap(loaded_archives);
+  parts.swap(loaded_parts);
+}
+
+ugcInfo ArchiveStore::GetUgcInfo(qint64 id) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = archives.find(id);
+  return it != archives.end() ? it->second : ugcInfo();
+}
+
+videoInfo ArchiveStore::GetVideoInfo(qint64 id) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = parts.find(id);
+  return it != parts.end() ? it->second : videoInfo();
+}
+
+std::map<qint64, ugcInfo> ArchiveStore::GetAllUgcInfo() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return archives;
+}
+
+std::map<qint64, videoInfo> ArchiveStore::GetAllVideoInfo() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return parts;
+}
+
+std::vector<const videoInfo*> ArchiveStore::OrderedParts(qint64 id) const {
+  std::vector<const videoInfo*> ordered;
+  if (archives.find(id) == archives.end()) return ordered;
+  for (const auto& entry : parts) {
+    if (entry.second.tree_id == id) ordered.push_back(&entry.second);
+  }
+  std::stable_sort(ordered.begin(), ordered.end(), [](const videoInfo* a, const videoInfo* b) {
+    return a->index_order < b->index_order;
+  });
+  return ordered;
+}
+
+std::vector<videoInfo> ArchiveStore::GetVideosOfUgc(qint64 id) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  std::vector<videoInfo> copies;
+  for (const videoInfo* part : OrderedParts(id)) copies.push_back(*part);
+  return copies;
+}
+
+std::string ArchiveStore::GetVideosJson(qint64 id) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  nlohmann::json list = nlohmann::json::array();
+  for (const videoInfo* part : OrderedParts(id)) {
+    list.push_back({{"description", part->description},
+                    {"eptitle", part->eptitle},
+                    {"filename", part->upload.filename},
+                    {"index", part->index_order}});
+  }
+  return json_text::WriteCompact(list);
+}
+
+std::string ArchiveStore::GetVideoIndexJson(qint64 id) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  nlohmann::json list = nlohmann::json::array();
+  for (const videoInfo* part : OrderedParts(id)) {
+    list.push_back({{"fn", part->upload.filename}, {"index", std::to_string(part->index_order)}});
+  }
+  return json_text::WriteCompact(list);
+}
+
+int ArchiveStore::GetNextVideoIndex(qint64 id) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (archives.find(id) == archives.end()) return 1;
+  int finished = 0;
+  for (const auto& entry : parts) {
+    if (entry.second.tree_id == id && entry.second.upload.finished) ++finished;
+  }
+  return 1 + finished;
+}
+
+bool ArchiveStore::IsUgcUploadFinished(qint64 id) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (archives.find(id) == archives.end()) return true;
+  for (const auto& entry : parts) {
+    if (entry.second.tree_id == id && !entry.second.upload.finished) return false;
+  }
+  return true;
+}
+
+void ArchiveStore::SetMissionList(const std::vector<missionInfo>& list) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  missions = list;
+}
+
+std::vector<missionInfo> ArchiveStore::GetMissionList() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return missions;
+}
+
+void ArchiveStore::SetPartionList(const std::vector<partionInfo>& list) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  partitions = list;
+  for (const partionInfo& partition : partitions) {
+    for (const subPartionInfo& child : partition.children) {
+      type_names.insert({child.id, partition.name + "-" + child.name});
+    }
+  }
+}
+
+std::vector<partionInfo> ArchiveStore::GetPartionList() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return partitions;
+}
+
+std::string ArchiveStore::GetTypeName(int type_id) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = type_names.find(type_id);
+  return it != type_names.end() ? it->second : std::string();
+}
+
+void ArchiveStore::SetTemplateList(const std::vector<templateInfo>& list) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  templates = list;
+}
+
+std::vector<templateInfo> ArchiveStore::GetTemplateList() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return templates;
+}
+
+templateInfo ArchiveStore::GetTemplate(int tid) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  for (const templateInfo& t : templates) {
+    if (t.tid == tid) return t;
+  }
+  return templateInfo();
+}

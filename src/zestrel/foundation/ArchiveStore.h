@@ -1,0 +1,106 @@
+// The in-memory archives and parts of the current user, mirrored in the
+// local database, plus the server lists the editor needs (events,
+// partitions with a type-name index, templates).
+//
+// Additions and deletions reach the database at once; edits wait for the
+// next SaveUploadInfos. Every member may be called from any thread: the
+// maps and lists sit behind one lock, full saves and reloads run one at a
+// time, and the store's lock is never held while it waits for another one
+// than the database's.
+#pragma once
+
+#include <QtGlobal>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/missionInfo.h"
+#include "foundation/partionInfo.h"
+#include "foundation/templateInfo.h"
+#include "foundation/ugcInfo.h"
+#include "foundation/uploadInfo.h"
+#include "foundation/videoInfo.h"
+#include "platform/Singleton.h"
+
+class ArchiveStore {
+ public:
+  static ArchiveStore* GetInstance();
+
+  // Inserts the archive; writes the new id (-1 on failure) into info and
+  // keeps a copy under it. A failed insert keeps nothing.
+  void AddUgcInfo(ugcInfo& info);
+  // Inserts the part; writes the new id into info.upload.id (-1 on failure)
+  // and keeps a copy under it. A failed insert keeps nothing.
+  void AddVideoInfo(videoInfo& info);
+  // Inserts the archive and its parts in one transaction and keeps them.
+  void AddUgcAndVideos(ugcInfo& info, std::vector<videoInfo>& videos);
+  // Removes the archive from memory (its parts stay there) and deletes its
+  // row and every part row from the database.
+  void DeleteUgcInfo(qint64 id);
+  // Removes the part from memory when present and from the database.
+  void DeleteVideoInfo(qint64 id);
+
+  // Replace a present record; nothing for an absent id. Not saved yet.
+  void UpdateUgcInfo(qint64 id, const ugcInfo& info);
+  void UpdateVideoInfo(qint64 id, const videoInfo& info);
+  void SetConformAutoSubmit(qint64 id);
+
+  // Takes the given upload states into their parts, then rewrites every
+  // archive row and every part row that still exists.
+  void SaveUploadInfos(const std::map<qint64, uploadInfo>& uploads);
+  // Rewrites every stored row from memory as it is.
+  void SaveAll();
+  // Opens the database of the now current user and loads it.
+  void Reload();
+
+  // Copies; default records for absent ids.
+  ugcInfo GetUgcInfo(qint64 id);
+  videoInfo GetVideoInfo(qint64 id);
+  std::map<qint64, ugcInfo> GetAllUgcInfo();
+  std::map<qint64, videoInfo> GetAllVideoInfo();
+  // The archive's parts in part order: ascending index_order, then id.
+  std::vector<videoInfo> GetVideosOfUgc(qint64 id);
+  // The "videos" of a submission: [{"description","eptitle","filename","index"}...].
+  std::string GetVideosJson(qint64 id);
+  // The "orders" of a re-ordering: [{"fn","index" (text)}...].
+  std::string GetVideoIndexJson(qint64 id);
+  // 1 + the number of the archive's parts that finished uploading; 1 for
+  // an absent archive.
+  int GetNextVideoIndex(qint64 id);
+  // Whether every part of the archive has finished (true without parts).
+  bool IsUgcUploadFinished(qint64 id);
+
+  void SetMissionList(const std::vector<missionInfo>& list);
+  std::vector<missionInfo> GetMissionList();
+  // Replaces the partitions and adds child id -> "parent-child" to the
+  // type-name index; an id already there keeps its first name.
+  void SetPartionList(const std::vector<partionInfo>& list);
+  std::vector<partionInfo> GetPartionList();
+  std::string GetTypeName(int type_id);
+  void SetTemplateList(const std::vector<templateInfo>& list);
+  std::vector<templateInfo> GetTemplateList();
+  // The first template with that tid, or a default one.
+  templateInfo GetTemplate(int tid);
+
+ private:
+  friend class Singleton<ArchiveStore>;
+  ArchiveStore();
+  ~ArchiveStore();
+
+  // The archive's parts in part order; the caller holds mutex_.
+  std::vector<const videoInfo*> OrderedParts(qint64 id) const;
+  // Writes the given copies; the caller holds save_mutex_.
+  static void WriteAll(const std::map<qint64, ugcInfo>& archive_copy,
+                       const std::map<qint64, videoInfo>& part_copy);
+
+  std::mutex mutex_;       // guards every member below
+  std::mutex save_mutex_;  // one full save or reload at a time
+  std::map<qint64, ugcInfo> archives;
+  std::map<qint64, videoInfo> parts;
+  std::vector<missionInfo> missions;
+  std::vector<partionInfo> partitions;
+  std::map<int, std::string> type_names;
+  std::vector<templateInfo> templates;
+};

@@ -1,0 +1,593 @@
+#include "foundation/DBHelper.h"
+
+#include <QString>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "foundation/LoggedOutFlag.h"
+#include "foundation/Profile.h"
+#include "platform/Logging.h"
+
+const char DBHelper::kCreateArchiveTable[] =
+    "CREATE TABLE [archive](\n"
+    "    [id] INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "    [aid] INTEGER,\n"
+    "    [type_id] INTEGER,\n"
+    "    [humanrank] INTEGER DEFAULT 0,\n"
+    "    [click] INTEGER DEFAULT 0,\n"
+    "    [title] VARCHAR(120),\n"
+    "    [src_title] VARCHAR(120),\n"
+    "    [mission_id] INTEGER,\n"
+    "    [refer] VARCHAR(80),\n"
+    "    [author] VARCHAR(30),\n"
+    "    [cover_url] VARCHAR(80),\n"
+    "    [cover_path] VARCHAR(1024),\n"
+    "    [tag] VARCHAR(255),\n"
+    "    [description] VARCHAR(255),\n"
+    "    [duration] INTEGER DEFAULT 0,\n"
+    "    [reject_reason] VARCHAR(255),\n"
+    "    [attribute] INTEGER DEFAULT 0,\n"
+    "    [copyright] INTEGER DEFAULT 0,\n"
+    "    [arealimit] INTEGER DEFAULT 0,\n"
+    "    [state] INTEGER,\n"
+    "    [access] INTEGER DEFAULT 0,\n"
+    "    [round] INTEGER DEFAULT 0,\n"
+    "    [forward] INTEGER DEFAULT 0,\n"
+    "    [pubtime] VARCHAR(40),\n"
+    "    [ctime] VARCHAR(40),\n"
+    "    [mtime] VARCHAR(40),\n"
+    "    [keywords_change] INTEGER DEFAULT 1,\n"
+    "    [elec_stat] INTEGER DEFAULT 0,\n"
+    "    [play] INTEGER DEFAULT 0,\n"
+    "    [comment] INTEGER DEFAULT 0,\n"
+    "    [danmu] INTEGER DEFAULT 0,\n"
+    "    [coin] INTEGER DEFAULT 0,\n"
+    "    [fav] INTEGER DEFAULT 0,\n"
+    "    [reserved] VARCHAR(1024),\n"
+    "    [is_conform_autoSubmit] INTEGER DEFAULT 0\n"
+    ");";
+
+const char DBHelper::kCreateArchiveVideoTable[] =
+    "CREATE TABLE [archive_video](\n"
+    "    [id] INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "    [tree_id] INTEGER REFERENCES [archive](id) on delete cascade on update cascade,\n"
+    "    [eptitle] VARCHAR(120),\n"
+    "    [description] VARCHAR(750),\n"
+    "    [filepath] VARCHAR(1024),\n"
+    "    [filename] VARCHAR(50),\n"
+    "    [upload_url] VARCHAR(255),\n"
+    "    [paused] BOOLEAN,\n"
+    "    [finished] BOOLEAN,\n"
+    "    [offset] INTEGER DEFAULT 0,\n"
+    "    [state] VARCHAR(40),\n"
+    "    [src_type] VARCHAR(20),\n"
+    "    [cid] INTEGER,\n"
+    "    [duration] INTEGER DEFAULT 0,\n"
+    "    [filesize] INTEGER DEFAULT 0,\n"
+    "    [index_order] INTEGER,\n"
+    "    [ctime] VARCHAR(40),\n"
+    "    [mtime] VARCHAR(40),\n"
+    "    [status] INTEGER DEFAULT 0,\n"
+    "    [reserved] VARCHAR(1024)\n"
+    ");";
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 60000;
+
+const char kInsertArchive[] =
+    "INSERT INTO archive (aid, type_id, title, mission_id, refer, cover_url, cover_path, tag, "
+    "description, copyright, state, keywords_change, is_conform_autoSubmit) VALUES (?, ?, ?, ?, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char kInsertVideo[] =
+    "INSERT INTO archive_video (tree_id, eptitle, description, filepath, filename, upload_url, "
+    "paused, finished, offset, state, cid, duration, filesize, index_order, ctime, mtime) VALUES "
+    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
+const char kSelectArchives[] =
+    "SELECT id, aid, type_id, title, mission_id, refer, cover_url, cover_path, tag, description, "
+    "copyright, state, keywords_change, is_conform_autoSubmit FROM archive;";
+const char kSelectVideos[] =
+    "SELECT id, tree_id, eptitle, description, filepath, filename, upload_url, paused, finished, "
+    "offset, state, cid, duration, filesize, index_order, ctime, mtime FROM archive_video;";
+// The row id is bound as the last parameter.
+const char kUpdateArchive[] =
+    "UPDATE archive SET aid = ?, type_id = ?, title = ?, mission_id = ?, refer = ?, cover_url = "
+    "?, cover_path = ?, tag = ?, description = ?, copyright = ?, state = ?, keywords_change = ?, "
+    "is_conform_autoSubmit = ? WHERE id=?;";
+const char kUpdateVideo[] =
+    "UPDATE archive_video SET tree_id = ?, eptitle = ?, description = ?, filepath = ?, filename "
+    "= ?, upload_url = ?, paused = ?, finished = ?, offset = ?, state = ?, cid = ?, duration = ?, "
+    "filesize = ?, index_order = ? ,ctime = ?, mtime = ? WHERE id=?;";
+const char kArchiveExists[] = "SELECT * FROM archive WHERE id=?;";
+const char kVideoExists[] = "SELECT * FROM archive_video WHERE id=?;";
+
+const char* ResultCodeName(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_OK: return "SQLITE_OK";
+    case SQLITE_ERROR: return "SQLITE_ERROR";
+    case SQLITE_INTERNAL: return "SQLITE_INTERNAL";
+    case SQLITE_PERM: return "SQLITE_PERM";
+    case SQLITE_ABORT: return "SQLITE_ABORT";
+    case SQLITE_BUSY: return "SQLITE_BUSY";
+    case SQLITE_LOCKED: return "SQLITE_LOCKED";
+    case SQLITE_NOMEM: return "SQLITE_NOMEM";
+    case SQLITE_READONLY: return "SQLITE_READONLY";
+    case SQLITE_INTERRUPT: return "SQLITE_INTERRUPT";
+    case SQLITE_IOERR: return "SQLITE_IOERR";
+    case SQLITE_CORRUPT: return "SQLITE_CORRUPT";
+    case SQLITE_NOTFOUND: return "SQLITE_NOTFOUND";
+    case SQLITE_FULL: return "SQLITE_FULL";
+    case SQLITE_CANTOPEN: return "SQLITE_CANTOPEN";
+    case SQLITE_PROTOCOL: return "SQLITE_PROTOCOL";
+    case SQLITE_EMPTY: return "SQLITE_EMPTY";
+    case SQLITE_SCHEMA: return "SQLITE_SCHEMA";
+    case SQLITE_TOOBIG: return "SQLITE_TOOBIG";
+    case SQLITE_CONSTRAINT: return "SQLITE_CONSTRAINT";
+    case SQLITE_MISMATCH: return "SQLITE_MISMATCH";
+    case SQLITE_MISUSE: return "SQLITE_MISUSE";
+    case SQLITE_NOLFS: return "SQLITE_NOLFS";
+    case SQLITE_AUTH: return "SQLITE_AUTH";
+    case SQLITE_FORMAT: return "SQLITE_FORMAT";
+    case SQLITE_RANGE: return "SQLITE_RANGE";
+    case SQLITE_NOTADB: return "SQLITE_NOTADB";
+    case SQLITE_NOTICE: return "SQLITE_NOTICE";
+    case SQLITE_WARNING: return "SQLITE_WARNING";
+    case SQLITE_ROW: return "SQLITE_ROW";
+    case SQLITE_DONE: return "SQLITE_DONE";
+  }
+  return "SQLITE_UNKNOWN";
+}
+
+std::string JoinTags(const std::vector<std::string>& tags) {
+  std::string joined;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (i) joined += ',';
+    joined += tags[i];
+  }
+  return joined;
+}
+
+// Splits at "," and trims blanks from each piece; empty pieces are dropped.
+std::vector<std::string> SplitTags(const std::string& joined) {
+  std::vector<std::string> tags;
+  size_t start = 0;
+  while (start <= joined.size()) {
+    size_t comma = joined.find(',', start);
+    if (comma == std::string::npos) comma = joined.size();
+    size_t begin = start;
+    size_t end = comma;
+    while (begin < end && std::isspace(static_cast<unsigned char>(joined[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(joined[end - 1]))) --end;
+    if (end > begin) tags.push_back(joined.substr(begin, end - begin));
+    start = comma + 1;
+  }
+  return tags;
+}
+
+std::string ToUtf8(const std::wstring& text) { return QString::fromStdWString(text).toStdString(); }
+
+std::wstring FromUtf8(const std::string& text) {
+  return QString::fromStdString(text).toStdWString();
+}
+
+// Binds the archive columns in the order of the insert and the update.
+void BindArchive(SQLite::Statement& statement, const ugcInfo& info) {
+  statement.bind(1, info.aid);
+  statement.bind(2, info.type_id);
+  statement.bind(3, info.title);
+  statement.bind(4, info.mission_id);
+  statement.bind(5, info.refer);
+  statement.bind(6, info.cover_url);
+  statement.bind(7, info.cover_path);
+  statement.bind(8, JoinTags(info.tag));
+  statement.bind(9, info.description);
+  statement.bind(10, info.copyright);
+  statement.bind(11, info.state);
+  statement.bind(12, info.keywords_change);
+  statement.bind(13, info.is_conform_autoSubmit ? 1 : 0);
+}
+
+// Binds the part columns in the order of the insert and the update.
+void BindVideo(SQLite::Statement& statement, const videoInfo& info) {
+  statement.bind(1, static_cast<int64_t>(info.tree_id));
+  statement.bind(2, info.eptitle);
+  statement.bind(3, info.description);
+  statement.bind(4, ToUtf8(info.upload.filepath));
+  statement.bind(5, info.upload.filename);
+  statement.bind(6, info.upload.upload_url);
+  statement.bind(7, info.upload.paused ? 1 : 0);
+  statement.bind(8, info.upload.finished ? 1 : 0);
+  statement.bind(9, static_cast<int64_t>(info.upload.offset));
+  statement.bind(10, info.state);
+  statement.bind(11, info.cid);
+  statement.bind(12, info.duration);
+  statement.bind(13, static_cast<int64_t>(info.upload.filesize));
+  statement.bind(14, info.index_order);
+  statement.bind(15, info.ctime);
+  statement.bind(16, info.mtime);
+}
+
+bool RowExists(SQLite::Statement& query, qint64 id) {
+  query.reset();
+  query.bind(1, static_cast<int64_t>(id));
+  return query.executeStep();
+}
+
+// Creates the database file owner-only before SQLite opens it; an older
+// file is made owner-only as well. SQLite's journal takes the same mode.
+void PrepareDatabaseFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;  // SQLite reports the failure when it opens the file
+  ::fchmod(fd, 0600);
+  ::close(fd);
+}
+
+}  // namespace
+
+DBHelper* DBHelper::GetInstance() { return Singleton<DBHelper>::get(); }
+
+std::wstring DBHelper::GetDBPath() {
+  if (LoggedOutFlag.load()) return std::wstring();
+  const std::wstring user_dir = Profile::GetInstance()->GetUserDir();
+  if (user_dir.empty()) return std::wstring();
+  return user_dir + L"/ugc_info.db";
+}
+
+DBHelper::DBHelper() {
+  const std::wstring path = GetDBPath();
+  LOG(INFO) << "Open DB: " << path;
+  Open(path);
+}
+
+DBHelper::~DBHelper() {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  Close();
+}
+
+void DBHelper::LogFailure(const SQLite::Exception& e) {
+  const int code = e.getErrorCode();
+  LOG(ERROR) << code << " " << ResultCodeName(code) << "[" << code << "]: " << e.what();
+}
+
+void DBHelper::Open(const std::wstring& path) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  if (path.empty()) return;
+  const std::string utf8 = ToUtf8(path);
+  try {
+    PrepareDatabaseFile(utf8);
+    db_ = std::make_unique<SQLite::Database>(utf8, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                             kBusyTimeoutMs);
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+  }
+  InitTables();
+}
+
+void DBHelper::Close() {
+  if (!db_) return;
+  LOG(INFO) << "Close DB!";
+  // Every statement is scoped to the operation that made it, so none is
+  // left open here; the connection closes at once.
+  db_.reset();
+}
+
+void DBHelper::Reopen() {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  const std::wstring path = GetDBPath();
+  LOG(INFO) << "Login, Open DB: " << path;
+  Close();
+  Open(path);
+}
+
+SQLite::Database& DBHelper::Db() {
+  if (!db_) throw SQLite::Exception("database not open", SQLITE_MISUSE);
+  return *db_;
+}
+
+bool DBHelper::TableExists(const char* name) {
+  SQLite::Statement query(Db(), "select count(*) from sqlite_master where type='table' and name=?");
+  query.bind(1, name);
+  return query.executeStep() && query.getColumn(0).getInt() > 0;
+}
+
+void DBHelper::ExecInTransaction(const std::function<void()>& body) {
+  SQLite::Database& db = Db();
+  db.exec("BEGIN TRANSACTION;");
+  try {
+    body();
+    db.exec("COMMIT TRANSACTION;");
+  } catch (...) {
+    // End the failed transaction so that later operations start clean.
+    if (!sqlite3_get_autocommit(db.getHandle())) {
+      try {
+        db.exec("ROLLBACK TRANSACTION;");
+      } catch (const SQLite::Exception& e) {
+        LogFailure(e);
+      }
+    }
+    throw;
+  }
+}
+
+void DBHelper::InitTables() {
+  LOG(INFO) << "init tables";
+  bool archive_exists = false;
+  try {
+    archive_exists = TableExists("archive");
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+  }
+  // Older databases lack the column; on a current table, and before the
+  // table exists, this fails and is logged.
+  try {
+    LOG(INFO) << "alter archive col";
+    Db().exec(std::string("ALTER TABLE archive ADD COLUMN ") + "is_conform_autoSubmit" + " " +
+              "INTEGER DEFAULT 0" + ";");
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+  }
+  try {
+    if (!archive_exists) Db().exec(kCreateArchiveTable);
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+  }
+  try {
+    if (!TableExists("archive_video")) Db().exec(kCreateArchiveVideoTable);
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+  }
+}
+
+qint64 DBHelper::InsertUgc(const ugcInfo& info) {
+  SQLite::Statement insert(Db(), kInsertArchive);
+  BindArchive(insert, info);
+  insert.exec();
+  return Db().getLastInsertRowid();
+}
+
+qint64 DBHelper::InsertVideo(const videoInfo& info) {
+  SQLite::Statement insert(Db(), kInsertVideo);
+  BindVideo(insert, info);
+  insert.exec();
+  return Db().getLastInsertRowid();
+}
+
+qint64 DBHelper::AddUgcInfo(const ugcInfo& info) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "add ugc info";
+  if (info.id != -1) {
+    LOG(ERROR) << "The archive already exists: " << info.id;
+    return -1;
+  }
+  try {
+    return InsertUgc(info);
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return -1;
+  }
+}
+
+qint64 DBHelper::AddVideoInfo(const videoInfo& info) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "add video info";
+  if (info.upload.id != -1) {
+    LOG(ERROR) << "The video exists: " << info.upload.id;
+    return -1;
+  }
+  try {
+    return InsertVideo(info);
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return -1;
+  }
+}
+
+bool DBHelper::AddUgcAndVideos(ugcInfo& info, std::vector<videoInfo>& videos) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "add ugc info";
+  bool ok = info.id == -1;
+  if (!ok) LOG(ERROR) << "The archive already exists: " << info.id;
+  for (const videoInfo& video : videos) {
+    if (ok && video.upload.id != -1) {
+      LOG(ERROR) << "The video exists: " << video.upload.id;
+      ok = false;
+    }
+  }
+  if (!ok) return false;
+  try {
+    ExecInTransaction([&] {
+      info.id = InsertUgc(info);
+      for (videoInfo& video : videos) {
+        video.tree_id = info.id;
+        video.upload.id = InsertVideo(video);
+      }
+    });
+    return true;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    info.id = -1;
+    for (videoInfo& video : videos) video.upload.id = -1;
+    return false;
+  }
+}
+
+bool DBHelper::DeleteUgcInfo(qint64 id) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "delete ugc info";
+  try {
+    if (!TableExists("archive")) {
+      LOG(ERROR) << "Table [archive] not exists!";
+      return false;
+    }
+    if (id == -1) {
+      LOG(ERROR) << "Row id is invalid.";
+      return false;
+    }
+    ExecInTransaction([&] {
+      Db().exec("DELETE FROM archive WHERE id=" + std::to_string(id) + ";");
+      Db().exec("DELETE FROM archive_video WHERE tree_id=" + std::to_string(id) + ";");
+    });
+    return true;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
+bool DBHelper::DeleteVideoInfo(qint64 id) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "delete video info";
+  try {
+    if (!TableExists("archive_video")) {
+      LOG(ERROR) << "Table [video] not existed!";
+      return false;
+    }
+    if (id == -1) {
+      LOG(ERROR) << "Row Id is invalid.";
+      return false;
+    }
+    Db().exec("DELETE FROM archive_video WHERE id =" + std::to_string(id) + ";");
+    return true;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
+void DBHelper::GetUgcInfo(std::map<qint64, ugcInfo>& archives) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "get ugc info";
+  try {
+    if (!TableExists("archive")) {
+      LOG(ERROR) << "Table [archive] not exists!";
+      return;
+    }
+    SQLite::Statement query(Db(), kSelectArchives);
+    archives.clear();
+    while (query.executeStep()) {
+      ugcInfo info;
+      info.id = query.getColumn(0).getInt64();
+      info.aid = query.getColumn(1).getInt();
+      info.type_id = query.getColumn(2).getInt();
+      info.title = query.getColumn(3).getString();
+      info.mission_id = query.getColumn(4).getInt();
+      info.refer = query.getColumn(5).getString();
+      info.cover_url = query.getColumn(6).getString();
+      info.cover_path = query.getColumn(7).getString();
+      info.tag = SplitTags(query.getColumn(8).getString());
+      info.description = query.getColumn(9).getString();
+      info.copyright = query.getColumn(10).getInt();
+      info.state = query.getColumn(11).getInt();
+      info.keywords_change = query.getColumn(12).getInt();
+      info.is_conform_autoSubmit = query.getColumn(13).getInt() != 0;
+      archives[info.id] = std::move(info);
+    }
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+  }
+}
+
+void DBHelper::GetVideoInfo(std::map<qint64, videoInfo>& videos) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "get video info";
+  try {
+    if (!TableExists("archive_video")) {
+      LOG(ERROR) << "Table [video] not existed!";
+      return;
+    }
+    SQLite::Statement query(Db(), kSelectVideos);
+    videos.clear();
+    while (query.executeStep()) {
+      videoInfo info;
+      info.upload.id = query.getColumn(0).getInt64();
+      info.tree_id = query.getColumn(1).getInt64();
+      info.eptitle = query.getColumn(2).getString();
+      info.description = query.getColumn(3).getString();
+      info.upload.filepath = FromUtf8(query.getColumn(4).getString());
+      info.upload.filename = query.getColumn(5).getString();
+      info.upload.upload_url = query.getColumn(6).getString();
+      info.upload.paused = query.getColumn(7).getInt() != 0;
+      info.upload.finished = query.getColumn(8).getInt() != 0;
+      info.upload.offset = query.getColumn(9).getInt64();
+      info.state = query.getColumn(10).getString();
+      info.cid = query.getColumn(11).getInt();
+      info.duration = query.getColumn(12).getInt();
+      info.upload.filesize = query.getColumn(13).getInt64();
+      info.index_order = query.getColumn(14).getInt();
+      info.ctime = query.getColumn(15).getString();
+      info.mtime = query.getColumn(16).getString();
+      videos[info.upload.id] = std::move(info);
+    }
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+  }
+}
+
+bool DBHelper::SetUgcInfo(const std::map<qint64, ugcInfo>& archives) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "set ugc info";
+  try {
+    ExecInTransaction([&] {
+      SQLite::Statement exists(Db(), kArchiveExists);
+      SQLite::Statement update(Db(), kUpdateArchive);
+      for (const auto& entry : archives) {
+        const ugcInfo& info = entry.second;
+        if (info.id < 0) {
+          LOG(ERROR) << "Save archive failed: db_id is nagative!";
+          break;
+        }
+        if (!RowExists(exists, info.id)) continue;
+        update.reset();
+        BindArchive(update, info);
+        update.bind(14, static_cast<int64_t>(info.id));
+        update.exec();
+      }
+    });
+    return true;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
+bool DBHelper::SetVideoInfo(const std::map<qint64, videoInfo>& videos) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "set video info";
+  try {
+    ExecInTransaction([&] {
+      SQLite::Statement archive_exists(Db(), kArchiveExists);
+      SQLite::Statement video_exists(Db(), kVideoExists);
+      SQLite::Statement update(Db(), kUpdateVideo);
+      for (const auto& entry : videos) {
+        const videoInfo& info = entry.second;
+        if (info.upload.id < 0 || info.tree_id < 0) {
+          LOG(ERROR) << "Save video failed: tree_id or db_id is nagative!";
+          break;
+        }
+        if (!RowExists(archive_exists, info.tree_id)) {
+          LOG(ERROR) << "The video's archive not exists: " << info.tree_id;
+          continue;
+        }
+        if (!RowExists(video_exists, info.upload.id)) {
+          LOG(ERROR) << "The video not exists: " << info.upload.id;
+          continue;
+        }
+        update.reset();
+        BindVideo(update, info);
+        update.bind(17, static_cast<int64_t>(info.upload.id));
+        update.exec();
+      }
+    });
+    return true;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}

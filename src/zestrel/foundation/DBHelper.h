@@ -1,0 +1,83 @@
+// The current user's local database "ugc_info.db": archives (table archive)
+// and their parts with upload states (table archive_video).
+//
+// One connection, opened when the helper is made and again at every login.
+// Every public operation holds the helper's lock for its whole run, so one
+// thread's statements never run inside another thread's transaction. A
+// statement that fails inside a transaction rolls the transaction back.
+// Failures are logged as ERROR "<code> <name>[<code>]: <text>"; nothing is
+// thrown out of the helper.
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/ugcInfo.h"
+#include "foundation/videoInfo.h"
+#include "platform/Singleton.h"
+
+namespace SQLite {
+class Database;
+class Exception;
+}  // namespace SQLite
+
+class DBHelper {
+ public:
+  static DBHelper* GetInstance();
+
+  // The user folder + "/ugc_info.db"; empty while no one is logged in.
+  static std::wstring GetDBPath();
+
+  // Inserts one archive; the new row id, or -1 (also for a record that
+  // already has an id).
+  qint64 AddUgcInfo(const ugcInfo& info);
+  // Inserts one part; the new row id, or -1 (also when upload.id is set).
+  qint64 AddVideoInfo(const videoInfo& info);
+  // One transaction: the archive, then each part under it; writes the new
+  // ids into the records. On failure nothing is kept and every id is -1.
+  bool AddUgcAndVideos(ugcInfo& info, std::vector<videoInfo>& videos);
+
+  // One transaction: the archive row and every part row of it.
+  bool DeleteUgcInfo(qint64 id);
+  bool DeleteVideoInfo(qint64 id);
+
+  // Clear the map and load every row.
+  void GetUgcInfo(std::map<qint64, ugcInfo>& archives);
+  void GetVideoInfo(std::map<qint64, videoInfo>& videos);
+
+  // One transaction each: update every row that still exists, in key order;
+  // a record with a negative id stops the pass. Rows are never added.
+  bool SetUgcInfo(const std::map<qint64, ugcInfo>& archives);
+  bool SetVideoInfo(const std::map<qint64, videoInfo>& videos);
+
+  // Opens the connection again for the now current user.
+  void Reopen();
+
+  // The schema the helper creates (tests compare against it).
+  static const char kCreateArchiveTable[];
+  static const char kCreateArchiveVideoTable[];
+
+ private:
+  friend class Singleton<DBHelper>;
+  DBHelper();
+  ~DBHelper();
+
+  void Open(const std::wstring& path);
+  void Close();
+  void InitTables();
+  SQLite::Database& Db();
+  bool TableExists(const char* name);
+  void ExecInTransaction(const std::function<void()>& body);
+  static void LogFailure(const SQLite::Exception& e);
+  qint64 InsertUgc(const ugcInfo& info);
+  qint64 InsertVideo(const videoInfo& info);
+
+  std::recursive_mutex mutex_;
+  std::unique_ptr<SQLite::Database> db_;
+};

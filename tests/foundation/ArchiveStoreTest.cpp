@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "foundation/DatabaseFixture.h"
+
+namespace {
+
+using foundation_test::DatabaseFixture;
+
+class ArchiveStoreTest : public DatabaseFixture {
+ protected:
+  qint64 AddArchive(const std::string& title) {
+    ugcInfo info = Archive(title);
+    store()->AddUgcInfo(info);
+    return info.id;
+  }
+  qint64 AddPart(qint64 archive, const std::string& title, int index_order, bool finished = false) {
+    videoInfo info = Part(archive, title, index_order);
+    info.upload.finished = finished;
+    store()->AddVideoInfo(info);
+    return info.upload.id;
+  }
+  static ArchiveStore* store() { return ArchiveStore::GetInstance(); }
+};
+
+TEST_F(ArchiveStoreTest, AddEditSaveAndReload) {
+  ugcInfo archive = Archive("first");
+  store()->AddUgcInfo(archive);
+  ASSERT_GT(archive.id, 0);
+  videoInfo part = Part(archive.id, "p1");
+  store()->AddVideoInfo(part);
+  ASSERT_GT(part.upload.id, 0);
+  EXPECT_EQ(store()->GetUgcInfo(archive.id).title, "first");
+  EXPECT_EQ(store()->GetVideoInfo(part.upload.id).eptitle, "p1");
+
+  // Edits stay in memory until the next full save.
+  ugcInfo edited = archive;
+  edited.title = "edited";
+  store()->UpdateUgcInfo(archive.id, edited);
+  store()->SetConformAutoSubmit(archive.id);
+  store()->UpdateUgcInfo(9999, edited);  // absent: nothing
+  EXPECT_EQ(store()->GetAllUgcInfo().size(), 1u);
+  EXPECT_EQ(Count("select count(*) from archive where title = 'edited'"), 0);
+
+  uploadInfo progress = part.upload;
+  progress.offset = 1 << 20;
+  progress.upload_url = "http://127.0.0.1/block";
+  uploadInfo stranger;
+  stranger.id = 4242;  // no such part: ignored
+  store()->SaveUploadInfos({{part.upload.id, progress}, {4242, stranger}});
+  EXPECT_EQ(Count("select count(*) from archive where title = 'edited' and "
+                  "is_conform_autoSubmit = 1"),
+            1);
+  EXPECT_EQ(Count("select offset from archive_video"), 1 << 20);
+
+  // Reload replaces memory with what the database holds; lists stay.
+  store()->SetMissionList({{7, "event"}});
+  ugcInfo unsaved = store()->GetUgcInfo(archive.id);
+  unsaved.title = "unsaved";
+  store()->UpdateUgcInfo(archive.id, unsaved);
+  store()->Reload();
+  EXPECT_EQ(store()->GetUgcInfo(archive.id).title, "edited");
+  EXPECT_EQ(store()->GetVideoInfo(part.upload.id).upload.upload_url, "http://127.0.0.1/block");
+  EXPECT_EQ(store()->GetMissionList().size(), 1u);
+
+  EXPECT_EQ(store()->GetUgcInfo(123456).id, -1);
+  EXPECT_EQ(store()->GetVideoInfo(123456).state, "video_local");
+}
+
+// An insert that fails must leave nothing under -1: such an entry would sort
+// first and stop every later full save.
+TEST_F(ArchiveStoreTest, FailedInsertKeepsNothing) {
+  DBHelper::GetInstance();
+  Inspect()->exec(
+      "CREATE TRIGGER refuse_archive BEFORE INSERT ON archive WHEN NEW.title = 'boom' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  Inspect()->exec(
+      "CREATE TRIGGER refuse_part BEFORE INSERT ON archive_video WHEN NEW.eptitle = 'boom' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  ugcInfo failed = Archive("boom");
+  store()->AddUgcInfo(failed);
+  EXPECT_EQ(failed.id, -1);
+  const qint64 good = AddArchive("good");
+  videoInfo failed_part = Part(good, "boom");
+  store()->AddVideoInfo(failed_part);
+  EXPECT_EQ(failed_part.upload.id, -1);
+  const qint64 good_part = AddPart(good, "fine", 1);
+  EXPECT_EQ(store()->GetAllUgcInfo().count(-1), 0u);
+  EXPECT_EQ(store()->GetAllVideoInfo().count(-1), 0u);
+
+  ugcInfo edited = store()->GetUgcInfo(good);
+  edited.title = "saved";
+  store()->UpdateUgcInfo(good, edited);
+  videoInfo edited_part = store()->GetVideoInfo(good_part);
+  edited_part.eptitle = "saved part";
+  store()->UpdateVideoInfo(good_part, edited_part);
+  store()->SaveAll();
+  EXPECT_EQ(Count("select count(*) from archive where title = 'saved'"), 1);
+  EXPECT_EQ(Count("select count(*) from archive_video where eptitle = 'saved part'"), 1);
+  EXPECT_FALSE(log_->HasPrefix("ERROR:DBHelper.cpp Save archive failed"));
+  EXPECT_FALSE(log_->HasPrefix("ERROR:DBHelper.cpp Save video failed"));
+}
+
+TEST_F(ArchiveStoreTest, NothingIsKeptWhileLoggedOut) {
+  Singleton<DBHelper>::Destroy();
+  LoggedOutFlag = true;
+  ugcInfo info = Archive("offline");
+  store()->AddUgcInfo(info);
+  EXPECT_EQ(info.id, -1);
+  EXPECT_TRUE(store()->GetAllUgcInfo().empty());
+}
+
+TEST_F(ArchiveStoreTest, PartOrderAndJsonTexts) {
+  const qint64 a = AddArchive("a");
+  const qint64 second = AddPart(a, "second", 2);
+  const qint64 first = AddPart(a, "first", 1);
+  const qint64 also_first = AddPart(a, "also first", 1);
+  const qint64 other = AddArchive("other");
+  AddPart(other, "elsewhere", 1);
+
+  const std::vector<videoInfo> ordered = store()->GetVideosOfUgc(a);
+  ASSERT_EQ(ordered.size(), 3u);
+  EXPECT_EQ(ordered[0].upload.id, first);  // equal index_order: ascending id
+  EXPECT_EQ(ordered[1].upload.id, also_first);
+  EXPECT_EQ(ordered[2].upload.id, second);
+
+  EXPECT_EQ(store()->GetVideosJson(a),
+            R"([{"description":"","eptitle":"first","filename":"srv_first","index":1},)"
+            R"({"description":"","eptitle":"also first","filename":"srv_also first","index":1},)"
+            R"({"description":"","eptitle":"second","filename":"srv_second","index":2}])");
+  EXPECT_EQ(store()->GetVideoIndexJson(a),
+            R"([{"fn":"srv_first","index":"1"},{"fn":"srv_also first","index":"1"},)"
+            R"({"fn":"srv_second","index":"2"}])");
+
+  EXPECT_EQ(store()->GetVideosJson(AddArchive("empty")), "[]");
+  EXPECT_EQ(store()->GetVideosJson(987654), "[]");
+  EXPECT_EQ(store()->GetVideoIndexJson(987654), "[]");
+  EXPECT_TRUE(store()->GetVideosOfUgc(987654).empty());
+}
+
+TEST_F(ArchiveStoreTest, JsonEscaping) {
+  const qint64 a = AddArchive("a");
+  videoInfo part = Part(a, "say \"hi\" <b>", 1);
+  part.description = std::string("tab\there\nline\\ \x01\x1f 中文 \r\b\f");
+  part.upload.filename = "f";
+  store()->AddVideoInfo(part);
+  EXPECT_EQ(store()->GetVideosJson(a),
+            "[{\"description\":\"tab\\there\\nline\\\\ \\u0001\\u001F 中文 \\r\\b\\f\","
+            "\"eptitle\":\"say \\\"hi\\\" \\u003Cb>\",\"filename\":\"f\",\"index\":1}]");
+}
+
+TEST_F(ArchiveStoreTest, UploadProgressQuestions) {
+  const qint64 a = AddArchive("a");
+  EXPECT_EQ(store()->GetNextVideoIndex(a), 1);
+  EXPECT_TRUE(store()->IsUgcUploadFinished(a));  // no parts
+  AddPart(a, "p1", 1, true);
+  AddPart(a, "p2", 2, false);
+  AddPart(a, "p3", 3, true);
+  EXPECT_EQ(store()->GetNextVideoIndex(a), 3);
+  EXPECT_FALSE(store()->IsUgcUploadFinished(a));
+  EXPECT_EQ(store()->GetNextVideoIndex(55555), 1);
+  EXPECT_TRUE(store()->IsUgcUploadFinished(55555));
+}
+
+TEST_F(ArchiveStoreTest, DeletingAnArchiveLeavesItsPartsInMemory) {
+  const qint64 a = AddArchive("a");
+  const qint64 p1 = AddPart(a, "p1", 1);
+  const qint64 p2 = AddPart(a, "p2", 2);
+  store()->DeleteUgcInfo(a);
+  EXPECT_EQ(Count("select count(*) from archive"), 0);
+  EXPECT_EQ(Count("select count(*) from archive_video"), 0);
+  EXPECT_EQ(store()->GetAllUgcInfo().count(a), 0u);
+  EXPECT_EQ(store()->GetAllVideoInfo().size(), 2u);
+  store()->DeleteVideoInfo(p1);
+  store()->DeleteVideoInfo(p2);
+  EXPECT_TRUE(store()->GetAllVideoInfo().empty());
+  store()->DeleteVideoInfo(p2);  // not in memory: still asks the database
+  EXPECT_EQ(log_->Count("INFO:DBHelper.cpp delete video info"), 3);
+}
+
+TEST_F(ArchiveStoreTest, ServerLists) {
+  partionInfo game;
+  game.id = 4;
+  game.name = "游戏";
+  game.children = {{17, "单机", ""}, {65, "网游", ""}};
+  store()->SetPartionList({game});
+  EXPECT_EQ(store()->GetTypeName(17), "游戏-单机");
+  EXPECT_EQ(store()->GetTypeName(99), "");
+
+  // A second list renames a child: the first name stays in the index.
+  game.children = {{17, "改名", ""}};
+  partionInfo music;
+  music.id = 3;
+  music.name = "音乐";
+  music.children = {{28, "原创", ""}};
+  store()->SetPartionList({game, music});
+  EXPECT_EQ(store()->GetTypeName(17), "游戏-单机");
+  EXPECT_EQ(store()->GetTypeName(65), "游戏-网游");  // the index is never cleared
+  EXPECT_EQ(store()->GetTypeName(28), "音乐-原创");
+  EXPECT_EQ(store()->GetPartionList().size(), 2u);
+
+  templateInfo t1;
+  t1.tid = 1;
+  t1.name = "first";
+  templateInfo t1b = t1;
+  t1b.name = "duplicate";
+  store()->SetTemplateList({t1, t1b});
+  EXPECT_EQ(store()->GetTemplate(1).name, "first");
+  EXPECT_EQ(store()->GetTemplate(2).tid, -1);
+  EXPECT_EQ(store()->GetTemplateList().size(), 2u);
+}
+
+// The GUI thread, task threads and the upload thread use the store and the
+// one connection at once. Unserialised, statements of one thread would run
+// inside another's transaction (and be rolled back or fail with "cannot
+// start a transaction within a transaction"), and the maps would be torn.
+TEST_F(ArchiveStoreTest, ConcurrentUseKeepsMemoryAndDatabaseInStep) {
+  constexpr int kWriters = 4;
+  constexpr int kRounds = 24;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w) {
+    threads.emplace_back([&, w] {
+      for (int i = 0; i < kRounds; ++i) {
+        const qint64 a = AddArchive("w" + std::to_string(w) + "-" + std::to_string(i));
+        const qint64 p = AddPart(a, "p", 1);
+        AddPart(a, "q", 2);
+        videoInfo part = store()->GetVideoInfo(p);
+        part.upload.offset = i;
+        store()->UpdateVideoInfo(p, part);
+        store()->GetVideosJson(a);
+        if (i % 3 == 0) {
+          for (const videoInfo& v : store()->GetVideosOfUgc(a)) store()->DeleteVideoInfo(v.upload.id);
+          store()->DeleteUgcInfo(a);
+        }
+      }
+    });
+  }
+  std::thread saver([&] {
+    while (!stop.load()) {
+      std::map<qint64, uploadInfo> uploads;
+      for (const auto& entry : store()->GetAllVideoInfo()) uploads[entry.first] = entry.second.upload;
+      store()->SaveUploadInfos(uploads);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  for (std::thread& t : threads) t.join();
+  stop = true;
+  saver.join();
+  store()->SaveAll();
+
+  // Saves skip rows deleted after their copy was taken (logged); apart from
+  // the first open's migration, no statement may fail.
+  for (const std::string& line : log_->Lines()) {
+    const bool sqlite_error = line.rfind("ERROR:DBHelper.cpp ", 0) == 0 &&
+                              std::isdigit(static_cast<unsigned char>(line[19]));
+    if (sqlite_error) EXPECT_NE(line.find("no such table: archive"), std::string::npos) << line;
+  }
+  const size_t archives = store()->GetAllUgcInfo().size();
+  const size_t parts = store()->GetAllVideoInfo().size();
+  EXPECT_EQ(archives, static_cast<size_t>(kWriters * (kRounds - kRounds / 3)));
+  EXPECT_EQ(parts, archives * 2);
+  EXPECT_EQ(Count("select count(*) from archive"), static_cast<int>(archives));
+  EXPECT_EQ(Count("select count(*) from archive_video"), static_cast<int>(parts));
+  const auto memory = store()->GetAllVideoInfo();
+  store()->Reload();
+  const auto reloaded = store()->GetAllVideoInfo();
+  ASSERT_EQ(reloaded.size(), memory.size());
+  for (const auto& entry : memory) {
+    EXPECT_EQ(reloaded.at(entry.first).upload.offset, entry.second.upload.offset);
+  }
+}
+
+}  // namespace
