@@ -198,6 +198,11 @@ TEST_F(DialogTest, MaskCoversTheMainWindowArea) {
   EXPECT_EQ(mask->pos(), QPoint(owner_->x() + 5, owner_->y()));
   QPointer<MaskedDialog> alive(mask);
   mask->show();
+  // A translucent darkening: black at alpha 40, nothing opaque under it.
+  const QImage picture = mask->grab().toImage();
+  const QRgb middle = picture.pixel(510, 350);
+  EXPECT_EQ(qAlpha(middle), 40);
+  EXPECT_EQ(qRed(middle), 0);
   mask->close();
   DeletePending();
   EXPECT_TRUE(alive.isNull());

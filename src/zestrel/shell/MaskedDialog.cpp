@@ -5,7 +5,9 @@
 #include "shell/RoundedShapes.h"
 
 MaskedDialog::MaskedDialog(QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
+  // No auto-filled background: Qt would paint the opaque window colour under
+  // the pane and hide the main window instead of darkening it.
+  setAutoFillBackground(false);
   setFixedSize(1020, 701);
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose);
