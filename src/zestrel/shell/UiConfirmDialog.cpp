@@ -45,30 +45,25 @@ UiConfirmDialog::UiConfirmDialog(QWidget* parent) : UiBaseDialog(parent) {
   buttons->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
   buttons->setSpacing(15);
 
-  see_button_ = new QPushButton(content);
-  see_button_->setFixedSize(100, 30);
-  see_button_->setStyleSheet(ImageButtonStyle(":/ID_BTN_OK_NORMAL", ":/ID_BTN_OK_HOVER", "#ffffff"));
-  see_button_->setText(tr("I see"));
+  auto make_button = [content, buttons](int width, const char* normal, const char* hover,
+                                        const char* color, const QString& text) {
+    auto* button = new QPushButton(content);
+    button->setFixedSize(width, 30);
+    button->setStyleSheet(ImageButtonStyle(normal, hover, color));
+    button->setText(text);
+    buttons->addWidget(button);
+    return button;
+  };
+  see_button_ = make_button(100, ":/ID_BTN_OK_NORMAL", ":/ID_BTN_OK_HOVER", "#ffffff", tr("I see"));
   connect(see_button_, &QPushButton::clicked, this, &QWidget::close);
-  buttons->addWidget(see_button_);
-
-  ok_button_ = new QPushButton(content);
-  ok_button_->setFixedSize(88, 30);
-  ok_button_->setStyleSheet(
-      ImageButtonStyle(":/ID_BTN_CONFIRM_NORMAL", ":/ID_BTN_CONFIRM_HOVER", "#ffffff"));
-  ok_button_->setText(tr("wait for a while"));
+  ok_button_ = make_button(88, ":/ID_BTN_CONFIRM_NORMAL", ":/ID_BTN_CONFIRM_HOVER", "#ffffff",
+                           tr("wait for a while"));
   ok_button_->hide();
   connect(ok_button_, &QPushButton::clicked, this, &UiConfirmDialog::sigOk);
-  buttons->addWidget(ok_button_);
-
-  cancel_button_ = new QPushButton(content);
-  cancel_button_->setFixedSize(88, 30);
-  cancel_button_->setStyleSheet(
-      ImageButtonStyle(":/ID_BTN_CANCEL_NORMAL", ":/ID_BTN_CANCEL_HOVER", "#6d757a"));
-  cancel_button_->setText(tr("I want leave"));
+  cancel_button_ = make_button(88, ":/ID_BTN_CANCEL_NORMAL", ":/ID_BTN_CANCEL_HOVER", "#6d757a",
+                               tr("I want leave"));
   cancel_button_->hide();
   connect(cancel_button_, &QPushButton::clicked, this, &UiConfirmDialog::sigCancel);
-  buttons->addWidget(cancel_button_);
 
   layout->addLayout(buttons);
   AddContent(content);

@@ -5,14 +5,13 @@
 
 #include "shell/CustomLineEdit.h"
 #include "shell/InputStyles.h"
-#include "shell/RoundedShapes.h"
 
 namespace {
 const char kRed[] = "#e50c0c";
 const char kGrey[] = "#99a2aa";
 }  // namespace
 
-UiExtendLineEdit::UiExtendLineEdit(QWidget* parent) : QWidget(parent) {
+UiExtendLineEdit::UiExtendLineEdit(QWidget* parent) : UiCountedInput(parent) {
   layout_ = new QHBoxLayout(this);
   layout_->setContentsMargins(1, 0, 1, 1);
   layout_->setSpacing(0);
@@ -96,20 +95,8 @@ bool UiExtendLineEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched != edit_) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::FocusIn:
-      if (!error_) {
-        frame_color_ = input_styles::ActiveFrame();
-        repaint();
-        emit sigEditEvent(QEvent::FocusIn);
-        emit sigGetError(0);
-      }
-      break;
     case QEvent::FocusOut:
-      if (!error_) {
-        frame_color_ = input_styles::IdleFrame();
-        repaint();
-        emit sigEditEvent(QEvent::FocusOut);
-        emit sigGetError(0);
-      }
+      if (ShowFocusChange(event->type())) emit sigGetError(0);
       break;
     case QEvent::KeyPress:
       repaint();
@@ -119,9 +106,4 @@ bool UiExtendLineEdit::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return false;
-}
-
-void UiExtendLineEdit::paintEvent(QPaintEvent* event) {
-  PaintInputFrame(this, frame_color_, border_);
-  QWidget::paintEvent(event);
 }

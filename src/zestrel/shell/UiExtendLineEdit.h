@@ -4,15 +4,13 @@
 // sltTitErr(int): 0 = within the limit, 2 = too long.
 #pragma once
 
-#include <QColor>
-#include <QEvent>
-#include <QWidget>
+#include "shell/UiCountedInput.h"
 
 class CustomLineEdit;
 class QHBoxLayout;
 class QLabel;
 
-class UiExtendLineEdit : public QWidget {
+class UiExtendLineEdit : public UiCountedInput {
   Q_OBJECT
  public:
   static constexpr int kMaxLength = 80;
@@ -35,26 +33,15 @@ class UiExtendLineEdit : public QWidget {
 
   CustomLineEdit* Edit() const { return edit_; }
   QLabel* Counter() const { return counter_; }
-  QColor FrameColor() const { return frame_color_; }
-  bool HasError() const { return error_; }
-
- signals:
-  void sigEditEvent(QEvent::Type type);
-  void sigTextChanged();
-  void sigGetError(int code);
 
  public slots:
   void sltTextChanged(const QString& text);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   QLabel* counter_ = nullptr;
   CustomLineEdit* edit_ = nullptr;
   QHBoxLayout* layout_ = nullptr;
-  bool error_ = false;
-  QColor frame_color_{0xcc, 0xd0, 0xd7};
-  int border_ = 1;
 };

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "shell/InputStyles.h"
-#include "shell/RoundedShapes.h"
 
 namespace {
 const char kCounterExtra[] = "padding-bottom:3px";
@@ -17,7 +16,7 @@ bool IsArrowKey(int key) {
 }
 }  // namespace
 
-UiExtendTextEdit::UiExtendTextEdit(QWidget* parent) : QWidget(parent) {
+UiExtendTextEdit::UiExtendTextEdit(QWidget* parent) : UiCountedInput(parent) {
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(1, 1, 1, 1);
   layout_->setSpacing(0);
@@ -90,18 +89,8 @@ bool UiExtendTextEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched != edit_) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::FocusIn:
-      if (!error_) {
-        frame_color_ = input_styles::ActiveFrame();
-        repaint();
-        emit sigEditEvent(QEvent::FocusIn);
-      }
-      break;
     case QEvent::FocusOut:
-      if (!error_) {
-        frame_color_ = input_styles::IdleFrame();
-        repaint();
-        emit sigEditEvent(QEvent::FocusOut);
-      }
+      ShowFocusChange(event->type());
       break;
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
@@ -122,9 +111,4 @@ bool UiExtendTextEdit::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return false;
-}
-
-void UiExtendTextEdit::paintEvent(QPaintEvent* event) {
-  PaintInputFrame(this, frame_color_, border_);
-  QWidget::paintEvent(event);
 }

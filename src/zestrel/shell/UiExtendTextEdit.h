@@ -4,15 +4,13 @@
 // 0 = within the limit, 2 = too long.
 #pragma once
 
-#include <QColor>
-#include <QEvent>
-#include <QWidget>
+#include "shell/UiCountedInput.h"
 
 class QLabel;
 class QTextEdit;
 class QVBoxLayout;
 
-class UiExtendTextEdit : public QWidget {
+class UiExtendTextEdit : public UiCountedInput {
   Q_OBJECT
  public:
   static constexpr int kMaxLength = 250;
@@ -31,27 +29,16 @@ class UiExtendTextEdit : public QWidget {
 
   QTextEdit* Edit() const { return edit_; }
   QLabel* Counter() const { return counter_; }
-  QColor FrameColor() const { return frame_color_; }
-  bool HasError() const { return error_; }
-
- signals:
-  void sigEditEvent(QEvent::Type type);
-  void sigTextChanged();
-  void sigGetError(int code);
 
  public slots:
   void sltTextChanged();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   QTextEdit* edit_ = nullptr;
   QVBoxLayout* layout_ = nullptr;
   QLabel* counter_ = nullptr;
-  QColor frame_color_{0xcc, 0xd0, 0xd7};
   int max_length_ = 0;
-  int border_ = 1;
-  bool error_ = false;
 };
