@@ -106,7 +106,6 @@ const char kUpdateVideo[] =
     "= ?, upload_url = ?, paused = ?, finished = ?, offset = ?, state = ?, cid = ?, duration = ?, "
     "filesize = ?, index_order = ? ,ctime = ?, mtime = ? WHERE id=?;";
 const char kArchiveExists[] = "SELECT * FROM archive WHERE id=?;";
-const char kVideoExists[] = "SELECT * FROM archive_video WHERE id=?;";
 
 const char* ResultCodeName(int code) {
   switch (code & 0xFF) {
@@ -535,7 +534,8 @@ bool DBHelper::SetUgcInfo(const std::map<qint64, ugcInfo>& archives) {
   LOG(INFO) << "set ugc info";
   try {
     ExecInTransaction([&] {
-      SQLite::Statement exists(Db(), kArchiveExists);
+      // An update of a row that no longer exists changes nothing, which is
+      // all a save does for such an archive.
       SQLite::Statement update(Db(), kUpdateArchive);
       for (const auto& entry : archives) {
         const ugcInfo& info = entry.second;
@@ -543,7 +543,6 @@ bool DBHelper::SetUgcInfo(const std::map<qint64, ugcInfo>& archives) {
           LOG(ERROR) << "Save archive failed: db_id is nagative!";
           break;
         }
-        if (!RowExists(exists, info.id)) continue;
         update.reset();
         BindArchive(update, info);
         update.bind(14, static_cast<int64_t>(info.id));
@@ -563,26 +562,29 @@ bool DBHelper::SetVideoInfo(const std::map<qint64, videoInfo>& videos) {
   try {
     ExecInTransaction([&] {
       SQLite::Statement archive_exists(Db(), kArchiveExists);
-      SQLite::Statement video_exists(Db(), kVideoExists);
       SQLite::Statement update(Db(), kUpdateVideo);
+      // Parts of one archive share the answer; nothing deletes archive rows
+      // while the pass holds the lock.
+      std::map<qint64, bool> known_archives;
       for (const auto& entry : videos) {
         const videoInfo& info = entry.second;
         if (info.upload.id < 0 || info.tree_id < 0) {
           LOG(ERROR) << "Save video failed: tree_id or db_id is nagative!";
           break;
         }
-        if (!RowExists(archive_exists, info.tree_id)) {
-          LOG(ERROR) << "The video's archive not exists: " << info.tree_id;
-          continue;
+        auto known = known_archives.find(info.tree_id);
+        if (known == known_archives.end()) {
+          known = known_archives.emplace(info.tree_id, RowExists(archive_exists, info.tree_id)).first;
         }
-        if (!RowExists(video_exists, info.upload.id)) {
-          LOG(ERROR) << "The video not exists: " << info.upload.id;
+        if (!known->second) {
+          LOG(ERROR) << "The video's archive not exists: " << info.tree_id;
           continue;
         }
         update.reset();
         BindVideo(update, info);
         update.bind(17, static_cast<int64_t>(info.upload.id));
-        update.exec();
+        // No row changed: the part's row is gone.
+        if (update.exec() == 0) LOG(ERROR) << "The video not exists: " << info.upload.id;
       }
     });
     return true;
