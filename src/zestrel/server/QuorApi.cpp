@@ -19,6 +19,7 @@
 
 #include "foundation/ClientInfo.h"
 #include "foundation/Md5.h"
+#include "foundation/MiniDump.h"
 #include "foundation/Profile.h"
 #include "foundation/submitInfo.h"
 #include "foundation/videoInfo.h"
@@ -190,11 +191,8 @@ QString QuorApi::GetOsVersion() {
   return QSysInfo::productType() + QStringLiteral(" ") + QSysInfo::productVersion();
 }
 
-std::string QuorApi::LogFileName(int mid, const std::tm& t) {
-  char time_text[64];
-  std::snprintf(time_text, sizeof(time_text), "%d%02d%02d%2d%2d%2d", t.tm_year + 1900, t.tm_mon + 1,
-                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-  return std::to_string(mid) + "_" + time_text + ".log";
+std::string QuorApi::LogFileName(int mid, const std::tm& local_time) {
+  return std::to_string(mid) + "_" + MiniDump::GetTimeString(local_time) + ".log";
 }
 
 std::string QuorApi::MaskKey(const std::string& key) {

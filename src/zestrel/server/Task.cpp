@@ -1,17 +1,40 @@
 #include "server/Task.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include "foundation/GetJsonValue.h"
 #include "platform/Logging.h"
 #include "platform/Thread.h"
 
+namespace {
+std::mutex g_live_mutex;
+std::condition_variable g_live_changed;
+int g_live_tasks = 0;
+}  // namespace
+
 Task::Task(HWND window) : window_(window), thread_(std::make_unique<Thread>("Task_Thread")) {
+  {
+    std::lock_guard<std::mutex> guard(g_live_mutex);
+    ++g_live_tasks;
+  }
   thread_->Start();
 }
 
 // When the last reference goes on the task's own thread (the usual case),
 // the thread handle detaches and its loop ends by itself; elsewhere it stops
 // the loop and joins, which returns at once because Run has finished.
-Task::~Task() = default;
+Task::~Task() {
+  thread_.reset();
+  std::lock_guard<std::mutex> guard(g_live_mutex);
+  --g_live_tasks;
+  g_live_changed.notify_all();
+}
+
+bool Task::WaitForAllTasks(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(g_live_mutex);
+  return g_live_changed.wait_for(lock, timeout, [] { return g_live_tasks == 0; });
+}
 
 void Task::Init() {
   std::shared_ptr<Task> self = shared_from_this();

@@ -12,6 +12,7 @@
 // message finds the task in LPARAM and calls StopSoon on it.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,10 @@ class Task : public std::enable_shared_from_this<Task> {
   int code() const { return code_; }
   const std::string& message() const { return message_; }
   const std::string& reply() const { return reply_; }
+
+  // Waits until no task object is left in the process (a task started by
+  // another task's Run included) or the time is up; true when none is left.
+  static bool WaitForAllTasks(std::chrono::milliseconds timeout);
 
   // The task a completion message's LPARAM carries.
   static Task* FromLParam(LPARAM lparam) { return reinterpret_cast<Task*>(lparam); }

@@ -1,0 +1,20 @@
+// Files a feedback record that points at an uploaded log. Ends with
+// WM_TASK_FEEDBACK_ADD, WPARAM 0, whatever the reply says.
+#pragma once
+
+#include <string>
+
+#include "server/Task.h"
+
+class FeedbackAddTask : public Task {
+ public:
+  FeedbackAddTask(HWND window, std::string feedback, std::string log_url);
+  ~FeedbackAddTask() override;
+
+ protected:
+  void Run() override;
+
+ private:
+  std::string log_url_;
+  std::string feedback_;
+};

@@ -1,0 +1,74 @@
+#include "server/GetUserInfoTask.h"
+
+#include <QFile>
+#include <QString>
+
+#include "foundation/GetJsonValue.h"
+#include "foundation/Profile.h"
+#include "foundation/TaskResult.h"
+#include "platform/Logging.h"
+#include "server/QuorApi.h"
+#include "server/ServerSettings.h"
+#include "server/TaskMessages.h"
+
+namespace {
+// QuorApi::GetFace's text for a failed transfer: {code:N}.
+bool IsFetchFailure(const std::string& bytes) {
+  return bytes.size() < 24 && bytes.compare(0, 6, "{code:") == 0 && bytes.back() == '}';
+}
+}  // namespace
+
+GetUserInfoTask::GetUserInfoTask(HWND window) : Task(window) {}
+GetUserInfoTask::~GetUserInfoTask() = default;
+
+void GetUserInfoTask::Run() {
+  Profile* profile = Profile::GetInstance();
+  const std::string access_key = profile->GetAccessKey();
+  if (access_key.empty()) {
+    LOG(INFO) << "access_key empty in get user info";
+    Notify(WM_TASK_GET_USER_INFO, 0);
+    return;
+  }
+  std::string reply;
+  {
+    QuorApi api;
+    reply = api.GetMyInfo(access_key);
+  }
+  const std::string face = GetJsonValue<std::string>(reply, "face");
+  const std::string uname = GetJsonValue<std::string>(reply, "uname");
+
+  TaskResult result;
+  result.user_name = uname;
+  const std::string default_face =
+      ServerSettings::Current().Url(ServerKind::kStaticCdn, "/images/member/noface.gif");
+  if (face == default_face) {
+    Notify(WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&result));
+    return;
+  }
+  if (face.empty() || uname.empty()) {
+    LOG(WARNING) << "default user or no face.";
+    Notify(WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&result));
+    return;
+  }
+  const size_t slash = face.rfind('/');
+  const std::string file_name = slash == std::string::npos ? face : face.substr(slash + 1);
+  const QString path = QString::fromStdWString(profile->GetUserDir()) + QStringLiteral("/") +
+                       QString::fromStdString(file_name);
+  LOG(INFO) << "user's face path: " << path;
+  if (!QFile::exists(path)) {
+    std::string bytes;
+    {
+      QuorApi api;
+      bytes = api.GetFace(face);
+    }
+    if (!IsFetchFailure(bytes)) {
+      QFile file(path);
+      const bool written = file.open(QIODevice::WriteOnly) &&
+                           file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                               static_cast<qint64>(bytes.size());
+      if (!written) LOG(ERROR) << "write face file failed.";
+    }
+  }
+  result.face_path = path.toStdWString();
+  Notify(WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&result));
+}

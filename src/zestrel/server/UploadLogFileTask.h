@@ -1,0 +1,23 @@
+// Uploads the log file "release.log" (as it lies, scrambled) to the main API
+// server and, when the server gives its address back, starts
+// FeedbackAddTask with the same window to file a feedback record. Ends with
+// WM_TASK_UPLOAD_LOG_FILE, WPARAM 0, whatever the outcome.
+#pragma once
+
+#include <string>
+
+#include "server/Task.h"
+
+class UploadLogFileTask : public Task {
+ public:
+  // feedback: "user feedback" from the advice dialog, "auto feedback" after
+  // a crash.
+  UploadLogFileTask(HWND window, std::string feedback);
+  ~UploadLogFileTask() override;
+
+ protected:
+  void Run() override;
+
+ private:
+  std::string feedback_;
+};
