@@ -192,6 +192,19 @@ Screen tray_menu("menu_tray", [] {
   return ShownMenu(menu);
 });
 
+Screen title_menu("menu_title_bar", [] {
+  auto* menu = new UiMenu;
+  menu->setStyleSheet(QStringLiteral(
+      "QMenu{background:#ffffff;border:1px solid #ccd0d7;border-radius:4px;font-size:12px;}"
+      "QMenu::item{width:86px;color:#222222;padding:7px 0px 7px 32px;}"
+      "QMenu::item:selected{height:34px;width:120px;background:#e5e9ef;}"
+      "QMenu::separator{height:1px;background:#e5e9ef;}"
+      "QMenu::icon{height:16px;width:14px;padding-left:20px;}"));
+  menu->SetOffset(-5, 10);
+  menu->addAction(QIcon(QStringLiteral(":/ID_ICON_LOGOUT")), Tr("UiTitleBar", "logout"));
+  return ShownMenu(menu);
+});
+
 Screen part_menu("menu_part_list", [] {
   auto* menu = new UiMenu;
   menu->setFixedWidth(112);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMovie>
 #include <QRegularExpression>
 #include <QTranslator>
 
@@ -50,6 +51,13 @@ TEST(ResourceTest, ImagesHaveTheSizeTheirWidgetsShow) {
     const QImage image(QStringLiteral(":/") + QLatin1String(c.name));
     EXPECT_EQ(image.size(), QSize(c.width, c.height)) << c.name;
   }
+}
+
+TEST(ResourceTest, LoadingAnimationPlaysInAMovie) {
+  QMovie movie(QStringLiteral(":/ID_GIF_LOADING"));
+  EXPECT_TRUE(movie.isValid());
+  movie.jumpToFrame(0);
+  EXPECT_FALSE(movie.currentImage().isNull());
 }
 
 TEST(ResourceTest, StyleSheetAndTranslationAreBundled) {
