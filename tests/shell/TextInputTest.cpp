@@ -196,7 +196,8 @@ TEST(CustomLineEditTest, HintShowsOnlyWhenEmptyAndUnfocusedAndElides) {
   QApplication::setActiveWindow(&window);
   edit->setFocus();
   QApplication::processEvents();
-  if (edit->hasFocus()) EXPECT_TRUE(edit->VisibleHint().isEmpty());
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_TRUE(edit->VisibleHint().isEmpty());
 }
 
 TEST(ErrorLabelTest, TopPaddingGrowsTheLine) {
