@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <thread>
 
 #include "foundation/DatabaseFixture.h"
@@ -41,6 +42,25 @@ TEST_F(DBHelperTest, FreshDatabaseHasTheExactSchemaAndIsOwnerOnly) {
   EXPECT_TRUE(log_->HasPrefix(
       "ERROR:DBHelper.cpp 1 SQLITE_ERROR[1]: duplicate column name: is_conform_autoSubmit"));
   EXPECT_EQ(Count("select count(*) from sqlite_master where type='table'"), 3);
+
+  Singleton<DBHelper>::Destroy();
+  EXPECT_EQ(log_->Count("INFO:DBHelper.cpp Close DB!"), 1);
+}
+
+// Another connection holding the write lock makes the helper wait (up to its
+// busy time-out) rather than fail at once.
+TEST_F(DBHelperTest, WaitsForALockedDatabase) {
+  DBHelper* db = DBHelper::GetInstance();
+  auto other = Inspect();
+  other->exec("BEGIN IMMEDIATE");
+  other->exec("INSERT INTO archive (title) VALUES ('other')");
+  qint64 id = 0;
+  std::thread writer([&] { id = db->AddUgcInfo(Archive("mine")); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  other->exec("COMMIT");
+  writer.join();
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(Count("select count(*) from archive"), 2);
 }
 
 TEST_F(DBHelperTest, OldArchiveTableGainsTheColumn) {

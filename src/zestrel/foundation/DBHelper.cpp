@@ -247,6 +247,7 @@ DBHelper::DBHelper() {
 
 DBHelper::~DBHelper() {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "Close DB!";
   Close();
 }
 
@@ -270,8 +271,6 @@ void DBHelper::Open(const std::wstring& path) {
 }
 
 void DBHelper::Close() {
-  if (!db_) return;
-  LOG(INFO) << "Close DB!";
   // Every statement is scoped to the operation that made it, so none is
   // left open here; the connection closes at once.
   db_.reset();
