@@ -18,6 +18,7 @@
 #include "foundation/submitInfo.h"
 #include "foundation/videoInfo.h"
 #include "server/QuorApi.h"
+#include "server/ServerTestUtil.h"
 #include "support/FakeSiteClient.h"
 #include "support/TestUtil.h"
 
@@ -185,16 +186,8 @@ TEST_F(UploadEndpointTest, CoverFailuresGiveEmptyOrTheCodeText) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("x");
   file.close();
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  socklen_t length = sizeof(addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-  close(fd);
   ServerSettings s = testutil::SettingsFor(*site_);
-  s.hosts[static_cast<int>(ServerKind::kArchiveApi)] = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  s.hosts[static_cast<int>(ServerKind::kArchiveApi)] = "127.0.0.1:" + std::to_string(servertest::ClosedPort());
   ServerSettings::SetCurrent(s);
   QuorApi refused;
   EXPECT_EQ(refused.UploadCover("k", path.toStdString()), "{\"code\": 7}");
