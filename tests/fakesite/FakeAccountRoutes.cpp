@@ -289,12 +289,6 @@ void InstallAccountRoutes(FakeSite& site) {
   site.Route("GET", "/x/web-show/notice", bind(Notice));
   site.Route("POST", "/x/feedback/upload", bind(UploadLog), true);
   site.Route("POST", "/x/feedback/add", bind(FeedbackAdd), true);
-  site.Route("GET", "/archive_stat/stat", [s](const FakeRequest& req, httplib::Response& res) {
-    if (FakeAccounts::MidForKey(*s, req.Param("access_key")) < 0) return Fail(res, -101, "not logged in");
-    Reply(res, json{{"code", 0},
-                    {"data", {{"aid", std::atoi(req.Param("aid").c_str())}, {"view", 0}, {"danmaku", 0},
-                              {"reply", 0}, {"favorite", 0}, {"coin", 0}, {"share", 0}}}});
-  });
   // Statistics server.
   site.Route("GET", "/gv/", [s](const FakeRequest&, httplib::Response& res) {
     auto lock = s->Lock();

@@ -1,0 +1,19 @@
+// Deletes one part of a submitted archive; answers with message 1059.
+#pragma once
+
+#include <string>
+
+#include "server/Task.h"
+
+class DelPartionTask : public Task {
+ public:
+  // file_name: the part's server file name.
+  DelPartionTask(HWND window, int aid, const std::string& file_name);
+
+ protected:
+  void Run() override;
+
+ private:
+  const int aid_;
+  const std::string file_name_;
+};

@@ -1,0 +1,24 @@
+#include "server/DelVideoTask.h"
+
+#include "foundation/Profile.h"
+#include "foundation/TaskResult.h"
+#include "platform/Logging.h"
+#include "server/QuorApi.h"
+#include "server/TaskMessages.h"
+
+DelVideoTask::DelVideoTask(HWND window, int aid) : Task(window), aid_(aid) {}
+
+void DelVideoTask::Run() {
+  TaskResult result;
+  const std::string access_key = Profile::GetInstance()->GetAccessKey();
+  if (access_key.empty()) {
+    LOG(INFO) << "access_key empty in get issue info ";
+    result.code = -1;
+  } else {
+    reply_ = QuorApi().DelVideo(aid_, access_key);
+    LOG(INFO) << "Del Arc :" << reply_;
+    ParseError();
+    result.code = code_;
+  }
+  Notify(WM_TASK_DEL_VIDEO, reinterpret_cast<WPARAM>(&result));
+}

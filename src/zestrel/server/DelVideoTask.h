@@ -1,0 +1,15 @@
+// Deletes a whole submitted archive; answers with message 1058.
+#pragma once
+
+#include "server/Task.h"
+
+class DelVideoTask : public Task {
+ public:
+  DelVideoTask(HWND window, int aid);
+
+ protected:
+  void Run() override;
+
+ private:
+  const int aid_;
+};

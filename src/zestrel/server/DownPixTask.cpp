@@ -1,0 +1,71 @@
+#include "server/DownPixTask.h"
+
+#include <QFile>
+
+#include <curl/curl.h>
+
+#include <cstdio>
+
+#include "foundation/Profile.h"
+#include "platform/Logging.h"
+#include "server/PictureFileName.h"
+#include "server/TaskMessages.h"
+
+DownPixTask::DownPixTask(HWND window, const std::string& url)
+    : Task(window),
+      url_(url),
+      local_path_(PictureFileName::PathInFolder(Profile::GetInstance()->GetCoverCacheDir(), url)) {}
+
+std::size_t DownPixTask::WriteToFile(void* data, std::size_t size, std::size_t count, void* file) {
+  return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
+}
+
+void DownPixTask::Run() {
+  if (local_path_.isEmpty()) {
+    LOG(ERROR) << "refused cover file name, the url is " << url_;
+    Notify(WM_TASK_DOWN_PIX, 0);
+    return;
+  }
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    LOG(ERROR) << "init the curl error!";
+    Notify(WM_TASK_DOWN_PIX, 0);
+    return;
+  }
+  const QString temp_path = local_path_ + QStringLiteral(".btemp");
+  LOG(INFO) << "start download cover, filename is " << temp_path;
+  std::FILE* file = std::fopen(QFile::encodeName(temp_path).constData(), "wb");
+  if (!file) {
+    curl_easy_cleanup(curl);
+    Notify(WM_TASK_DOWN_PIX, 0);
+    return;
+  }
+
+  curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DownPixTask::WriteToFile);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+  // An error page is no picture: an HTTP error status fails the transfer.
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  // Cover addresses come from server replies: only web addresses are fetched.
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  const CURLcode code = curl_easy_perform(curl);
+  LOG(INFO) << "curl return";
+
+  std::fclose(file);
+  LOG(INFO) << "the filepath is " << temp_path;
+  if (QFile::exists(temp_path)) {
+    if (code != CURLE_OK && !url_.empty()) {
+      LOG(ERROR) << "download pix error:" << url_ << " , the error is "
+                 << curl_easy_strerror(code);
+      QFile::remove(temp_path);
+    } else {
+      // A cover already in the cache is kept: the rename then fails and
+      // leaves the temporary file.
+      QFile::rename(temp_path, local_path_);
+      LOG(INFO) << "rename the file";
+    }
+  }
+  LOG(INFO) << "close the task";
+  curl_easy_cleanup(curl);
+  Notify(WM_TASK_DOWN_PIX, code == CURLE_OK ? 1 : 0);
+}

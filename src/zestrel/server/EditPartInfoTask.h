@@ -1,0 +1,18 @@
+// Changes the title and description of one part of a submitted archive;
+// answers with message 1028.
+#pragma once
+
+#include "foundation/videoInfo.h"
+#include "server/Task.h"
+
+class EditPartInfoTask : public Task {
+ public:
+  EditPartInfoTask(HWND window, int aid, const videoInfo& part);
+
+ protected:
+  void Run() override;
+
+ private:
+  const int aid_;
+  const videoInfo part_;
+};

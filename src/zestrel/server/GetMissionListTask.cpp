@@ -1,0 +1,45 @@
+#include "server/GetMissionListTask.h"
+
+#include <vector>
+
+#include "foundation/GetJsonValue.h"
+#include "foundation/Profile.h"
+#include "foundation/TaskResult.h"
+#include "platform/Logging.h"
+#include "server/JsonFields.h"
+#include "server/QuorApi.h"
+#include "server/TaskMessages.h"
+
+GetMissionListTask::GetMissionListTask(HWND window) : Task(window) {}
+
+void GetMissionListTask::Run() {
+  const std::string access_key = Profile::GetInstance()->GetAccessKey();
+  if (access_key.empty()) {
+    LOG(INFO) << "access_key empty in get mission list ";
+    Notify(WM_TASK_GET_MISSION_LIST, 0);
+    return;
+  }
+  reply_ = QuorApi().GetMissionList(access_key);
+  LOG(INFO) << "Get Mission List: " << reply_;
+  ParseError();
+
+  std::unique_ptr<nlohmann::json> list = GetJsonValue<JsonList>(reply_, "data");
+  if (!list) {
+    LOG(WARNING) << "get data list fail";
+    Notify(WM_TASK_GET_MISSION_LIST, 0);
+    return;
+  }
+  std::vector<missionInfo> missions;
+  for (const nlohmann::json& element : *list) {
+    if (!element.is_object()) continue;
+    missionInfo mission;
+    JsonFields::ReadInt(element, "id", &mission.id);
+    JsonFields::ReadString(element, "title", &mission.title);
+    missions.push_back(mission);
+  }
+  TaskResult result;
+  result.code = code_;
+  result.message = message_;
+  result.missions = &missions;
+  Notify(WM_TASK_GET_MISSION_LIST, reinterpret_cast<WPARAM>(&result));
+}

@@ -1,0 +1,12 @@
+// Fetches the event ("mission") list; answers with message 1030.
+#pragma once
+
+#include "server/Task.h"
+
+class GetMissionListTask : public Task {
+ public:
+  explicit GetMissionListTask(HWND window);
+
+ protected:
+  void Run() override;
+};

@@ -1,0 +1,12 @@
+// Fetches the partition tree; answers with message 1032.
+#pragma once
+
+#include "server/Task.h"
+
+class GetPartionTask : public Task {
+ public:
+  explicit GetPartionTask(HWND window);
+
+ protected:
+  void Run() override;
+};

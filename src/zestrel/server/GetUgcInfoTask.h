@@ -1,0 +1,15 @@
+// Fetches one archive's details ("data" of the archive view); answers withn// message 1033.
+#pragma once
+
+#include "server/Task.h"
+
+class GetUgcInfoTask : public Task {
+ public:
+  GetUgcInfoTask(HWND window, int aid);
+
+ protected:
+  void Run() override;
+
+ private:
+  const int aid_;
+};

@@ -1,0 +1,99 @@
+#include "server/GetUserTemplateTask.h"
+
+#include <sstream>
+
+#include "foundation/GetJsonValue.h"
+#include "foundation/Profile.h"
+#include "foundation/TaskResult.h"
+#include "platform/Logging.h"
+#include "server/JsonFields.h"
+#include "server/QuorApi.h"
+#include "server/TaskMessages.h"
+
+namespace {
+
+std::string Trim(const std::string& text) {
+  const char* blanks = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  const auto last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
+// A decimal integer held in a JSON string, read the way a stream reads it
+// (leading digits count); the field keeps its value when nothing is read.
+void ReadIntText(const nlohmann::json& dict, const char* key, int* out) {
+  std::string text;
+  JsonFields::ReadString(dict, key, &text);
+  if (text.empty()) return;
+  std::istringstream in(text);
+  int value = 0;
+  if (in >> value) *out = value;
+}
+
+}  // namespace
+
+GetUserTemplateTask::GetUserTemplateTask(HWND window) : Task(window) {}
+
+std::vector<std::string> GetUserTemplateTask::SplitTags(const std::string& tags) {
+  std::vector<std::string> pieces;
+  if (tags.empty()) return pieces;
+  std::string::size_type start = 0;
+  while (true) {
+    const auto comma = tags.find(',', start);
+    pieces.push_back(Trim(tags.substr(start, comma == std::string::npos ? std::string::npos
+                                                                        : comma - start)));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return pieces;
+}
+
+int GetUserTemplateTask::ArcType(const std::string& text) {
+  if (text == "Original") return 1;
+  if (text == "Copy") return 2;
+  return 0;
+}
+
+templateInfo GetUserTemplateTask::ParseTemplate(const nlohmann::json& element) {
+  templateInfo info;
+  ReadIntText(element, "tid", &info.tid);
+  ReadIntText(element, "typeid", &info.type_id);
+  JsonFields::ReadString(element, "name", &info.name);
+  JsonFields::ReadString(element, "title", &info.title);
+  JsonFields::ReadString(element, "description", &info.description);
+  std::string tags;
+  JsonFields::ReadString(element, "tags", &tags);
+  info.tags = SplitTags(tags);
+  std::string arctype;
+  JsonFields::ReadString(element, "arctype", &arctype);
+  info.arctype = ArcType(arctype);
+  return info;
+}
+
+void GetUserTemplateTask::Run() {
+  const std::string access_key = Profile::GetInstance()->GetAccessKey();
+  if (access_key.empty()) {
+    LOG(INFO) << "access_key empty in get user template ";
+    Notify(WM_TASK_GET_USER_TEMPLATE, 0);
+    return;
+  }
+  reply_ = QuorApi().GetUserTemplate(access_key);
+  ParseError();
+
+  std::unique_ptr<nlohmann::json> list = GetJsonValue<JsonList>(reply_, "data");
+  TaskResult result;
+  result.code = code_;
+  result.list = list.get();
+  if (window() != 0 && code_ == 0 && list) {
+    for (const nlohmann::json& element : *list) {
+      if (element.is_object()) result.templates.push_back(ParseTemplate(element));
+    }
+  } else {
+    result.page = 0;
+    result.page_count = 0;
+    result.list = nullptr;
+    LOG(WARNING) << "parse data fail";
+  }
+  Notify(WM_TASK_GET_USER_TEMPLATE, reinterpret_cast<WPARAM>(&result));
+}

@@ -1,0 +1,29 @@
+#include "server/GetVideoStatTask.h"
+
+#include "foundation/GetJsonValue.h"
+#include "foundation/Profile.h"
+#include "foundation/TaskResult.h"
+#include "platform/Logging.h"
+#include "server/QuorApi.h"
+#include "server/TaskMessages.h"
+
+GetVideoStatTask::GetVideoStatTask(HWND window, int aid) : Task(window), aid_(aid) {}
+
+void GetVideoStatTask::Run() {
+  const std::string access_key = Profile::GetInstance()->GetAccessKey();
+  if (access_key.empty()) {
+    LOG(INFO) << "access_key empty in get issue info ";
+    Notify(WM_TASK_GET_VIDEO_STAT, 0);
+    return;
+  }
+  LOG(INFO) << "get video status";
+  reply_ = QuorApi().GetVideoStat(aid_, access_key);
+  ParseError();
+
+  TaskResult result;
+  result.code = code_;
+  result.message = message_;
+  result.id = aid_;
+  result.data = GetJsonValue<JsonDict>(reply_, "data");
+  Notify(WM_TASK_GET_VIDEO_STAT, reinterpret_cast<WPARAM>(&result));
+}

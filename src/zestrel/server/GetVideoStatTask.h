@@ -1,0 +1,15 @@
+// Fetches one archive's statistics; answers with message 1056.
+#pragma once
+
+#include "server/Task.h"
+
+class GetVideoStatTask : public Task {
+ public:
+  GetVideoStatTask(HWND window, int aid);
+
+ protected:
+  void Run() override;
+
+ private:
+  const int aid_;
+};

@@ -1,0 +1,18 @@
+// Edits a submitted archive: uploads a new cover when one is given, then
+// sends the archive's details. Answers with message 1060.
+#pragma once
+
+#include "foundation/submitInfo.h"
+#include "server/Task.h"
+
+class ModifyVideoTask : public Task {
+ public:
+  ModifyVideoTask(HWND window, int aid, const submitInfo& info);
+
+ protected:
+  void Run() override;
+
+ private:
+  submitInfo info_;
+  const int aid_;
+};

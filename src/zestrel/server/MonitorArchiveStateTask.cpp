@@ -1,0 +1,84 @@
+#include "server/MonitorArchiveStateTask.h"
+
+#include "foundation/ArchiveStates.h"
+#include "foundation/GetJsonValue.h"
+#include "foundation/Profile.h"
+#include "platform/Logging.h"
+#include "server/JsonFields.h"
+#include "server/QuorApi.h"
+#include "server/TaskMessages.h"
+
+MonitorArchiveStateTask::MonitorArchiveStateTask(HWND window) : Task(window) {}
+
+void MonitorArchiveStateTask::AddAid(int aid) {
+  LOG(INFO) << "add aid";
+  std::lock_guard<std::mutex> guard(lock_);
+  aids_.push_back(aid);
+}
+
+std::vector<int> MonitorArchiveStateTask::WatchedAids() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return aids_;
+}
+
+archiveStateInfo MonitorArchiveStateTask::ParseState(const std::string& reply) {
+  archiveStateInfo info;
+  if (GetJsonValue<int>(reply, "code") != 0) return info;
+  std::unique_ptr<nlohmann::json> data = GetJsonValue<JsonDict>(reply, "data");
+  if (!data) return info;
+  JsonFields::ReadInt(*data, "state", &info.state);
+  JsonFields::ReadString(*data, "title", &info.title);
+  return info;
+}
+
+void MonitorArchiveStateTask::SetPollInterval(std::chrono::milliseconds interval) {
+  interval_ms_ = interval.count();
+}
+
+void MonitorArchiveStateTask::PollNow() { wake_.Signal(); }
+
+void MonitorArchiveStateTask::Quit() {
+  quit_ = true;
+  wake_.Signal();
+}
+
+bool MonitorArchiveStateTask::NextAid(std::size_t position, int* aid) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (position >= aids_.size()) return false;
+  *aid = aids_[position];
+  return true;
+}
+
+void MonitorArchiveStateTask::RemoveAid(std::size_t position) {
+  std::lock_guard<std::mutex> guard(lock_);
+  // Ids are only appended elsewhere, so the position still names this id.
+  if (position < aids_.size()) aids_.erase(aids_.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+void MonitorArchiveStateTask::Pass() {
+  const std::string access_key = Profile::GetInstance()->GetAccessKey();
+  QuorApi api;
+  std::size_t position = 0;
+  int aid = 0;
+  while (!quit_ && NextAid(position, &aid)) {
+    const archiveStateInfo info = ParseState(api.GetUgcInfo(aid, access_key));
+    const bool passed = info.state == 0;
+    const bool failed = info.state != -14 && FailedStates.count(info.state) > 0;
+    if (!passed && !failed) {
+      ++position;
+      continue;
+    }
+    SendMessageW(window(), WM_TASK_MONITOR_ARCHIVE_STATE, reinterpret_cast<WPARAM>(&info.title),
+                 passed ? 1 : 0);
+    RemoveAid(position);
+  }
+}
+
+void MonitorArchiveStateTask::Run() {
+  while (!quit_) {
+    Pass();
+    ++passes_;
+    if (quit_) break;
+    wake_.TimedWait(std::chrono::milliseconds(interval_ms_.load()));
+  }
+}

@@ -1,0 +1,472 @@
+#include "fakesite/FakeArchiveState.h"
+
+#include "fakesite/FakeSite.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kPageSize = 12;
+
+int ToInt(const std::string& text, int fallback) {
+  try {
+    size_t used = 0;
+    int value = std::stoi(text, &used);
+    return used == text.size() ? value : fallback;
+  } catch (...) {
+    return fallback;
+  }
+}
+
+std::string NowText() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  char buffer[32];
+  std::strftime(buffer, sizeof(buffer), "%Y-%m-%d %H:%M:%S", &parts);
+  return buffer;
+}
+
+json Ok(json data) {
+  json reply = {{"code", 0}, {"message", "0"}};
+  if (!data.is_null()) reply["data"] = std::move(data);
+  return reply;
+}
+
+json ListEntry(const FakeArchiveState::Archive& a) {
+  return {{"id", a.aid}, {"title", a.title}, {"cover", a.cover}, {"pubtime", a.pubtime},
+          {"state", a.state}};
+}
+
+}  // namespace
+
+FakeArchiveState::FakeArchiveState()
+    : key_checker_([](const std::string& key) { return !key.empty(); }),
+      image_base_("http://127.0.0.1"),
+      missions_(json::array({{{"id", 1}, {"title", "summer event"}},
+                             {{"id", 2}, {"title", "winter event"}}})),
+      types_(json::array(
+          {{{"id", 1},
+            {"name", "animation"},
+            {"description", "drawn"},
+            {"children", json::array({{{"id", 24}, {"name", "mad"}, {"description", "cuts"}},
+                                      {{"id", 25}, {"name", "mmd"}, {"description", "3d"}}})}},
+           {{"id", 3},
+            {"name", "music"},
+            {"description", "songs"},
+            {"children", json::array({{{"id", 28}, {"name", "original"}, {"description", ""}}})}}})),
+      templates_(json::array({{{"tid", "7"},
+                               {"name", "weekly"},
+                               {"title", "weekly show"},
+                               {"tags", "a, b"},
+                               {"description", "every week"},
+                               {"arctype", "Original"},
+                               {"typeid", "24"}}})) {}
+
+void FakeArchiveState::SetKeyChecker(std::function<bool(const std::string&)> checker) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  key_checker_ = std::move(checker);
+}
+
+void FakeArchiveState::SetImageBase(const std::string& base) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  image_base_ = base;
+}
+
+void FakeArchiveState::SetMissions(json list) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  missions_ = std::move(list);
+}
+
+void FakeArchiveState::SetTypes(json list) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  types_ = std::move(list);
+}
+
+void FakeArchiveState::SetTemplates(json list) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  templates_ = std::move(list);
+}
+
+void FakeArchiveState::SetUpdate(const UpdateSettings& update) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  update_ = update;
+}
+
+FakeArchiveState::UpdateSettings FakeArchiveState::Update() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return update_;
+}
+
+int FakeArchiveState::AddArchive(Archive archive) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (archive.aid <= 0) archive.aid = next_aid_++;
+  if (archive.pubtime.empty()) archive.pubtime = NowText();
+  const int aid = archive.aid;
+  archives_[aid] = std::move(archive);
+  return aid;
+}
+
+void FakeArchiveState::SetState(int aid, int state) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (Archive* a = FindLocked(aid)) a->state = state;
+}
+
+std::optional<FakeArchiveState::Archive> FakeArchiveState::Find(int aid) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = archives_.find(aid);
+  if (it == archives_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<FakeArchiveState::Archive> FakeArchiveState::All() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Archive> all;
+  for (const auto& entry : archives_) all.push_back(entry.second);
+  return all;
+}
+
+void FakeArchiveState::PutPicture(const std::string& path, const std::string& bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pictures_[path] = bytes;
+}
+
+std::optional<std::string> FakeArchiveState::Picture(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = pictures_.find(path);
+  if (it == pictures_.end()) return std::nullopt;
+  return it->second;
+}
+
+void FakeArchiveState::InjectReply(const std::string& path, const std::string& reply, int times) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (int i = 0; i < times; ++i) injected_[path].push_back(reply);
+}
+
+std::optional<std::string> FakeArchiveState::TakeInjectedReply(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = injected_.find(path);
+  if (it == injected_.end() || it->second.empty()) return std::nullopt;
+  std::string reply = it->second.front();
+  it->second.pop_front();
+  return reply;
+}
+
+void FakeArchiveState::SetStat(int aid, json data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stats_[aid] = std::move(data);
+}
+
+std::string FakeArchiveState::Value(const Params& params, const std::string& key) {
+  auto it = params.find(key);
+  return it == params.end() ? std::string() : it->second;
+}
+
+bool FakeArchiveState::KeyOk(const Params& params) const {
+  return key_checker_(Value(params, "access_key"));
+}
+
+FakeArchiveState::Archive* FakeArchiveState::FindLocked(int aid) {
+  auto it = archives_.find(aid);
+  return it == archives_.end() ? nullptr : &it->second;
+}
+
+json FakeArchiveState::Error(int code, const std::string& message) {
+  return {{"code", code}, {"message", message}};
+}
+
+std::string FakeArchiveState::MissionList(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  return Ok(missions_).dump();
+}
+
+std::string FakeArchiveState::TypeList(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  return Ok(types_).dump();
+}
+
+std::string FakeArchiveState::Templates(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  return Ok(templates_).dump();
+}
+
+std::string FakeArchiveState::UserArchives(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  const std::string key = Value(params, "access_key");
+  const int page = std::max(1, ToInt(Value(params, "pn"), 1));
+  const int size = std::max(1, ToInt(Value(params, "ps"), kPageSize));
+  std::vector<const Archive*> mine;
+  for (auto it = archives_.rbegin(); it != archives_.rend(); ++it)
+    if (it->second.owner_key == key) mine.push_back(&it->second);
+  json result = json::array();
+  for (size_t i = size_t(page - 1) * size; i < mine.size() && i < size_t(page) * size; ++i)
+    result.push_back(ListEntry(*mine[i]));
+  const int pages = static_cast<int>((mine.size() + size - 1) / size);
+  return Ok({{"pn", page}, {"pagenum", std::max(1, pages)}, {"result", result}}).dump();
+}
+
+std::string FakeArchiveState::Search(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  const std::string key = Value(params, "access_key");
+  const std::string keyword = Value(params, "keyword");
+  const int page = std::max(1, ToInt(Value(params, "page"), 1));
+  const int size = std::max(1, ToInt(Value(params, "pagesize"), kPageSize));
+  std::vector<const Archive*> found;
+  for (auto it = archives_.rbegin(); it != archives_.rend(); ++it)
+    if (it->second.owner_key == key && it->second.title.find(keyword) != std::string::npos)
+      found.push_back(&it->second);
+  json vlist = json::array();
+  for (size_t i = size_t(page - 1) * size; i < found.size() && i < size_t(page) * size; ++i) {
+    const Archive& a = *found[i];
+    vlist.push_back({{"title", a.title}, {"aid", a.aid}, {"cover", a.cover},
+                     {"pubdate", a.pubtime}, {"state", a.state}});
+  }
+  const int pages = static_cast<int>((found.size() + size - 1) / size);
+  return Ok({{"page", page},
+             {"pagecount", std::max(1, pages)},
+             {"total", static_cast<int>(found.size())},
+             {"result", {{"vlist", vlist}}}})
+      .dump();
+}
+
+json FakeArchiveState::ArchiveView(const Archive& a) {
+  json videos = json::array();
+  std::vector<Part> parts = a.parts;
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const Part& l, const Part& r) { return l.index < r.index; });
+  for (const Part& p : parts) {
+    videos.push_back({{"eptitle", p.eptitle},
+                      {"description", p.description},
+                      {"index_order", p.index},
+                      {"state", "video_online"},
+                      {"cid", p.cid},
+                      {"duration", 60},
+                      {"ctime", a.pubtime},
+                      {"mtime", a.pubtime},
+                      {"filesize", 1048576},
+                      {"filename", p.filename}});
+  }
+  return {{"aid", a.aid},
+          {"title", a.title},
+          {"cover", a.cover},
+          {"content", a.description},
+          {"reject_reason", a.state == -2 ? "returned for changes" : ""},
+          {"state", a.state},
+          {"copyright", a.copyright},
+          {"mission_id", a.mission_id},
+          {"tag", a.tags},
+          {"keywords_change", a.keywords_change},
+          {"typeid", a.type_id},
+          {"pubtime", a.pubtime},
+          {"videos", videos}};
+}
+
+std::string FakeArchiveState::View(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  const Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
+  if (!a) return Error(-404, "archive not found").dump();
+  return Ok(ArchiveView(*a)).dump();
+}
+
+std::string FakeArchiveState::Stat(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  const int aid = ToInt(Value(params, "aid"), -1);
+  if (!FindLocked(aid)) return Error(-404, "archive not found").dump();
+  auto it = stats_.find(aid);
+  if (it != stats_.end()) return Ok(it->second).dump();
+  return Ok({{"aid", aid}, {"view", 0}, {"danmaku", 0}, {"reply", 0}, {"coin", 0}}).dump();
+}
+
+std::string FakeArchiveState::UploadUrl(const Params& params, const std::string& upload_base) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  const std::string name = "file_" + std::to_string(next_file_++);
+  return json({{"url", upload_base + "/upload?file=" + name}, {"file_name", name}}).dump();
+}
+
+std::string FakeArchiveState::Add(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  Archive a;
+  a.owner_key = Value(params, "access_key");
+  a.mid = ToInt(Value(params, "mid"), 0);
+  a.title = Value(params, "title");
+  a.tags = Value(params, "tags");
+  a.description = Value(params, "description");
+  a.cover = Value(params, "cover");
+  a.copyright = ToInt(Value(params, "copyright"), 0);
+  a.type_id = ToInt(Value(params, "typeid"), -1);
+  a.mission_id = params.count("mission_id") ? ToInt(Value(params, "mission_id"), 0) : 0;
+  a.keywords_change = ToInt(Value(params, "keywords_change"), 0);
+  if (a.title.empty() || a.type_id <= 0) return Error(21001, "title or type missing").dump();
+  json videos = json::parse(Value(params, "videos"), nullptr, false);
+  if (!videos.is_array() || videos.empty()) return Error(21002, "no videos").dump();
+  for (const json& v : videos) {
+    if (!v.is_object() || !v.contains("filename") || !v["filename"].is_string())
+      return Error(21003, "bad videos").dump();
+    Part p;
+    p.filename = v["filename"].get<std::string>();
+    p.eptitle = v.value("eptitle", "");
+    p.description = v.value("description", "");
+    p.index = v.value("index", 1);
+    p.cid = next_file_++;
+    a.parts.push_back(p);
+  }
+  a.aid = next_aid_++;
+  a.pubtime = NowText();
+  const int aid = a.aid;
+  archives_[aid] = std::move(a);
+  return Ok({{"aid", std::to_string(aid)}}).dump();
+}
+
+std::string FakeArchiveState::Submit(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
+  if (!a || a->owner_key != Value(params, "access_key"))
+    return Error(-404, "archive not found").dump();
+  a->submitted = true;
+  return Ok(nullptr).dump();
+}
+
+std::string FakeArchiveState::Edit(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
+  if (!a || a->owner_key != Value(params, "access_key"))
+    return Error(-404, "archive not found").dump();
+  a->title = Value(params, "title");
+  a->tags = Value(params, "tags");
+  a->description = Value(params, "description");
+  a->copyright = ToInt(Value(params, "copyright"), a->copyright);
+  a->type_id = ToInt(Value(params, "typeid"), a->type_id);
+  a->keywords_change = ToInt(Value(params, "keywords_change"), a->keywords_change);
+  if (params.count("cover")) a->cover = Value(params, "cover");
+  if (params.count("mission_id")) a->mission_id = ToInt(Value(params, "mission_id"), 0);
+  a->state = -6;
+  return Ok(nullptr).dump();
+}
+
+std::string FakeArchiveState::Delete(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  const int aid = ToInt(Value(params, "aid"), -1);
+  Archive* a = FindLocked(aid);
+  if (!a || a->owner_key != Value(params, "access_key"))
+    return Error(-404, "archive not found").dump();
+  archives_.erase(aid);
+  return Ok(nullptr).dump();
+}
+
+std::string FakeArchiveState::UpdateIndex(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
+  if (!a || a->owner_key != Value(params, "access_key"))
+    return Error(-404, "archive not found").dump();
+  json orders = json::parse(Value(params, "orders"), nullptr, false);
+  if (!orders.is_array() || orders.size() != a->parts.size())
+    return Error(21010, "orders do not match the parts").dump();
+  std::map<std::string, int> index_of;
+  for (const json& o : orders) {
+    if (!o.is_object() || !o.contains("fn") || !o["fn"].is_string() || !o.contains("index") ||
+        !o["index"].is_string())
+      return Error(21011, "bad orders").dump();
+    index_of[o["fn"].get<std::string>()] = ToInt(o["index"].get<std::string>(), 0);
+  }
+  for (const Part& p : a->parts)
+    if (!index_of.count(p.filename)) return Error(21012, "unknown file").dump();
+  for (Part& p : a->parts) p.index = index_of[p.filename];
+  return Ok(nullptr).dump();
+}
+
+std::string FakeArchiveState::PartAdd(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
+  if (!a || a->owner_key != Value(params, "access_key"))
+    return Error(-404, "archive not found").dump();
+  Part p;
+  p.filename = Value(params, "filename");
+  p.eptitle = Value(params, "eptitle");
+  p.description = Value(params, "description");
+  p.index = ToInt(Value(params, "index"), 1);
+  p.cid = next_file_++;
+  if (p.filename.empty()) return Error(21020, "no file name").dump();
+  a->parts.push_back(p);
+  return Ok(nullptr).dump();
+}
+
+std::string FakeArchiveState::PartEdit(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
+  if (!a || a->owner_key != Value(params, "access_key"))
+    return Error(-404, "archive not found").dump();
+  const std::string filename = Value(params, "filename");
+  for (Part& p : a->parts) {
+    if (p.filename != filename) continue;
+    p.eptitle = Value(params, "eptitle");
+    p.description = Value(params, "description");
+    p.index = ToInt(Value(params, "index"), p.index);
+    return Ok(nullptr).dump();
+  }
+  return Error(21021, "part not found").dump();
+}
+
+std::string FakeArchiveState::PartDelete(const Params& params) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
+  if (!a || a->owner_key != Value(params, "access_key"))
+    return Error(-404, "archive not found").dump();
+  const std::string filename = Value(params, "filename");
+  auto it = std::find_if(a->parts.begin(), a->parts.end(),
+                         [&](const Part& p) { return p.filename == filename; });
+  if (it == a->parts.end()) return Error(21021, "part not found").dump();
+  a->parts.erase(it);
+  return Ok(nullptr).dump();
+}
+
+std::string FakeArchiveState::Cover(const std::string& access_key, const std::string& picture) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!key_checker_(access_key)) return Error(-101, "not logged in").dump();
+  if (picture.empty()) return Error(21030, "no picture").dump();
+  const std::string path = "/pictures/covers/cover_" + std::to_string(next_cover_++) + ".png";
+  pictures_[path] = picture;
+  return Ok(image_base_ + path).dump();
+}
+
+std::string FakeArchiveState::UpdateConfig(const std::string& base) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string md5 = update_.md5.empty() ? FakeSite::Md5Hex(update_.installer) : update_.md5;
+  return json({{"code", 0},
+               {"version", update_.version},
+               {"infourl", base + "/winclient/uploader/lastest/notes.json"},
+               {"exeurl", base + "/winclient/uploader/lastest/setup.bin"},
+               {"md5", md5}})
+      .dump();
+}
+
+std::string FakeArchiveState::UpdateNotes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  json data = json::array();
+  for (const std::string& f : update_.features) data.push_back({{"feature", f}});
+  return json({{"code", 0}, {"status", update_.forced}, {"data", data}}).dump();
+}
+
+std::string FakeArchiveState::Installer() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return update_.installer;
+}

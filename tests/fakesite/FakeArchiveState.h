@@ -1,0 +1,134 @@
+// The stand-in site's archive API, kept in memory: submitted archives with
+// their parts, the event, partition and template lists, uploaded covers and
+// the update configuration. Every endpoint operation takes the request's
+// decoded parameters and returns the reply text; FakeArchiveRoutes wires them
+// to addresses. Tests change review states and inject replies through the
+// control operations. All operations are thread-safe.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class FakeSite;
+
+class FakeArchiveState {
+ public:
+  using Params = std::multimap<std::string, std::string>;
+
+  // The state kept by the site (made on first use).
+  static FakeArchiveState& Of(FakeSite& site);
+
+  struct Part {
+    std::string filename;
+    std::string eptitle;
+    std::string description;
+    int index = 1;
+    int cid = 0;
+  };
+
+  struct Archive {
+    int aid = 0;
+    std::string owner_key;  // access key that committed it
+    int mid = 0;
+    std::string title;
+    std::string tags;
+    std::string description;
+    std::string cover;
+    int copyright = 0;
+    int type_id = 0;
+    int mission_id = 0;
+    int keywords_change = 0;
+    int state = -30;
+    bool submitted = false;
+    std::string pubtime;
+    std::vector<Part> parts;
+  };
+
+  struct UpdateSettings {
+    std::string version = "1.2.2.4";
+    std::string installer = "installer bytes";
+    // empty: the MD5 of the installer in lower-case hex
+    std::string md5;
+    bool forced = false;
+    std::vector<std::string> features = {"feature one", "feature two"};
+  };
+
+  FakeArchiveState();
+
+  // --- set-up and control (tests) ---
+  // Decides whether an access key is accepted (default: any non-empty key).
+  void SetKeyChecker(std::function<bool(const std::string&)> checker);
+  // Scheme and host the cover addresses handed out start with.
+  void SetImageBase(const std::string& base);
+  void SetMissions(nlohmann::json list);
+  void SetTypes(nlohmann::json list);
+  void SetTemplates(nlohmann::json list);
+  void SetUpdate(const UpdateSettings& update);
+  UpdateSettings Update() const;
+  // Adds an archive as if committed and submitted earlier; returns its aid.
+  int AddArchive(Archive archive);
+  void SetState(int aid, int state);
+  std::optional<Archive> Find(int aid) const;
+  std::vector<Archive> All() const;
+  // Stores a picture the image CDN serves under the path.
+  void PutPicture(const std::string& path, const std::string& bytes);
+  std::optional<std::string> Picture(const std::string& path) const;
+  // The next `times` requests to the path get this reply instead.
+  void InjectReply(const std::string& path, const std::string& reply, int times = 1);
+  std::optional<std::string> TakeInjectedReply(const std::string& path);
+  // Statistics reply data for an archive (default: view/danmaku/reply/coin).
+  void SetStat(int aid, nlohmann::json data);
+
+  // --- endpoints: decoded parameters in, reply text out ---
+  std::string MissionList(const Params& params);
+  std::string TypeList(const Params& params);
+  std::string Templates(const Params& params);
+  std::string UserArchives(const Params& params);
+  std::string Search(const Params& params);
+  std::string View(const Params& params);
+  std::string Stat(const Params& params);
+  std::string UploadUrl(const Params& params, const std::string& upload_base);
+  std::string Add(const Params& params);
+  std::string Submit(const Params& params);
+  std::string Edit(const Params& params);
+  std::string Delete(const Params& params);
+  std::string UpdateIndex(const Params& params);
+  std::string PartAdd(const Params& params);
+  std::string PartEdit(const Params& params);
+  std::string PartDelete(const Params& params);
+  std::string Cover(const std::string& access_key, const std::string& picture);
+  // The update configuration, naming addresses under `base`.
+  std::string UpdateConfig(const std::string& base) const;
+  std::string UpdateNotes() const;
+  std::string Installer() const;
+
+  static std::string Value(const Params& params, const std::string& key);
+
+ private:
+  bool KeyOk(const Params& params) const;
+  Archive* FindLocked(int aid);
+  static nlohmann::json Error(int code, const std::string& message);
+  static nlohmann::json ArchiveView(const Archive& a);
+
+  mutable std::mutex mutex_;
+  std::function<bool(const std::string&)> key_checker_;
+  std::string image_base_;
+  nlohmann::json missions_;
+  nlohmann::json types_;
+  nlohmann::json templates_;
+  std::map<int, Archive> archives_;
+  std::map<int, nlohmann::json> stats_;
+  std::map<std::string, std::string> pictures_;
+  std::map<std::string, std::deque<std::string>> injected_;
+  UpdateSettings update_;
+  int next_aid_ = 10000;
+  int next_file_ = 1;
+  int next_cover_ = 1;
+};

@@ -1,0 +1,539 @@
+// The archive query and change tasks against the stand-in site, through the
+// message registry.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ArchiveTaskEnv.h"
+#include "server/AddPartToExistAvTask.h"
+#include "server/CommitVideoTask.h"
+#include "server/DelPartionTask.h"
+#include "server/DelVideoTask.h"
+#include "server/EditPartInfoTask.h"
+#include "server/GetMissionListTask.h"
+#include "server/GetPartionTask.h"
+#include "server/GetUgcInfoTask.h"
+#include "server/GetUserTemplateTask.h"
+#include "server/GetUserUgcTask.h"
+#include "server/GetVideoStatTask.h"
+#include "server/GetVideoUploadInfoTask.h"
+#include "server/ModifyVideoIndexTask.h"
+#include "server/ModifyVideoTask.h"
+#include "server/SearchUploadedVideoTask.h"
+#include "server/TaskMessages.h"
+
+namespace {
+
+// How a task answers a failure: WPARAM 0, or a result with a code.
+enum class Answer { kZero, kResult };
+
+struct TaskCase {
+  const char* name;
+  std::function<std::shared_ptr<Task>(HWND)> make;
+  UINT message;
+  // Without an access key.
+  Answer no_key;
+  // The archive API path the task calls (for injected replies), and what a
+  // reply that lacks "data" gives.
+  const char* path;
+  Answer no_data;
+};
+
+submitInfo SampleSubmit() {
+  submitInfo info;
+  info.id = 77;
+  info.copyright = "1";
+  info.title = "my first video";
+  info.type_id = 24;
+  info.mission_id = -1;
+  info.tags = "a,b";
+  info.description = "hello";
+  info.videos = R"([{"description":"","eptitle":"P1","filename":"srv_name","index":1}])";
+  return info;
+}
+
+videoInfo SamplePart(const std::string& filename) {
+  videoInfo part;
+  part.eptitle = "renamed part";
+  part.description = "part text";
+  part.index_order = 1;
+  part.upload.filename = filename;
+  return part;
+}
+
+std::vector<TaskCase> AllTasks() {
+  return {
+      {"missions", [](HWND w) { return std::make_shared<GetMissionListTask>(w); },
+       WM_TASK_GET_MISSION_LIST, Answer::kZero, "/api/archive/missionlist", Answer::kZero},
+      {"partitions", [](HWND w) { return std::make_shared<GetPartionTask>(w); },
+       WM_TASK_GET_PARTION, Answer::kZero, "/api/archive/typelist", Answer::kZero},
+      {"templates", [](HWND w) { return std::make_shared<GetUserTemplateTask>(w); },
+       WM_TASK_GET_USER_TEMPLATE, Answer::kZero, "/api/atp/all", Answer::kResult},
+      {"user archives", [](HWND w) { return std::make_shared<GetUserUgcTask>(w, 1); },
+       WM_TASK_GET_USER_UGC, Answer::kResult, "/api/archive/all", Answer::kResult},
+      {"search", [](HWND w) { return std::make_shared<SearchUploadedVideoTask>("x", 12, 1, w); },
+       WM_TASK_SEARCH_UPLOADED_VIDEO, Answer::kResult, "/api/search/adminSubVideo",
+       Answer::kResult},
+      {"archive view", [](HWND w) { return std::make_shared<GetUgcInfoTask>(w, 5); },
+       WM_TASK_GET_UGC_INFO, Answer::kZero, "/api/archive/view", Answer::kResult},
+      {"statistics", [](HWND w) { return std::make_shared<GetVideoStatTask>(w, 5); },
+       WM_TASK_GET_VIDEO_STAT, Answer::kZero, "/archive_stat/stat", Answer::kResult},
+      {"commit", [](HWND w) { return std::make_shared<CommitVideoTask>(w, SampleSubmit()); },
+       WM_TASK_COMMIT_VIDEO, Answer::kZero, "/api/archive/add", Answer::kResult},
+      {"edit", [](HWND w) { return std::make_shared<ModifyVideoTask>(w, 5, SampleSubmit()); },
+       WM_TASK_MODIFY_VIDEO, Answer::kResult, "/api/archive/edit", Answer::kResult},
+      {"edit part",
+       [](HWND w) { return std::make_shared<EditPartInfoTask>(w, 5, SamplePart("f1")); },
+       WM_TASK_EDIT_PART_INFO, Answer::kResult, "/api/archive/video/edit", Answer::kResult},
+      {"delete part", [](HWND w) { return std::make_shared<DelPartionTask>(w, 5, "f1"); },
+       WM_TASK_DEL_PARTION, Answer::kResult, "/api/archive/video/del", Answer::kResult},
+      {"delete archive", [](HWND w) { return std::make_shared<DelVideoTask>(w, 5); },
+       WM_TASK_DEL_VIDEO, Answer::kResult, "/api/archive/del", Answer::kResult},
+      {"reorder",
+       [](HWND w) {
+         return std::make_shared<ModifyVideoIndexTask>(w, 5, R"([{"fn":"f1","index":"1"}])");
+       },
+       WM_TASK_MODIFY_VIDEO_INDEX, Answer::kResult, "/api/archive/updateIndex", Answer::kResult},
+  };
+}
+
+std::shared_ptr<Task> Start(std::shared_ptr<Task> task) {
+  task->Init();
+  return task;
+}
+
+}  // namespace
+
+class ArchiveTasksTest : public ArchiveTaskTest {
+ protected:
+  CaughtMessage RunCase(const TaskCase& c) {
+    const std::size_t before = catcher_->caught().size();
+    Start(c.make(window()));
+    EXPECT_TRUE(catcher_->WaitForCount(before + 1)) << c.name;
+    return catcher_->caught().back();
+  }
+
+  int AddServerArchive(const std::vector<std::string>& files) {
+    FakeArchiveState::Archive a;
+    a.owner_key = kAccessKey;
+    a.title = "on the site";
+    a.type_id = 24;
+    int index = 1;
+    for (const std::string& f : files) {
+      FakeArchiveState::Part p;
+      p.filename = f;
+      p.eptitle = "part " + f;
+      p.index = index++;
+      a.parts.push_back(p);
+    }
+    return state().AddArchive(a);
+  }
+};
+
+TEST_F(ArchiveTasksTest, WithoutAccessKeyEveryTaskAnswersWithoutARequest) {
+  LogOut();
+  for (const TaskCase& c : AllTasks()) {
+    const CaughtMessage& m = RunCase(c);
+    EXPECT_EQ(c.message, m.message) << c.name;
+    if (c.no_key == Answer::kZero) {
+      EXPECT_EQ(0u, m.wparam) << c.name;
+    } else {
+      ASSERT_TRUE(m.result) << c.name;
+      EXPECT_EQ(-1, m.result->code) << c.name;
+    }
+  }
+  // The upload address too.
+  const CaughtMessage& m = RunTask<GetVideoUploadInfoTask>(window(), 9);
+  EXPECT_EQ(WM_TASK_GET_VIDEO_UPLOAD_INFO, m.message);
+  EXPECT_EQ(0u, m.wparam);
+  for (const FakeRequest& r : site_->Requests()) EXPECT_NE(0u, r.path.find("/vv/")) << r.path;
+}
+
+TEST_F(ArchiveTasksTest, TransferFailureGivesTheTransferCodeOrTheFailureAnswer) {
+  BreakArchiveServer();
+  for (const TaskCase& c : AllTasks()) {
+    const CaughtMessage& m = RunCase(c);
+    EXPECT_EQ(c.message, m.message) << c.name;
+    if (c.no_data == Answer::kZero) {
+      EXPECT_EQ(0u, m.wparam) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(m.result) << c.name;
+    // Connection refused is libcurl's code 7; the commit ORs in the -1 of
+    // the submit it could not make.
+    EXPECT_EQ(c.message == WM_TASK_COMMIT_VIDEO ? -1 : 7, m.result->code) << c.name;
+    EXPECT_FALSE(m.had_list) << c.name;
+    EXPECT_FALSE(m.result->data) << c.name;
+    EXPECT_TRUE(m.result->archives.empty()) << c.name;
+  }
+  const CaughtMessage& m = RunTask<GetVideoUploadInfoTask>(window(), 9);
+  ASSERT_TRUE(m.result);
+  EXPECT_EQ(9, m.result->id);
+  EXPECT_TRUE(m.result->upload_url.empty());
+}
+
+TEST_F(ArchiveTasksTest, ReplyWithoutDataGivesTheFailureAnswer) {
+  for (const TaskCase& c : AllTasks()) {
+    state().InjectReply(c.path, R"({"code":0})");
+    const CaughtMessage& m = RunCase(c);
+    EXPECT_EQ(c.message, m.message) << c.name;
+    if (c.no_data == Answer::kZero) {
+      EXPECT_EQ(0u, m.wparam) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(m.result) << c.name;
+    EXPECT_FALSE(m.had_list) << c.name;
+    EXPECT_FALSE(m.result->data) << c.name;
+    EXPECT_EQ(0, m.result->page) << c.name;
+    EXPECT_EQ(0, m.result->page_count) << c.name;
+    if (c.message == WM_TASK_COMMIT_VIDEO) {
+      // Added but no aid came back: not submitted, and a failure.
+      EXPECT_EQ(-1, m.result->code);
+      EXPECT_TRUE(m.result->aid_text.empty());
+      EXPECT_TRUE(site_->RequestsTo("/api/archive/submit").empty());
+    }
+  }
+  site_->Route("GET", "/get_vupload_url", [](const FakeRequest&, httplib::Response& res) {
+    FakeSite::ReplyJson(res, R"({"file_name":"n1"})");
+  });
+  const CaughtMessage& m = RunTask<GetVideoUploadInfoTask>(window(), 9);
+  ASSERT_TRUE(m.result);
+  EXPECT_TRUE(m.result->upload_url.empty());
+  EXPECT_EQ("n1", m.result->file_name);
+}
+
+TEST_F(ArchiveTasksTest, MissionsAndPartitionsKeepReplyOrderAndSkipNonObjects) {
+  state().SetMissions(nlohmann::json::parse(
+      R"([{"id":3,"title":"third"}, 7, "text", {"id":1,"title":"first"}])"));
+  const CaughtMessage& missions = RunTask<GetMissionListTask>(window());
+  ASSERT_EQ(2u, missions.missions.size());
+  EXPECT_EQ(3, missions.missions[0].id);
+  EXPECT_EQ("third", missions.missions[0].title);
+  EXPECT_EQ(1, missions.missions[1].id);
+  EXPECT_EQ(0, missions.result->code);
+
+  state().SetTypes(nlohmann::json::parse(R"([
+      {"id":1,"name":"anim","description":"d","children":[{"id":24,"name":"mad"}, 5, {"id":25,"name":"mmd"}]},
+      {"id":2,"name":"solo","children":"none"}])"));
+  const CaughtMessage& parts = RunTask<GetPartionTask>(window());
+  ASSERT_EQ(2u, parts.partitions.size());
+  ASSERT_EQ(2, parts.partitions[0].children.size());
+  EXPECT_EQ(25, parts.partitions[0].children[1].id);
+  EXPECT_EQ("mmd", parts.partitions[0].children[1].name);
+  EXPECT_TRUE(parts.partitions[1].children.isEmpty());
+}
+
+TEST_F(ArchiveTasksTest, RefusedListsStillArriveForMissionsAndPartitions) {
+  state().InjectReply("/api/archive/missionlist",
+                      R"({"code":-500,"message":"busy","data":[{"id":1,"title":"t"}]})");
+  const CaughtMessage& m = RunTask<GetMissionListTask>(window());
+  ASSERT_TRUE(m.result);
+  EXPECT_EQ(-500, m.result->code);
+  EXPECT_EQ(1u, m.missions.size());
+}
+
+TEST_F(ArchiveTasksTest, TemplatesAreParsedFromTheirTexts) {
+  state().SetTemplates(nlohmann::json::parse(R"([
+      {"tid":"12","typeid":"24","name":"n","title":"t","tags":" a , b ,,c","description":"d","arctype":"Original"},
+      {"tid":"x","typeid":"25x","tags":"","arctype":"original"},
+      {"tid":7,"arctype":"Copy"}, "skip me"])"));
+  const CaughtMessage& m = RunTask<GetUserTemplateTask>(window());
+  ASSERT_TRUE(m.result);
+  EXPECT_EQ(0, m.result->code);
+  EXPECT_TRUE(m.had_list);
+  EXPECT_TRUE(m.result->message.empty());
+  const auto& t = m.result->templates;
+  ASSERT_EQ(3u, t.size());
+  EXPECT_EQ(12, t[0].tid);
+  EXPECT_EQ(24, t[0].type_id);
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "", "c"}), t[0].tags);
+  EXPECT_EQ(1, t[0].arctype);
+  EXPECT_EQ(-1, t[1].tid);      // no number in the text: the default stays
+  EXPECT_EQ(25, t[1].type_id);  // leading digits count
+  EXPECT_TRUE(t[1].tags.empty());
+  EXPECT_EQ(0, t[1].arctype);  // letter case matters
+  EXPECT_EQ(-1, t[2].tid);     // a number is no text
+  EXPECT_EQ(2, t[2].arctype);
+}
+
+TEST_F(ArchiveTasksTest, RefusedArchiveListGivesNoArchivesAndNoPages) {
+  state().InjectReply("/api/archive/all",
+                      R"({"code":-101,"data":{"pn":1,"pagenum":3,"result":[{"id":1}]}})");
+  const CaughtMessage& m = RunTask<GetUserUgcTask>(window(), 1);
+  ASSERT_TRUE(m.result);
+  EXPECT_EQ(-101, m.result->code);
+  EXPECT_EQ(0, m.result->page);
+  EXPECT_EQ(0, m.result->page_count);
+  EXPECT_FALSE(m.had_list);
+  EXPECT_TRUE(m.result->archives.empty());
+}
+
+TEST_F(ArchiveTasksTest, SearchReplyThatIsNoJsonGivesCodeMinus1000) {
+  state().InjectReply("/api/search/adminSubVideo", "<html>busy</html>");
+  const CaughtMessage& m = RunTask<SearchUploadedVideoTask>("x", 12, 1, window());
+  ASSERT_TRUE(m.result);
+  EXPECT_EQ(-1000, m.result->code);
+  EXPECT_FALSE(m.had_list);
+}
+
+TEST_F(ArchiveTasksTest, SearchFindsByKeywordAndViewAndStatisticsCarryData) {
+  FakeArchiveState::Archive a;
+  a.owner_key = kAccessKey;
+  a.title = "cats on a boat";
+  a.type_id = 24;
+  a.state = -1;
+  const int aid = state().AddArchive(a);
+  a.title = "dogs";
+  state().AddArchive(a);
+
+  const CaughtMessage& found = RunTask<SearchUploadedVideoTask>("boat", 12, 1, window());
+  ASSERT_TRUE(found.result);
+  EXPECT_EQ(0, found.result->code);
+  EXPECT_EQ(1, found.result->total);
+  ASSERT_EQ(1u, found.result->archives.size());
+  EXPECT_EQ(aid, found.result->archives[0].aid);
+  EXPECT_EQ(QString("cats on a boat"), found.result->archives[0].title);
+  EXPECT_EQ(-1, found.result->archives[0].state);
+  const FakeRequest search = site_->LastRequestTo("/api/search/adminSubVideo");
+  EXPECT_TRUE(search.signature_ok);
+  EXPECT_EQ("12", search.Param("pagesize"));
+
+  const CaughtMessage& view = RunTask<GetUgcInfoTask>(window(), aid);
+  ASSERT_TRUE(view.result && view.result->data);
+  EXPECT_EQ(aid, view.result->id);
+  EXPECT_EQ("cats on a boat", (*view.result->data)["title"]);
+
+  state().SetStat(aid, {{"view", 12}, {"coin", 3}});
+  const CaughtMessage& stat = RunTask<GetVideoStatTask>(window(), aid);
+  ASSERT_TRUE(stat.result && stat.result->data);
+  EXPECT_EQ(12, (*stat.result->data)["view"]);
+
+  const CaughtMessage& missing = RunTask<GetUgcInfoTask>(window(), 999999);
+  ASSERT_TRUE(missing.result);
+  EXPECT_NE(0, missing.result->code);
+  EXPECT_FALSE(missing.result->data);
+}
+
+TEST_F(ArchiveTasksTest, EmptyListsGiveEmptyResults) {
+  state().SetMissions(nlohmann::json::array());
+  const CaughtMessage& m = RunTask<GetMissionListTask>(window());
+  ASSERT_TRUE(m.result);
+  EXPECT_TRUE(m.missions.empty());
+  const CaughtMessage& u = RunTask<GetUserUgcTask>(window(), 1);
+  ASSERT_TRUE(u.result);
+  EXPECT_EQ(0, u.result->code);
+  EXPECT_EQ(1, u.result->page);
+  EXPECT_TRUE(u.had_list);
+  EXPECT_TRUE(u.result->archives.empty());
+}
+
+// The whole commit: cover upload, the archive with its exact parameters,
+// the submit, and the archive in the user's list afterwards.
+TEST_F(ArchiveTasksTest, CommitUploadsCoverAddsSubmitsAndListsTheArchive) {
+  QTemporaryDir dir;
+  const QString cover = dir.path() + "/cover.png";
+  {
+    QFile f(cover);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PNGDATA");
+  }
+  submitInfo info = SampleSubmit();
+  info.cover_path = cover.toStdString();
+  info.copyright = "2";
+  info.refer = "http://elsewhere/v?a=1&b=2";
+  info.description = "my words";
+  info.title = "A&B 100% #1";
+  info.videos = R"([{"description":"","eptitle":"P 1","filename":"srv_name","index":1}])";
+
+  const CaughtMessage& m = RunTask<CommitVideoTask>(window(), info);
+  ASSERT_TRUE(m.result);
+  EXPECT_EQ(0, m.result->code);
+  EXPECT_EQ(77, m.result->id);
+  ASSERT_FALSE(m.result->aid_text.empty()) << m.result->message;
+
+
+  const FakeRequest cover_req = site_->LastRequestTo("/api/archive/cover");
+  ASSERT_NE(nullptr, cover_req.Part("cover"));
+  EXPECT_EQ("PNGDATA", cover_req.Part("cover")->content);
+
+  const FakeRequest add = site_->LastRequestTo("/api/archive/add");
+  EXPECT_TRUE(add.signature_ok);
+  EXPECT_EQ(std::to_string(kMid), add.Param("mid"));
+  EXPECT_EQ("2", add.Param("copyright"));
+  EXPECT_EQ(0u, add.Param("cover").find("http://"));
+  EXPECT_EQ("A%26B%20100%25%20%231", add.Param("title"));
+  EXPECT_EQ("http:%2F%2Felsewhere%2Fv%3Fa%3D1%26b%3D2%20my%20words", add.Param("description"));
+  EXPECT_EQ(R"([{"description":"","eptitle":"P%201","filename":"srv_name","index":1}])",
+            add.Param("videos"));
+  EXPECT_EQ("24", add.Param("typeid"));
+  EXPECT_EQ("a,b", add.Param("tags"));
+  EXPECT_EQ("1", add.Param("keywords_change"));
+  EXPECT_FALSE(add.Has("mission_id"));
+  EXPECT_EQ(kAccessKey, add.Param("access_key"));
+
+  const FakeRequest submit = site_->LastRequestTo("/api/archive/submit");
+  EXPECT_EQ(m.result->aid_text, submit.Param("aid"));
+  const auto stored = state().Find(std::stoi(m.result->aid_text));
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->submitted);
+  EXPECT_EQ("A&B 100% #1", stored->title);
+
+  const CaughtMessage& list = RunTask<GetUserUgcTask>(window(), 1);
+  ASSERT_TRUE(list.result);
+  ASSERT_EQ(1u, list.result->archives.size());
+  EXPECT_EQ(std::stoi(m.result->aid_text), list.result->archives[0].aid);
+  EXPECT_EQ(QString("A&B 100% #1"), list.result->archives[0].title);
+}
+
+TEST_F(ArchiveTasksTest, CommitWithoutCoverSendsNoCoverAndMissionZeroIsSent) {
+  submitInfo info = SampleSubmit();
+  info.mission_id = 0;
+  const CaughtMessage& m = RunTask<CommitVideoTask>(window(), info);
+  ASSERT_TRUE(m.result);
+  EXPECT_EQ(0, m.result->code);
+  EXPECT_TRUE(site_->RequestsTo("/api/archive/cover").empty());
+  const FakeRequest add = site_->LastRequestTo("/api/archive/add");
+  EXPECT_FALSE(add.Has("cover"));
+  EXPECT_EQ("0", add.Param("mission_id"));
+  EXPECT_EQ("hello", add.Param("description"));
+}
+
+TEST_F(ArchiveTasksTest, CoverReplyWithoutDataCommitsWithoutCover) {
+  QTemporaryDir dir;
+  QFile f(dir.path() + "/c.png");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("x");
+  f.close();
+  submitInfo info = SampleSubmit();
+  info.cover_path = f.fileName().toStdString();
+  info.cover = "http://old/cover.png";
+  state().InjectReply("/api/archive/cover", R"({"code":0})");
+  const CaughtMessage& m = RunTask<CommitVideoTask>(window(), info);
+  ASSERT_TRUE(m.result);
+  EXPECT_EQ(0, m.result->code);
+  EXPECT_FALSE(site_->LastRequestTo("/api/archive/add").Has("cover"));
+}
+
+TEST_F(ArchiveTasksTest, FailedCoverStopsTheCommitWithTheCoverMessage) {
+  submitInfo info = SampleSubmit();
+  info.cover_path = "/no/such/picture.png";
+  const CaughtMessage& m = RunTask<CommitVideoTask>(window(), info);
+  ASSERT_TRUE(m.result);
+  EXPECT_EQ(-1, m.result->code);
+  EXPECT_TRUE(site_->RequestsTo("/api/archive/add").empty());
+
+  QTemporaryDir dir;
+  QFile f(dir.path() + "/c.png");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("x");
+  f.close();
+  info.cover_path = f.fileName().toStdString();
+  state().InjectReply("/api/archive/cover", R"({"error":{"code":21030,"message":"bad picture"}})");
+  const CaughtMessage& refused = RunTask<CommitVideoTask>(window(), info);
+  ASSERT_TRUE(refused.result);
+  EXPECT_EQ(-1, refused.result->code);
+  EXPECT_EQ("bad picture", refused.result->message);
+  EXPECT_TRUE(site_->RequestsTo("/api/archive/add").empty());
+}
+
+TEST_F(ArchiveTasksTest, OnlySubmitFailingKeepsItsCodeAndTheAid) {
+  state().InjectReply("/api/archive/submit", R"({"error":{"code":21050,"message":"later"}})");
+  const CaughtMessage& m = RunTask<CommitVideoTask>(window(), SampleSubmit());
+  ASSERT_TRUE(m.result);
+  EXPECT_EQ(21050, m.result->code);
+  EXPECT_EQ("later", m.result->message);
+  EXPECT_FALSE(m.result->aid_text.empty());
+  // The usage record names the aid; the "all done" record is not sent.
+  const std::string mine = "eid=uploadtool_arc_submit_success&args=AVID%3A" + m.result->aid_text;
+  ASSERT_TRUE(WaitForUsageRecord("uploadtool_arc_submit_success", "AVID%3A" + m.result->aid_text));
+  // The task adds its records in order: the one before ours is not "done".
+  const std::size_t start = reported_.rfind('\x02', reported_.find(mine));
+  const std::size_t previous =
+      start == std::string::npos ? std::string::npos : reported_.rfind('\x02', start - 1);
+  const std::string before =
+      start == std::string::npos ? std::string() : reported_.substr(previous + 1, start - previous);
+  EXPECT_EQ(std::string::npos, before.find("uploadtool_pop_arc_finish_show")) << before;
+}
+
+TEST_F(ArchiveTasksTest, SuccessfulCommitAndEditAreReported) {
+  const CaughtMessage& m = RunTask<CommitVideoTask>(window(), SampleSubmit());
+  ASSERT_TRUE(m.result);
+  EXPECT_TRUE(WaitForUsageRecord("uploadtool_pop_arc_finish_show", ""));
+  EXPECT_TRUE(WaitForUsageRecord("uploadtool_arc_submit_success", "AVID%3A" + m.result->aid_text));
+  submitInfo info = SampleSubmit();
+  info.aid = std::stoi(m.result->aid_text);
+  RunTask<ModifyVideoTask>(window(), info.aid, info);
+  EXPECT_TRUE(WaitForUsageRecord("uploadtool_pop_arc_modify_finish", ""));
+}
+
+TEST_F(ArchiveTasksTest, EditSendsTheRecordsAidAndReportsTheTitle) {
+  const int aid = AddServerArchive({"f1"});
+  submitInfo info = SampleSubmit();
+  info.aid = aid;
+  info.title = "new title";
+  const CaughtMessage& m = RunTask<ModifyVideoTask>(window(), 999, info);
+  ASSERT_TRUE(m.result);
+  EXPECT_EQ(0, m.result->code);
+  EXPECT_EQ("new title", m.result->title);
+  const FakeRequest edit = site_->LastRequestTo("/api/archive/edit");
+  EXPECT_EQ(std::to_string(aid), edit.Param("aid"));
+  EXPECT_FALSE(edit.Has("videos"));
+  EXPECT_FALSE(edit.Has("mid"));
+  EXPECT_EQ("new title", state().Find(aid)->title);
+}
+
+TEST_F(ArchiveTasksTest, PartEditDeleteAndReorderChangeTheSiteArchive) {
+  const int aid = AddServerArchive({"f1", "f2", "f3"});
+
+  const CaughtMessage& edited = RunTask<EditPartInfoTask>(window(), aid, SamplePart("f2"));
+  ASSERT_TRUE(edited.result);
+  EXPECT_EQ(0, edited.result->code);
+  ASSERT_TRUE(edited.part);
+  EXPECT_EQ("renamed part", edited.part->eptitle);
+  EXPECT_EQ("renamed part", state().Find(aid)->parts[1].eptitle);
+
+  const CaughtMessage& unknown = RunTask<EditPartInfoTask>(window(), aid, SamplePart("nope"));
+  EXPECT_NE(0, unknown.result->code);
+
+  const std::size_t before = site_->RequestsTo("/api/archive/video/edit").size();
+  const CaughtMessage& unnamed = RunTask<EditPartInfoTask>(window(), aid, SamplePart(""));
+  EXPECT_EQ(-1, unnamed.result->code);
+  EXPECT_EQ(before, site_->RequestsTo("/api/archive/video/edit").size());
+
+  const CaughtMessage& reordered = RunTask<ModifyVideoIndexTask>(
+      window(), aid, R"([{"fn":"f3","index":"1"},{"fn":"f1","index":"2"},{"fn":"f2","index":"3"}])");
+  EXPECT_EQ(0, reordered.result->code);
+  EXPECT_EQ(0, reordered.result->id);
+  EXPECT_EQ(3, state().Find(aid)->parts[1].index);
+
+  const CaughtMessage& removed = RunTask<DelPartionTask>(window(), aid, "f1");
+  EXPECT_EQ(0, removed.result->code);
+  EXPECT_EQ(2u, state().Find(aid)->parts.size());
+
+  const CaughtMessage& gone = RunTask<DelVideoTask>(window(), aid);
+  EXPECT_EQ(0, gone.result->code);
+  EXPECT_FALSE(state().Find(aid));
+  const CaughtMessage& again = RunTask<DelVideoTask>(window(), aid);
+  EXPECT_NE(0, again.result->code);
+}
+
+TEST_F(ArchiveTasksTest, UploadAddressArrivesWithTheLocalId) {
+  site_->Route("GET", "/get_vupload_url", [](const FakeRequest&, httplib::Response& res) {
+    FakeSite::ReplyJson(res, R"({"url":"http://up/upload?x=1","file_name":"n9"})");
+  });
+  const CaughtMessage& m = RunTask<GetVideoUploadInfoTask>(window(), 42);
+  ASSERT_TRUE(m.result);
+  EXPECT_EQ(42, m.result->id);
+  EXPECT_EQ("http://up/upload?x=1", m.result->upload_url);
+  EXPECT_EQ("n9", m.result->file_name);
+}
+
+TEST_F(ArchiveTasksTest, WindowZeroDoesTheRequestAndTellsNobody) {
+  const int aid = AddServerArchive({"f1"});
+  auto task = std::make_shared<DelVideoTask>(0, aid);
+  task->Init();
+  task.reset();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return !state().Find(aid); }));
+  testutil::PumpEvents(std::chrono::milliseconds(50));
+  EXPECT_TRUE(catcher_->caught().empty());
+}

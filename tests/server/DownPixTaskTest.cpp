@@ -1,0 +1,111 @@
+// Cover downloads into the user's cover cache, and the names cut from cover
+// addresses.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "ArchiveTaskEnv.h"
+#include "foundation/Profile.h"
+#include "server/DownPixTask.h"
+#include "server/PictureFileName.h"
+#include "server/TaskMessages.h"
+
+TEST(PictureFileNameTest, OnlyPlainNamesInsideTheFolder) {
+  struct Case {
+    const char* address;
+    const char* name;  // empty: refused
+  } cases[] = {
+      {"http://img/a/b/c/cover_1.png", "cover_1.png"},
+      {"cover.png", "cover.png"},
+      {"http://img/covers/x.png?w=160", "x.png?w=160"},
+      {"http://img/covers/", ""},
+      {"", ""},
+      {"http://img/.", ""},
+      {"http://img/..", ""},
+      {"..", ""},
+      {"http://img/..\\..\\evil.png", ""},
+      {"http://img/a\\b", ""},
+      {"http://img/...", "..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.name, PictureFileName::FromAddress(c.address)) << c.address;
+    const QString path = PictureFileName::PathInFolder("/tmp/cache", c.address);
+    if (*c.name) {
+      EXPECT_EQ(QString("/tmp/cache/") + c.name, path) << c.address;
+    } else {
+      EXPECT_TRUE(path.isEmpty()) << c.address;
+    }
+  }
+  EXPECT_TRUE(PictureFileName::FromAddress(std::string("a/b\0c", 5)).empty());
+  EXPECT_TRUE(PictureFileName::PathInFolder("/tmp/cache", "http://img/\xff\xfe.png").isEmpty());
+}
+
+class DownPixTaskTest : public ArchiveTaskTest {
+ protected:
+  void SetUp() override {
+    ArchiveTaskTest::SetUp();
+    cache_ = Profile::GetInstance()->GetCoverCacheDir();
+    ASSERT_FALSE(cache_.isEmpty());
+    state().PutPicture("/pictures/a/b/cover_9.png", "PICTURE");
+  }
+
+  CaughtMessage Download(const std::string& url) { return RunTask<DownPixTask>(window(), url); }
+
+  QStringList CacheFiles() { return QDir(cache_).entryList(QDir::Files, QDir::Name); }
+
+  QString cache_;
+};
+
+TEST_F(DownPixTaskTest, DownloadsIntoTheCacheUnderTheLastSegment) {
+  const CaughtMessage& m = Download(site_->HttpUrl("/pictures/a/b/cover_9.png"));
+  EXPECT_EQ(WM_TASK_DOWN_PIX, m.message);
+  EXPECT_EQ(1u, m.wparam);
+  EXPECT_EQ(QStringList{"cover_9.png"}, CacheFiles());
+  EXPECT_EQ(QByteArray("PICTURE"), testutil::ReadFile(cache_ + "/cover_9.png"));
+}
+
+TEST_F(DownPixTaskTest, FailedTransferLeavesNoFile) {
+  BreakArchiveServer();
+  const CaughtMessage& refused = Download("http://127.0.0.1:1/pictures/cover_9.png");
+  EXPECT_EQ(0u, refused.wparam);
+  // An error page is no picture either.
+  const CaughtMessage& missing = Download(site_->HttpUrl("/pictures/nothing.png"));
+  EXPECT_EQ(0u, missing.wparam);
+  EXPECT_TRUE(CacheFiles().isEmpty());
+}
+
+TEST_F(DownPixTaskTest, ExistingCoverIsKeptAndTheTemporaryFileRemains) {
+  QFile old(cache_ + "/cover_9.png");
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("OLD");
+  old.close();
+  const CaughtMessage& m = Download(site_->HttpUrl("/pictures/a/b/cover_9.png"));
+  EXPECT_EQ(1u, m.wparam);
+  EXPECT_EQ(QByteArray("OLD"), testutil::ReadFile(cache_ + "/cover_9.png"));
+  EXPECT_EQ(QByteArray("PICTURE"), testutil::ReadFile(cache_ + "/cover_9.png.btemp"));
+}
+
+TEST_F(DownPixTaskTest, UnsafeNamesDownloadNothing) {
+  for (const std::string& url :
+       {site_->HttpUrl("/pictures/"), site_->HttpUrl("/pictures/.."),
+        site_->HttpUrl("/pictures/..\\..\\escape.png")}) {
+    const std::size_t before = site_->Requests().size();
+    const CaughtMessage& m = Download(url);
+    EXPECT_EQ(0u, m.wparam) << url;
+    EXPECT_EQ(before, site_->Requests().size()) << url;
+  }
+  EXPECT_TRUE(CacheFiles().isEmpty());
+  EXPECT_TRUE(QDir(cache_ + "/..").entryList({"escape*"}).isEmpty());
+}
+
+TEST_F(DownPixTaskTest, OnlyWebAddressesAreFetched) {
+  QTemporaryDir dir;
+  QFile secret(dir.path() + "/secret.png");
+  ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+  secret.write("SECRET");
+  secret.close();
+  const CaughtMessage& m = Download("file://" + secret.fileName().toStdString());
+  EXPECT_EQ(0u, m.wparam);
+  EXPECT_TRUE(CacheFiles().isEmpty());
+}

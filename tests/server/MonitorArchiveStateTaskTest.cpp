@@ -1,0 +1,144 @@
+// The archive-state monitor against the stand-in site, whose review states
+// the tests change. The poll interval stays long; PollNow starts passes.
+#include <gtest/gtest.h>
+
+#include "ArchiveTaskEnv.h"
+#include "server/CommitVideoTask.h"
+#include "server/MonitorArchiveStateTask.h"
+#include "server/TaskMessages.h"
+
+TEST(MonitorParseStateTest, ReadsStateAndTitleOnlyFromASuccessfulReply) {
+  struct Case {
+    const char* reply;
+    int state;
+    const char* title;
+  } cases[] = {
+      {R"({"code":0,"data":{"state":-2,"title":"t"}})", -2, "t"},
+      {R"({"code":0,"data":{"title":"no state"}})", 101, "no state"},
+      {R"({"code":0,"data":{"state":"0"}})", 101, ""},
+      {R"({"code":-404,"data":{"state":0,"title":"t"}})", 101, ""},
+      {R"({"data":{"state":0}})", 101, ""},
+      {R"({ "code":7})", 101, ""},
+      {"not json", 101, ""},
+  };
+  for (const Case& c : cases) {
+    const archiveStateInfo info = MonitorArchiveStateTask::ParseState(c.reply);
+    EXPECT_EQ(c.state, info.state) << c.reply;
+    EXPECT_EQ(c.title, info.title) << c.reply;
+  }
+}
+
+class MonitorArchiveStateTaskTest : public ArchiveTaskTest {
+ protected:
+  void SetUp() override {
+    ArchiveTaskTest::SetUp();
+    monitor_ = std::make_shared<MonitorArchiveStateTask>(window());
+    monitor_->Init();
+    // The first pass runs at once, with nothing to watch.
+    ASSERT_TRUE(testutil::WaitUntil([&] { return monitor_->PassCount() >= 1; }));
+  }
+
+  void TearDown() override {
+    monitor_->Quit();
+    monitor_.reset();
+    ArchiveTaskTest::TearDown();
+  }
+
+  // One more pass, pumping the GUI loop so its messages are handled.
+  void Pass() {
+    const int before = monitor_->PassCount();
+    monitor_->PollNow();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return monitor_->PassCount() > before; }));
+  }
+
+  int Commit(const std::string& title) {
+    submitInfo info;
+    info.copyright = "1";
+    info.title = title;
+    info.type_id = 24;
+    info.description = "d";
+    info.videos = R"([{"description":"","eptitle":"P1","filename":"f","index":1}])";
+    const CaughtMessage& m = RunTask<CommitVideoTask>(window(), info);
+    EXPECT_TRUE(m.result && m.result->code == 0);
+    return std::stoi(m.result->aid_text);
+  }
+
+  std::vector<CaughtMessage> Reports() {
+    std::vector<CaughtMessage> reports;
+    for (const CaughtMessage& m : catcher_->caught())
+      if (m.message == WM_TASK_MONITOR_ARCHIVE_STATE) reports.push_back(m);
+    return reports;
+  }
+
+  std::shared_ptr<MonitorArchiveStateTask> monitor_;
+};
+
+TEST_F(MonitorArchiveStateTaskTest, ReportsPassOnceAfterTheSiteDecides) {
+  const int aid = Commit("passing archive");
+  monitor_->AddAid(aid);
+  state().SetState(aid, -1);
+  Pass();
+  EXPECT_TRUE(Reports().empty());
+
+  state().SetState(aid, 0);
+  Pass();
+  ASSERT_EQ(1u, Reports().size());
+  EXPECT_EQ("passing archive", Reports()[0].title);
+  EXPECT_EQ(1, Reports()[0].lparam);
+  EXPECT_TRUE(monitor_->WatchedAids().empty());
+
+  const std::size_t queries = site_->RequestsTo("/api/archive/view").size();
+  Pass();
+  EXPECT_EQ(1u, Reports().size());
+  EXPECT_EQ(queries, site_->RequestsTo("/api/archive/view").size());
+}
+
+TEST_F(MonitorArchiveStateTaskTest, FinalStatesFailAndReturnedForChangesStaysWatched) {
+  const int failed = Commit("failing archive");
+  const int returned = Commit("returned archive");
+  const int reviewing = Commit("still in review");
+  const int passed = Commit("second decided");
+  monitor_->AddAid(failed);
+  monitor_->AddAid(returned);
+  monitor_->AddAid(reviewing);
+  monitor_->AddAid(passed);
+  state().SetState(failed, -16);
+  state().SetState(returned, -14);
+  state().SetState(reviewing, -30);
+  state().SetState(passed, 0);
+  Pass();
+  // Two decisions in one pass arrive in list order; both leave the list.
+  const auto reports = Reports();
+  ASSERT_EQ(2u, reports.size());
+  EXPECT_EQ("failing archive", reports[0].title);
+  EXPECT_EQ(0, reports[0].lparam);
+  EXPECT_EQ("second decided", reports[1].title);
+  EXPECT_EQ(1, reports[1].lparam);
+  EXPECT_EQ((std::vector<int>{returned, reviewing}), monitor_->WatchedAids());
+}
+
+TEST_F(MonitorArchiveStateTaskTest, FailedRequestsKeepTheArchiveWatched) {
+  const int aid = Commit("unreachable");
+  monitor_->AddAid(aid);
+  state().SetState(aid, 0);
+  BreakArchiveServer();
+  Pass();
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(std::vector<int>{aid}, monitor_->WatchedAids());
+}
+
+TEST_F(MonitorArchiveStateTaskTest, SleepsBetweenPasses) {
+  const int aid = Commit("waiting");
+  monitor_->AddAid(aid);
+  Pass();
+  const int passes = monitor_->PassCount();
+  const std::size_t queries = site_->RequestsTo("/api/archive/view").size();
+  testutil::PumpEvents(std::chrono::milliseconds(300));
+  EXPECT_EQ(passes, monitor_->PassCount());
+  EXPECT_EQ(queries, site_->RequestsTo("/api/archive/view").size());
+
+  // A short interval makes it poll by itself.
+  monitor_->SetPollInterval(std::chrono::milliseconds(20));
+  monitor_->PollNow();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return monitor_->PassCount() >= passes + 3; }));
+}
