@@ -50,18 +50,45 @@ std::string HeaderSafe(const std::string& value) {
   return out;
 }
 
-// Reads the whole file; false when it is missing or cannot be read whole.
-enum class ReadResult { kOk, kMissing, kShort };
-ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
+// Reads the whole file to upload; logs missing_line when it cannot be
+// opened and short_line when it cannot be read whole.
+bool ReadForUpload(const std::string& path, const std::string& missing_line,
+                   const char* short_line, std::string* bytes) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return ReadResult::kMissing;
+  if (!in) {
+    LOG(ERROR) << missing_line;
+    return false;
+  }
   in.seekg(0, std::ios::end);
   const std::streamoff length = in.tellg();
-  if (length < 0) return ReadResult::kShort;
-  in.seekg(0, std::ios::beg);
-  bytes->resize(static_cast<size_t>(length));
-  in.read(&(*bytes)[0], length);
-  return in.gcount() == length ? ReadResult::kOk : ReadResult::kShort;
+  bool whole = length >= 0;
+  if (whole) {
+    in.seekg(0, std::ios::beg);
+    bytes->resize(static_cast<size_t>(length));
+    in.read(&(*bytes)[0], length);
+    whole = in.gcount() == length;
+  }
+  if (!whole) LOG(ERROR) << short_line;
+  return whole;
+}
+
+// A handle of a transfer's own, without cookies; null (logged) on failure.
+CURL* NewOwnHandle() {
+  CURL* handle = curl_easy_init();
+  if (!handle) LOG(ERROR) << "init the curl error!";
+  return handle;
+}
+
+// Sends the multipart form to url without a time-out, appending the reply.
+CURLcode PerformUpload(CURL* handle, curl_slist* headers, curl_mime* form, const std::string& url,
+                       std::string* received) {
+  QuorApiImpl::ApplyCommonOptions(handle);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, received);
+  return curl_easy_perform(handle);
 }
 
 std::string Url(ServerKind kind, const char* path) {
@@ -330,11 +357,8 @@ std::string QuorApi::PostText(const std::string& url, const ParamMap& params, bo
 
 std::string QuorApi::PostWithKelmo(const std::string& url, const ParamMap& params,
                                    const std::string& kelmo, bool sign) {
-  CURL* handle = curl_easy_init();
-  if (!handle) {
-    LOG(ERROR) << "init the curl error!";
-    return std::string();
-  }
+  CURL* handle = NewOwnHandle();
+  if (!handle) return std::string();
   curl_slist* headers = curl_slist_append(nullptr, ("Kelmo: " + HeaderSafe(kelmo)).c_str());
   const std::string body = JoinParams(sign ? Sign(params) : params);
   std::string received;
@@ -358,21 +382,10 @@ std::string QuorApi::PostLogFile(const std::string& kelmo, const std::string& pa
                                  const ParamMap& params, bool sign) {
   LOG(INFO) << "upload logfile start, path is " << path;
   std::string bytes;
-  switch (ReadWholeFile(path, &bytes)) {
-    case ReadResult::kMissing:
-      LOG(ERROR) << "logfile path NOT exists! ";
-      return std::string();
-    case ReadResult::kShort:
-      LOG(ERROR) << "Read logfile error! ";
-      return std::string();
-    case ReadResult::kOk:
-      break;
-  }
-  CURL* handle = curl_easy_init();
-  if (!handle) {
-    LOG(ERROR) << "init the curl error!";
+  if (!ReadForUpload(path, "logfile path NOT exists! ", "Read logfile error! ", &bytes))
     return std::string();
-  }
+  CURL* handle = NewOwnHandle();
+  if (!handle) return std::string();
   curl_slist* headers = curl_slist_append(nullptr, ("Kelmo: " + HeaderSafe(kelmo)).c_str());
 
   const std::time_t now = std::time(nullptr);
@@ -392,13 +405,7 @@ std::string QuorApi::PostLogFile(const std::string& kelmo, const std::string& pa
   if (!query.empty()) url += "?" + JoinParams(query);
 
   std::string received;
-  QuorApiImpl::ApplyCommonOptions(handle);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
-  if (curl_easy_perform(handle) != CURLE_OK) LOG(ERROR) << "upload log fail";
+  if (PerformUpload(handle, headers, form, url, &received) != CURLE_OK) LOG(ERROR) << "upload log fail";
   curl_easy_cleanup(handle);
   curl_mime_free(form);
   curl_slist_free_all(headers);
@@ -559,21 +566,10 @@ std::string QuorApi::SubmitVideo(const std::string& access_key, const std::strin
 std::string QuorApi::UploadCover(const std::string& access_key, const std::string& path) {
   LOG(INFO) << "upload cover pix start, path is " << path;
   std::string bytes;
-  switch (ReadWholeFile(path, &bytes)) {
-    case ReadResult::kMissing:
-      LOG(ERROR) << "Cover path NOT exists! " << path;
-      return std::string();
-    case ReadResult::kShort:
-      LOG(ERROR) << "Read cover path error! ";
-      return std::string();
-    case ReadResult::kOk:
-      break;
-  }
-  CURL* handle = curl_easy_init();
-  if (!handle) {
-    LOG(ERROR) << "init the curl error!";
+  if (!ReadForUpload(path, "Cover path NOT exists! " + path, "Read cover path error! ", &bytes))
     return std::string();
-  }
+  CURL* handle = NewOwnHandle();
+  if (!handle) return std::string();
   curl_slist* headers =
       curl_slist_append(nullptr, "Content-Disposition: attachment; filename=\"cover.png\"");
   curl_mime* form = curl_mime_init(handle);
@@ -588,13 +584,7 @@ std::string QuorApi::UploadCover(const std::string& access_key, const std::strin
 
   const std::string url = Url(ServerKind::kArchiveApi, "/api/archive/cover");
   std::string received;
-  QuorApiImpl::ApplyCommonOptions(handle);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
-  const CURLcode code = curl_easy_perform(handle);
+  const CURLcode code = PerformUpload(handle, headers, form, url, &received);
   if (code != CURLE_OK) {
     LOG(ERROR) << "Upload cover failed! error is " << curl_easy_strerror(code);
     char text[32];
@@ -757,11 +747,8 @@ std::string QuorApi::GetKelmo() {
 
 int QuorApi::PostRecords(const std::string& body) {
   LOG(INFO) << "post records start, data is " << body;
-  CURL* handle = curl_easy_init();
-  if (!handle) {
-    LOG(ERROR) << "init the curl error!";
-    return -1;
-  }
+  CURL* handle = NewOwnHandle();
+  if (!handle) return -1;
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream;");
   const std::string url = Url(ServerKind::kStatistics, "/vv/pc");
   QuorApiImpl::ApplyCommonOptions(handle);
