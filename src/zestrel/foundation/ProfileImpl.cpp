@@ -73,6 +73,10 @@ void ProfileImpl::run() {
 }
 
 void ProfileImpl::FinishRun() {
+  // At the end of main the application object, and with it Qt's thread pool,
+  // is gone already; its destruction waited for the run, so the pool is not
+  // touched once the run is done.
+  if (run_done_.IsSignaled()) return;
   if (QThreadPool::globalInstance()->tryTake(this)) return;
   run_done_.Wait();
 }
