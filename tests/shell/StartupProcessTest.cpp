@@ -10,7 +10,7 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/TestUtil.h"
@@ -49,14 +49,18 @@ class StartupProcessTest : public ::testing::Test {
     return p;
   }
 
-  // True when some process holds the single-instance lock.
+  // True when some process holds the single-instance lock. Read from
+  // /proc/locks: taking the lock to probe it could make a starting client
+  // believe it is a later instance.
   bool LockHeld() const {
+    struct stat st;
     QByteArray path = (data_ + "/.instance.lock").toLocal8Bit();
-    int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
+    if (::stat(path.constData(), &st) != 0) return false;
+    const QByteArray inode = ":" + QByteArray::number(static_cast<qulonglong>(st.st_ino)) + " ";
+    for (const QByteArray& line : testutil::ReadFile("/proc/locks").split('\n')) {
+      if (line.contains("FLOCK") && line.contains(inode)) return true;
+    }
+    return false;
   }
 
   int CountStartLines() const {

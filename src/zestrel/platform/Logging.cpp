@@ -42,10 +42,20 @@ int OpenAppend(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 }
 
+// Without a configured path: "debug.log" beside the executable.
+std::string DefaultLogPath() {
+  char exe[4096];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "debug.log";
+  std::string dir(exe, static_cast<size_t>(n));
+  size_t slash = dir.rfind('/');
+  return slash == std::string::npos ? std::string("debug.log") : dir.substr(0, slash + 1) + "debug.log";
+}
+
 // Caller holds the state mutex.
 bool EnsureOpen(LogState& s) {
   if (s.fd >= 0) return true;
-  std::string path = s.path.empty() ? std::string("debug.log") : s.path;
+  std::string path = s.path.empty() ? DefaultLogPath() : s.path;
   s.fd = OpenAppend(path);
   if (s.fd < 0) s.fd = OpenAppend("./debug.log");
   return s.fd >= 0;
