@@ -179,27 +179,36 @@ json FakeArchiveState::Error(int code, const std::string& message) {
   return {{"code", code}, {"message", message}};
 }
 
-std::string FakeArchiveState::MissionList(const Params& params) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
-  return Ok(missions_).dump();
+std::string FakeArchiveState::NotLoggedIn() { return Error(-101, "not logged in").dump(); }
+
+FakeArchiveState::Archive* FakeArchiveState::OwnArchive(const Params& params, std::string* refusal) {
+  if (!KeyOk(params)) {
+    *refusal = NotLoggedIn();
+    return nullptr;
+  }
+  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
+  if (!a || a->owner_key != Value(params, "access_key")) {
+    *refusal = Error(-404, "archive not found").dump();
+    return nullptr;
+  }
+  return a;
 }
 
-std::string FakeArchiveState::TypeList(const Params& params) {
+std::string FakeArchiveState::ListReply(const Params& params, const json& list) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
-  return Ok(types_).dump();
+  if (!KeyOk(params)) return NotLoggedIn();
+  return Ok(list).dump();
 }
 
-std::string FakeArchiveState::Templates(const Params& params) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
-  return Ok(templates_).dump();
-}
+std::string FakeArchiveState::MissionList(const Params& params) { return ListReply(params, missions_); }
+
+std::string FakeArchiveState::TypeList(const Params& params) { return ListReply(params, types_); }
+
+std::string FakeArchiveState::Templates(const Params& params) { return ListReply(params, templates_); }
 
 std::string FakeArchiveState::UserArchives(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  if (!KeyOk(params)) return NotLoggedIn();
   const std::string key = Value(params, "access_key");
   const int page = std::max(1, ToInt(Value(params, "pn"), 1));
   const int size = std::max(1, ToInt(Value(params, "ps"), kPageSize));
@@ -215,7 +224,7 @@ std::string FakeArchiveState::UserArchives(const Params& params) {
 
 std::string FakeArchiveState::Search(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  if (!KeyOk(params)) return NotLoggedIn();
   const std::string key = Value(params, "access_key");
   const std::string keyword = Value(params, "keyword");
   const int page = std::max(1, ToInt(Value(params, "page"), 1));
@@ -272,7 +281,7 @@ json FakeArchiveState::ArchiveView(const Archive& a) {
 
 std::string FakeArchiveState::View(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  if (!KeyOk(params)) return NotLoggedIn();
   const Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
   if (!a) return Error(-404, "archive not found").dump();
   return Ok(ArchiveView(*a)).dump();
@@ -280,7 +289,7 @@ std::string FakeArchiveState::View(const Params& params) {
 
 std::string FakeArchiveState::Stat(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  if (!KeyOk(params)) return NotLoggedIn();
   const int aid = ToInt(Value(params, "aid"), -1);
   if (!FindLocked(aid)) return Error(-404, "archive not found").dump();
   auto it = stats_.find(aid);
@@ -290,14 +299,14 @@ std::string FakeArchiveState::Stat(const Params& params) {
 
 std::string FakeArchiveState::UploadUrl(const Params& params, const std::string& upload_base) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  if (!KeyOk(params)) return NotLoggedIn();
   const std::string name = "file_" + std::to_string(next_file_++);
   return json({{"url", upload_base + "/upload?file=" + name}, {"file_name", name}}).dump();
 }
 
 std::string FakeArchiveState::Add(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
+  if (!KeyOk(params)) return NotLoggedIn();
   Archive a;
   a.owner_key = Value(params, "access_key");
   a.mid = ToInt(Value(params, "mid"), 0);
@@ -332,20 +341,18 @@ std::string FakeArchiveState::Add(const Params& params) {
 
 std::string FakeArchiveState::Submit(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
-  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
-  if (!a || a->owner_key != Value(params, "access_key"))
-    return Error(-404, "archive not found").dump();
+  std::string refusal;
+  Archive* a = OwnArchive(params, &refusal);
+  if (!a) return refusal;
   a->submitted = true;
   return Ok(nullptr).dump();
 }
 
 std::string FakeArchiveState::Edit(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
-  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
-  if (!a || a->owner_key != Value(params, "access_key"))
-    return Error(-404, "archive not found").dump();
+  std::string refusal;
+  Archive* a = OwnArchive(params, &refusal);
+  if (!a) return refusal;
   a->title = Value(params, "title");
   a->tags = Value(params, "tags");
   a->description = Value(params, "description");
@@ -360,21 +367,18 @@ std::string FakeArchiveState::Edit(const Params& params) {
 
 std::string FakeArchiveState::Delete(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
-  const int aid = ToInt(Value(params, "aid"), -1);
-  Archive* a = FindLocked(aid);
-  if (!a || a->owner_key != Value(params, "access_key"))
-    return Error(-404, "archive not found").dump();
-  archives_.erase(aid);
+  std::string refusal;
+  Archive* a = OwnArchive(params, &refusal);
+  if (!a) return refusal;
+  archives_.erase(a->aid);
   return Ok(nullptr).dump();
 }
 
 std::string FakeArchiveState::UpdateIndex(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
-  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
-  if (!a || a->owner_key != Value(params, "access_key"))
-    return Error(-404, "archive not found").dump();
+  std::string refusal;
+  Archive* a = OwnArchive(params, &refusal);
+  if (!a) return refusal;
   json orders = json::parse(Value(params, "orders"), nullptr, false);
   if (!orders.is_array() || orders.size() != a->parts.size())
     return Error(21010, "orders do not match the parts").dump();
@@ -393,10 +397,9 @@ std::string FakeArchiveState::UpdateIndex(const Params& params) {
 
 std::string FakeArchiveState::PartAdd(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
-  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
-  if (!a || a->owner_key != Value(params, "access_key"))
-    return Error(-404, "archive not found").dump();
+  std::string refusal;
+  Archive* a = OwnArchive(params, &refusal);
+  if (!a) return refusal;
   Part p;
   p.filename = Value(params, "filename");
   p.eptitle = Value(params, "eptitle");
@@ -410,10 +413,9 @@ std::string FakeArchiveState::PartAdd(const Params& params) {
 
 std::string FakeArchiveState::PartEdit(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
-  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
-  if (!a || a->owner_key != Value(params, "access_key"))
-    return Error(-404, "archive not found").dump();
+  std::string refusal;
+  Archive* a = OwnArchive(params, &refusal);
+  if (!a) return refusal;
   const std::string filename = Value(params, "filename");
   for (Part& p : a->parts) {
     if (p.filename != filename) continue;
@@ -427,10 +429,9 @@ std::string FakeArchiveState::PartEdit(const Params& params) {
 
 std::string FakeArchiveState::PartDelete(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!KeyOk(params)) return Error(-101, "not logged in").dump();
-  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
-  if (!a || a->owner_key != Value(params, "access_key"))
-    return Error(-404, "archive not found").dump();
+  std::string refusal;
+  Archive* a = OwnArchive(params, &refusal);
+  if (!a) return refusal;
   const std::string filename = Value(params, "filename");
   auto it = std::find_if(a->parts.begin(), a->parts.end(),
                          [&](const Part& p) { return p.filename == filename; });
@@ -441,7 +442,7 @@ std::string FakeArchiveState::PartDelete(const Params& params) {
 
 std::string FakeArchiveState::Cover(const std::string& access_key, const std::string& picture) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!key_checker_(access_key)) return Error(-101, "not logged in").dump();
+  if (!key_checker_(access_key)) return NotLoggedIn();
   if (picture.empty()) return Error(21030, "no picture").dump();
   const std::string path = "/pictures/covers/cover_" + std::to_string(next_cover_++) + ".png";
   pictures_[path] = picture;

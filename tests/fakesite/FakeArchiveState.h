@@ -114,6 +114,11 @@ class FakeArchiveState {
  private:
   bool KeyOk(const Params& params) const;
   Archive* FindLocked(int aid);
+  // The caller's own archive named by "aid", or null with the refusal text.
+  Archive* OwnArchive(const Params& params, std::string* refusal);
+  static std::string NotLoggedIn();
+  // A "data" list for an accepted key.
+  std::string ListReply(const Params& params, const nlohmann::json& list);
   static nlohmann::json Error(int code, const std::string& message);
   static nlohmann::json ArchiveView(const Archive& a);
 

@@ -1,5 +1,7 @@
 #include "ArchiveTaskEnv.h"
 
+#include <QFile>
+
 #include <ctime>
 
 #include "foundation/ArchiveStore.h"
@@ -12,6 +14,11 @@
 #include "support/FakeSiteClient.h"
 #include "server/Task.h"
 #include "server/TaskMessages.h"
+
+bool WriteTestFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 bool MessageCatcher::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam,
                                          LRESULT* result) {

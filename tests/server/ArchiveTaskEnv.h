@@ -40,6 +40,9 @@ struct CaughtMessage {
   std::string title;
 };
 
+// Writes bytes to a new file at path; false when it cannot.
+bool WriteTestFile(const QString& path, const QByteArray& bytes);
+
 class MessageCatcher : public MessageReceiver {
  public:
   bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;

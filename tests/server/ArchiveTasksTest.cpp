@@ -106,6 +106,25 @@ std::shared_ptr<Task> Start(std::shared_ptr<Task> task) {
 
 class ArchiveTasksTest : public ArchiveTaskTest {
  protected:
+  // Checks the message number, and WPARAM 0 where that is the answer;
+  // returns the result to check further (null when there is none).
+  static const TaskResult* Answered(const TaskCase& c, const CaughtMessage& m, Answer expected) {
+    EXPECT_EQ(c.message, m.message) << c.name;
+    if (expected == Answer::kZero) {
+      EXPECT_EQ(0u, m.wparam) << c.name;
+      return nullptr;
+    }
+    EXPECT_TRUE(m.result) << c.name;
+    return m.result ? &*m.result : nullptr;
+  }
+
+  // A local cover picture holding bytes; its path.
+  std::string CoverFile(const QByteArray& bytes) {
+    const QString path = files_.path() + "/cover.png";
+    EXPECT_TRUE(WriteTestFile(path, bytes));
+    return path.toStdString();
+  }
+
   CaughtMessage RunCase(const TaskCase& c) {
     const std::size_t before = catcher_->caught().size();
     Start(c.make(window()));
@@ -128,43 +147,41 @@ class ArchiveTasksTest : public ArchiveTaskTest {
     }
     return state().AddArchive(a);
   }
+
+  QTemporaryDir files_;
 };
 
 TEST_F(ArchiveTasksTest, WithoutAccessKeyEveryTaskAnswersWithoutARequest) {
   LogOut();
   for (const TaskCase& c : AllTasks()) {
-    const CaughtMessage& m = RunCase(c);
-    EXPECT_EQ(c.message, m.message) << c.name;
-    if (c.no_key == Answer::kZero) {
-      EXPECT_EQ(0u, m.wparam) << c.name;
-    } else {
-      ASSERT_TRUE(m.result) << c.name;
-      EXPECT_EQ(-1, m.result->code) << c.name;
+    const CaughtMessage m = RunCase(c);
+    if (const TaskResult* r = Answered(c, m, c.no_key)) {
+      EXPECT_EQ(-1, r->code) << c.name;
     }
   }
   // The upload address too.
   const CaughtMessage& m = RunTask<GetVideoUploadInfoTask>(window(), 9);
   EXPECT_EQ(WM_TASK_GET_VIDEO_UPLOAD_INFO, m.message);
   EXPECT_EQ(0u, m.wparam);
-  for (const FakeRequest& r : site_->Requests()) EXPECT_NE(0u, r.path.find("/vv/")) << r.path;
+  for (const FakeRequest& r : site_->Requests()) {
+    EXPECT_NE(0u, r.path.find("/api/")) << r.path;
+    EXPECT_NE(0u, r.path.find("/archive_stat/")) << r.path;
+    EXPECT_NE(0u, r.path.find("/get_vupload_url")) << r.path;
+  }
 }
 
 TEST_F(ArchiveTasksTest, TransferFailureGivesTheTransferCodeOrTheFailureAnswer) {
   BreakArchiveServer();
   for (const TaskCase& c : AllTasks()) {
-    const CaughtMessage& m = RunCase(c);
-    EXPECT_EQ(c.message, m.message) << c.name;
-    if (c.no_data == Answer::kZero) {
-      EXPECT_EQ(0u, m.wparam) << c.name;
-      continue;
-    }
-    ASSERT_TRUE(m.result) << c.name;
+    const CaughtMessage m = RunCase(c);
+    const TaskResult* r = Answered(c, m, c.no_data);
+    if (!r) continue;
     // Connection refused is libcurl's code 7; the commit ORs in the -1 of
     // the submit it could not make.
-    EXPECT_EQ(c.message == WM_TASK_COMMIT_VIDEO ? -1 : 7, m.result->code) << c.name;
+    EXPECT_EQ(c.message == WM_TASK_COMMIT_VIDEO ? -1 : 7, r->code) << c.name;
     EXPECT_FALSE(m.had_list) << c.name;
-    EXPECT_FALSE(m.result->data) << c.name;
-    EXPECT_TRUE(m.result->archives.empty()) << c.name;
+    EXPECT_FALSE(r->data) << c.name;
+    EXPECT_TRUE(r->archives.empty()) << c.name;
   }
   const CaughtMessage& m = RunTask<GetVideoUploadInfoTask>(window(), 9);
   ASSERT_TRUE(m.result);
@@ -175,17 +192,13 @@ TEST_F(ArchiveTasksTest, TransferFailureGivesTheTransferCodeOrTheFailureAnswer) 
 TEST_F(ArchiveTasksTest, ReplyWithoutDataGivesTheFailureAnswer) {
   for (const TaskCase& c : AllTasks()) {
     state().InjectReply(c.path, R"({"code":0})");
-    const CaughtMessage& m = RunCase(c);
-    EXPECT_EQ(c.message, m.message) << c.name;
-    if (c.no_data == Answer::kZero) {
-      EXPECT_EQ(0u, m.wparam) << c.name;
-      continue;
-    }
-    ASSERT_TRUE(m.result) << c.name;
+    const CaughtMessage m = RunCase(c);
+    const TaskResult* r = Answered(c, m, c.no_data);
+    if (!r) continue;
     EXPECT_FALSE(m.had_list) << c.name;
-    EXPECT_FALSE(m.result->data) << c.name;
-    EXPECT_EQ(0, m.result->page) << c.name;
-    EXPECT_EQ(0, m.result->page_count) << c.name;
+    EXPECT_FALSE(r->data) << c.name;
+    EXPECT_EQ(0, r->page) << c.name;
+    EXPECT_EQ(0, r->page_count) << c.name;
     if (c.message == WM_TASK_COMMIT_VIDEO) {
       // Added but no aid came back: not submitted, and a failure.
       EXPECT_EQ(-1, m.result->code);
@@ -330,15 +343,8 @@ TEST_F(ArchiveTasksTest, EmptyListsGiveEmptyResults) {
 // The whole commit: cover upload, the archive with its exact parameters,
 // the submit, and the archive in the user's list afterwards.
 TEST_F(ArchiveTasksTest, CommitUploadsCoverAddsSubmitsAndListsTheArchive) {
-  QTemporaryDir dir;
-  const QString cover = dir.path() + "/cover.png";
-  {
-    QFile f(cover);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("PNGDATA");
-  }
   submitInfo info = SampleSubmit();
-  info.cover_path = cover.toStdString();
+  info.cover_path = CoverFile("PNGDATA");
   info.copyright = "2";
   info.refer = "http://elsewhere/v?a=1&b=2";
   info.description = "my words";
@@ -399,13 +405,8 @@ TEST_F(ArchiveTasksTest, CommitWithoutCoverSendsNoCoverAndMissionZeroIsSent) {
 }
 
 TEST_F(ArchiveTasksTest, CoverReplyWithoutDataCommitsWithoutCover) {
-  QTemporaryDir dir;
-  QFile f(dir.path() + "/c.png");
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("x");
-  f.close();
   submitInfo info = SampleSubmit();
-  info.cover_path = f.fileName().toStdString();
+  info.cover_path = CoverFile("x");
   info.cover = "http://old/cover.png";
   state().InjectReply("/api/archive/cover", R"({"code":0})");
   const CaughtMessage& m = RunTask<CommitVideoTask>(window(), info);
@@ -422,12 +423,7 @@ TEST_F(ArchiveTasksTest, FailedCoverStopsTheCommitWithTheCoverMessage) {
   EXPECT_EQ(-1, m.result->code);
   EXPECT_TRUE(site_->RequestsTo("/api/archive/add").empty());
 
-  QTemporaryDir dir;
-  QFile f(dir.path() + "/c.png");
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("x");
-  f.close();
-  info.cover_path = f.fileName().toStdString();
+  info.cover_path = CoverFile("x");
   state().InjectReply("/api/archive/cover", R"({"error":{"code":21030,"message":"bad picture"}})");
   const CaughtMessage& refused = RunTask<CommitVideoTask>(window(), info);
   ASSERT_TRUE(refused.result);

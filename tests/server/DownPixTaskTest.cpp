@@ -76,10 +76,7 @@ TEST_F(DownPixTaskTest, FailedTransferLeavesNoFile) {
 }
 
 TEST_F(DownPixTaskTest, ExistingCoverIsKeptAndTheTemporaryFileRemains) {
-  QFile old(cache_ + "/cover_9.png");
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("OLD");
-  old.close();
+  ASSERT_TRUE(WriteTestFile(cache_ + "/cover_9.png", "OLD"));
   const CaughtMessage& m = Download(site_->HttpUrl("/pictures/a/b/cover_9.png"));
   EXPECT_EQ(1u, m.wparam);
   EXPECT_EQ(QByteArray("OLD"), testutil::ReadFile(cache_ + "/cover_9.png"));
@@ -101,11 +98,9 @@ TEST_F(DownPixTaskTest, UnsafeNamesDownloadNothing) {
 
 TEST_F(DownPixTaskTest, OnlyWebAddressesAreFetched) {
   QTemporaryDir dir;
-  QFile secret(dir.path() + "/secret.png");
-  ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-  secret.write("SECRET");
-  secret.close();
-  const CaughtMessage& m = Download("file://" + secret.fileName().toStdString());
+  const QString secret = dir.path() + "/secret.png";
+  ASSERT_TRUE(WriteTestFile(secret, "SECRET"));
+  const CaughtMessage& m = Download("file://" + secret.toStdString());
   EXPECT_EQ(0u, m.wparam);
   EXPECT_TRUE(CacheFiles().isEmpty());
 }

@@ -30,12 +30,6 @@ const VersionCase kVersions[] = {
     {"2", {2}, true},
 };
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
 }  // namespace
 
 TEST(UpdateVersionTest, SplitAndCompare) {
@@ -92,7 +86,7 @@ TEST_F(UpdateCheckTest, NotNewerDeletesTheStoredInstaller) {
   FakeArchiveState::UpdateSettings update = state().Update();
   update.version = "1.2.2.4";
   state().SetUpdate(update);
-  WriteFile(installer_, "old installer");
+  ASSERT_TRUE(WriteTestFile(installer_, "old installer"));
   const CaughtMessage& m = Check(false);
   ASSERT_TRUE(m.update);
   EXPECT_FALSE(m.update->failed);
@@ -132,7 +126,7 @@ TEST_F(UpdateCheckTest, UsersCheckWithoutInstallerAnswersBeforeDownloading) {
 }
 
 TEST_F(UpdateCheckTest, Md5MismatchDeletesAndTheNextCheckDownloadsAgain) {
-  WriteFile(installer_, "a broken installer");
+  ASSERT_TRUE(WriteTestFile(installer_, "a broken installer"));
   const CaughtMessage& m = Check(false);
   ASSERT_TRUE(m.update);
   EXPECT_FALSE(m.update->list_read);
@@ -148,7 +142,7 @@ TEST_F(UpdateCheckTest, UpperCaseMd5NeverMatches) {
   update.md5 = QByteArray::fromStdString(FakeSite::Md5Hex(update.installer)).toUpper().toStdString();
   state().SetUpdate(update);
   for (int round = 0; round < 2; ++round) {
-    WriteFile(installer_, "the new installer");
+    ASSERT_TRUE(WriteTestFile(installer_, "the new installer"));
     const CaughtMessage& m = Check(false);
     ASSERT_TRUE(m.update);
     EXPECT_FALSE(m.update->list_read);
@@ -162,7 +156,7 @@ TEST_F(UpdateCheckTest, ErrorCodesAndMissingNotes) {
   ASSERT_TRUE(config_fail.update);
   EXPECT_TRUE(config_fail.update->failed);
 
-  WriteFile(installer_, "the new installer");
+  ASSERT_TRUE(WriteTestFile(installer_, "the new installer"));
   state().InjectReply("/winclient/uploader/lastest/notes.json", R"({"code":500,"data":[]})");
   const CaughtMessage& notes_fail = Check(false);
   ASSERT_TRUE(notes_fail.update);
@@ -179,7 +173,7 @@ TEST_F(UpdateCheckTest, ErrorCodesAndMissingNotes) {
 }
 
 TEST_F(UpdateCheckTest, ConfigurationThatIsNoJsonCountsAsNotNewer) {
-  WriteFile(installer_, "the new installer");
+  ASSERT_TRUE(WriteTestFile(installer_, "the new installer"));
   state().InjectReply("/winclient/uploader/lastest/config.txt", "<html>moved</html>");
   const CaughtMessage& m = Check(false);
   ASSERT_TRUE(m.update);
