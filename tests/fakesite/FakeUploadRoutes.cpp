@@ -1,4 +1,187 @@
+// Member server upload addresses and the block endpoint (FakeUploads.h).
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
 #include "fakesite/FakeSite.h"
 #include "fakesite/FakeSiteRoutes.h"
+#include "fakesite/FakeUploads.h"
 
-void InstallUploadRoutes(FakeSite& site) {}
+FakeUploads& FakeUploads::Of(FakeSite& site) { return site.Module<FakeUploads>(); }
+
+std::string FakeUploads::UrlFor(FakeSite& site, const std::string& name) {
+  return site.HttpUrl("/upload/" + name);
+}
+
+void FakeUploads::SetPolicy(Policy policy) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  policy_ = std::move(policy);
+}
+
+void FakeUploads::Hold() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  hold_ = true;
+}
+
+void FakeUploads::Release() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  hold_ = false;
+  held_cv_.notify_all();
+}
+
+int FakeUploads::Waiting() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return waiting_;
+}
+
+void FakeUploads::SetKeepContent(bool keep) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  keep_content_ = keep;
+}
+
+std::vector<UploadAttempt> FakeUploads::Attempts() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return attempts_;
+}
+
+std::string FakeUploads::Content(const std::string& name) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = files_.find(name);
+  return it == files_.end() ? std::string() : it->second.data;
+}
+
+long long FakeUploads::Held(const std::string& name) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = files_.find(name);
+  return it == files_.end() ? 0 : it->second.held;
+}
+
+int FakeUploads::CompleteFiles() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  int complete = 0;
+  for (const auto& entry : files_) {
+    if (entry.second.total > 0 && entry.second.held == entry.second.total) ++complete;
+  }
+  return complete;
+}
+
+std::string FakeUploads::Md5(const std::string& name) { return FakeSite::Md5Hex(Content(name)); }
+
+void FakeUploads::AddRange(File& file, long long start, long long end) {
+  auto it = file.ranges.upper_bound(start);
+  if (it != file.ranges.begin()) {
+    auto before = std::prev(it);
+    if (before->second >= start) {
+      start = before->first;
+      end = std::max(end, before->second);
+      it = file.ranges.erase(before);
+    }
+  }
+  while (it != file.ranges.end() && it->first <= end) {
+    end = std::max(end, it->second);
+    it = file.ranges.erase(it);
+  }
+  file.ranges[start] = end;
+  auto first = file.ranges.find(0);
+  file.held = first == file.ranges.end() ? 0 : first->second;
+}
+
+namespace {
+
+void ReplyWithSize(httplib::Response& res, int status, int code, const std::string& name,
+                   long long size) {
+  nlohmann::json reply = {{"code", code},
+                          {"files", nlohmann::json::array({{{"name", name}, {"size", size}}})}};
+  res.status = status;
+  FakeSite::ReplyJson(res, reply.dump());
+}
+
+}  // namespace
+
+void FakeUploads::HandleBlock(const FakeRequest& req, httplib::Response& res) {
+  UploadAttempt attempt;
+  attempt.name = req.path.substr(std::string("/upload/").size());
+  attempt.content_range = req.Header("Content-Range");
+  attempt.content_disposition = req.Header("Content-Disposition");
+  const FakePart* block = nullptr;
+  for (const FakePart& part : req.parts) {
+    if (part.name == "files[]") block = &part;
+    else if (part.content.empty()) attempt.empty_parts.push_back(part.name);
+  }
+  if (block) {
+    attempt.part_filename = block->filename;
+    attempt.part_content_type = block->content_type;
+  }
+  long long start = -1, end = -1, total = -1;
+  bool range_ok = std::sscanf(attempt.content_range.c_str(), "bytes %lld-%lld/%lld", &start, &end,
+                              &total) == 3 &&
+                  start >= 0 && end >= start && total > end;
+  attempt.start = start;
+  attempt.end = end;
+  attempt.total = total;
+
+  std::unique_lock<std::mutex> lock(mutex_);
+  attempt.number = ++attempts_count_;
+  attempts_.push_back(attempt);
+  if (!range_ok || !block ||
+      static_cast<long long>(block->content.size()) != end - start + 1) {
+    res.status = 400;
+    FakeSite::ReplyJson(res, R"({"code":-400,"message":"bad block"})");
+    return;
+  }
+  ++waiting_;
+  held_cv_.wait(lock, [this] { return !hold_; });
+  --waiting_;
+
+  UploadAnswer answer = policy_ ? policy_(attempt) : UploadAnswer();
+  File& file = files_[attempt.name];
+  switch (answer.fault) {
+    case UploadFault::kDrop:
+      // Headers go out with a length the body never reaches: the client sees
+      // the connection break in the middle of the answer.
+      res.set_content_provider(
+          64, "application/json",
+          [](size_t, size_t, httplib::DataSink&) { return false; });
+      return;
+    case UploadFault::kFail:
+      ReplyWithSize(res, 500, -500, attempt.name, file.held);
+      return;
+    case UploadFault::kRefuse:
+      res.status = 403;
+      FakeSite::ReplyJson(res, R"({"code":-403,"message":"refused"})");
+      return;
+    case UploadFault::kNone:
+      break;
+  }
+  if (file.total != total) {
+    file.total = total;
+    if (keep_content_) file.data.resize(static_cast<size_t>(total));
+  }
+  if (keep_content_) {
+    file.data.replace(static_cast<size_t>(start), block->content.size(), block->content);
+  }
+  AddRange(file, start, end + 1);
+  if (answer.omit_size) {
+    FakeSite::ReplyJson(res, R"({"code":0})");
+    return;
+  }
+  ReplyWithSize(res, 200, 0, attempt.name,
+                answer.report_size >= 0 ? answer.report_size : file.held);
+}
+
+void InstallUploadRoutes(FakeSite& site) {
+  site.Route("POST", "/upload/[^/]+", [&site](const FakeRequest& req, httplib::Response& res) {
+    FakeUploads::Of(site).HandleBlock(req, res);
+  });
+  // Upload address of a new file: a fresh server file name each time.
+  site.Route("GET", "/get_vupload_url", [&site](const FakeRequest& req, httplib::Response& res) {
+    if (req.Param("access_key").empty()) {
+      FakeSite::ReplyJson(res, R"({"code":-101,"message":"not logged in"})");
+      return;
+    }
+    std::string name = "v" + FakeSite::RandomHex(8) + ".mp4";
+    nlohmann::json reply = {
+        {"code", 0}, {"url", FakeUploads::UrlFor(site, name)}, {"file_name", name}};
+    FakeSite::ReplyJson(res, reply.dump());
+  });
+}

@@ -1,12 +1,23 @@
-// Posts every queued usage record in one body to the statistics server.
+// Posts every queued usage record in one body to the statistics server and
+// tells the service's window (message WM_TASK_POST_RECORDS, WPARAM 0). An
+// empty list posts nothing and tells nobody.
 #pragma once
 
 #include <memory>
 
 #include "server/ReportService.h"
+#include "server/Task.h"
 
-class PostRecordsTask {
+class PostRecordsTask : public Task {
  public:
-  // Starts a post of whatever the list holds when the body is built.
+  PostRecordsTask(HWND window, std::shared_ptr<ReportService::Shared> shared);
+
+  // Makes a task for the service's current window and starts it.
   static void Start(const std::shared_ptr<ReportService::Shared>& shared);
+
+ protected:
+  void Run() override;
+
+ private:
+  std::shared_ptr<ReportService::Shared> shared_;
 };

@@ -1,0 +1,96 @@
+// The stand-in upload server: the member server's upload addresses and the
+// block endpoint "/upload/<file name>". Each block is a multipart POST whose
+// "files[]" part holds the bytes named by its Content-Range header; the site
+// writes them at their offset into the file it assembles and answers with
+// the bytes it holds from the start of the file in "files"[0]."size".
+//
+// Tests reach the state with FakeUploads::Of(site) and can make attempts
+// fail, be refused, be dropped or report another size, and hold attempts
+// until released.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fakesite/FakeSite.h"
+
+// One block request as the upload endpoint saw it (content left out).
+struct UploadAttempt {
+  std::string name;       // the file name in the address
+  long long start = -1;   // Content-Range
+  long long end = -1;
+  long long total = -1;
+  int number = 0;         // 1-based count of block requests to the site
+  std::string content_range;
+  std::string content_disposition;
+  std::string part_filename;
+  std::string part_content_type;
+  std::vector<std::string> empty_parts;  // names of the other parts that are empty, sorted
+};
+
+enum class UploadFault {
+  kNone,    // store the block, answer 200 with the size held
+  kFail,    // do not store, answer 500 with the size held
+  kRefuse,  // do not store, answer 403 without any size
+  kDrop,    // do not store, break the connection in the middle of the answer
+};
+
+struct UploadAnswer {
+  UploadFault fault = UploadFault::kNone;
+  long long report_size = -1;  // >= 0: reported in place of the size held
+  bool omit_size = false;      // answer {"code":0} without "files"
+};
+
+class FakeUploads {
+ public:
+  using Policy = std::function<UploadAnswer(const UploadAttempt&)>;
+
+  static FakeUploads& Of(FakeSite& site);
+  // The address blocks of name go to.
+  static std::string UrlFor(FakeSite& site, const std::string& name);
+
+  // Decides every later attempt; null: store every block.
+  void SetPolicy(Policy policy);
+  // While held, block requests wait (before anything is stored or answered).
+  void Hold();
+  void Release();
+  // Number of block requests waiting in Hold.
+  int Waiting();
+  // Without content the site only counts what it holds (benchmarks).
+  void SetKeepContent(bool keep);
+
+  std::vector<UploadAttempt> Attempts();
+  // Bytes assembled so far for name, up to its total size.
+  std::string Content(const std::string& name);
+  // Bytes held contiguously from offset 0.
+  long long Held(const std::string& name);
+  // Files whose every byte has arrived.
+  int CompleteFiles();
+  std::string Md5(const std::string& name);
+
+  // The block endpoint (called by the site's route).
+  void HandleBlock(const FakeRequest& request, httplib::Response& response);
+
+ private:
+  struct File {
+    std::string data;
+    std::map<long long, long long> ranges;  // start -> end (exclusive), merged
+    long long total = 0;
+    long long held = 0;
+  };
+  static void AddRange(File& file, long long start, long long end);
+
+  std::mutex mutex_;
+  std::condition_variable held_cv_;
+  bool hold_ = false;
+  int waiting_ = 0;
+  bool keep_content_ = true;
+  Policy policy_;
+  int attempts_count_ = 0;
+  std::vector<UploadAttempt> attempts_;
+  std::map<std::string, File> files_;
+};

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "server/UploadTaskExecutor.h"
+#include "server/VideoUploadManager.h"
+#include "support/TestUtil.h"
+#include "UploadTestSupport.h"
+
+namespace {
+
+using upload_test::ProgressLog;
+using upload_test::UploadFixture;
+constexpr qint64 kBlock = 1048576;
+
+class VideoUploadManagerTest : public UploadFixture {
+ protected:
+  VideoUploadManagerTest() : engine_(std::make_shared<VideoUploadManager>()) {
+    log_.Attach(engine_.get());
+    engine_->Init();
+  }
+  ~VideoUploadManagerTest() override {
+    uploads_.Release();
+    engine_->StopAll();
+    testutil::WaitUntil([&] { return log_.saved > 0; });
+    engine_.reset();
+  }
+
+  void Start(const uploadInfo& record) {
+    engine_->AddUpload(record);
+    engine_->StartUpload(record);
+  }
+  bool AllFinished(const std::vector<uploadInfo>& records) {
+    for (const uploadInfo& r : records)
+      if (!log_.Finished(r.id)) return false;
+    return true;
+  }
+  void ExpectArrivedWhole(const uploadInfo& record) {
+    EXPECT_EQ(uploads_.Held(record.filename), record.filesize) << record.filename;
+    EXPECT_EQ(uploads_.Md5(record.filename), LocalMd5(record)) << record.filename;
+  }
+
+  std::shared_ptr<VideoUploadManager> engine_;
+  ProgressLog log_;
+};
+
+TEST_F(VideoUploadManagerTest, SixthFileWaitsUntilOneOfFiveEnds) {
+  uploads_.Hold();
+  std::vector<uploadInfo> records;
+  for (qint64 id = 1; id <= 6; ++id) {
+    records.push_back(MakeFile(id, kBlock));
+    Start(records.back());
+  }
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Waiting() == 5 && log_.HasStatus(6, "pending"); }));
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_EQ(uploads_.Waiting(), 5);
+  EXPECT_TRUE(AttemptsOf("f6.mp4").empty());
+  auto sixth = log_.For(6);
+  ASSERT_EQ(sixth.size(), 1u);
+  EXPECT_EQ(sixth[0].percent, 0);
+  EXPECT_FALSE(sixth[0].failed);
+  EXPECT_TRUE(sixth[0].remaining.isEmpty());
+
+  uploads_.Release();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return AllFinished(records); }));
+  // The sixth file's block went out only after the first five.
+  auto attempts = uploads_.Attempts();
+  ASSERT_EQ(attempts.size(), 6u);
+  EXPECT_EQ(attempts.back().name, "f6.mp4");
+  for (const uploadInfo& r : records) ExpectArrivedWhole(r);
+  // A one-block file: one progress signal, 100 percent, "upload success".
+  auto first = log_.For(1);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].percent, 100);
+  EXPECT_EQ(first[0].status, "upload success");
+  EXPECT_EQ(first[0].record.offset, kBlock);
+}
+
+TEST_F(VideoUploadManagerTest, PauseFreesTheSlotAndTheBlockInFlightReportsPaused) {
+  uploads_.Hold();
+  std::vector<uploadInfo> records;
+  for (qint64 id = 1; id <= 6; ++id) {
+    records.push_back(MakeFile(id, 2 * kBlock));
+    Start(records.back());
+  }
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Waiting() == 5; }));
+  engine_->PauseUpload(1);
+  // The waiting file starts at once, before the paused file's block returns.
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Waiting() == 6; }));
+  uploads_.Release();
+  std::vector<uploadInfo> others(records.begin() + 1, records.end());
+  ASSERT_TRUE(testutil::WaitUntil([&] { return AllFinished(others) && log_.HasStatus(1, "paused"); }));
+  testutil::PumpEvents(std::chrono::milliseconds(50));
+  auto paused = log_.For(1);
+  ASSERT_EQ(paused.size(), 1u);
+  EXPECT_EQ(paused[0].percent, 50);
+  EXPECT_EQ(paused[0].record.offset, kBlock);
+  EXPECT_TRUE(paused[0].record.paused);
+  EXPECT_EQ(AttemptsOf("f1.mp4").size(), 1u);  // no further block
+
+  // Continuing goes on from the stored offset.
+  engine_->ContinueUpload(1);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(1); }));
+  auto attempts = AttemptsOf("f1.mp4");
+  ASSERT_EQ(attempts.size(), 2u);
+  EXPECT_EQ(attempts[1].start, kBlock);
+  ExpectArrivedWhole(records[0]);
+}
+
+TEST_F(VideoUploadManagerTest, ProgressOfAMultiBlockFile) {
+  uploadInfo record = MakeFile(1, 2500000);
+  Start(record);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(1); }));
+  auto events = log_.For(1);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].percent, 41);  // 1048576 / 2500000
+  EXPECT_EQ(events[0].record.offset, kBlock);
+  EXPECT_TRUE(events[0].status.endsWith("B/S")) << events[0].status.toStdString();
+  EXPECT_TRUE(events[0].remaining.startsWith("-")) << events[0].remaining.toStdString();
+  EXPECT_EQ(events[1].percent, 83);
+  EXPECT_EQ(events[2].percent, 100);
+  EXPECT_EQ(events[2].status, "upload success");
+  EXPECT_TRUE(events[2].record.finished);
+  EXPECT_FALSE(events[2].record.paused);
+  ExpectArrivedWhole(record);
+}
+
+struct SizeReplyCase {
+  const char* name;
+  UploadAnswer first_answer;
+  qint64 second_start;
+};
+
+TEST_F(VideoUploadManagerTest, ServerSizeBoundsTheNextBlock) {
+  UploadAnswer short_size;
+  short_size.report_size = 500000;
+  UploadAnswer no_size;
+  no_size.omit_size = true;
+  UploadAnswer error_status;
+  error_status.fault = UploadFault::kRefuse;  // 403 without a size: counts as done
+  const SizeReplyCase cases[] = {
+      {"short size", short_size, 500000},
+      {"no size", no_size, 0},
+      {"error status", error_status, 0},
+  };
+  qint64 id = 1;
+  for (const SizeReplyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    uploadInfo record = MakeFile(id, 2 * kBlock + 10);
+    const std::string name = record.filename;
+    auto used = std::make_shared<std::atomic<bool>>(false);
+    uploads_.SetPolicy([name, answer = c.first_answer, used](const UploadAttempt& a) {
+      return a.name == name && !used->exchange(true) ? answer : UploadAnswer();
+    });
+    Start(record);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(record.id); }));
+    auto attempts = AttemptsOf(name);
+    ASSERT_EQ(attempts.size(), c.second_start == 0 ? 4u : 3u);
+    EXPECT_EQ(attempts[1].start, c.second_start);
+    ExpectArrivedWhole(record);
+    ++id;
+  }
+}
+
+TEST_F(VideoUploadManagerTest, ContinueStartsNothingForAFinishedOrRunningFile) {
+  uploadInfo done = MakeFile(1, 1000);
+  Start(done);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(1); }));
+  uploads_.Hold();
+  uploadInfo running = MakeFile(2, 2 * kBlock);
+  Start(running);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Waiting() == 1; }));
+  engine_->ContinueUpload(1);
+  engine_->ContinueUpload(2);
+  engine_->StartUpload(running);
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_EQ(uploads_.Waiting(), 1);
+  uploads_.Release();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(2); }));
+  EXPECT_EQ(AttemptsOf("f1.mp4").size(), 1u);
+  EXPECT_EQ(AttemptsOf("f2.mp4").size(), 2u);
+  EXPECT_EQ(log_.For(1).size(), 1u);
+  ExpectArrivedWhole(running);
+}
+
+TEST_F(VideoUploadManagerTest, AFileWaitingInTheQueueIsQueuedOnce) {
+  engine_->SetUploadCount(1);
+  uploads_.Hold();
+  uploadInfo first = MakeFile(1, 2 * kBlock);
+  uploadInfo second = MakeFile(2, 2 * kBlock);
+  Start(first);
+  Start(second);
+  engine_->ContinueUpload(2);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.For(2).size() == 2; }));
+  uploads_.Release();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(1) && log_.Finished(2); }));
+  testutil::PumpEvents(std::chrono::milliseconds(50));
+  // One block chain for the second file: each block sent once.
+  EXPECT_EQ(AttemptsOf("f2.mp4").size(), 2u);
+  ExpectArrivedWhole(second);
+}
+
+TEST_F(VideoUploadManagerTest, FailedBlockPausesTheFileAndStartsTheNext) {
+  engine_->SetUploadCount(1);
+  uploadInfo failing = MakeFile(1, 3 * kBlock);
+  uploadInfo waiting = MakeFile(2, 1000);
+  // The second block of the first file breaks four times in a row.
+  uploads_.SetPolicy([](const UploadAttempt& a) {
+    UploadAnswer answer;
+    if (a.name == "f1.mp4" && a.start == kBlock && a.number <= 5) answer.fault = UploadFault::kDrop;
+    return answer;
+  });
+  Start(failing);
+  Start(waiting);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(2); }));
+  ASSERT_TRUE(testutil::WaitUntil([&] {
+    for (const auto& e : log_.For(1))
+      if (e.failed) return true;
+    return false;
+  }));
+  auto events = log_.For(1);
+  const auto& failed = events.back();
+  EXPECT_TRUE(failed.failed);
+  EXPECT_EQ(failed.percent, 33);
+  EXPECT_EQ(failed.status, "<font color='#ff709f' font-size='14px'>upload failed</font>");
+  EXPECT_TRUE(failed.record.paused);
+  EXPECT_EQ(failed.record.offset, kBlock);
+  EXPECT_EQ(AttemptsOf("f1.mp4").size(), 5u);  // one block, then four attempts
+  ASSERT_TRUE(testutil::WaitUntil([&] {
+    return ReportCount("uploadtool_upload_break") == 4 && ReportCount("uploadtool_upload_fail") == 1;
+  }));
+
+  engine_->ContinueUpload(1);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(1); }));
+  ExpectArrivedWhole(failing);
+}
+
+TEST_F(VideoUploadManagerTest, FiveSecondEventOnlyWhenTheFileGoesOn) {
+  uploadInfo ends_there = MakeFile(1, 5 * kBlock + 1);
+  Start(ends_there);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(1); }));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return ReportCount("uploadtool_upload_success") == 1; }));
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_EQ(ReportCount("uploadtool_upload_5sec"), 0);
+
+  uploadInfo goes_on = MakeFile(2, 6 * kBlock + 1);
+  Start(goes_on);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(2); }));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return ReportCount("uploadtool_upload_success") == 2; }));
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_EQ(ReportCount("uploadtool_upload_5sec"), 1);
+}
+
+TEST_F(VideoUploadManagerTest, FlakyServerStillGetsEveryFileWhole) {
+  // Every third block request fails: in turn an error status that keeps
+  // what the site holds, and a connection broken in mid-answer.
+  uploads_.SetPolicy([](const UploadAttempt& a) {
+    UploadAnswer answer;
+    if (a.number % 3 == 0) {
+      answer.fault = (a.number / 3) % 2 ? UploadFault::kFail : UploadFault::kDrop;
+    }
+    return answer;
+  });
+  // A file that fails four times in a row is continued, as the file row's
+  // automatic retry does.
+  int continued = 0;
+  log_.on_event = [&](const ProgressLog::Event& e) {
+    if (e.failed) {
+      ++continued;
+      engine_->ContinueUpload(e.record.id);
+    }
+  };
+  std::vector<uploadInfo> records = {MakeFile(1, 3 * kBlock + 12345), MakeFile(2, 2 * kBlock),
+                                     MakeFile(3, 5 * kBlock + 1), MakeFile(4, 777),
+                                     MakeFile(5, 4 * kBlock - 1), MakeFile(6, kBlock + 1)};
+  for (const uploadInfo& r : records) Start(r);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return AllFinished(records); }, std::chrono::seconds(60)));
+  for (const uploadInfo& r : records) ExpectArrivedWhole(r);
+  int failures = 0;
+  for (const UploadAttempt& a : uploads_.Attempts()) failures += a.number % 3 == 0;
+  EXPECT_GT(failures, 5);
+  RecordProperty("continued", continued);
+}
+
+TEST(VideoUploadManagerNoInit, StopAllBeforeInitEmitsAtOnce) {
+  auto engine = std::make_shared<VideoUploadManager>();
+  ProgressLog log;
+  log.Attach(engine.get());
+  engine->StopAll();
+  EXPECT_EQ(log.saved, 1);
+  // The other operations do nothing without the threads.
+  engine->StartUpload(uploadInfo());
+  engine->ContinueUpload(1);
+  testutil::PumpEvents(std::chrono::milliseconds(20));
+  EXPECT_TRUE(log.events.empty());
+}
+
+TEST(FormatRemainingTime, Table) {
+  const struct {
+    qint64 seconds;
+    const char* text;
+  } cases[] = {{0, "-00:00:00"}, {59, "-00:00:59"}, {3661, "-01:01:01"}, {450000, "-125:00:00"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatRemainingTime(c.seconds).toStdString(), c.text);
+}
+
+}  // namespace
