@@ -74,6 +74,9 @@ class ProgressLog : public QObject {
 class UploadFixture : public ::testing::Test {
  protected:
   UploadFixture() : settings_(site_), uploads_(FakeUploads::Of(site_)) {
+    // A profile and report service of this test's data folder and site.
+    Singleton<ReportService>::Destroy();
+    Singleton<Profile>::Destroy();
     ProfileImpl::SetKelmoFetcher(nullptr);
   }
   ~UploadFixture() override {

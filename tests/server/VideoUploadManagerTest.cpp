@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
+#include "foundation/ArchiveStore.h"
+#include "foundation/DBHelper.h"
+#include "foundation/LoggedOutFlag.h"
 #include "server/UploadTaskExecutor.h"
 #include "server/VideoUploadManager.h"
 #include "support/TestUtil.h"
@@ -280,6 +284,119 @@ TEST_F(VideoUploadManagerTest, FlakyServerStillGetsEveryFileWhole) {
   for (const UploadAttempt& a : uploads_.Attempts()) failures += a.number % 3 == 0;
   EXPECT_GT(failures, 5);
   RecordProperty("continued", continued);
+}
+
+// A logged-in user whose parts live in the archive store and its database.
+class UploadResumeTest : public UploadFixture {
+ protected:
+  UploadResumeTest() {
+    // Start from this test's data folder, whatever earlier tests left.
+    Singleton<ArchiveStore>::Destroy();
+    Singleton<DBHelper>::Destroy();
+    Profile::GetInstance()->SetCurrentUser("tester", 5150, 100, "key", true);
+    LoggedOutFlag = false;
+  }
+  ~UploadResumeTest() override {
+    Singleton<ArchiveStore>::Destroy();
+    Singleton<DBHelper>::Destroy();
+    LoggedOutFlag = true;
+  }
+
+  // A part in the store whose upload is a fresh local file of size bytes.
+  uploadInfo AddPart(qint64 size) {
+    ugcInfo archive;
+    archive.title = "archive";
+    ArchiveStore::GetInstance()->AddUgcInfo(archive);
+    videoInfo part;
+    part.tree_id = archive.id;
+    ArchiveStore::GetInstance()->AddVideoInfo(part);
+    part.upload = MakeFile(part.upload.id, size);
+    ArchiveStore::GetInstance()->UpdateVideoInfo(part.upload.id, part);
+    return part.upload;
+  }
+};
+
+TEST_F(UploadResumeTest, StopAllMidUploadThenANewEngineFinishesFromTheSavedRecords) {
+  std::vector<uploadInfo> records;
+  for (int i = 0; i < 3; ++i) records.push_back(AddPart(6 * kBlock + 1000 * i));
+  {
+    auto engine = std::make_shared<VideoUploadManager>();
+    ProgressLog log;
+    log.Attach(engine.get());
+    engine->Init();
+    for (const uploadInfo& r : records) {
+      engine->AddUpload(r);
+      engine->StartUpload(r);
+    }
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+      for (const uploadInfo& r : records)
+        if (log.For(r.id).empty()) return false;
+      return true;
+    }));
+    // The blocks in flight stay in flight while the engine stops.
+    uploads_.Hold();
+    engine->StopAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(log.saved, 0);
+    uploads_.Release();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return log.saved == 1; }));
+  }
+
+  // As after a restart: the records come back from the database.
+  Singleton<ArchiveStore>::Destroy();
+  ArchiveStore::GetInstance()->Reload();
+  std::map<qint64, videoInfo> parts = ArchiveStore::GetInstance()->GetAllVideoInfo();
+  ASSERT_EQ(parts.size(), records.size());
+  int unfinished = 0;
+  for (const auto& entry : parts) {
+    const uploadInfo& saved = entry.second.upload;
+    EXPECT_EQ(saved.upload_url, FakeUploads::UrlFor(site_, saved.filename));
+    if (!saved.finished) {
+      ++unfinished;
+      EXPECT_GT(saved.offset, 0);
+      EXPECT_LT(saved.offset, saved.filesize);
+    }
+  }
+  ASSERT_GT(unfinished, 0);
+
+  const size_t attempts_before = uploads_.Attempts().size();
+  auto engine = std::make_shared<VideoUploadManager>();
+  ProgressLog log;
+  log.Attach(engine.get());
+  engine->Init();
+  for (const auto& entry : parts) {
+    if (entry.second.upload.finished) continue;
+    engine->AddUpload(entry.second.upload);
+    engine->StartUpload(entry.second.upload);
+  }
+  ASSERT_TRUE(testutil::WaitUntil([&] {
+    for (const auto& entry : parts)
+      if (!entry.second.upload.finished && !log.Finished(entry.first)) return false;
+    return true;
+  }));
+  // Each file went on from its saved offset.
+  std::vector<UploadAttempt> attempts = uploads_.Attempts();
+  for (const auto& entry : parts) {
+    const uploadInfo& saved = entry.second.upload;
+    if (saved.finished) continue;
+    for (size_t i = attempts_before; i < attempts.size(); ++i) {
+      if (attempts[i].name != saved.filename) continue;
+      EXPECT_EQ(attempts[i].start, saved.offset) << saved.filename;
+      break;
+    }
+  }
+  for (const uploadInfo& r : records) {
+    EXPECT_EQ(uploads_.Held(r.filename), r.filesize) << r.filename;
+    EXPECT_EQ(uploads_.Md5(r.filename), LocalMd5(r)) << r.filename;
+  }
+  engine->StopAll();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log.saved == 1; }));
+  Singleton<ArchiveStore>::Destroy();
+  ArchiveStore::GetInstance()->Reload();
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllVideoInfo()) {
+    EXPECT_TRUE(entry.second.upload.finished);
+    EXPECT_EQ(entry.second.upload.offset, entry.second.upload.filesize);
+  }
 }
 
 TEST(VideoUploadManagerNoInit, StopAllBeforeInitEmitsAtOnce) {

@@ -1,7 +1,6 @@
 #include "server/ReportService.h"
 
 #include <QCoreApplication>
-#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -10,14 +9,7 @@
 #include "platform/Logging.h"
 #include "platform/Singleton.h"
 #include "server/PostRecordsTask.h"
-
-namespace {
-
-std::string OsVersion() {
-  return (QSysInfo::productType() + " " + QSysInfo::productVersion()).toStdString();
-}
-
-}  // namespace
+#include "server/QuorApi.h"
 
 ReportService* ReportService::GetInstance() { return Singleton<ReportService>::get(); }
 
@@ -25,7 +17,7 @@ ReportService::ReportService()
     : shared_(std::make_shared<Shared>()), timer_(new QTimer(this)), report_thread_("Report_Thread") {
   shared_->header.kelmo = Profile::GetInstance()->GetKelmo();
   shared_->header.fts = Profile::GetInstance()->GetFts();
-  shared_->header.osver = OsVersion();
+  shared_->header.osver = QuorApi::GetOsVersion().toStdString();
 
   // The timer belongs to the GUI thread, whichever thread made the service.
   QCoreApplication* app = QCoreApplication::instance();

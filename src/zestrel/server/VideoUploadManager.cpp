@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/ArchiveStore.h"
 #include "server/ReportService.h"
 
 namespace {
@@ -30,8 +31,6 @@ std::string FailText(const uploadInfo& record, qint64 speed) {
   return "filename:" + record.filename + ";speed:" + FormatSpeedText(speed).toStdString() +
          ";filesize:" + std::to_string(record.filesize);
 }
-
-void SaveToStore(const std::map<qint64, uploadInfo>& records) { (void)records; }
 
 }  // namespace
 
@@ -183,7 +182,7 @@ void VideoUploadManager::DoStoreData() {
   SaveRecordsLocked();
 }
 
-void VideoUploadManager::SaveRecordsLocked() { SaveToStore(uploads_); }
+void VideoUploadManager::SaveRecordsLocked() { ArchiveStore::GetInstance()->SaveUploadInfos(uploads_); }
 
 void VideoUploadManager::PostPushAndRun() {
   if (!schedule_thread_) return;
