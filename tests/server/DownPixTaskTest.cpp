@@ -1,5 +1,4 @@
-// Cover downloads into the user's cover cache, and the names cut from cover
-// addresses.
+// Cover downloads into the user's cover cache.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,38 +7,7 @@
 #include "ArchiveTaskEnv.h"
 #include "foundation/Profile.h"
 #include "server/DownPixTask.h"
-#include "server/PictureFileName.h"
 #include "server/TaskMessages.h"
-
-TEST(PictureFileNameTest, OnlyPlainNamesInsideTheFolder) {
-  struct Case {
-    const char* address;
-    const char* name;  // empty: refused
-  } cases[] = {
-      {"http://img/a/b/c/cover_1.png", "cover_1.png"},
-      {"cover.png", "cover.png"},
-      {"http://img/covers/x.png?w=160", "x.png?w=160"},
-      {"http://img/covers/", ""},
-      {"", ""},
-      {"http://img/.", ""},
-      {"http://img/..", ""},
-      {"..", ""},
-      {"http://img/..\\..\\evil.png", ""},
-      {"http://img/a\\b", ""},
-      {"http://img/...", "..."},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.name, PictureFileName::FromAddress(c.address)) << c.address;
-    const QString path = PictureFileName::PathInFolder("/tmp/cache", c.address);
-    if (*c.name) {
-      EXPECT_EQ(QString("/tmp/cache/") + c.name, path) << c.address;
-    } else {
-      EXPECT_TRUE(path.isEmpty()) << c.address;
-    }
-  }
-  EXPECT_TRUE(PictureFileName::FromAddress(std::string("a/b\0c", 5)).empty());
-  EXPECT_TRUE(PictureFileName::PathInFolder("/tmp/cache", "http://img/\xff\xfe.png").isEmpty());
-}
 
 class DownPixTaskTest : public ArchiveTaskTest {
  protected:

@@ -7,6 +7,7 @@
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
+#include "server/PictureFileName.h"
 #include "server/QuorApi.h"
 #include "server/ServerSettings.h"
 #include "server/TaskMessages.h"
@@ -50,10 +51,15 @@ void GetUserInfoTask::Run() {
     Notify(WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&result));
     return;
   }
-  const size_t slash = face.rfind('/');
-  const std::string file_name = slash == std::string::npos ? face : face.substr(slash + 1);
-  const QString path = QString::fromStdWString(profile->GetUserDir()) + QStringLiteral("/") +
-                       QString::fromStdString(file_name);
+  // The face's name comes from the reply: one that could leave the user
+  // folder is refused and the default face is shown.
+  const QString path =
+      PictureFileName::PathInFolder(QString::fromStdWString(profile->GetUserDir()), face);
+  if (path.isEmpty()) {
+    LOG(WARNING) << "refused face file name, the url is " << face;
+    Notify(WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&result));
+    return;
+  }
   LOG(INFO) << "user's face path: " << path;
   if (!QFile::exists(path)) {
     std::string bytes;
