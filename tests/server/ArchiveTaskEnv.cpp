@@ -76,11 +76,10 @@ void ArchiveTaskTest::SetUp() {
 }
 
 void ArchiveTaskTest::TearDown() {
-  if (store_used_) {
-    Singleton<ArchiveStore>::Destroy();
-    Singleton<DBHelper>::Destroy();
-    LoggedOutFlag = true;
-  }
+  // Tasks may have made the store (without a database while logged out).
+  Singleton<ArchiveStore>::Destroy();
+  Singleton<DBHelper>::Destroy();
+  LoggedOutFlag = true;
   catcher_.reset();
   site_.reset();
   ServerSettings::Reset();
@@ -104,10 +103,7 @@ void ArchiveTaskTest::BreakArchiveServer() {
   ServerSettings::SetCurrent(settings);
 }
 
-void ArchiveTaskTest::UseStore() {
-  LoggedOutFlag = false;
-  store_used_ = true;
-}
+void ArchiveTaskTest::UseStore() { LoggedOutFlag = false; }
 
 bool ArchiveTaskTest::WaitForUsageRecord(const std::string& eid, const std::string& args) {
   const std::string wanted = "eid=" + eid + "&args=" + args + "\x02";

@@ -96,5 +96,4 @@ class ArchiveTaskTest : public ::testing::Test {
   std::unique_ptr<FakeSite> site_;
   std::unique_ptr<MessageCatcher> catcher_;
   std::string reported_;
-  bool store_used_ = false;
 };

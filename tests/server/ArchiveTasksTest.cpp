@@ -82,6 +82,8 @@ std::vector<TaskCase> AllTasks() {
        WM_TASK_COMMIT_VIDEO, Answer::kZero, "/api/archive/add", Answer::kResult},
       {"edit", [](HWND w) { return std::make_shared<ModifyVideoTask>(w, 5, SampleSubmit()); },
        WM_TASK_MODIFY_VIDEO, Answer::kResult, "/api/archive/edit", Answer::kResult},
+      {"add part", [](HWND w) { return std::make_shared<AddPartToExistAvTask>(w, 5, 1); },
+       WM_TASK_ADD_PART_TO_EXIST_AV, Answer::kResult, "/api/archive/video/add", Answer::kResult},
       {"edit part",
        [](HWND w) { return std::make_shared<EditPartInfoTask>(w, 5, SamplePart("f1")); },
        WM_TASK_EDIT_PART_INFO, Answer::kResult, "/api/archive/video/edit", Answer::kResult},
