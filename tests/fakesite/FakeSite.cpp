@@ -163,6 +163,9 @@ FakeSite::FakeSite() : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) 
   if (!https_->is_valid()) throw std::runtime_error("fakesite: HTTPS server not valid");
 
   auto install = [this](httplib::Server& server, bool https) {
+    // Clients keep connections open between requests (block uploads run
+    // several at a time): enough workers that waiting ones never starve.
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     auto handler = [this, https](const httplib::Request& req, httplib::Response& res) {
       Dispatch(req, res, https);
     };
@@ -183,8 +186,10 @@ FakeSite::FakeSite() : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) 
   if (http_port_ <= 0 || https_port_ <= 0) throw std::runtime_error("fakesite: cannot bind");
   http_thread_ = std::thread([this] { http_->listen_after_bind(); });
   https_thread_ = std::thread([this] { https_->listen_after_bind(); });
-  while (!http_->is_running() || !https_->is_running())
+  for (int waited = 0; !http_->is_running() || !https_->is_running(); ++waited) {
+    if (waited > 10000) throw std::runtime_error("fakesite: servers did not start");
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 FakeSite::~FakeSite() {
@@ -275,7 +280,7 @@ void FakeSite::Dispatch(const httplib::Request& req, httplib::Response& res, boo
   std::shared_ptr<RouteEntry> route;
   {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
-    requests_.push_back(record);
+    if (recording_) requests_.push_back(record);
     for (const auto& entry : routes_) {
       if (entry->method == req.method && std::regex_match(record.path, entry->regex)) {
         route = entry;
@@ -313,6 +318,11 @@ FakeRequest FakeSite::LastRequestTo(const std::string& path) const {
   for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
     if (it->path == path) return *it;
   return FakeRequest();
+}
+
+void FakeSite::SetRecording(bool on) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  recording_ = on;
 }
 
 void FakeSite::ClearRequests() {

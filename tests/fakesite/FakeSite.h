@@ -91,6 +91,11 @@ class FakeSite {
   void Route(const std::string& method, const std::string& pattern, FakeHandler handler,
              bool require_signature = false);
 
+  // Whether requests are kept for Requests() (on by default). The
+  // standalone site turns it off: a long session of block uploads would
+  // otherwise keep every block in memory.
+  void SetRecording(bool on);
+
   // Every request so far, oldest first (copies).
   std::vector<FakeRequest> Requests() const;
   std::vector<FakeRequest> RequestsTo(const std::string& path) const;
@@ -134,6 +139,7 @@ class FakeSite {
   mutable std::recursive_mutex mutex_;
   std::vector<std::shared_ptr<RouteEntry>> routes_;
   std::vector<FakeRequest> requests_;
+  bool recording_ = true;
   std::map<std::type_index, std::shared_ptr<void>> modules_;
 
   std::string app_key_;

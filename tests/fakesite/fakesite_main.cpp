@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
 
   FakeSite site;
+  site.SetRecording(false);
   if (!settings_path.empty() && !site.WriteClientSettings(settings_path)) {
     std::fprintf(stderr, "fakesite: cannot write %s\n", settings_path.c_str());
     return 1;
