@@ -8,15 +8,23 @@
 #include "platform/Thread.h"
 
 namespace {
-std::mutex g_live_mutex;
-std::condition_variable g_live_changed;
-int g_live_tasks = 0;
+// Count of task objects alive. Never destroyed: a detached task thread may
+// still be ending while the process runs its static destructors.
+struct LiveTasks {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+};
+LiveTasks& Live() {
+  static LiveTasks* live = new LiveTasks;
+  return *live;
+}
 }  // namespace
 
 Task::Task(HWND window) : window_(window), thread_(std::make_unique<Thread>("Task_Thread")) {
   {
-    std::lock_guard<std::mutex> guard(g_live_mutex);
-    ++g_live_tasks;
+    std::lock_guard<std::mutex> guard(Live().mutex);
+    ++Live().count;
   }
   thread_->Start();
 }
@@ -26,14 +34,16 @@ Task::Task(HWND window) : window_(window), thread_(std::make_unique<Thread>("Tas
 // the loop and joins, which returns at once because Run has finished.
 Task::~Task() {
   thread_.reset();
-  std::lock_guard<std::mutex> guard(g_live_mutex);
-  --g_live_tasks;
-  g_live_changed.notify_all();
+  LiveTasks& live = Live();
+  std::lock_guard<std::mutex> guard(live.mutex);
+  --live.count;
+  live.changed.notify_all();
 }
 
 bool Task::WaitForAllTasks(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(g_live_mutex);
-  return g_live_changed.wait_for(lock, timeout, [] { return g_live_tasks == 0; });
+  LiveTasks& live = Live();
+  std::unique_lock<std::mutex> lock(live.mutex);
+  return live.changed.wait_for(lock, timeout, [&live] { return live.count == 0; });
 }
 
 void Task::Init() {
