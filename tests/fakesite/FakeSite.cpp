@@ -173,6 +173,12 @@ FakeSite::FakeSite() : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) 
     server.Post(".*", handler);
     server.Put(".*", handler);
     server.Delete(".*", handler);
+    // Answers go out at once (no wait for the peer's delayed ACK), a kept
+    // connection serves many blocks, and idle kept connections, which each
+    // hold a worker, leave enough workers for new ones.
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(1000);
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
   };
   install(*http_, false);
   install(*https_, true);
