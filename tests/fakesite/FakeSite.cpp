@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <stdexcept>
@@ -213,11 +214,8 @@ FakeSite::~FakeSite() {
   X509_free(static_cast<X509*>(ca_cert_));
   EVP_PKEY_free(static_cast<EVP_PKEY*>(server_key_));
   EVP_PKEY_free(static_cast<EVP_PKEY*>(ca_key_));
-  std::string command = "rm -rf '" + work_dir_ + "'";
-  if (work_dir_.rfind("/tmp/fakesite-", 0) == 0) {
-    int ignored = std::system(command.c_str());
-    (void)ignored;
-  }
+  std::error_code ignored;
+  std::filesystem::remove_all(work_dir_, ignored);
 }
 
 void FakeSite::MakeCertificates() {

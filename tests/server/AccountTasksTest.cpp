@@ -110,17 +110,7 @@ class AccountTasksTest : public ::testing::Test {
   testutil::ScopedSiteSettings settings_{site_};
 };
 
-int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  socklen_t length = sizeof(addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
+using servertest::ClosedPort;
 
 // --- login ------------------------------------------------------------------------
 

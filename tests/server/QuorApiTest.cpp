@@ -20,6 +20,7 @@
 #include "foundation/DataDir.h"
 #include "foundation/Profile.h"
 #include "server/QuorApi.h"
+#include "server/ServerTestUtil.h"
 #include "server/ServerSettings.h"
 #include "support/FakeSiteClient.h"
 #include "support/TestUtil.h"
@@ -28,18 +29,7 @@ namespace {
 
 std::string Md5(const std::string& text) { return FakeSite::Md5Hex(text); }
 
-// A loopback port nobody listens on.
-int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  socklen_t length = sizeof(addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
+using servertest::ClosedPort;
 
 class QuorApiTest : public ::testing::Test {
  protected:
