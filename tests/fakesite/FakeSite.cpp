@@ -164,9 +164,6 @@ FakeSite::FakeSite() : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) 
   if (!https_->is_valid()) throw std::runtime_error("fakesite: HTTPS server not valid");
 
   auto install = [this](httplib::Server& server, bool https) {
-    // Clients keep connections open between requests (block uploads run
-    // several at a time): enough workers that waiting ones never starve.
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     auto handler = [this, https](const httplib::Request& req, httplib::Response& res) {
       Dispatch(req, res, https);
     };
