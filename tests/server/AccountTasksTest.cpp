@@ -163,6 +163,17 @@ TEST_F(AccountTasksTest, WrongPasswordAndUnknownUserAreReported) {
   EXPECT_EQ(unknown.code, -626);
 }
 
+TEST_F(AccountTasksTest, UnreadableKeySendsAnEmptyPasswordAndTheServerDecides) {
+  site_.Route("GET", "/api/login/get_key", [](const FakeRequest&, httplib::Response& res) {
+    FakeSite::ReplyJson(res, R"({"code":0,"hash":"abc","key":"not a key"})");
+  });
+  LoginOutcome out = Login(FakeAccounts::kDemoName, FakeAccounts::kDemoPassword);
+  EXPECT_EQ(out.code, -662);
+  FakeRequest login = site_.LastRequestTo("/api/login/v2");
+  EXPECT_TRUE(login.Has("pwd"));
+  EXPECT_EQ(login.Param("pwd"), "");
+}
+
 TEST_F(AccountTasksTest, RefusedLoginGivesTheTransferCodeAndMissingValues) {
   ServerSettings s = testutil::SettingsFor(site_);
   s.hosts[static_cast<int>(ServerKind::kAccount)] = "127.0.0.1:" + std::to_string(ClosedPort());
@@ -294,6 +305,15 @@ TEST_F(RenewTokenTest, ExpiryUpToNowCountsAsExpired) {
   RenewRun run = Renew();
   EXPECT_TRUE(run.got_message);
   EXPECT_EQ(run.code, 100);
+  EXPECT_TRUE(site_.RequestsTo("/api/login/renewToken").empty());
+}
+
+TEST_F(RenewTokenTest, ExpiredKeyWithWindowZeroTellsNobodyAndLogsNothing) {
+  testutil::ScopedLogFile log;
+  SignInDemo(true, GetCurrentTs() - 5);
+  StartTask<RenewTokenTask>(HWND(0));
+  EXPECT_TRUE(AllTasksEnded());
+  EXPECT_FALSE(log.Contains("GetExpires:"));
   EXPECT_TRUE(site_.RequestsTo("/api/login/renewToken").empty());
 }
 
