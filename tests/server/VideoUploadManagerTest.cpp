@@ -239,6 +239,34 @@ TEST_F(VideoUploadManagerTest, FailedBlockPausesTheFileAndStartsTheNext) {
   ExpectArrivedWhole(failing);
 }
 
+TEST_F(VideoUploadManagerTest, NoSizeOnDiskGivesZeroPercentAndNoSuccess) {
+  engine_->SetUploadCount(1);
+  uploads_.Hold();
+  uploadInfo vanishing = MakeFile(1, 2 * kBlock);
+  uploadInfo missing = MakeFile(2, 100);
+  QFile::remove(QString::fromStdWString(missing.filepath));
+  Start(vanishing);
+  Start(missing);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Waiting() == 1 && log_.HasStatus(2, "pending"); }));
+  EXPECT_EQ(log_.For(2)[0].percent, 0);
+  // The file goes away while its first block is on the way: that block
+  // cannot finish it.
+  QFile::remove(QString::fromStdWString(vanishing.filepath));
+  uploads_.Release();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.For(1).size() == 1 && log_.For(2).size() == 2; }));
+  auto first = log_.For(1)[0];
+  EXPECT_TRUE(first.failed);
+  EXPECT_EQ(first.percent, 0);
+  EXPECT_FALSE(first.record.finished);
+  EXPECT_TRUE(first.record.paused);
+  EXPECT_EQ(first.record.offset, 0);
+  // The missing file started in the freed slot and failed without a request.
+  auto second = log_.For(2)[1];
+  EXPECT_TRUE(second.failed);
+  EXPECT_EQ(second.percent, 0);
+  EXPECT_TRUE(AttemptsOf("f2.mp4").empty());
+}
+
 TEST_F(VideoUploadManagerTest, FiveSecondEventOnlyWhenTheFileGoesOn) {
   uploadInfo ends_there = MakeFile(1, 5 * kBlock + 1);
   Start(ends_there);

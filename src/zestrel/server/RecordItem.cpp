@@ -4,17 +4,15 @@
 #include <QString>
 #include <QUrl>
 
-#include <cstdio>
 #include <ctime>
+
+#include "foundation/MiniDump.h"
 
 std::string GetCurrentTimeText() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char text[64];
-  std::snprintf(text, sizeof(text), "%d%02d%02d%2d%2d%2d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return text;
+  return MiniDump::GetTimeString(local);
 }
 
 std::string RecordItem::Format() const {

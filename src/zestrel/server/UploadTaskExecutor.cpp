@@ -24,6 +24,7 @@
 #include "platform/TaskRunner.h"
 #include "platform/WorkerPool.h"
 #include "server/NotifyDelegate.h"
+#include "server/QuorApiImpl.h"
 #include "server/ReportService.h"
 
 // Idle easy handles whose attempts succeeded. An attempt takes one (or makes
@@ -236,13 +237,13 @@ void UploadTaskExecutor::DoUploadBlock(const uploadInfo& record, bool* failed, q
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_URL, record.upload_url.c_str());
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Certificate and host name verified, the configured CA bundle, no
+    // signals, and only http and https for an address the server handed out.
+    QuorApiImpl::ApplyCommonOptions(handle);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendReply);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
     curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, 300L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
     CURLcode code = curl_easy_perform(handle);
     // The form and the error buffer must not outlive this attempt.
