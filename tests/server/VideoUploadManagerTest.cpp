@@ -427,6 +427,33 @@ TEST_F(UploadResumeTest, StopAllMidUploadThenANewEngineFinishesFromTheSavedRecor
   }
 }
 
+TEST_F(UploadResumeTest, LogoutForgetsEverythingAndIgnoresTheBlockInFlight) {
+  uploadInfo record = AddPart(3 * kBlock);
+  auto engine = std::make_shared<VideoUploadManager>();
+  ProgressLog log;
+  log.Attach(engine.get());
+  engine->Init();
+  uploads_.Hold();
+  engine->AddUpload(record);
+  engine->StartUpload(record);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Waiting() == 1; }));
+  engine->Logout();
+  engine->ContinueUpload(record.id);  // forgotten: starts nothing
+  uploads_.Release();
+  testutil::PumpEvents(std::chrono::milliseconds(200));
+  EXPECT_TRUE(log.events.empty());
+  EXPECT_EQ(AttemptsOf(record.filename).size(), 1u);
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(record.id).upload.offset, 0);
+
+  // After the next login the file starts again from what it is given.
+  engine->Init();
+  engine->StartUpload(record);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log.Finished(record.id); }));
+  EXPECT_EQ(uploads_.Md5(record.filename), LocalMd5(record));
+  engine->StopAll();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log.saved == 1; }));
+}
+
 TEST(VideoUploadManagerNoInit, StopAllBeforeInitEmitsAtOnce) {
   auto engine = std::make_shared<VideoUploadManager>();
   ProgressLog log;
