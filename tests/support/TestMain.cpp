@@ -12,6 +12,16 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                   : qgetenv("QT_QPA_PLATFORM"));
+  // Tests talk to loopback only. A request a test forgets to point at the
+  // stand-in site goes through a "proxy" on a closed loopback port and is
+  // refused at once, without a name lookup; the site itself (loopback) is
+  // reached directly. Programs the tests start inherit this.
+  qputenv("http_proxy", "http://127.0.0.1:9");
+  qputenv("https_proxy", "http://127.0.0.1:9");
+  qputenv("HTTPS_PROXY", "http://127.0.0.1:9");
+  qputenv("all_proxy", "http://127.0.0.1:9");
+  qputenv("no_proxy", "127.0.0.1,localhost,::1");
+  qputenv("NO_PROXY", "127.0.0.1,localhost,::1");
   ::testing::InitGoogleTest(&argc, argv);
   AtExitManager exit_manager;
   QApplication app(argc, argv);
