@@ -1,8 +1,6 @@
 #include "server/GetUgcInfoTask.h"
 
-#include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
-#include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
 #include "server/TaskMessages.h"
@@ -18,12 +16,5 @@ void GetUgcInfoTask::Run() {
   }
   LOG(INFO) << "get archive info task";
   reply_ = QuorApi().GetUgcInfo(aid_, access_key);
-  ParseError();
-
-  TaskResult result;
-  result.code = code_;
-  result.message = message_;
-  result.id = aid_;
-  result.data = GetJsonValue<JsonDict>(reply_, "data");
-  Notify(WM_TASK_GET_UGC_INFO, reinterpret_cast<WPARAM>(&result));
+  NotifyWithData(WM_TASK_GET_UGC_INFO, aid_);
 }

@@ -1,8 +1,6 @@
 #include "server/GetVideoStatTask.h"
 
-#include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
-#include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
 #include "server/TaskMessages.h"
@@ -18,12 +16,5 @@ void GetVideoStatTask::Run() {
   }
   LOG(INFO) << "get video status";
   reply_ = QuorApi().GetVideoStat(aid_, access_key);
-  ParseError();
-
-  TaskResult result;
-  result.code = code_;
-  result.message = message_;
-  result.id = aid_;
-  result.data = GetJsonValue<JsonDict>(reply_, "data");
-  Notify(WM_TASK_GET_VIDEO_STAT, reinterpret_cast<WPARAM>(&result));
+  NotifyWithData(WM_TASK_GET_VIDEO_STAT, aid_);
 }

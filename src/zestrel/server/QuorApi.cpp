@@ -95,6 +95,22 @@ std::string Url(ServerKind kind, const char* path) {
   return ServerSettings::Current().Url(kind, path);
 }
 
+
+// An endpoint call whose reply is logged (secrets masked) after its text.
+std::string LoggedGet(QuorApi* api, ServerKind kind, const char* path, const ParamMap& params,
+                      bool sign, const char* log_text) {
+  std::string reply = api->GetText(Url(kind, path), params, sign);
+  LOG(INFO) << log_text << QuorApi::MaskSecrets(reply);
+  return reply;
+}
+
+std::string LoggedPost(QuorApi* api, ServerKind kind, const char* path, const ParamMap& params,
+                       bool sign, const char* log_text) {
+  std::string reply = api->PostText(Url(kind, path), params, sign);
+  LOG(INFO) << log_text << QuorApi::MaskSecrets(reply);
+  return reply;
+}
+
 }  // namespace
 
 // --- Base64 -------------------------------------------------------------
@@ -425,9 +441,7 @@ std::string QuorApi::Login(const std::string& user_name, const std::string& pass
   params.emplace("userid", user_name);
   params.emplace("pwd", RsaEncrypt(public_key, hash + password));
   if (!captcha.empty()) params.emplace("captcha", captcha);
-  std::string reply = GetText(Url(ServerKind::kAccount, "/api/login/v2"), params, true);
-  LOG(INFO) << "login result " << MaskSecrets(reply);
-  return reply;
+  return LoggedGet(this, ServerKind::kAccount, "/api/login/v2", params, true, "login result ");
 }
 
 std::string QuorApi::GetCaptcha() {
@@ -443,15 +457,13 @@ std::string QuorApi::GetCaptcha() {
 std::string QuorApi::RenewToken(const std::string& access_key) {
   ParamMap params;
   params.emplace("access_key", access_key);
-  std::string reply = GetText(Url(ServerKind::kAccount, "/api/login/renewToken"), params, true);
-  LOG(INFO) << "renew token result " << MaskSecrets(reply);
-  return reply;
+  return LoggedGet(this, ServerKind::kAccount, "/api/login/renewToken", params, true,
+                   "renew token result ");
 }
 
 std::string QuorApi::Logout() {
-  std::string reply = GetText(Url(ServerKind::kAccount, "/api/login/logout"), ParamMap(), true);
-  LOG(INFO) << "logout result " << MaskSecrets(reply);
-  return reply;
+  return LoggedGet(this, ServerKind::kAccount, "/api/login/logout", ParamMap(), true,
+                   "logout result ");
 }
 
 std::string QuorApi::GetMyInfo(const std::string& access_key) {
@@ -476,9 +488,8 @@ std::string QuorApi::GetNotice(int count) {
   ParamMap params;
   params.emplace("tp", "uptool");
   params.emplace("count", std::to_string(count));
-  std::string reply = GetText(Url(ServerKind::kMainApi, "/x/web-show/notice"), params, false);
-  LOG(INFO) << "get notice result " << MaskSecrets(reply);
-  return reply;
+  return LoggedGet(this, ServerKind::kMainApi, "/x/web-show/notice", params, false,
+                   "get notice result ");
 }
 
 namespace {
@@ -487,9 +498,7 @@ std::string GetWithKey(QuorApi* api, ServerKind kind, const char* path, const st
                        const char* log_text) {
   ParamMap params;
   params.emplace("access_key", key);
-  std::string reply = api->GetText(ServerSettings::Current().Url(kind, path), params, false);
-  LOG(INFO) << log_text << QuorApi::MaskSecrets(reply);
-  return reply;
+  return LoggedGet(api, kind, path, params, false, log_text);
 }
 }  // namespace
 
@@ -518,9 +527,8 @@ std::string QuorApi::GetUserUgc(int page, const std::string& access_key) {
   params.emplace("pn", std::to_string(page));
   params.emplace("ps", "12");
   params.emplace("access_key", access_key);
-  std::string reply = GetText(Url(ServerKind::kArchiveApi, "/api/archive/all"), params, false);
-  LOG(INFO) << "get ugc info result " << MaskSecrets(reply);
-  return reply;
+  return LoggedGet(this, ServerKind::kArchiveApi, "/api/archive/all", params, false,
+                   "get ugc info result ");
 }
 
 std::string QuorApi::SearchUploadedVideo(const std::string& keyword, const std::string& access_key,
@@ -530,37 +538,32 @@ std::string QuorApi::SearchUploadedVideo(const std::string& keyword, const std::
   params.emplace("access_key", access_key);
   params.emplace("pagesize", std::to_string(page_size));
   params.emplace("page", std::to_string(page));
-  std::string reply =
-      GetText(Url(ServerKind::kArchiveApi, "/api/search/adminSubVideo"), params, true);
-  LOG(INFO) << "search uploaded video result " << MaskSecrets(reply);
-  return reply;
+  return LoggedGet(this, ServerKind::kArchiveApi, "/api/search/adminSubVideo", params, true,
+                   "search uploaded video result ");
 }
 
 std::string QuorApi::GetUgcInfo(int aid, const std::string& access_key) {
   ParamMap params;
   params.emplace("aid", std::to_string(aid));
   params.emplace("access_key", access_key);
-  std::string reply = GetText(Url(ServerKind::kArchiveApi, "/api/archive/view"), params, false);
-  LOG(INFO) << "get video info result " << MaskSecrets(reply);
-  return reply;
+  return LoggedGet(this, ServerKind::kArchiveApi, "/api/archive/view", params, false,
+                   "get video info result ");
 }
 
 std::string QuorApi::GetVideoStat(int aid, const std::string& access_key) {
   ParamMap params;
   params.emplace("aid", std::to_string(aid));
   params.emplace("access_key", access_key);
-  std::string reply = GetText(Url(ServerKind::kMainApi, "/archive_stat/stat"), params, false);
-  LOG(INFO) << "get video stat result " << MaskSecrets(reply);
-  return reply;
+  return LoggedGet(this, ServerKind::kMainApi, "/archive_stat/stat", params, false,
+                   "get video stat result ");
 }
 
 std::string QuorApi::SubmitVideo(const std::string& access_key, const std::string& aid) {
   ParamMap params;
   params.emplace("access_key", access_key);
   params.emplace("aid", aid);
-  std::string reply = GetText(Url(ServerKind::kArchiveApi, "/api/archive/submit"), params, false);
-  LOG(INFO) << "submit video result " << MaskSecrets(reply);
-  return reply;
+  return LoggedGet(this, ServerKind::kArchiveApi, "/api/archive/submit", params, false,
+                   "submit video result ");
 }
 
 std::string QuorApi::UploadCover(const std::string& access_key, const std::string& path) {
@@ -631,9 +634,8 @@ std::string QuorApi::CommitVideo(const std::string& access_key, const submitInfo
   params.emplace("description", SubmitDescription(info));
   if (info.mission_id != -1) params.emplace("mission_id", std::to_string(info.mission_id));
   params.emplace("access_key", access_key);
-  std::string reply = PostText(Url(ServerKind::kArchiveApi, "/api/archive/add"), params, true);
-  LOG(INFO) << "commit video result " << MaskSecrets(reply);
-  return reply;
+  return LoggedPost(this, ServerKind::kArchiveApi, "/api/archive/add", params, true,
+                    "commit video result ");
 }
 
 std::string QuorApi::ModifyVideo(const std::string& access_key, int, const submitInfo& info) {
@@ -648,9 +650,8 @@ std::string QuorApi::ModifyVideo(const std::string& access_key, int, const submi
   params.emplace("description", SubmitDescription(info));
   if (info.mission_id != -1) params.emplace("mission_id", std::to_string(info.mission_id));
   params.emplace("access_key", access_key);
-  std::string reply = PostText(Url(ServerKind::kArchiveApi, "/api/archive/edit"), params, true);
-  LOG(INFO) << "modify video result " << MaskSecrets(reply);
-  return reply;
+  return LoggedPost(this, ServerKind::kArchiveApi, "/api/archive/edit", params, true,
+                    "modify video result ");
 }
 
 std::string QuorApi::AddPart(const std::string& access_key, int aid, const videoInfo& part) {

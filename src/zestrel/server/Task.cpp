@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/GetJsonValue.h"
+#include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "platform/Thread.h"
 
@@ -69,4 +70,14 @@ void Task::ParseError() {
 LRESULT Task::Notify(UINT message, WPARAM wparam) {
   if (!window_) return 0;
   return SendMessageW(window_, message, wparam, reinterpret_cast<LPARAM>(this));
+}
+
+void Task::NotifyWithData(UINT message, int id) {
+  ParseError();
+  TaskResult result;
+  result.code = code_;
+  result.message = message_;
+  result.id = id;
+  result.data = GetJsonValue<JsonDict>(reply_, "data");
+  Notify(message, reinterpret_cast<WPARAM>(&result));
 }

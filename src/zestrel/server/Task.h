@@ -59,6 +59,10 @@ class Task : public std::enable_shared_from_this<Task> {
   // not 0; returns what the receiver returned.
   LRESULT Notify(UINT message, WPARAM wparam);
 
+  // Parses the kept reply's error fields and sends a result with code,
+  // message, id and the reply's "data" object.
+  void NotifyWithData(UINT message, int id);
+
   int code_ = -1;
   std::string message_;
   std::string reply_;
