@@ -11,6 +11,7 @@ MaskedDialog::MaskedDialog(QWidget* parent) : QWidget(parent) {
   setFixedSize(1020, 701);
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_QuitOnClose, false);  // closing the pane never ends the client
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_TranslucentBackground);
   if (parent) move(parent->x() + 5, parent->y());

@@ -22,6 +22,9 @@ UiBaseDialog::UiBaseDialog(QWidget* parent) : QFrame(parent) {
   setStyleSheet(QStringLiteral("QFrame{border-radius:4px;}"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose);
+  // Closing a dialog never ends the client, even while the main window is
+  // hidden in the notification area.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setFixedWidth(kDialogWidth);
   setMinimumHeight(kDialogMinHeight);
 

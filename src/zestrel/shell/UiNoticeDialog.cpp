@@ -31,6 +31,9 @@ UiNoticeDialog::~UiNoticeDialog() { ReleasePlace(); }
 void UiNoticeDialog::SetUp() {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose);
+  // A card closes by itself, often while the main window is hidden in the
+  // notification area; that must not end the client.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setStyleSheet(QStringLiteral("QWidget{border-radius:4px;}"));
   close_timer_ = new QTimer(this);

@@ -15,6 +15,7 @@ UiTransparentInformDialog::UiTransparentInformDialog(QWidget* parent) : QWidget(
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_QuitOnClose, false);  // closing the toast never ends the client
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   auto* layout = new QHBoxLayout(this);
   layout->setSpacing(0);
