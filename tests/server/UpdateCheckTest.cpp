@@ -150,6 +150,23 @@ TEST_F(UpdateCheckTest, UpperCaseMd5NeverMatches) {
   }
 }
 
+// An installer whose bytes cannot be read has no digest: it is not offered,
+// even when the configuration names no MD5 either.
+TEST_F(UpdateCheckTest, UnreadableInstallerIsNeverOffered) {
+  const std::string base = site_->HttpUrl("/winclient/uploader/lastest/");
+  state().InjectReply("/winclient/uploader/lastest/config.txt",
+                      nlohmann::json({{"version", "1.2.3"},
+                                      {"infourl", base + "notes.json"},
+                                      {"exeurl", base + "setup.bin"}})
+                          .dump());
+  ASSERT_TRUE(QDir().mkpath(installer_));  // present, but no file to read
+  const CaughtMessage& m = Check(false);
+  ASSERT_TRUE(m.update);
+  EXPECT_FALSE(m.update->list_read);
+  EXPECT_FALSE(m.update->failed);
+  EXPECT_TRUE(site_->RequestsTo("/winclient/uploader/lastest/notes.json").empty());
+}
+
 TEST_F(UpdateCheckTest, ErrorCodesAndMissingNotes) {
   state().InjectReply("/winclient/uploader/lastest/config.txt", R"({"code":-404})");
   const CaughtMessage& config_fail = Check(false);

@@ -113,8 +113,10 @@ void GetUpdateInfoTask::Run() {
 
   if (QFile::exists(path)) {
     // Exact comparison: the digest is lower-case hex, so a configuration
-    // written in upper case never matches.
-    if (GetFileMd5(QFile::encodeName(path).toStdString()) != info_.md5) {
+    // written in upper case never matches. A file that cannot be read has no
+    // digest and never matches either, not even a configuration without one.
+    const std::string digest = GetFileMd5(QFile::encodeName(path).toStdString());
+    if (digest.empty() || digest != info_.md5) {
       Report();
       DeleteInstaller(path);
       return;
