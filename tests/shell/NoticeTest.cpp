@@ -86,6 +86,8 @@ TEST_F(NoticeTest, TwelfthCardStaysHiddenEvenWhenShownAgain) {
     EXPECT_TRUE(card->isVisible());
   }
   EXPECT_EQ(UiNoticeDialog::PlacesMask(), 0x7ff);
+  // The twelfth card's timer runs out at once; the others keep their 5000 ms.
+  UiNoticeDialog::SetCloseDelayForTesting(0);
   UiNoticeDialog* twelfth = ResultCard();  // shown twice, as its caller does
   EXPECT_EQ(twelfth->Place(), -1);
   EXPECT_FALSE(twelfth->isVisible());
@@ -95,9 +97,10 @@ TEST_F(NoticeTest, TwelfthCardStaysHiddenEvenWhenShownAgain) {
 
   // Its timer still ends it; the other cards keep their places.
   QPointer<UiNoticeDialog> alive(twelfth);
-  twelfth->sltDisappear();
-  DeletePending();
-  EXPECT_TRUE(alive.isNull());
+  ASSERT_TRUE(testutil::WaitUntil([&] {
+    DeletePending();
+    return alive.isNull();
+  }));
   EXPECT_EQ(UiNoticeDialog::PlacesMask(), 0x7ff);
 }
 
