@@ -76,6 +76,10 @@ void ArchiveTaskTest::SetUp() {
 }
 
 void ArchiveTaskTest::TearDown() {
+  // Let every task end (a monitor pass, a download after its message)
+  // before the store, the profile, the site and the data folder go.
+  EXPECT_TRUE(testutil::WaitUntil(
+      [] { return Task::WaitForAllTasks(std::chrono::milliseconds(0)); }, std::chrono::seconds(20)));
   // Tasks may have made the store (without a database while logged out).
   Singleton<ArchiveStore>::Destroy();
   Singleton<DBHelper>::Destroy();

@@ -117,6 +117,38 @@ TEST_F(MonitorArchiveStateTaskTest, FinalStatesFailAndReturnedForChangesStaysWat
   EXPECT_EQ((std::vector<int>{returned, reviewing}), monitor_->WatchedAids());
 }
 
+// Every state the site can give: passed, finally failed, or still watched.
+TEST_F(MonitorArchiveStateTaskTest, EachStateIsReportedOrWatchedByItsKind) {
+  struct Case {
+    int state;
+    int reported;  // LPARAM of the report; -1: none, the id stays watched
+  } cases[] = {
+      {0, 1},     {-2, 0},    {-3, 0},    {-4, 0},    {-5, 0},    {-12, 0},   {-16, 0},
+      {-14, -1},  {1, -1},    {-1, -1},   {-6, -1},   {-7, -1},   {-8, -1},   {-9, -1},
+      {-10, -1},  {-11, -1},  {-13, -1},  {-15, -1},  {-20, -1},  {-30, -1},  {-100, -1},
+  };
+  std::vector<int> stays;
+  std::vector<std::pair<std::string, int>> expected;
+  for (const Case& c : cases) {
+    FakeArchiveState::Archive a;
+    a.owner_key = kAccessKey;
+    a.title = "state " + std::to_string(c.state);
+    a.state = c.state;
+    const int aid = state().AddArchive(a);
+    monitor_->AddAid(aid);
+    if (c.reported < 0) {
+      stays.push_back(aid);
+    } else {
+      expected.emplace_back(a.title, c.reported);
+    }
+  }
+  Pass();
+  std::vector<std::pair<std::string, int>> reported;
+  for (const CaughtMessage& m : Reports()) reported.emplace_back(m.title, static_cast<int>(m.lparam));
+  EXPECT_EQ(expected, reported);
+  EXPECT_EQ(stays, monitor_->WatchedAids());
+}
+
 TEST_F(MonitorArchiveStateTaskTest, FailedRequestsKeepTheArchiveWatched) {
   const int aid = Commit("unreachable");
   monitor_->AddAid(aid);
