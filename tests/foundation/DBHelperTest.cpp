@@ -177,7 +177,10 @@ TEST_F(DBHelperTest, TagColumnSplitting) {
       {"a, b", {"a", "b"}},
       {"", {}},
       {" solo ", {"solo"}},
-      {"x,,y, ", {"x", "y"}},
+      // Every piece counts, also an empty one: the list keeps its length.
+      {"x,,y, ", {"x", "", "y", ""}},
+      {",a", {"", "a"}},
+      {" ", {""}},
   };
   DBHelper* db = DBHelper::GetInstance();
   for (const TagCase& c : cases) {

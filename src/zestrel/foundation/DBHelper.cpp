@@ -9,10 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
-
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
+#include "foundation/TagText.h"
 #include "platform/Logging.h"
 
 const char DBHelper::kCreateArchiveTable[] =
@@ -144,32 +143,6 @@ const char* ResultCodeName(int code) {
   return "SQLITE_UNKNOWN";
 }
 
-std::string JoinTags(const std::vector<std::string>& tags) {
-  std::string joined;
-  for (size_t i = 0; i < tags.size(); ++i) {
-    if (i) joined += ',';
-    joined += tags[i];
-  }
-  return joined;
-}
-
-// Splits at "," and trims blanks from each piece; empty pieces are dropped.
-std::vector<std::string> SplitTags(const std::string& joined) {
-  std::vector<std::string> tags;
-  size_t start = 0;
-  while (start <= joined.size()) {
-    size_t comma = joined.find(',', start);
-    if (comma == std::string::npos) comma = joined.size();
-    size_t begin = start;
-    size_t end = comma;
-    while (begin < end && std::isspace(static_cast<unsigned char>(joined[begin]))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(joined[end - 1]))) --end;
-    if (end > begin) tags.push_back(joined.substr(begin, end - begin));
-    start = comma + 1;
-  }
-  return tags;
-}
-
 std::string ToUtf8(const std::wstring& text) { return QString::fromStdWString(text).toStdString(); }
 
 std::wstring FromUtf8(const std::string& text) {
@@ -185,7 +158,7 @@ void BindArchive(SQLite::Statement& statement, const ugcInfo& info) {
   statement.bind(5, info.refer);
   statement.bind(6, info.cover_url);
   statement.bind(7, info.cover_path);
-  statement.bind(8, JoinTags(info.tag));
+  statement.bind(8, tag_text::Join(info.tag));
   statement.bind(9, info.description);
   statement.bind(10, info.copyright);
   statement.bind(11, info.state);
@@ -479,7 +452,7 @@ void DBHelper::GetUgcInfo(std::map<qint64, ugcInfo>& archives) {
       info.refer = query.getColumn(5).getString();
       info.cover_url = query.getColumn(6).getString();
       info.cover_path = query.getColumn(7).getString();
-      info.tag = SplitTags(query.getColumn(8).getString());
+      info.tag = tag_text::Split(query.getColumn(8).getString());
       info.description = query.getColumn(9).getString();
       info.copyright = query.getColumn(10).getInt();
       info.state = query.getColumn(11).getInt();

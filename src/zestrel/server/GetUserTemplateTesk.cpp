@@ -4,6 +4,7 @@
 
 #include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
+#include "foundation/TagText.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/JsonFields.h"
@@ -11,14 +12,6 @@
 #include "server/TaskMessages.h"
 
 namespace {
-
-std::string Trim(const std::string& text) {
-  const char* blanks = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  const auto last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
 
 // A decimal integer held in a JSON string, read the way a stream reads it
 // (leading digits count); the field keeps its value when nothing is read.
@@ -36,17 +29,7 @@ void ReadIntText(const nlohmann::json& dict, const char* key, int* out) {
 GetUserTemplateTask::GetUserTemplateTask(HWND window) : Task(window) {}
 
 std::vector<std::string> GetUserTemplateTask::SplitTags(const std::string& tags) {
-  std::vector<std::string> pieces;
-  if (tags.empty()) return pieces;
-  std::string::size_type start = 0;
-  while (true) {
-    const auto comma = tags.find(',', start);
-    pieces.push_back(Trim(tags.substr(start, comma == std::string::npos ? std::string::npos
-                                                                        : comma - start)));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return pieces;
+  return tag_text::Split(tags);
 }
 
 int GetUserTemplateTask::ArcType(const std::string& text) {
