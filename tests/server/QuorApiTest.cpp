@@ -277,6 +277,18 @@ TEST(RsaEncryptTest, AnythingButAPublicKeyGivesAnEmptyText) {
   EXPECT_TRUE(log.Contains("RSA pubkey is empty!"));
 }
 
+// A key whose block is exactly the padding (an 88-bit modulus) leaves no room
+// for any byte of the text: it must fail, not encrypt empty chunks forever.
+TEST(RsaEncryptTest, KeyTooSmallForTheTextGivesAnEmptyText) {
+  testutil::ScopedLogFile log;
+  const std::string tiny_key =
+      "-----BEGIN PUBLIC KEY-----\n"
+      "MCcwDQYJKoZIhvcNAQEBBQADFgAwEwIMAMOh8OHSw7Sllod5AgMBAAE=\n"
+      "-----END PUBLIC KEY-----\n";
+  EXPECT_EQ(QuorApi::RsaEncrypt(tiny_key, "hash+password"), "");
+  EXPECT_TRUE(log.Contains("RSA encrypt error!"));
+}
+
 TEST(MaskSecretsTest, HidesKeyValuesInReplies) {
   const std::string reply = R"({"code":0,"access_key":"0123456789abcdef","mid":5, "refresh_token" : "feedfacecafe"})";
   const std::string masked = QuorApi::MaskSecrets(reply);

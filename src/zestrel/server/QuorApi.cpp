@@ -274,9 +274,13 @@ std::string QuorApi::RsaEncrypt(const std::string& pem_public_key, const std::st
     return std::string();
   }
   const size_t block = static_cast<size_t>(EVP_PKEY_get_size(key));
-  const size_t chunk = block - 11;
+  // PKCS#1 v1.5 padding takes 11 bytes of every block; a key with no room
+  // left for the text (a modulus of 88 bits or less, from the server's reply)
+  // would otherwise encrypt empty chunks without ever moving on.
+  const size_t padding = 11;
+  const size_t chunk = block > padding ? block - padding : 0;
   std::string cipher;
-  bool ok = true;
+  bool ok = chunk > 0;
   EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
   if (!ctx || EVP_PKEY_encrypt_init(ctx) <= 0 ||
       EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) <= 0) {
