@@ -193,6 +193,21 @@ TEST_F(UploadEndpointTest, CoverFailuresGiveEmptyOrTheCodeText) {
   EXPECT_EQ(refused.UploadCover("k", path.toStdString()), "{\"code\": 7}");
 }
 
+// A folder in place of the file is no file to upload (reading one as a
+// file reports an absurd length).
+TEST_F(UploadEndpointTest, FolderInPlaceOfTheFileSendsNothing) {
+  testutil::ScopedLogFile log;
+  const QString folder = home_.Home() + "/folder.png";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QuorApi cover;
+  EXPECT_EQ(cover.UploadCover("k", folder.toStdString()), "");
+  EXPECT_TRUE(log.Contains("Cover path NOT exists! "));
+  QuorApi logfile;
+  EXPECT_EQ(logfile.UploadLogFile("k", "dev", "1", folder.toStdString()), "");
+  EXPECT_TRUE(log.Contains("logfile path NOT exists! "));
+  EXPECT_TRUE(site_->Requests().empty());
+}
+
 TEST_F(UploadEndpointTest, RecordsGoAsARawBody) {
   QuorApi api;
   const std::string body = "a\x01" "b\x02" "c&d=e";

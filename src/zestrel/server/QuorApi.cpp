@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <csignal>
@@ -50,12 +51,16 @@ std::string HeaderSafe(const std::string& value) {
   return out;
 }
 
-// Reads the whole file to upload; logs missing_line when it cannot be
-// opened and short_line when it cannot be read whole.
+// Reads the whole file to upload; logs missing_line when it is no regular
+// file or cannot be opened and short_line when it cannot be read whole. (A
+// folder opens like a file but reports a length no buffer can hold.)
 bool ReadForUpload(const std::string& path, const std::string& missing_line,
                    const char* short_line, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  struct stat info {};
+  std::ifstream in;
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    in.open(path, std::ios::binary);
+  if (!in.is_open() || !in) {
     LOG(ERROR) << missing_line;
     return false;
   }
