@@ -111,6 +111,34 @@ TEST_F(VideoUploadManagerTest, PauseFreesTheSlotAndTheBlockInFlightReportsPaused
   ExpectArrivedWhole(records[0]);
 }
 
+TEST_F(VideoUploadManagerTest, PauseAndContinueWhileABlockIsOnTheWayKeepOneChain) {
+  uploads_.Hold();
+  uploadInfo record = MakeFile(1, 2 * kBlock);
+  Start(record);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Waiting() == 1; }));
+  engine_->PauseUpload(1);
+  engine_->ContinueUpload(1);
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  // The block on the way carries the chain on; no second copy of it goes out.
+  EXPECT_EQ(uploads_.Waiting(), 1);
+  uploads_.Release();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(1); }));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return ReportCount("uploadtool_upload_success") == 1; }));
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  auto attempts = AttemptsOf("f1.mp4");
+  ASSERT_EQ(attempts.size(), 2u);
+  EXPECT_EQ(attempts[0].start, 0);
+  EXPECT_EQ(attempts[1].start, kBlock);
+  // Finished once: one "upload success" signal and one usage event.
+  auto events = log_.For(1);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_FALSE(events[0].record.paused);
+  EXPECT_EQ(events[0].percent, 50);
+  EXPECT_EQ(events[1].status, "upload success");
+  EXPECT_EQ(ReportCount("uploadtool_upload_success"), 1);
+  ExpectArrivedWhole(record);
+}
+
 TEST_F(VideoUploadManagerTest, ProgressOfAMultiBlockFile) {
   uploadInfo record = MakeFile(1, 2500000);
   Start(record);

@@ -121,7 +121,7 @@ void VideoUploadManager::DoStartUpload(uploadInfo record) {
   if (stored.finished || running_.count(id)) return;
   if (static_cast<int>(running_.size()) < upload_count_) {
     running_.insert(id);
-    if (executor_) executor_->UploadBlock(stored);
+    SendBlockLocked(stored);
     return;
   }
   // A file already waiting keeps its one place in the queue: a second entry
@@ -201,15 +201,31 @@ void VideoUploadManager::PushAndRun() {
   running_.insert(id);
   uploadInfo copy = it->second;
   auto self = Self();
-  work_thread_->PostTask([self, copy] {
-    if (self->executor_) self->executor_->UploadBlock(copy);
-  });
+  work_thread_->PostTask([self, copy] { self->SendBlock(copy); });
+}
+
+void VideoUploadManager::SendBlock(const uploadInfo& record) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  SendBlockLocked(record);
+}
+
+void VideoUploadManager::SendBlockLocked(const uploadInfo& record) {
+  // A file paused and started again while its block was on the way keeps
+  // that block: its result goes on with the chain. A second block now would
+  // run two chains for one file, each sending every block and finishing it.
+  if (!executor_ || in_flight_.count(record.id)) return;
+  in_flight_.insert(record.id);
+  executor_->UploadBlock(record);
 }
 
 void VideoUploadManager::FinishBlock(const uploadInfo& record, bool* failed, qint64* speed,
                                      qint64* server_size) {
-  if (stop_event_.IsSignaled()) return;
   const qint64 id = record.id;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    in_flight_.erase(id);
+  }
+  if (stop_event_.IsSignaled()) return;
   const qint64 disk_size = SizeOnDisk(record);
   const int start_percent = Percent(record.offset, disk_size, false);
 
@@ -264,7 +280,7 @@ void VideoUploadManager::FinishBlock(const uploadInfo& record, bool* failed, qin
     Report("uploadtool_upload_5sec", "speed:" + speed_text.toStdString());
   }
   emit sigUpdateProgress(stored, percent, speed_text, false, remaining);
-  if (executor_) executor_->UploadBlock(stored);
+  SendBlockLocked(stored);
 }
 
 QString FormatRemainingTime(qint64 seconds) {

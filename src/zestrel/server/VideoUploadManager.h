@@ -78,6 +78,8 @@ class VideoUploadManager : public QObject, public NotifyDelegate {
   void DoStoreData();
   void PushAndRun();
   void PostPushAndRun();
+  void SendBlock(const uploadInfo& record);
+  void SendBlockLocked(const uploadInfo& record);
   void SaveRecordsLocked();
 
   std::shared_ptr<UploadTaskExecutor> executor_;
@@ -88,6 +90,8 @@ class VideoUploadManager : public QObject, public NotifyDelegate {
   std::map<qint64, uploadInfo> uploads_;
   std::set<qint64> running_;
   std::deque<qint64> pending_;
+  // ids with a block handed to the executor whose result has not come back.
+  std::set<qint64> in_flight_;
   int upload_count_ = kDefaultUploadCount;
 };
 
