@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "server/NotifyDelegate.h"
@@ -185,6 +191,187 @@ TEST_F(UploadTaskExecutorTest, ShutdownWaitsForEveryPostedBlock) {
   EXPECT_EQ(uploads_.CompleteFiles(), 3);
   // The results still arrive.
   EXPECT_TRUE(testutil::WaitUntil([&] { return delegate_->results.size() == 3; }));
+}
+
+// A loopback HTTP endpoint that keeps every request byte for byte (header
+// and form-part order included) and answers each with a fixed reply.
+class RawCapture {
+ public:
+  explicit RawCapture(std::string reply_body, int status = 200)
+      : reply_body_(std::move(reply_body)), status_(status) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    socklen_t length = sizeof(addr);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length);
+    port_ = ntohs(addr.sin_port);
+    listen(listener_, 8);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~RawCapture() {
+    stop_ = true;
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::vector<std::string> Requests() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return requests_;
+  }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      int fd = accept(listener_, nullptr, nullptr);
+      if (fd < 0) return;
+      std::string request;
+      char buffer[65536];
+      size_t header_end = std::string::npos;
+      size_t body_length = 0;
+      bool continued = false;
+      while (true) {
+        ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<size_t>(n));
+        if (header_end == std::string::npos) {
+          header_end = request.find("\r\n\r\n");
+          if (header_end == std::string::npos) continue;
+          header_end += 4;
+          const std::string headers = request.substr(0, header_end);
+          size_t at = headers.find("Content-Length: ");
+          if (at != std::string::npos) body_length = std::stoul(headers.substr(at + 16));
+          if (!continued && headers.find("Expect: 100-continue") != std::string::npos) {
+            const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            send(fd, kContinue, sizeof(kContinue) - 1, MSG_NOSIGNAL);
+            continued = true;
+          }
+        }
+        if (request.size() >= header_end + body_length) break;
+      }
+      {
+        std::lock_guard<std::mutex> guard(mutex_);
+        requests_.push_back(request);
+      }
+      const std::string reply = "HTTP/1.1 " + std::to_string(status_) +
+                                " X\r\nContent-Type: application/json\r\nContent-Length: " +
+                                std::to_string(reply_body_.size()) +
+                                "\r\nConnection: close\r\n\r\n" + reply_body_;
+      send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+      close(fd);
+    }
+  }
+
+  std::string reply_body_;
+  int status_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+// Positions of each needle in text, searched one after the other; npos for
+// a needle that does not follow the one before it.
+std::vector<size_t> InOrder(const std::string& text, const std::vector<std::string>& needles) {
+  std::vector<size_t> found;
+  size_t from = 0;
+  for (const std::string& needle : needles) {
+    size_t at = text.find(needle, from);
+    found.push_back(at);
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  return found;
+}
+
+TEST_F(UploadTaskExecutorTest, BlockRequestKeepsItsHeaderAndPartOrder) {
+  RawCapture server(R"({"files":[{"size":2500000}]})");
+  uploadInfo record = MakeFile(1, 2500000);
+  record.upload_url = server.Url("/upload/f1.mp4");
+  BlockResults::Result result = Send(record, 2097152);
+  EXPECT_FALSE(result.failed);
+  EXPECT_EQ(result.server_size, 2500000);
+  std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const std::string& request = requests[0];
+  const size_t header_end = request.find("\r\n\r\n");
+  ASSERT_NE(header_end, std::string::npos);
+  const std::string headers = request.substr(0, header_end + 2);
+  const std::string body = request.substr(header_end + 4);
+  EXPECT_EQ(headers.rfind("POST /upload/f1.mp4 HTTP/1.1\r\n", 0), 0u) << headers;
+
+  const std::vector<std::string> header_lines = {
+      "\r\nAccept: application/json, text/javascript, */*; q=0.01\r\n",
+      "\r\nAccept-Language: zh-CN,en-US;q=0.7,en;q=0.3\r\n",
+      "\r\nContent-Range: bytes 2097152-2499999/2500000\r\n",
+      "\r\nContent-Disposition: attachment; filename=\"f1.mp4\"\r\n",
+      "\r\nConnection: keep-alive\r\n"};
+  std::vector<size_t> at = InOrder(headers, header_lines);
+  ASSERT_EQ(at.size(), header_lines.size()) << headers;
+  EXPECT_NE(at.back(), std::string::npos) << headers;
+
+  // Eleven empty parts in their order, then the block as a file.
+  std::vector<std::string> parts;
+  for (const char* name : {"litpic", "body", "arctype", "orig_av", "comefrom", "mission_id",
+                           "typeid", "title", "tags", "keywords_change", "description"}) {
+    parts.push_back(std::string("Content-Disposition: form-data; name=\"") + name +
+                    "\"\r\n\r\n\r\n--");
+  }
+  parts.push_back(
+      "Content-Disposition: form-data; name=\"files[]\"; filename=\"f1.mp4\"\r\n"
+      "Content-Type: video/mp4\r\n\r\n");
+  at = InOrder(body, parts);
+  ASSERT_EQ(at.size(), parts.size()) << body.substr(0, 2000);
+  ASSERT_NE(at.back(), std::string::npos) << body.substr(0, 2000);
+
+  QFile file(QString::fromStdWString(record.filepath));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  file.seek(2097152);
+  const QByteArray tail = file.readAll();
+  ASSERT_EQ(tail.size(), 402848);
+  const size_t data_at = at.back() + parts.back().size();
+  EXPECT_EQ(body.compare(data_at, static_cast<size_t>(tail.size()),
+                         std::string(tail.constData(), static_cast<size_t>(tail.size()))),
+            0);
+  EXPECT_EQ(body.compare(data_at + static_cast<size_t>(tail.size()), 4, "\r\n--"), 0);
+}
+
+struct ReplyCase {
+  const char* name;
+  int status;
+  const char* body;
+  qint64 server_size;
+};
+
+TEST_F(UploadTaskExecutorTest, ServerSizeFromTheReply) {
+  const ReplyCase cases[] = {
+      {"size held", 200, R"({"files":[{"size":300000}]})", 300000},
+      {"error status still counts", 500, R"({"files":[{"size":7}]})", 7},
+      {"no files", 200, R"({"code":0})", 0},
+      {"empty files", 200, R"({"files":[]})", 0},
+      {"size as text", 200, R"({"files":[{"size":"12"}]})", 0},
+      {"no json", 200, "<html>busy</html>", 0},
+      // A negative figure is no size: the file goes on from byte 0 rather
+      // than from an offset before its start.
+      {"negative size", 200, R"({"files":[{"size":-5}]})", 0},
+  };
+  uploadInfo record = MakeFile(1, 300000);
+  for (const ReplyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawCapture server(c.body, c.status);
+    record.upload_url = server.Url("/upload/f1.mp4");
+    BlockResults::Result result = Send(record, 0);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(result.server_size, c.server_size);
+    EXPECT_EQ(server.Requests().size(), 1u);
+  }
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ size_t AppendReply(char* data, size_t size, size_t count, void* arg) {
   return size * count;
 }
 
-// "files"[0]."size" of the reply, or 0.
+// "files"[0]."size" of the reply, or 0. A negative figure counts as no size
+// (the file goes on from byte 0, never from before its start).
 qint64 ServerSize(const std::string& reply) {
   nlohmann::json value = nlohmann::json::parse(reply, nullptr, false);
   if (!value.is_object()) return 0;
@@ -110,7 +111,7 @@ qint64 ServerSize(const std::string& reply) {
   if (!first.is_object()) return 0;
   auto size = first.find("size");
   if (size == first.end() || !size->is_number_integer()) return 0;
-  return size->get<qint64>();
+  return std::max<qint64>(0, size->get<qint64>());
 }
 
 // The read buffer of the pool thread, reused by every block it runs.
