@@ -459,6 +459,7 @@ std::string QuorApi::GetCaptcha() {
     LOG(ERROR) << "get captcha error, " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
     return "{code:" + std::to_string(reply.code) + "}";
   }
+  // The picture is binary: its size stands in for the bytes in the log line.
   LOG(INFO) << "captcha is " << reply.body.size() << " bytes";
   return reply.body;
 }
@@ -489,6 +490,7 @@ std::string QuorApi::GetFace(const std::string& face_url) {
     LOG(ERROR) << "get face error, " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
     return "{code:" + std::to_string(reply.code) + "}";
   }
+  // The picture is binary: its size stands in for the bytes in the log line.
   LOG(INFO) << "face is " << reply.body.size() << " bytes";
   return reply.body;
 }
