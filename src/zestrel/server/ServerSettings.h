@@ -22,7 +22,7 @@
 //   [feedback]
 //   address=feedback@example.com
 //   [tls]
-//   ca_bundle=/path/to/ca.pem          ; trusted in addition to nothing else
+//   ca_bundle=/path/to/ca.pem          ; trusted besides the system's certificates
 //
 // A host may carry a port ("127.0.0.1:8443"). Missing keys keep their
 // defaults. TLS peer and host verification is always on.
