@@ -165,6 +165,18 @@ TEST_F(QuorApiTest, TlsIsVerifiedAgainstTheConfiguredCa) {
   EXPECT_TRUE(site().RequestsTo("/api/login/get_key").empty());
 }
 
+// The device id is the statistics server's reply body: line breaks in it
+// must not start headers of their own.
+TEST_F(QuorApiTest, DeviceIdCannotAddHeaders) {
+  QuorApi api;
+  api.PostWithKelmo(site().HttpUrl("/test/echo"), ParamMap{{"a", "1"}}, "dev\r\nX-Injected: 1", false);
+  FakeRequest req = site().LastRequestTo("/test/echo");
+  ASSERT_EQ(req.method, "POST");
+  EXPECT_EQ(req.Header("Kelmo"), "devX-Injected: 1");
+  EXPECT_EQ(req.Header("X-Injected"), "");
+  EXPECT_EQ(req.body, "a=1");
+}
+
 TEST_F(QuorApiTest, EscapeSpecialCharsEscapesExactlyEightCharacters) {
   EXPECT_EQ(QuorApi::EscapeSpecialChars(" #%&+/=?"), "%20%23%25%26%2B%2F%3D%3F");
   EXPECT_EQ(QuorApi::EscapeSpecialChars("a-b_c.d~e,f;g:h@ü\n"), "a-b_c.d~e,f;g:h@ü\n");
