@@ -249,6 +249,8 @@ TEST_F(ProfileTest, DeviceIdentifier) {
       {"fetched", nullptr, "dev-1234", true},
       {"failed request", nullptr, "{ \"code\":7}", false},
       {"empty reply", nullptr, "", false},
+      {"error page", nullptr, "<html><body>502 Bad Gateway</body></html>", false},
+      {"text with a line break", nullptr, "Service Unavailable\r\n", false},
       {"already known", R"({"kelmo": "from-file"})", "dev-9", false},
   };
   for (const KelmoCase& c : cases) {

@@ -22,8 +22,18 @@ ProfileImpl::KelmoFetcher& Fetcher() {
 }
 
 // A failed request yields an empty text or a small failure object such as
-// { "code":7}; neither is a device identifier.
-bool IsUsableKelmo(const std::string& text) { return !text.empty() && text.front() != '{'; }
+// { "code":7}; a server or proxy that answers with an error status hands
+// back its error page. None of these is a device identifier, which is one
+// word without blanks or control characters, and keeping one would send it
+// with every request and usage report from then on.
+bool IsUsableKelmo(const std::string& text) {
+  if (text.empty() || text.front() == '{' || text.front() == '<') return false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
 
 void ReadInt(const nlohmann::json& object, const char* name, int* field) {
   auto it = object.find(name);
