@@ -17,6 +17,8 @@
 #include <chrono>
 #include <ctime>
 
+#include <nlohmann/json.hpp>
+
 #include "fakesite/FakeAccountRoutes.h"
 #include "fakesite/FakeSite.h"
 #include "foundation/Profile.h"
@@ -400,6 +402,26 @@ TEST_F(UserInfoTest, DefaultFaceGivesNoPath) {
   EXPECT_EQ(info.user_name, "演示用户");
   EXPECT_TRUE(info.face_path.isEmpty());
   EXPECT_TRUE(site_.RequestsTo("/images/member/noface.gif").empty());
+}
+
+// The face address comes from the reply: only http and https are fetched,
+// so a "file://" address cannot copy a local file into the user folder.
+TEST_F(UserInfoTest, FaceAddressOtherThanHttpIsNotFetched) {
+  const QString secret = home_.Home() + "/secret.txt";
+  {
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("local secret");
+  }
+  const std::string face = "file://" + secret.toStdString();
+  site_.Route("GET", "/api/myinfo", [face](const FakeRequest&, httplib::Response& res) {
+    FakeSite::ReplyJson(res, nlohmann::json{{"code", 0}, {"uname", "u"}, {"face", face}}.dump());
+  });
+  SignInDemo();
+  UserInfo info = Run();
+  EXPECT_EQ(info.user_name, "u");
+  EXPECT_FALSE(QFile::exists(home_.DataDir() + "/" + QString::number(FakeAccounts::kDemoMid) +
+                             "/secret.txt"));
 }
 
 TEST_F(UserInfoTest, NoAccessKeyGivesWparamZeroAndNoRequest) {
