@@ -51,8 +51,8 @@ inline int ThreadCount() {
   return count;
 }
 
-// A loopback port nobody listens on (connections to it are refused).
-inline int ClosedPort() {
+// A TCP socket bound to a free loopback port; *port receives the port.
+inline int BoundLoopbackSocket(int* port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -60,8 +60,15 @@ inline int ClosedPort() {
   bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
   socklen_t length = sizeof(addr);
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-  close(fd);
-  return ntohs(addr.sin_port);
+  *port = ntohs(addr.sin_port);
+  return fd;
+}
+
+// A loopback port nobody listens on (connections to it are refused).
+inline int ClosedPort() {
+  int port = 0;
+  close(BoundLoopbackSocket(&port));
+  return port;
 }
 
 }  // namespace servertest

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "server/NotifyDelegate.h"
 #include "server/UploadTaskExecutor.h"
+#include "ServerTestUtil.h"
 #include "UploadTestSupport.h"
 
 namespace {
@@ -199,14 +199,7 @@ class RawCapture {
  public:
   explicit RawCapture(std::string reply_body, int status = 200)
       : reply_body_(std::move(reply_body)), status_(status) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    socklen_t length = sizeof(addr);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length);
-    port_ = ntohs(addr.sin_port);
+    listener_ = servertest::BoundLoopbackSocket(&port_);
     listen(listener_, 8);
     thread_ = std::thread([this] { Serve(); });
   }
