@@ -135,6 +135,26 @@ class UploadFixture : public ::testing::Test {
     return count;
   }
 
+  // The argument texts (decoded) of the usage records with this event id
+  // that reached the site so far, in order.
+  std::vector<std::string> ReportArgs(const std::string& eid) {
+    std::vector<std::string> bodies;
+    {
+      auto lock = site_.Lock();
+      bodies = site_.Module<FakeAccountState>().reports;
+    }
+    const std::string needle = "||eid=" + eid + "&args=";
+    std::vector<std::string> args;
+    for (const std::string& body : bodies) {
+      for (size_t at = body.find(needle); at != std::string::npos; at = body.find(needle, at + 1)) {
+        const size_t start = at + needle.size();
+        const std::string encoded = body.substr(start, body.find('\x02', start) - start);
+        args.push_back(QByteArray::fromPercentEncoding(QByteArray::fromStdString(encoded)).toStdString());
+      }
+    }
+    return args;
+  }
+
   std::vector<UploadAttempt> AttemptsOf(const std::string& name) {
     std::vector<UploadAttempt> out;
     for (const UploadAttempt& a : uploads_.Attempts())

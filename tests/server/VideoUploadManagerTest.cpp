@@ -1,3 +1,5 @@
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +18,12 @@ namespace {
 using upload_test::ProgressLog;
 using upload_test::UploadFixture;
 constexpr qint64 kBlock = 1048576;
+
+// "speed:" followed by a speed text and nothing else.
+bool IsSpeedArgs(const std::string& args) {
+  static const QRegularExpression shape(QStringLiteral("^speed:(小于1KB/S|\\d+[KMG]B/S)$"));
+  return shape.match(QString::fromStdString(args)).hasMatch();
+}
 
 class VideoUploadManagerTest : public UploadFixture {
  protected:
@@ -137,6 +145,34 @@ TEST_F(VideoUploadManagerTest, PauseAndContinueWhileABlockIsOnTheWayKeepOneChain
   EXPECT_EQ(events[1].status, "upload success");
   EXPECT_EQ(ReportCount("uploadtool_upload_success"), 1);
   ExpectArrivedWhole(record);
+}
+
+TEST_F(VideoUploadManagerTest, ChangingTheUploadCountStopsAndStartsNothingByItself) {
+  engine_->SetUploadCount(2);
+  uploads_.Hold();
+  std::vector<uploadInfo> records;
+  for (qint64 id = 1; id <= 3; ++id) records.push_back(MakeFile(id, 2 * kBlock));
+  Start(records[0]);
+  Start(records[1]);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Waiting() == 2; }));
+  engine_->SetUploadCount(1);
+  Start(records[2]);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.HasStatus(3, "pending"); }));
+  // Raising the count starts no waiting file by itself.
+  engine_->SetUploadCount(3);
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_EQ(uploads_.Waiting(), 2);
+  EXPECT_TRUE(AttemptsOf("f3.mp4").empty());
+  // Lowered again below the two running files: both go on to the end, and
+  // the waiting file starts only when both have ended.
+  engine_->SetUploadCount(1);
+  uploads_.Release();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return AllFinished(records); }));
+  auto attempts = uploads_.Attempts();
+  ASSERT_EQ(attempts.size(), 6u);
+  EXPECT_EQ(attempts[4].name, "f3.mp4");
+  EXPECT_EQ(attempts[5].name, "f3.mp4");
+  for (const uploadInfo& r : records) ExpectArrivedWhole(r);
 }
 
 TEST_F(VideoUploadManagerTest, ProgressOfAMultiBlockFile) {
@@ -261,6 +297,11 @@ TEST_F(VideoUploadManagerTest, FailedBlockPausesTheFileAndStartsTheNext) {
   ASSERT_TRUE(testutil::WaitUntil([&] {
     return ReportCount("uploadtool_upload_break") == 4 && ReportCount("uploadtool_upload_fail") == 1;
   }));
+  EXPECT_EQ(ReportArgs("uploadtool_upload_fail"),
+            std::vector<std::string>{"filename:f1.mp4;speed:小于1KB/S;filesize:3145728"});
+  auto success = ReportArgs("uploadtool_upload_success");  // the 1000-byte file
+  ASSERT_EQ(success.size(), 1u);
+  EXPECT_TRUE(IsSpeedArgs(success[0])) << success[0];
 
   engine_->ContinueUpload(1);
   ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(1); }));
@@ -309,6 +350,9 @@ TEST_F(VideoUploadManagerTest, FiveSecondEventOnlyWhenTheFileGoesOn) {
   ASSERT_TRUE(testutil::WaitUntil([&] { return ReportCount("uploadtool_upload_success") == 2; }));
   testutil::PumpEvents(std::chrono::milliseconds(100));
   EXPECT_EQ(ReportCount("uploadtool_upload_5sec"), 1);
+  for (const char* eid : {"uploadtool_upload_5sec", "uploadtool_upload_success"}) {
+    for (const std::string& args : ReportArgs(eid)) EXPECT_TRUE(IsSpeedArgs(args)) << eid << " " << args;
+  }
 }
 
 TEST_F(VideoUploadManagerTest, FlakyServerStillGetsEveryFileWhole) {
