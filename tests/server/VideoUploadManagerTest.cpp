@@ -147,6 +147,31 @@ TEST_F(VideoUploadManagerTest, PauseAndContinueWhileABlockIsOnTheWayKeepOneChain
   ExpectArrivedWhole(record);
 }
 
+TEST_F(VideoUploadManagerTest, ABlockOfAReplacedFileNeitherFinishesNorMovesItsSuccessor) {
+  uploads_.Hold();
+  uploadInfo old_file = MakeFile(1, kBlock);  // its only block is on the way
+  Start(old_file);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Waiting() == 1; }));
+  // The part's file is replaced: same id, another file and address.
+  engine_->DeleteUpload(1);
+  uploadInfo new_file = MakeFile(1, 2 * kBlock + 5, ".flv");
+  Start(new_file);
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  uploads_.Release();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(1); }));
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  std::vector<ProgressLog::Event> finished;
+  for (const ProgressLog::Event& e : log_.For(1))
+    if (e.record.finished) finished.push_back(e);
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].record.filepath, new_file.filepath);
+  EXPECT_EQ(finished[0].record.offset, new_file.filesize);
+  auto attempts = AttemptsOf("f1.flv");
+  ASSERT_EQ(attempts.size(), 3u);
+  for (size_t i = 0; i < attempts.size(); ++i) EXPECT_EQ(attempts[i].start, kBlock * static_cast<qint64>(i));
+  ExpectArrivedWhole(new_file);
+}
+
 TEST_F(VideoUploadManagerTest, ChangingTheUploadCountStopsAndStartsNothingByItself) {
   engine_->SetUploadCount(2);
   uploads_.Hold();

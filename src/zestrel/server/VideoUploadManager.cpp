@@ -236,6 +236,14 @@ void VideoUploadManager::FinishBlock(const uploadInfo& record, bool* failed, qin
     return;
   }
   uploadInfo& stored = it->second;
+  // The id was deleted and given to another file while this block was on the
+  // way (a part whose file was replaced): the result is not that file's. It
+  // changes nothing; a new file that was started meanwhile waited for this
+  // block and now sends its own first one.
+  if (stored.filepath != record.filepath || stored.upload_url != record.upload_url) {
+    if (running_.count(id)) SendBlockLocked(stored);
+    return;
+  }
 
   // A block that went through while the file vanished from disk (or became
   // empty) cannot finish the file: it fails like a block that could not be
