@@ -47,11 +47,10 @@ int main(int argc, char* argv[]) {
       auto* window = new UiMainWindow;
       window->setWindowTitle(title);
       instance.SetRequestHandler([window](const QByteArray& request) {
-        QByteArray text = request;
         COPYDATASTRUCT data;
         data.dwData = 0;
-        data.cbData = static_cast<std::uint32_t>(text.size() + 1);
-        data.lpData = text.constData();
+        data.cbData = static_cast<std::uint32_t>(request.size() + 1);
+        data.lpData = request.constData();  // zero-terminated by QByteArray
         SendMessageW(window->MessageHandle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
       });
       window->show();
