@@ -6,8 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+
 #include "platform/AtExitManager.h"
 #include "platform/Logging.h"
+
+namespace {
+
+std::atomic<bool> g_bad_connection{false};
+QtMessageHandler g_previous_handler = nullptr;
+
+// A connection made by name to a signal or slot that does not exist is a
+// fault of the code under test: Qt only warns, so the test programs fail.
+void FailOnBadConnection(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+  if (message.contains(QLatin1String("No such signal")) ||
+      message.contains(QLatin1String("No such slot"))) {
+    g_bad_connection = true;
+    ADD_FAILURE() << "bad connection: " << message.toStdString();
+  }
+  if (g_previous_handler) g_previous_handler(type, context, message);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
@@ -30,5 +52,11 @@ int main(int argc, char** argv) {
   logging::LoggingSettings settings;
   settings.log_file = (log_dir.path() + QStringLiteral("/test.log")).toStdString();
   logging::InitLogging(settings);
-  return RUN_ALL_TESTS();
+  g_previous_handler = qInstallMessageHandler(&FailOnBadConnection);
+  const int result = RUN_ALL_TESTS();
+  if (g_bad_connection) {
+    std::fprintf(stderr, "a connection named a signal or slot that does not exist\n");
+    return 1;
+  }
+  return result;
 }
