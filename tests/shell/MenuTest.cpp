@@ -23,7 +23,7 @@ TEST(MenuTest, ModalRunIsAnsweredByTheTestHandler) {
     return choice;
   });
   EXPECT_EQ(menu.Exec(QPoint(40, 60)), edit);
-  UiMenu::SetExecHandlerForTesting(nullptr);
+  UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
   EXPECT_EQ(asked, QPoint(40, 60));
   EXPECT_EQ(triggered, 1);
 }
@@ -52,7 +52,8 @@ TEST(FileChooserTest, TestHandlerAnswersInPlaceOfTheDialog) {
   EXPECT_EQ(FileChooser::GetOpenFileName(nullptr, QStringLiteral("select file"), QString(),
                                          QStringLiteral("Self-defined files(*.mp4 *.flv)")),
             QStringLiteral("/tmp/a.mp4"));
-  FileChooser::SetHandlerForTesting(nullptr);
+  FileChooser::SetHandlerForTesting(
+      [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
   EXPECT_EQ(caption, QStringLiteral("select file"));
 }
 

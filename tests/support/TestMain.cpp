@@ -11,6 +11,9 @@
 
 #include "platform/AtExitManager.h"
 #include "platform/Logging.h"
+#include "shell/FileChooser.h"
+#include "shell/UiMenu.h"
+#include "shell/UrlOpener.h"
 
 namespace {
 
@@ -53,6 +56,13 @@ int main(int argc, char** argv) {
   settings.log_file = (log_dir.path() + QStringLiteral("/test.log")).toStdString();
   logging::InitLogging(settings);
   g_previous_handler = qInstallMessageHandler(&FailOnBadConnection);
+  // No test opens a browser, a file dialog or a modal menu: until a test sets
+  // its own answer, pages are not opened, dialogs are cancelled and menus
+  // return no choice.
+  UrlOpener::SetHandlerForTesting([](const QUrl&) { return false; });
+  FileChooser::SetHandlerForTesting(
+      [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+  UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
   const int result = RUN_ALL_TESTS();
   if (g_bad_connection) {
     std::fprintf(stderr, "a connection named a signal or slot that does not exist\n");

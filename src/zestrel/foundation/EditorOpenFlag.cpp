@@ -1,0 +1,3 @@
+#include "foundation/EditorOpenFlag.h"
+
+bool EditorOpenFlag = false;

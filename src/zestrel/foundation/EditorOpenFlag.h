@@ -1,0 +1,5 @@
+// Whether an archive editor window exists. Its openers open no second editor
+// while it is set. GUI thread only.
+#pragma once
+
+extern bool EditorOpenFlag;
