@@ -164,6 +164,41 @@ TEST_F(ProfileTest, ViewDataIsSaved) {
   EXPECT_TRUE(back.remind_with_uploaded);
 }
 
+TEST_F(ProfileTest, UploadCountOutsideOneToFiveIsFive) {
+  struct Case {
+    const char* stored;
+    int read;
+  } const cases[] = {{"0", 5}, {"-3", 5}, {"6", 5}, {"1", 1}, {"3", 3}, {"5", 5}};
+  for (const Case& c : cases) {
+    WriteProfileText(std::string("{\"upload_count\": ") + c.stored + "}");
+    EXPECT_EQ(Profile::GetInstance()->GetViewData().upload_count, c.read) << c.stored;
+    DestroyProfile();
+  }
+  // Never saved outside 1..5 either.
+  for (int count : {0, 6, -1}) {
+    ProfileViewData data;
+    data.upload_count = count;
+    Profile::GetInstance()->SetViewData(data);
+    EXPECT_NE(ProfileText().find("\"upload_count\": 5,"), std::string::npos) << count;
+    DestroyProfile();
+  }
+}
+
+TEST_F(ProfileTest, LogoutForgetsTheKeyButNotTheName) {
+  Profile* profile = Profile::GetInstance();
+  profile->SetCurrentUser("alice", 1, 100, "alice-key", true);
+  profile->SetCurrentUser("bob", 2, 100, "bob-key", true);
+  profile->LogoutCurrentUser();
+  EXPECT_EQ(profile->GetCurrentMid(), -1);
+  const std::string text = ProfileText();
+  EXPECT_EQ(text.find("bob-key"), std::string::npos);
+  EXPECT_NE(text.find("alice-key"), std::string::npos);
+  EXPECT_NE(text.find("\"bob\""), std::string::npos);
+  DestroyProfile();
+  EXPECT_EQ(Profile::GetInstance()->GetUserNames(), (std::vector<std::string>{"bob", "alice"}));
+  EXPECT_EQ(Profile::GetInstance()->GetAccessKey(), "");
+}
+
 TEST_F(ProfileTest, UserPaths) {
   Profile* profile = Profile::GetInstance();
   EXPECT_EQ(profile->GetUserDir(), std::wstring());

@@ -132,6 +132,15 @@ void Profile::SetCurrentUser(const std::string& user_name, int mid, int expires,
   Save();
 }
 
+void Profile::LogoutCurrentUser() {
+  {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    if (ProfileUser* user = FindCurrent(impl_->settings)) user->access_key.clear();
+    impl_->settings.current_mid = -1;
+  }
+  Save();
+}
+
 bool Profile::SetExpires(int expires) {
   bool found = false;
   {
@@ -228,7 +237,7 @@ void Profile::SetViewData(ProfileViewData data) {
   {
     std::lock_guard<std::mutex> guard(impl_->mutex);
     ProfileSettings& s = impl_->settings;
-    s.upload_count = data.upload_count;
+    s.upload_count = ProfileViewData::ValidUploadCount(data.upload_count);
     s.close_to_tray = data.close_to_tray;
     s.remind_with_uploading = data.remind_with_uploading;
     s.remind_with_unsubmitted = data.remind_with_unsubmitted;

@@ -39,6 +39,9 @@ class Profile {
   // moves to the end) and makes it current. Saves.
   void SetCurrentUser(const std::string& user_name, int mid, int expires,
                       const std::string& access_key, bool is_auto_login);
+  // Logging out: the current account's access key is forgotten (its name
+  // stays remembered) and no account is current any more. Saves.
+  void LogoutCurrentUser();
   // Sets the current account's expiry; false when there is none. Saves
   // either way.
   bool SetExpires(int expires);
@@ -63,7 +66,8 @@ class Profile {
   int GetRunId();
 
   ProfileViewData GetViewData();
-  // Stores the settings the settings dialog edits. Saves.
+  // Stores the settings the settings dialog edits (an upload count outside
+  // 1..5 is stored as 5). Saves.
   void SetViewData(ProfileViewData data);
 
   // The current user's folder (data folder + "/" + mid), created owner-only;

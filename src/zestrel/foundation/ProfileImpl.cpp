@@ -1,5 +1,7 @@
 #include "foundation/ProfileImpl.h"
 
+#include "foundation/ProfileViewData.h"
+
 #include <QThreadPool>
 
 #include <nlohmann/json.hpp>
@@ -104,6 +106,8 @@ void ProfileImpl::ReadFromText(const std::string& text) {
   ReadBool(root, "remind_with_uploading", &settings.remind_with_uploading);
   ReadInt(root, "runid", &settings.runid);
   ReadInt(root, "upload_count", &settings.upload_count);
+  // 0 or less would stall every upload for good: out of range reads as 5.
+  settings.upload_count = ProfileViewData::ValidUploadCount(settings.upload_count);
   auto users = root.find("users");
   if (users != root.end() && users->is_array()) {
     settings.users.clear();
