@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 #include <cstdio>
@@ -28,6 +29,9 @@ QString Tr(const char* context, const char* source) {
 
 int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Widgets that read the profile read a scratch one, never the user's.
+  QTemporaryDir data_home;
+  qputenv("XDG_DATA_HOME", QFile::encodeName(data_home.path()));
   QApplication app(argc, argv);
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens");
   QDir().mkpath(folder);

@@ -1,0 +1,103 @@
+// The frameless login form: account (with the remembered accounts in a
+// drop-down list), password and, once the account server asks for one, a
+// captcha. Starts LoginTask and GetCaptchaTask and receives their results
+// itself; a successful login is stored in the profile and announced with
+// sigLoginSuccess(). Closing only hides the form; its owner reopens it with
+// LoadAccounts() and OpenCentered().
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <string>
+
+#include "platform/MessageReceiver.h"
+
+class CustomLineEdit;
+class QCheckBox;
+class QImage;
+class QPushButton;
+class QToolButton;
+class UiComboBox;
+class UiErrorLabel;
+
+class UiLoginDialog : public QDialog, public MessageReceiver {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 432;
+  static constexpr int kHeight = 419;
+  static constexpr int kHeightWithCaptcha = 491;
+
+  explicit UiLoginDialog(QWidget* parent = nullptr);
+  ~UiLoginDialog() override;
+
+  // Refills the account list from the profile (newest first, the newest name
+  // in the account field), clears the password, hides the error texts and
+  // the captcha row, and makes the login button usable again.
+  void LoadAccounts();
+  // Centres the form over its parent and opens it window-modal.
+  void OpenCentered();
+  // The captcha row below the password (the form grows to 491 pixels), and
+  // back. A -105 answer shows it; LoadAccounts hides it.
+  void ShowCaptchaRow();
+  void HideCaptchaRow();
+
+  bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+
+  // The form's widgets, for tests and pictures.
+  UiComboBox* AccountList() const { return account_list_; }
+  CustomLineEdit* AccountEdit() const { return account_edit_; }
+  CustomLineEdit* PasswordEdit() const { return password_edit_; }
+  CustomLineEdit* CaptchaEdit() const { return captcha_edit_; }
+  QToolButton* CaptchaButton() const { return captcha_button_; }
+  QCheckBox* AutoLoginBox() const { return auto_login_; }
+  QPushButton* LoginButton() const { return login_button_; }
+  QPushButton* RegisterLink() const { return register_link_; }
+  QPushButton* ForgotPasswordLink() const { return forgot_link_; }
+  UiErrorLabel* FormError() const { return form_error_; }
+  UiErrorLabel* CaptchaError() const { return captcha_error_; }
+  bool CaptchaRowShown() const { return captcha_row_shown_; }
+
+ signals:
+  void sigLoginSuccess();
+
+ public slots:
+  void sltLogin();
+  void sltUpdateCaptcha();
+  void sltEditTextChanged(QString text);
+  void sltShowAccount(QString name);
+  void sltRemoveAccount(QString name);
+  void sltRegister();
+  void sltFogotPasswd();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void OnLoginResult(int code, const std::string& access_key, int expires, int mid);
+  void OnCaptchaResult(const QImage* picture);
+  void ShowError(UiErrorLabel* label, const QString& text);
+
+  int drag_x_ = 0;
+  int drag_y_ = 0;
+  bool dragging_ = false;
+  bool captcha_row_shown_ = false;
+  QPushButton* close_button_ = nullptr;
+  UiErrorLabel* form_error_ = nullptr;
+  UiErrorLabel* captcha_error_ = nullptr;
+  UiComboBox* account_list_ = nullptr;
+  CustomLineEdit* account_edit_ = nullptr;
+  CustomLineEdit* password_edit_ = nullptr;
+  CustomLineEdit* captcha_edit_ = nullptr;
+  QToolButton* captcha_button_ = nullptr;
+  QCheckBox* auto_login_ = nullptr;
+  QPushButton* register_link_ = nullptr;
+  QPushButton* forgot_link_ = nullptr;
+  QPushButton* login_button_ = nullptr;
+  // The account name the running login request was sent for: the one
+  // stored when it succeeds, whatever the field holds by then.
+  QString sent_account_;
+};

@@ -1,0 +1,414 @@
+// The login form against the stand-in site: checks before sending, the
+// results and the captcha row, the remembered accounts, and the error texts.
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QCheckBox>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
+
+#include "fakesite/FakeAccountRoutes.h"
+#include "fakesite/FakeSite.h"
+#include "foundation/LoggedOutFlag.h"
+#include "foundation/Profile.h"
+#include "server/QuorApi.h"
+#include "server/Task.h"
+#include "shell/ComboBoxItem.h"
+#include "shell/CustomLineEdit.h"
+#include "shell/LoginErrorText.h"
+#include "shell/UiComboBox.h"
+#include "shell/UiErrorLabel.h"
+#include "shell/UiLoginDialog.h"
+#include "shell/UrlOpener.h"
+#include "support/FakeSiteClient.h"
+#include "support/TestUtil.h"
+#include "SignalCounter.h"
+
+namespace {
+
+QString Zh(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// --- error texts -------------------------------------------------------------------
+
+TEST(LoginErrorTextTest, TextsByCode) {
+  struct Case {
+    int code;
+    const char* text;
+  } const cases[] = {
+      {1, "错误的协议"},
+      {13, "FTP 非正常的的PASV 应答"},
+      {16, "未知错误"},
+      {34, "HTTP-POST错误;内部POST请求产生错误。"},
+      {57, ""},
+      {83, "签发检查失败"},
+      {84, "未知错误"},
+      {100, "access_key过期"},
+      {101, "未知错误"},
+      {0, "未知错误"},
+      {-105, "验证码错误"},
+      {-108, "应用沒有存取相应功能的权限"},
+      {-628, "密码太弱"},
+      {-630, "未知错误"},
+      {-662, "加密后密码已过期"},
+      {INT_MIN, "未知错误"},
+      {INT_MAX, "未知错误"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LoginErrorText(c.code), Zh(c.text)) << c.code;
+  // Each table answers only for its own side.
+  EXPECT_EQ(CurlErrorText(-105), Zh("未知错误"));
+  EXPECT_EQ(CurlErrorText(0), Zh("未知错误"));
+  EXPECT_EQ(AccountErrorText(7), Zh("未知错误"));
+  EXPECT_EQ(CurlErrorText(7), Zh("无法连接到主机"));
+}
+
+// --- the form -----------------------------------------------------------------------
+
+class LoginDialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { QuorApi::GlobalInit(); }
+
+  void SetUp() override {
+    LoggedOutFlag = true;
+    owner_ = new QWidget;
+    owner_->setGeometry(100, 100, 1020, 701);
+    owner_->show();
+  }
+
+  void TearDown() override {
+    delete owner_;
+    EXPECT_TRUE(testutil::WaitUntil(
+        [] { return Task::WaitForAllTasks(std::chrono::milliseconds(0)); }));
+    Singleton<Profile>::Destroy();
+    LoggedOutFlag = true;
+  }
+
+  UiLoginDialog* Open() {
+    auto* dialog = new UiLoginDialog(owner_);
+    dialog->OpenCentered();
+    return dialog;
+  }
+
+  void Fill(UiLoginDialog* dialog, const QString& account, const QString& password) {
+    dialog->AccountEdit()->setText(account);
+    dialog->PasswordEdit()->setText(password);
+  }
+
+  int Requests(const char* path) const { return static_cast<int>(site_.RequestsTo(path).size()); }
+
+  // Answers every login with the given reply.
+  void AnswerLogin(const nlohmann::json& reply) {
+    site_.Route("GET", "/api/login/v2",
+                [reply](const FakeRequest&, httplib::Response& res) {
+                  FakeSite::ReplyJson(res, reply.dump());
+                },
+                true);
+  }
+
+  // Waits until the login button is usable again (the result is handled).
+  bool WaitForAnswer(UiLoginDialog* dialog) {
+    return testutil::WaitUntil([&] { return dialog->LoginButton()->isEnabled(); });
+  }
+
+  testutil::ScopedDataHome home_;
+  FakeSite site_;
+  testutil::ScopedSiteSettings settings_{site_};
+  QWidget* owner_ = nullptr;
+};
+
+TEST_F(LoginDialogTest, OpensEmptyCentredWithTheCaptchaRowHidden) {
+  UiLoginDialog* dialog = Open();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->size(), QSize(432, 419));
+  EXPECT_EQ(dialog->pos(), QPoint(owner_->x() + (1020 - 432) / 2, owner_->y() + (701 - 419) / 2));
+  EXPECT_FALSE(dialog->CaptchaRowShown());
+  EXPECT_FALSE(dialog->CaptchaEdit()->isVisible());
+  EXPECT_FALSE(dialog->FormError()->isVisible());
+  EXPECT_TRUE(dialog->AutoLoginBox()->isChecked());
+  EXPECT_EQ(dialog->LoginButton()->geometry(), QRect(45, 334, 342, 40));
+  EXPECT_EQ(dialog->AccountList()->count(), 0);
+  EXPECT_TRUE(dialog->AccountEdit()->text().isEmpty());
+}
+
+TEST_F(LoginDialogTest, IncompleteFormsSendNothing) {
+  struct Case {
+    const char* account;
+    const char* password;
+    bool captcha_row;
+    bool form_error;  // else the captcha error
+    const char* text;
+  } const cases[] = {
+      {"   ", "demo1234", false, true, "username or password can't be empty"},
+      {"demo", "", false, true, "username or password can't be empty"},
+      {"", "", false, true, "username or password can't be empty"},
+      {"demo", "demo1234", true, false, "captcha can't be empty"},
+  };
+  UiLoginDialog* dialog = Open();
+  for (const Case& c : cases) {
+    dialog->LoadAccounts();
+    if (c.captcha_row) {
+      // A first -105 shows the row.
+      AnswerLogin({{"code", -105}});
+      Fill(dialog, "demo", "x");
+      dialog->sltLogin();
+      ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaRowShown(); }));
+      ASSERT_TRUE(WaitForAnswer(dialog));
+    }
+    site_.ClearRequests();
+    Fill(dialog, QString::fromUtf8(c.account), QString::fromUtf8(c.password));
+    dialog->sltLogin();
+    testutil::PumpEvents();
+    UiErrorLabel* shown = c.form_error ? dialog->FormError() : dialog->CaptchaError();
+    UiErrorLabel* other = c.form_error ? dialog->CaptchaError() : dialog->FormError();
+    EXPECT_TRUE(shown->isVisible()) << c.text;
+    EXPECT_FALSE(other->isVisible()) << c.text;
+    EXPECT_EQ(shown->text(), QString::fromUtf8(c.text));
+    EXPECT_TRUE(dialog->LoginButton()->isEnabled()) << c.text;
+    EXPECT_EQ(Requests("/api/login/v2"), 0) << c.text;
+    EXPECT_EQ(Requests("/api/login/get_key"), 0) << c.text;
+  }
+}
+
+TEST_F(LoginDialogTest, DemoLoginIsStoredAndAnnounced) {
+  UiLoginDialog* dialog = Open();
+  SignalCounter success;
+  success.Watch(dialog, &UiLoginDialog::sigLoginSuccess);
+  Fill(dialog, "  demo ", "demo1234");
+  dialog->AutoLoginBox()->setChecked(false);
+  dialog->sltLogin();
+  EXPECT_FALSE(dialog->LoginButton()->isEnabled());
+  ASSERT_TRUE(testutil::WaitUntil([&] { return success.count == 1; }));
+  EXPECT_FALSE(LoggedOutFlag);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(dialog->LoginButton()->isEnabled());
+  Profile* profile = Profile::GetInstance();
+  EXPECT_EQ(profile->GetCurrentMid(), FakeAccounts::kDemoMid);
+  EXPECT_EQ(profile->GetUserName(), "demo");
+  EXPECT_FALSE(profile->GetAccessKey().empty());
+  EXPECT_FALSE(profile->IsAutoLogin());
+  // The request carried the trimmed name and no captcha.
+  const FakeRequest sent = site_.LastRequestTo("/api/login/v2");
+  EXPECT_EQ(sent.Param("userid"), "demo");
+  EXPECT_FALSE(sent.Has("captcha"));
+  // The file holds the account: a fresh profile reads it back.
+  Singleton<Profile>::Destroy();
+  EXPECT_EQ(Profile::GetInstance()->GetUserNames(), std::vector<std::string>{"demo"});
+}
+
+TEST_F(LoginDialogTest, ResultsByCode) {
+  const long long expires = std::time(nullptr) + 3600;
+  struct Case {
+    const char* name;
+    nlohmann::json reply;
+    bool success;
+    const char* form_text;  // shown above the account field on failure
+  } const cases[] = {
+      {"ok", {{"code", 0}, {"mid", 7}, {"access_key", "k0"}, {"expires", expires}}, true, ""},
+      {"weak password", {{"code", -628}, {"mid", 7}, {"access_key", "k1"}, {"expires", expires}},
+       true, ""},
+      {"no key", {{"code", 0}, {"mid", 7}, {"expires", expires}}, false, "未知错误"},
+      {"no mid", {{"code", 0}, {"access_key", "k2"}, {"expires", expires}}, false, "未知错误"},
+      {"weak, no key", {{"code", -628}, {"mid", 7}}, false, "密码太弱"},
+      {"wrong password", {{"code", -627}}, false, "密码错误"},
+      {"no such user", {{"code", -626}}, false, "用户不存在"},
+      {"not json", "<html>", false, "未知错误"},
+  };
+  UiLoginDialog* dialog = Open();
+  for (const Case& c : cases) {
+    LoggedOutFlag = true;
+    dialog->LoadAccounts();
+    dialog->OpenCentered();
+    AnswerLogin(c.reply);
+    SignalCounter success;
+    success.Watch(dialog, &UiLoginDialog::sigLoginSuccess);
+    Fill(dialog, "someone", "secret");
+    dialog->sltLogin();
+    ASSERT_TRUE(WaitForAnswer(dialog)) << c.name;
+    EXPECT_EQ(success.count, c.success ? 1 : 0) << c.name;
+    EXPECT_EQ(bool(LoggedOutFlag), !c.success) << c.name;
+    EXPECT_EQ(dialog->isVisible(), !c.success) << c.name;
+    EXPECT_FALSE(dialog->CaptchaRowShown()) << c.name;
+    if (c.success) {
+      EXPECT_EQ(Profile::GetInstance()->GetAccessKey(), c.reply["access_key"].get<std::string>());
+      EXPECT_EQ(Profile::GetInstance()->GetUserName(), "someone");
+    } else {
+      EXPECT_TRUE(dialog->FormError()->isVisible()) << c.name;
+      EXPECT_EQ(dialog->FormError()->text(), Zh(c.form_text)) << c.name;
+      Profile::GetInstance()->ClearCurrentMid();
+    }
+    QObject::disconnect(dialog, &UiLoginDialog::sigLoginSuccess, nullptr, nullptr);
+  }
+  EXPECT_EQ(Requests("/captcha"), 0);
+}
+
+TEST_F(LoginDialogTest, CaptchaRowAfterMinus105) {
+  // The demo account is remembered, so the captcha's session cookie goes
+  // with the login.
+  Profile::GetInstance()->SetCurrentUser("demo", FakeAccounts::kDemoMid, 0, "old", true);
+  Profile::GetInstance()->ClearCurrentMid();
+  {
+    auto lock = site_.Lock();
+    site_.Module<FakeAccountState>().captcha_required = true;
+  }
+  UiLoginDialog* dialog = Open();
+  EXPECT_EQ(dialog->AccountEdit()->text(), "demo");
+  Fill(dialog, "demo", "demo1234");
+  dialog->sltLogin();
+  // First -105: the row shows without a text, and one picture is asked for.
+  ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaRowShown(); }));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaButton()->isEnabled(); }));
+  EXPECT_EQ(dialog->height(), 491);
+  EXPECT_EQ(dialog->LoginButton()->geometry(), QRect(45, 406, 342, 40));
+  EXPECT_EQ(dialog->AutoLoginBox()->pos(), QPoint(45, 376));
+  EXPECT_TRUE(dialog->CaptchaEdit()->isVisible());
+  EXPECT_FALSE(dialog->CaptchaError()->isVisible());
+  EXPECT_FALSE(dialog->FormError()->isVisible());
+  EXPECT_EQ(Requests("/captcha"), 1);
+  EXPECT_FALSE(dialog->CaptchaButton()->icon().isNull());
+  EXPECT_TRUE(dialog->LoginButton()->isEnabled());
+
+  // Second -105 (a wrong answer): the text above the captcha, a new picture.
+  dialog->CaptchaEdit()->setText("wrong");
+  dialog->sltLogin();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaError()->isVisible(); }));
+  EXPECT_EQ(dialog->CaptchaError()->text(), Zh("验证码错误"));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Requests("/captcha") == 2; }));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaButton()->isEnabled(); }));
+  EXPECT_TRUE(dialog->CaptchaEdit()->text().isEmpty());
+  EXPECT_EQ(site_.LastRequestTo("/api/login/v2").Param("captcha"), "wrong");
+
+  // A failure other than -105 with the row shown: the text above the
+  // account, and again a new picture.
+  dialog->CaptchaEdit()->setText(QString::fromStdString(FakeAccounts::LastCaptchaAnswer(site_)));
+  dialog->PasswordEdit()->setText("not it");
+  dialog->sltLogin();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->FormError()->isVisible(); }));
+  EXPECT_EQ(dialog->FormError()->text(), Zh("密码错误"));
+  EXPECT_FALSE(dialog->CaptchaError()->isVisible());
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Requests("/captcha") == 3; }));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaButton()->isEnabled(); }));
+
+  // The right answer logs in.
+  SignalCounter success;
+  success.Watch(dialog, &UiLoginDialog::sigLoginSuccess);
+  dialog->CaptchaEdit()->setText(QString::fromStdString(FakeAccounts::LastCaptchaAnswer(site_)));
+  dialog->PasswordEdit()->setText("demo1234");
+  dialog->sltLogin();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return success.count == 1; }));
+
+  // Reopening hides the row again.
+  LoggedOutFlag = true;
+  dialog->LoadAccounts();
+  EXPECT_FALSE(dialog->CaptchaRowShown());
+  EXPECT_EQ(dialog->height(), 419);
+  EXPECT_EQ(dialog->LoginButton()->geometry(), QRect(45, 334, 342, 40));
+}
+
+TEST_F(LoginDialogTest, StoresTheNameTheRequestWasSentFor) {
+  UiLoginDialog* dialog = Open();
+  SignalCounter success;
+  success.Watch(dialog, &UiLoginDialog::sigLoginSuccess);
+  Fill(dialog, "demo", "demo1234");
+  dialog->sltLogin();
+  // Typed before the answer is handled.
+  dialog->AccountEdit()->setText("somebody else");
+  ASSERT_TRUE(testutil::WaitUntil([&] { return success.count == 1; }));
+  EXPECT_EQ(Profile::GetInstance()->GetUserName(), "demo");
+}
+
+TEST_F(LoginDialogTest, AnswerAfterLoggingInByOtherMeansJustCloses) {
+  UiLoginDialog* dialog = Open();
+  SignalCounter success;
+  success.Watch(dialog, &UiLoginDialog::sigLoginSuccess);
+  Fill(dialog, "demo", "demo1234");
+  dialog->sltLogin();
+  LoggedOutFlag = false;  // a token renewal got there first
+  ASSERT_TRUE(testutil::WaitUntil([&] { return !dialog->isVisible(); }));
+  EXPECT_TRUE(dialog->LoginButton()->isEnabled());
+  EXPECT_EQ(success.count, 0);
+  EXPECT_TRUE(Profile::GetInstance()->GetUserNames().empty());
+
+  // Reopened while a request is still on the way: the button is usable.
+  LoggedOutFlag = true;
+  Fill(dialog, "demo", "demo1234");
+  dialog->sltLogin();
+  EXPECT_FALSE(dialog->LoginButton()->isEnabled());
+  dialog->LoadAccounts();
+  dialog->OpenCentered();
+  EXPECT_TRUE(dialog->LoginButton()->isEnabled());
+  ASSERT_TRUE(testutil::WaitUntil([&] { return success.count == 1; }));
+}
+
+TEST_F(LoginDialogTest, RememberedAccountsAreListedChosenAndDeleted) {
+  Profile* profile = Profile::GetInstance();
+  profile->SetCurrentUser("first", 1, 0, "a", true);
+  profile->SetCurrentUser("second", 2, 0, "b", true);
+  profile->SetCurrentUser("third", 3, 0, "c", true);
+  profile->ClearCurrentMid();
+  UiLoginDialog* dialog = Open();
+  UiComboBox* list = dialog->AccountList();
+  ASSERT_EQ(list->List()->count(), 3);
+  auto row = [&](int i) {
+    return qobject_cast<ComboBoxItem*>(list->List()->itemWidget(list->List()->item(i)));
+  };
+  EXPECT_EQ(row(0)->Name(), "third");
+  EXPECT_EQ(row(2)->Name(), "first");
+  EXPECT_EQ(dialog->AccountEdit()->text(), "third");
+  EXPECT_EQ(row(0)->size(), QSize(340, 34));
+
+  // Choosing a row puts its name into the field; the password stays empty.
+  dialog->PasswordEdit()->setText("typed");
+  list->showPopup();
+  emit row(2)->sigSelect(row(2)->Name());
+  EXPECT_EQ(dialog->AccountEdit()->text(), "first");
+  EXPECT_EQ(dialog->PasswordEdit()->text(), "typed");
+
+  // Deleting rows removes exactly those rows and those accounts, saved.
+  row(1)->DeleteButton()->click();
+  ASSERT_EQ(list->List()->count(), 2);
+  EXPECT_EQ(row(0)->Name(), "third");
+  EXPECT_EQ(row(1)->Name(), "first");
+  row(1)->DeleteButton()->click();
+  ASSERT_EQ(list->List()->count(), 1);
+  EXPECT_EQ(row(0)->Name(), "third");
+  EXPECT_TRUE(dialog->PasswordEdit()->text().isEmpty());
+  Singleton<Profile>::Destroy();
+  EXPECT_EQ(Profile::GetInstance()->GetUserNames(), std::vector<std::string>{"third"});
+  // A delete from something that is not a row is ignored.
+  int deleted = 0;
+  QObject::connect(list, &UiComboBox::sigDelItem, [&](const QString&) { ++deleted; });
+  list->sltDelItem("third");
+  EXPECT_EQ(deleted, 0);
+  EXPECT_EQ(list->List()->count(), 1);
+}
+
+TEST_F(LoginDialogTest, DestroyedWithAutoLoginOffForgetsTheCurrentAccount) {
+  Profile::GetInstance()->SetCurrentUser("demo", 5, 0, "k", true);
+  UiLoginDialog* dialog = Open();
+  dialog->AutoLoginBox()->setChecked(false);
+  delete dialog;
+  EXPECT_EQ(Profile::GetInstance()->GetCurrentMid(), -1);
+}
+
+TEST_F(LoginDialogTest, LinksOpenTheAccountPages) {
+  std::vector<QUrl> opened;
+  UrlOpener::SetHandlerForTesting([&](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  });
+  UiLoginDialog* dialog = Open();
+  dialog->RegisterLink()->click();
+  dialog->ForgotPasswordLink()->click();
+  UrlOpener::SetHandlerForTesting([](const QUrl&) { return false; });
+  ASSERT_EQ(opened.size(), 2u);
+  const QString host = QString::fromStdString(site_.HttpsHost());
+  EXPECT_EQ(opened[0], QUrl("https://" + host + "/register/phone"));
+  EXPECT_EQ(opened[1], QUrl("https://" + host + "/resetpwd"));
+}
+
+}  // namespace
