@@ -17,6 +17,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeSiteRoutes.h"
 
 namespace {
@@ -197,6 +198,7 @@ FakeSite::FakeSite() : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) 
 }
 
 FakeSite::~FakeSite() {
+  FakeReplyGate::Of(*this).OpenAll();
   http_->stop();
   https_->stop();
   if (http_thread_.joinable()) http_thread_.join();
@@ -298,6 +300,7 @@ void FakeSite::Dispatch(const httplib::Request& req, httplib::Response& res, boo
     ReplyJson(res, R"({"code":-3,"message":"sign error"})");
     return;
   }
+  FakeReplyGate::Of(*this).Pass(record.path);
   route->handler(record, res);
 }
 

@@ -1,0 +1,52 @@
+// Holds the site's answers to chosen paths until a test lets them go, so a
+// test can deliver replies late and in any order.
+//
+//   FakeReplyGate& gate = FakeReplyGate::Of(site);
+//   gate.Hold("/api/archive/view");
+//   ... the client asks twice ...
+//   WaitUntil([&] { return gate.Waiting("/api/archive/view") == 2; });
+//   gate.Release("/api/archive/view", 1);   // the newer request answers first
+//   gate.Release("/api/archive/view", 0);
+//
+// A held request is answered from the site's state as it is when released.
+// The site lets every held request go before it stops.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+class FakeSite;
+
+class FakeReplyGate {
+ public:
+  static FakeReplyGate& Of(FakeSite& site);
+
+  // From now on requests to the path wait until released.
+  void Hold(const std::string& path);
+  // Requests to the path that wait now.
+  std::size_t Waiting(const std::string& path) const;
+  // Lets the n-th waiting request to the path (0: the oldest) go on; false
+  // when there is none.
+  bool Release(const std::string& path, std::size_t n = 0);
+  // Lets every waiting request to the path go on and stops holding it.
+  void Open(const std::string& path);
+  // Stops holding anything and lets everything go (the site stops).
+  void OpenAll();
+
+  // Called by the site for each request before it is answered.
+  void Pass(const std::string& path);
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::set<std::string> held_;
+  std::map<std::string, std::deque<std::uint64_t>> waiting_;
+  std::set<std::uint64_t> released_;
+  std::uint64_t next_ticket_ = 1;
+  bool open_all_ = false;
+};
