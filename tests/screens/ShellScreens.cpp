@@ -23,6 +23,7 @@
 #include "shell/UiExtendTextEdit.h"
 #include "shell/UiMenu.h"
 #include "shell/UiNoticeDialog.h"
+#include "shell/UiSystemTray.h"
 #include "shell/UiTransparentInformDialog.h"
 
 namespace {
@@ -176,20 +177,8 @@ QWidget* ShownMenu(UiMenu* menu) {
 }
 
 Screen tray_menu("menu_tray", [] {
-  auto* menu = new UiMenu;
-  menu->setStyleSheet(QStringLiteral(
-      "QMenu{background:#ffffff;border:1px solid #ccd0d7;border-radius:4px;font-size:12px;"
-      "padding:4px 0px;}QMenu::item{width:87px;font-size:12px;background:#ffffff;color:#222222;"
-      "padding:7px 0px 7px 33px;}QMenu::item:selected{width:120px;height:34px;background:#e5e9ef;"
-      "padding:7px 0px 7px 33px;}QMenu::separator{height:1px;background-color:#e5e9ef;}"
-      "QMenu::icon{height:16px;width:14px;background:transparent;padding-left:20px;}"));
-  menu->addAction(QIcon(QStringLiteral(":/ID_ICON_TRAY_HOME")), Tr("UiSystemTray", "open MainWindow"));
-  menu->addAction(QIcon(QStringLiteral(":/ID_ICON_TRAY_START")), Tr("UiSystemTray", "start all"));
-  menu->addAction(QIcon(QStringLiteral(":/ID_ICON_TRAY_PAUSE")), Tr("UiSystemTray", "pause all"));
-  menu->addAction(QIcon(QStringLiteral(":/ID_ICON_TRAY_UPDATE")), Tr("UiSystemTray", "check update"));
-  menu->addSeparator();
-  menu->addAction(QIcon(QStringLiteral(":/ID_ICON_TRAY_EXIT")), Tr("UiSystemTray", "exit"));
-  return ShownMenu(menu);
+  auto* tray = new UiSystemTray;  // lives as long as the program: it does not own its menu
+  return ShownMenu(tray->Menu());
 });
 
 Screen title_menu("menu_title_bar", [] {

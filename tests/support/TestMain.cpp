@@ -11,6 +11,8 @@
 
 #include "platform/AtExitManager.h"
 #include "platform/Logging.h"
+#include "platform/PowerOff.h"
+#include "server/NetworkCheck.h"
 #include "shell/FileChooser.h"
 #include "shell/UiMenu.h"
 #include "shell/UrlOpener.h"
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
   FileChooser::SetHandlerForTesting(
       [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
   UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
+  // Nothing powers the machine off, and the network counts as down until a
+  // test says otherwise, so no window starts requests of its own.
+  PowerOff::SetHandlerForTesting([] { return false; });
+  NetworkCheck::SetHandlerForTesting([] { return false; });
   const int result = RUN_ALL_TESTS();
   if (g_bad_connection) {
     std::fprintf(stderr, "a connection named a signal or slot that does not exist\n");
