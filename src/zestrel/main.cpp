@@ -9,6 +9,7 @@
 #include "foundation/ClientInfo.h"
 #include "foundation/DataDir.h"
 #include "foundation/MiniDump.h"
+#include "foundation/Profile.h"
 #include "foundation/ProfileImpl.h"
 #include "foundation/StartupLog.h"
 #include "platform/AtExitManager.h"
@@ -16,6 +17,7 @@
 #include "platform/Logging.h"
 #include "platform/MessageRegistry.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "server/QuorApi.h"
 #include "shell/UiMainWindow.h"
 
@@ -40,6 +42,15 @@ int main(int argc, char* argv[]) {
 
     QFile style(QStringLiteral(":/resource/zestrel.qss"));
     if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));
+
+    // A session's end, a shutdown or a closed terminal saves and quits like
+    // a normal exit (see TerminationSignals.h); set up before the instance
+    // lock is taken, so a running first instance always handles them.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::sigTerminationRequested, &app, [] {
+      Profile::GetInstance()->Save();
+      QCoreApplication::quit();
+    });
 
     const QString title = QString::fromUtf8(kWindowTitle);
     SingleInstance instance(title, GetDataDir());

@@ -23,9 +23,15 @@ void FakeUploads::Hold() {
   hold_ = true;
 }
 
+void FakeUploads::HoldFrom(int number) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  hold_from_ = number;
+}
+
 void FakeUploads::Release() {
   std::lock_guard<std::mutex> guard(mutex_);
   hold_ = false;
+  hold_from_ = 0;
   held_cv_.notify_all();
 }
 
@@ -37,6 +43,17 @@ int FakeUploads::Waiting() {
 void FakeUploads::SetKeepContent(bool keep) {
   std::lock_guard<std::mutex> guard(mutex_);
   keep_content_ = keep;
+}
+
+void FakeUploads::Preload(const std::string& name, const std::string& bytes, long long total) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  File& file = files_[name];
+  file.total = total;
+  if (keep_content_) {
+    file.data.resize(static_cast<size_t>(total));
+    file.data.replace(0, bytes.size(), bytes);
+  }
+  AddRange(file, 0, static_cast<long long>(bytes.size()));
 }
 
 std::vector<UploadAttempt> FakeUploads::Attempts() {
@@ -129,6 +146,7 @@ void FakeUploads::HandleBlock(const FakeRequest& req, httplib::Response& res) {
     FakeSite::ReplyJson(res, R"({"code":-400,"message":"bad block"})");
     return;
   }
+  if (hold_from_ > 0 && attempt.number >= hold_from_) hold_ = true;
   ++waiting_;
   held_cv_.wait(lock, [this] { return !hold_; });
   --waiting_;

@@ -57,11 +57,17 @@ class FakeUploads {
   void SetPolicy(Policy policy);
   // While held, block requests wait (before anything is stored or answered).
   void Hold();
+  // Holds from the number-th block request on (counted from the site's
+  // start, 1-based); the requests before it go through.
+  void HoldFrom(int number);
   void Release();
   // Number of block requests waiting in Hold.
   int Waiting();
   // Without content the site only counts what it holds (benchmarks).
   void SetKeepContent(bool keep);
+  // The site already holds bytes (the start of a file of total bytes), as if
+  // an earlier run had sent them.
+  void Preload(const std::string& name, const std::string& bytes, long long total);
 
   std::vector<UploadAttempt> Attempts();
   // Bytes assembled so far for name, up to its total size.
@@ -87,6 +93,7 @@ class FakeUploads {
   std::mutex mutex_;
   std::condition_variable held_cv_;
   bool hold_ = false;
+  int hold_from_ = 0;  // > 0: requests from this number on are held
   int waiting_ = 0;
   bool keep_content_ = true;
   Policy policy_;

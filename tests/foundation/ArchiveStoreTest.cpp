@@ -71,6 +71,38 @@ TEST_F(ArchiveStoreTest, AddEditSaveAndReload) {
   EXPECT_EQ(store()->GetVideoInfo(123456).state, "video_local");
 }
 
+// The upload engine's saves while uploading: only the given parts' rows are
+// written, with their upload states; other rows and archives wait for the
+// next full save, and a part deleted meanwhile is left out.
+TEST_F(ArchiveStoreTest, SavingUploadStatesWritesOnlyThoseRows) {
+  const qint64 archive = AddArchive("a");
+  const qint64 moved = AddPart(archive, "moved", 1);
+  const qint64 still = AddPart(archive, "still", 2);
+  const qint64 gone = AddPart(archive, "gone", 3);
+  ugcInfo edited = store()->GetUgcInfo(archive);
+  edited.title = "edited";
+  store()->UpdateUgcInfo(archive, edited);
+  videoInfo still_edit = store()->GetVideoInfo(still);
+  still_edit.upload.offset = 777;
+  store()->UpdateVideoInfo(still, still_edit);
+  store()->DeleteVideoInfo(gone);
+
+  uploadInfo progress = store()->GetVideoInfo(moved).upload;
+  progress.offset = 3 << 20;
+  progress.paused = true;
+  uploadInfo late = progress;
+  late.id = gone;
+  store()->SaveUploadStates({{moved, progress}, {gone, late}});
+
+  EXPECT_EQ(Count("select offset from archive_video where id = " + std::to_string(moved)), 3 << 20);
+  EXPECT_EQ(Count("select paused from archive_video where id = " + std::to_string(moved)), 1);
+  EXPECT_EQ(Count("select offset from archive_video where id = " + std::to_string(still)), 0);
+  EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(gone)), 0);
+  EXPECT_EQ(Count("select count(*) from archive where title = 'edited'"), 0);
+  EXPECT_EQ(store()->GetVideoInfo(moved).upload.offset, 3 << 20);
+  EXPECT_EQ(store()->GetVideoInfo(gone).upload.id, -1);
+}
+
 // An insert that fails must leave nothing under -1: such an entry would sort
 // first and stop every later full save.
 TEST_F(ArchiveStoreTest, FailedInsertKeepsNothing) {

@@ -93,6 +93,22 @@ void ArchiveStore::SaveUploadInfos(const std::map<qint64, uploadInfo>& uploads) 
   WriteAll(archive_copy, part_copy);
 }
 
+void ArchiveStore::SaveUploadStates(const std::map<qint64, uploadInfo>& uploads) {
+  // In line with the full saves: an older copy never overwrites a newer one.
+  std::lock_guard<std::mutex> order(save_mutex_);
+  std::map<qint64, videoInfo> part_copy;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const auto& entry : uploads) {
+      auto it = parts.find(entry.first);
+      if (it == parts.end()) continue;
+      it->second.upload = entry.second;
+      part_copy.insert(*it);
+    }
+  }
+  if (!part_copy.empty()) DBHelper::GetInstance()->SetVideoInfo(part_copy);
+}
+
 void ArchiveStore::SaveAll() { SaveUploadInfos({}); }
 
 void ArchiveStore::Reload() {

@@ -50,6 +50,10 @@ class ArchiveStore {
   // Takes the given upload states into their parts, then rewrites every
   // archive row and every part row that still exists.
   void SaveUploadInfos(const std::map<qint64, uploadInfo>& uploads);
+  // Takes the given upload states into their parts and rewrites only those
+  // part rows (the upload engine's saves of the files that moved). Entries
+  // whose part is gone are left out.
+  void SaveUploadStates(const std::map<qint64, uploadInfo>& uploads);
   // Rewrites every stored row from memory as it is.
   void SaveAll();
   // Opens the database of the now current user and loads it.

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "foundation/ArchiveStore.h"
@@ -27,6 +29,18 @@ void Report(const char* eid, const std::string& args) {
   ReportService::GetInstance()->AddRecord(eid, args);
 }
 
+qint64 SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Whether the engine's state differs from the one last written.
+bool Moved(const uploadInfo& now, const uploadInfo& saved) {
+  return now.offset != saved.offset || now.paused != saved.paused ||
+         now.finished != saved.finished || now.filepath != saved.filepath;
+}
+
 std::string FailText(const uploadInfo& record, qint64 speed) {
   return "filename:" + record.filename + ";speed:" + FormatSpeedText(speed).toStdString() +
          ";filesize:" + std::to_string(record.filesize);
@@ -34,7 +48,12 @@ std::string FailText(const uploadInfo& record, qint64 speed) {
 
 }  // namespace
 
-VideoUploadManager::VideoUploadManager() { qRegisterMetaType<uploadInfo>("uploadInfo"); }
+VideoUploadManager::VideoUploadManager()
+    : clock_(&SteadyMs), write_rows_([](const std::map<qint64, uploadInfo>& rows) {
+        ArchiveStore::GetInstance()->SaveUploadStates(rows);
+      }) {
+  qRegisterMetaType<uploadInfo>("uploadInfo");
+}
 
 VideoUploadManager::~VideoUploadManager() {
   // Work_Thread may be the thread running this (it then detaches); the
@@ -61,8 +80,18 @@ bool VideoUploadManager::PostWork(void (VideoUploadManager::*body)(Arg), Arg arg
   return work_thread_->PostTask([self, body, arg] { ((*self).*body)(arg); });
 }
 
+void VideoUploadManager::SetProgressSaveForTesting(Clock clock, RowWriter writer) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (clock) clock_ = std::move(clock);
+  if (writer) write_rows_ = std::move(writer);
+}
+
 void VideoUploadManager::Init() {
   stop_event_.Reset();
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    last_save_ms_ = clock_();
+  }
   if (!work_thread_) {
     work_thread_ = std::make_unique<Thread>("Work_Thread");
     if (!work_thread_->IsRunning()) work_thread_->Start();
@@ -109,6 +138,9 @@ void VideoUploadManager::CreateExecutor() {
 
 void VideoUploadManager::DoAddUpload(uploadInfo record) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  // A file handed over for the first time is as the store holds it; one the
+  // engine knows keeps what was last written of it.
+  saved_.insert({record.id, record});
   uploads_[record.id] = std::move(record);
 }
 
@@ -154,6 +186,7 @@ void VideoUploadManager::DoPause(qint64 id) {
 void VideoUploadManager::DoDelete(qint64 id) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   uploads_.erase(id);
+  saved_.erase(id);
   running_.erase(id);
   PostPushAndRun();
 }
@@ -173,6 +206,7 @@ void VideoUploadManager::DoLogout() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   SaveRecordsLocked();
   uploads_.clear();
+  saved_.clear();
   running_.clear();
   pending_.clear();
 }
@@ -182,7 +216,33 @@ void VideoUploadManager::DoStoreData() {
   SaveRecordsLocked();
 }
 
-void VideoUploadManager::SaveRecordsLocked() { ArchiveStore::GetInstance()->SaveUploadInfos(uploads_); }
+void VideoUploadManager::SaveRecordsLocked() {
+  ArchiveStore::GetInstance()->SaveUploadInfos(uploads_);
+  saved_ = uploads_;
+  last_save_ms_ = clock_();
+}
+
+std::map<qint64, uploadInfo> VideoUploadManager::TakeDueRowsLocked(qint64 id) {
+  std::map<qint64, uploadInfo> moved;
+  bool far = false;
+  for (const auto& entry : uploads_) {
+    auto saved = saved_.find(entry.first);
+    if (saved != saved_.end() && !Moved(entry.second, saved->second)) continue;
+    moved.insert(entry);
+    if (saved == saved_.end() ||
+        std::abs(entry.second.offset - saved->second.offset) >= kSaveBytes) {
+      far = true;
+    }
+  }
+  if (moved.empty()) return moved;
+  const qint64 now = clock_();
+  const qint64 since = now - last_save_ms_;
+  const bool chain_ended = moved.count(id) && !running_.count(id);
+  if (!chain_ended && since < kSaveIntervalMs && !(far && since >= kMinSaveGapMs)) return {};
+  for (const auto& entry : moved) saved_[entry.first] = entry.second;
+  last_save_ms_ = now;
+  return moved;
+}
 
 void VideoUploadManager::PostPushAndRun() {
   if (!schedule_thread_) return;
@@ -227,9 +287,25 @@ void VideoUploadManager::FinishBlock(const uploadInfo& record, bool* failed, qin
   }
   if (stop_event_.IsSignaled()) return;
   const qint64 disk_size = SizeOnDisk(record);
+  std::map<qint64, uploadInfo> due;
+  RowWriter writer;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    ApplyBlockResultLocked(record, *failed, *speed, *server_size, disk_size);
+    due = TakeDueRowsLocked(id);
+    if (!due.empty()) writer = write_rows_;
+  }
+  // Written after the next block went out, outside the lock; the full saves
+  // run on this thread too, so the writes keep their order.
+  if (writer) writer(due);
+}
+
+void VideoUploadManager::ApplyBlockResultLocked(const uploadInfo& record, bool failed,
+                                                qint64 speed, qint64 server_size,
+                                                qint64 disk_size) {
+  const qint64 id = record.id;
   const int start_percent = Percent(record.offset, disk_size, false);
 
-  std::lock_guard<std::recursive_mutex> guard(lock_);
   auto it = uploads_.find(id);
   if (it == uploads_.end()) {
     running_.erase(id);
@@ -248,12 +324,12 @@ void VideoUploadManager::FinishBlock(const uploadInfo& record, bool* failed, qin
   // A block that went through while the file vanished from disk (or became
   // empty) cannot finish the file: it fails like a block that could not be
   // read, instead of reporting success.
-  if (*failed || disk_size <= 0) {
+  if (failed || disk_size <= 0) {
     stored.paused = true;
     stored.offset = record.offset;
     running_.erase(id);
     PostPushAndRun();
-    const qint64 reported = *failed ? *speed : 0;
+    const qint64 reported = failed ? speed : 0;
     Report("uploadtool_upload_fail", FailText(stored, reported));
     emit sigUpdateProgress(stored, start_percent,
                            tr("<font color='#ff709f' font-size='14px'>upload failed</font>"),
@@ -262,8 +338,8 @@ void VideoUploadManager::FinishBlock(const uploadInfo& record, bool* failed, qin
   }
 
   const qint64 next =
-      std::min({record.offset + UploadTaskExecutor::kBlockSize, disk_size, *server_size});
-  const QString speed_text = FormatSpeedText(*speed);
+      std::min({record.offset + UploadTaskExecutor::kBlockSize, disk_size, server_size});
+  const QString speed_text = FormatSpeedText(speed);
   if (next == disk_size) {
     stored.paused = false;
     stored.finished = true;
@@ -276,7 +352,7 @@ void VideoUploadManager::FinishBlock(const uploadInfo& record, bool* failed, qin
   }
 
   const int percent = Percent(next, disk_size, false);
-  const qint64 remaining_seconds = *speed > 0 ? (disk_size - next) / *speed : 0;
+  const qint64 remaining_seconds = speed > 0 ? (disk_size - next) / speed : 0;
   const QString remaining = FormatRemainingTime(remaining_seconds);
   stored.offset = next;
 

@@ -3,6 +3,17 @@
 // (the rest wait in a queue), chains each running file's 1 MiB blocks,
 // reports progress with Qt signals and saves the states to the archive store.
 //
+// Besides the full saves it is asked for (StopAll, Logout, StoreData), the
+// engine writes the upload states of the files that moved while they upload,
+// so a crash or a kill loses little work: after a block result it writes,
+// through ArchiveStore::SaveUploadStates and on Work_Thread, the rows whose
+// offset or flags changed since they were last written, when
+//   - a file's chain ended (finished, failed or paused), or
+//   - kSaveIntervalMs passed since the last write, or
+//   - a file moved kSaveBytes since its last write and kMinSaveGapMs passed.
+// Every offset it holds is one the site confirmed (or the one it was handed),
+// so a written offset is never ahead of what the site holds.
+//
 // Public operations are called on the GUI thread; all but Init and
 // SetUploadCount post their work to "Work_Thread". The engine must be owned
 // by a std::shared_ptr (its posted work and block results hold references).
@@ -13,6 +24,7 @@
 #include <QtGlobal>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +42,14 @@ class VideoUploadManager : public QObject, public NotifyDelegate {
  public:
   static constexpr int kDefaultUploadCount = 5;
   static constexpr int kPoolThreads = 1000;
+  static constexpr qint64 kSaveIntervalMs = 5000;
+  static constexpr qint64 kSaveBytes = 16 * 1048576;
+  static constexpr qint64 kMinSaveGapMs = 1000;
+
+  // Milliseconds of a steady clock.
+  using Clock = std::function<qint64()>;
+  // Writes the given upload states (the rows that moved).
+  using RowWriter = std::function<void(const std::map<qint64, uploadInfo>&)>;
 
   VideoUploadManager();
   ~VideoUploadManager() override;
@@ -50,6 +70,9 @@ class VideoUploadManager : public QObject, public NotifyDelegate {
   void StoreData();
   // Runs on the caller; starts nothing by itself.
   void SetUploadCount(int count);
+  // Test seams of the saves while uploading: the clock and where the moved
+  // rows go. Call before Init; null keeps the default.
+  void SetProgressSaveForTesting(Clock clock, RowWriter writer);
 
   void FinishBlock(const uploadInfo& record, bool* failed, qint64* speed,
                    qint64* server_size) override;
@@ -81,6 +104,10 @@ class VideoUploadManager : public QObject, public NotifyDelegate {
   void SendBlock(const uploadInfo& record);
   void SendBlockLocked(const uploadInfo& record);
   void SaveRecordsLocked();
+  void ApplyBlockResultLocked(const uploadInfo& record, bool failed, qint64 speed,
+                              qint64 server_size, qint64 disk_size);
+  // The moved rows that are due to be written now (marked as written).
+  std::map<qint64, uploadInfo> TakeDueRowsLocked(qint64 id);
 
   std::shared_ptr<UploadTaskExecutor> executor_;
   std::recursive_mutex lock_;
@@ -93,6 +120,11 @@ class VideoUploadManager : public QObject, public NotifyDelegate {
   // ids with a block handed to the executor whose result has not come back.
   std::set<qint64> in_flight_;
   int upload_count_ = kDefaultUploadCount;
+  // Per id, the state last written to the store (or as it was handed over).
+  std::map<qint64, uploadInfo> saved_;
+  qint64 last_save_ms_ = 0;
+  Clock clock_;
+  RowWriter write_rows_;
 };
 
 // "-%02d:%02d:%02d" of hours, minutes and seconds; hours are not limited to

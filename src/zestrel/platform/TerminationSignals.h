@@ -1,0 +1,53 @@
+// Turns SIGTERM, SIGINT and SIGHUP (the end of a desktop session, a
+// shutdown, Ctrl+C, a closed terminal) into one Qt signal on the GUI thread,
+// so the program can save and quit instead of ending on the spot.
+//
+// The handler only writes the signal's number to a pipe; a QSocketNotifier
+// on the other end emits sigTerminationRequested in the event loop. While
+// that request is handled (from the first signal on), any further one of
+// the three signals ends the process at once with _exit(128 + number): a
+// user who presses Ctrl+C twice, or a session manager that asks again,
+// never waits for a save that hangs.
+//
+// One object at a time, made on the GUI thread after the application
+// object; it restores the default handlers when it goes.
+//
+// How it is wired: main makes the object and connects
+// sigTerminationRequested to the program's save-and-quit path, the exit a
+// user takes without its warnings. While the main window has no such path,
+// main connects it to a lambda that writes the profile and quits the event
+// loop (the rest of the normal exit runs after the loop). Once the main
+// window has its exit slot (posting the usage records and stopping the
+// upload engine, whose sigSavedToDB then quits), main connects the signal to
+// that slot instead, e.g.
+//   QObject::connect(&termination, &TerminationSignals::sigTerminationRequested,
+//                    window, &UiMainWindow::sltDoExit);
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+class TerminationSignals : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TerminationSignals(QObject* parent = nullptr);
+  ~TerminationSignals() override;
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+  // False when the pipe or a handler could not be set up (the signals then
+  // keep their default action).
+  bool IsActive() const { return notifier_ != nullptr; }
+
+ signals:
+  // Emitted once, for the first of the signals; the number is SIGTERM,
+  // SIGINT or SIGHUP.
+  void sigTerminationRequested(int signal_number);
+
+ private:
+  void OnReadable();
+
+  QSocketNotifier* notifier_ = nullptr;
+};
