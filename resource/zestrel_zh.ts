@@ -627,6 +627,10 @@
         <source>&lt;quorvane user license&gt;</source>
         <translation>《quorvane使用协议》</translation>
     </message>
+    <message>
+        <source>quorvane owns the copyright of this software</source>
+        <translation>本软件版权归quorvane所有</translation>
+    </message>
 </context>
 <context>
     <name>UiSystemTray</name>

@@ -100,4 +100,8 @@ std::string ServerSettings::Url(ServerKind kind, const std::string& path) const 
   return BaseUrl(kind) + path;
 }
 
+std::string ServerSettings::AccountWebUrl(const std::string& path) const {
+  return "https://" + account_web_host + path;
+}
+
 const char* ServerSettings::KeyName(ServerKind kind) { return kKeyNames[static_cast<int>(kind)]; }

@@ -75,6 +75,9 @@ struct ServerSettings {
   std::string BaseUrl(ServerKind kind) const;
   // BaseUrl(kind) + path.
   std::string Url(ServerKind kind, const std::string& path) const;
+  // "https://" + account_web_host + path: the account pages (registration,
+  // password reset, licence) opened in the browser.
+  std::string AccountWebUrl(const std::string& path) const;
   // The key names of the [servers] group, by kind.
   static const char* KeyName(ServerKind kind);
 };

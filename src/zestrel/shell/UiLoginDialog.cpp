@@ -44,9 +44,7 @@ const char kLinkStyle[] =
     "QPushButton:hover{color:#ff85ad;}";
 
 QUrl AccountPage(const char* path) {
-  return QUrl(QStringLiteral("https://") +
-              QString::fromStdString(ServerSettings::Current().account_web_host) +
-              QLatin1String(path));
+  return QUrl(QString::fromStdString(ServerSettings::Current().AccountWebUrl(path)));
 }
 
 }  // namespace
