@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>StartupError</name>
+    <message>
+        <source>The program cannot start: its data folder cannot be written. Check who owns the folder and its rights.</source>
+        <translation>程序无法启动：数据文件夹无法写入。请检查该文件夹的所有者和权限。</translation>
+    </message>
+</context>
+<context>
     <name>UiAddPixWidget</name>
     <message>
         <source>up load your cover</source>

@@ -11,6 +11,7 @@
 #include "foundation/MiniDump.h"
 #include "foundation/Profile.h"
 #include "foundation/ProfileImpl.h"
+#include "foundation/StartupCheck.h"
 #include "foundation/StartupLog.h"
 #include "platform/AtExitManager.h"
 #include "platform/CommandLine.h"
@@ -19,9 +20,13 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "server/QuorApi.h"
+#include "shell/StartupError.h"
 #include "shell/UiMainWindow.h"
 
 int main(int argc, char* argv[]) {
+  StartupCheck::IgnoreFileSizeLimitSignal();
+  const QString data_problem = StartupCheck::DataDirProblem();
+  if (!data_problem.isEmpty()) return StartupError::Report(argc, argv, data_problem);
   CommandLine::Init(argc, argv);
   AtExitManager exit_manager;
   QuorApi::GlobalInit();

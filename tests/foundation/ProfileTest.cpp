@@ -104,6 +104,24 @@ TEST_F(ProfileTest, FileIsByteExactAndScrambled) {
   EXPECT_EQ(profile->GetUserNames(), (std::vector<std::string>{"b", "a\"<"}));
 }
 
+TEST_F(ProfileTest, AProfileThatExistsButCannotBeReadIsNeverReplaced) {
+  WriteProfileText(R"({"current_mid":7,"users":[{"mid":7,"user_name":"kept","access_key":"k"}]})");
+  const QString path = home_.DataDir() + "/default.json";
+  const QByteArray before = testutil::ReadFile(path);
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));  // no read right
+  testutil::ScopedLogFile log;
+  {
+    testutil::ScopedObeyFileRights obey;
+    Profile* profile = Profile::GetInstance();
+    EXPECT_TRUE(profile->GetUserNames().empty());
+    profile->SetCurrentUser("other", 9, 0, "x", true);  // saves
+    DestroyProfile();                                   // saves at exit
+  }
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  EXPECT_EQ(before, testutil::ReadFile(path));
+  EXPECT_TRUE(log.Contains("the profile cannot be read and is kept as it is")) << log.Text();
+}
+
 TEST_F(ProfileTest, AccountsAndCurrentUser) {
   Profile* profile = Profile::GetInstance();
   profile->SetCurrentUser("alice", 1, 100, "ka", true);

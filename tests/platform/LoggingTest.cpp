@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,6 +192,28 @@ TEST_F(LoggingTest, DeleteModeStartsAFreshFile) {
   LOG(INFO) << "new line";
   EXPECT_FALSE(log_.Contains("old line"));
   EXPECT_TRUE(log_.Contains("new line"));
+}
+
+TEST_F(LoggingTest, ALogPathThatIsASymbolicLinkIsNotFollowed) {
+  QTemporaryDir dir;
+  const QString target = dir.path() + "/elsewhere";
+  ASSERT_TRUE(testutil::WriteFileBytes(target, "kept\n"));
+  const QString link = dir.path() + "/release.log";
+  ASSERT_TRUE(QFile::link(target, link));
+  // The fallback "./debug.log" lands in the folder, not in the build folder.
+  char old_dir[4096];
+  ASSERT_TRUE(::getcwd(old_dir, sizeof old_dir));
+  ASSERT_EQ(0, ::chdir(QFile::encodeName(dir.path()).constData()));
+  logging::LoggingSettings settings;
+  settings.log_file = link.toStdString();
+  logging::InitLogging(settings);
+  LOG(INFO) << "through the link";
+  settings.log_file = log_.Path().toStdString();
+  logging::InitLogging(settings);
+  ASSERT_EQ(0, ::chdir(old_dir));
+  EXPECT_EQ(QByteArray("kept\n"), testutil::ReadFile(target));
+  EXPECT_TRUE(testutil::Unscramble(testutil::ReadFile(dir.path() + "/debug.log"))
+                  .find("through the link") != std::string::npos);
 }
 
 }  // namespace

@@ -106,6 +106,19 @@ TEST_F(StartupProcessTest, SecondStartDefersToTheFirstAndAKilledFirstLeavesNoTra
   EXPECT_EQ(third->state(), QProcess::Running);
 }
 
+TEST_F(StartupProcessTest, ADataFolderThatCannotBeUsedEndsTheStartWithTheReason) {
+  // A file where the folder should be: no user, root included, can write
+  // there (a folder left to another user is checked in-process).
+  ASSERT_TRUE(testutil::WriteFileBytes(data_, "not a folder"));
+  QProcess* client = Start();
+  ASSERT_TRUE(client->waitForFinished(60000));
+  EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(client->exitCode(), 1);
+  const QString error = QString::fromLocal8Bit(client->readAllStandardError());
+  EXPECT_TRUE(error.contains("zestrel cannot start: the data folder " + data_)) << error.toStdString();
+  EXPECT_EQ(QByteArray("not a folder"), testutil::ReadFile(data_));
+}
+
 TEST_F(StartupProcessTest, SegmentationFaultLeavesANamedDumpFile) {
   QProcess* client = Start();
   ASSERT_TRUE(client->waitForStarted(10000));

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QThread>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "foundation/DataDir.h"
 #include "platform/Logging.h"
 
@@ -77,6 +81,31 @@ QString BuildDir() {
   QString dir = qEnvironmentVariable("ZESTREL_BUILD_DIR");
   if (!dir.isEmpty()) return dir;
   return QCoreApplication::applicationDirPath();
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+ScopedObeyFileRights::ScopedObeyFileRights() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return;
+  saved_[0] = data[0].effective;
+  saved_[1] = data[1].effective;
+  data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+  changed_ = ::syscall(SYS_capset, &header, data) == 0;
+}
+
+ScopedObeyFileRights::~ScopedObeyFileRights() {
+  if (!changed_) return;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return;
+  data[0].effective = saved_[0];
+  data[1].effective = saved_[1];
+  ::syscall(SYS_capset, &header, data);
 }
 
 }  // namespace testutil

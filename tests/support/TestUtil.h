@@ -48,6 +48,21 @@ class ScopedLogFile {
 };
 
 QByteArray ReadFile(const QString& path);
+// Writes bytes to path (made or emptied); false when it cannot.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+
+// For its life, this thread is held to the files' rights even when it runs
+// as root (the rights-overriding capabilities leave its effective set), so
+// a test can meet a file it may not read.
+class ScopedObeyFileRights {
+ public:
+  ScopedObeyFileRights();
+  ~ScopedObeyFileRights();
+
+ private:
+  unsigned saved_[2] = {0, 0};
+  bool changed_ = false;
+};
 // XORs every byte with the log mask.
 std::string Unscramble(const QByteArray& bytes);
 // The folder that holds the built programs.

@@ -16,6 +16,7 @@
 
 #include "foundation/DataDir.h"
 #include "foundation/ProfileImpl.h"
+#include "platform/Logging.h"
 
 namespace {
 
@@ -84,12 +85,29 @@ unsigned char Profile::Mask() { return kProfileMask; }
 Profile::Profile()
     : file_path_(GetDataDir() + QStringLiteral("/default.json")),
       impl_(std::make_unique<ProfileImpl>()) {
-  QFile file(file_path_);
-  if (file.exists() && file.open(QIODevice::ReadOnly)) {
-    const QByteArray raw = file.readAll();
-    std::string text(raw.constData(), static_cast<size_t>(raw.size()));
-    Scramble(text);
-    impl_->ReadFromText(text);
+  // A file that is missing gives the defaults. One that is there (or might
+  // be: the folder cannot be looked into) but cannot be read also gives the
+  // defaults, and is kept as it is: it may hold every remembered account.
+  struct stat info {};
+  const bool missing = ::stat(QFile::encodeName(file_path_).constData(), &info) != 0 &&
+                       errno == ENOENT;
+  if (!missing) {
+    QFile file(file_path_);
+    QByteArray raw;
+    bool read = file.open(QIODevice::ReadOnly);
+    if (read) {
+      raw = file.readAll();
+      read = file.error() == QFileDevice::NoError;
+    }
+    if (read) {
+      std::string text(raw.constData(), static_cast<size_t>(raw.size()));
+      Scramble(text);
+      impl_->ReadFromText(text);
+    } else {
+      keep_file_ = true;
+      LOG(WARNING) << "the profile cannot be read and is kept as it is, nothing is saved to it: "
+                   << file_path_ << " (" << file.errorString() << ")";
+    }
   }
   ProfileSettings& settings = impl_->settings;
   ++settings.runid;
@@ -293,6 +311,7 @@ QString Profile::GetNewCoverPath() {
 
 void Profile::Save() {
   std::lock_guard<std::mutex> order(save_mutex_);
+  if (keep_file_) return;
   std::string bytes;
   {
     std::lock_guard<std::mutex> guard(impl_->mutex);

@@ -103,4 +103,7 @@ class Profile {
   std::unique_ptr<ProfileImpl> impl_;
   std::string login_name_;  // guarded by impl_->mutex
   std::mutex save_mutex_;   // one save at a time, in the order taken
+  // The file exists but could not be read: saving would replace the
+  // remembered accounts with defaults, so it is never written.
+  bool keep_file_ = false;
 };
