@@ -120,20 +120,7 @@ class UploadFixture : public ::testing::Test {
   }
 
   // Usage records with this event id that reached the site so far.
-  int ReportCount(const std::string& eid) {
-    std::vector<std::string> bodies;
-    {
-      auto lock = site_.Lock();
-      bodies = site_.Module<FakeAccountState>().reports;
-    }
-    const std::string needle = "||eid=" + eid + "&";
-    int count = 0;
-    for (const std::string& body : bodies) {
-      for (size_t at = body.find(needle); at != std::string::npos; at = body.find(needle, at + 1))
-        ++count;
-    }
-    return count;
-  }
+  int ReportCount(const std::string& eid) { return testutil::ReportCount(site_, eid); }
 
   // The argument texts (decoded) of the usage records with this event id
   // that reached the site so far, in order.

@@ -1,5 +1,9 @@
 #include "support/FakeSiteClient.h"
 
+#include <vector>
+
+#include "fakesite/FakeAccountRoutes.h"
+
 namespace testutil {
 
 ServerSettings SettingsFor(const FakeSite& site) {
@@ -20,5 +24,20 @@ ScopedSiteSettings::ScopedSiteSettings(const FakeSite& site) {
 }
 
 ScopedSiteSettings::~ScopedSiteSettings() { ServerSettings::Reset(); }
+
+int ReportCount(FakeSite& site, const std::string& eid) {
+  std::vector<std::string> bodies;
+  {
+    auto lock = site.Lock();
+    bodies = site.Module<FakeAccountState>().reports;
+  }
+  const std::string needle = "||eid=" + eid + "&";
+  int count = 0;
+  for (const std::string& body : bodies) {
+    for (size_t at = body.find(needle); at != std::string::npos; at = body.find(needle, at + 1))
+      ++count;
+  }
+  return count;
+}
 
 }  // namespace testutil

@@ -7,6 +7,8 @@
 #include "fakesite/FakeSite.h"
 #include "server/ServerSettings.h"
 
+#include <string>
+
 namespace testutil {
 
 // The client settings that send every server kind to site (account kinds
@@ -22,5 +24,9 @@ class ScopedSiteSettings {
   ScopedSiteSettings(const ScopedSiteSettings&) = delete;
   ScopedSiteSettings& operator=(const ScopedSiteSettings&) = delete;
 };
+
+// Usage records with this event id that reached the site's statistics
+// server so far.
+int ReportCount(FakeSite& site, const std::string& eid);
 
 }  // namespace testutil
