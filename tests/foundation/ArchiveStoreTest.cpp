@@ -307,4 +307,24 @@ TEST_F(ArchiveStoreTest, ConcurrentUseKeepsMemoryAndDatabaseInStep) {
   }
 }
 
+TEST_F(ArchiveStoreTest, ModifyChangesOnlyWhatItTouchesAndOnlyPresentRecords) {
+  const qint64 archive = AddArchive("a");
+  const qint64 part = AddPart(archive, "p", 1);
+  // A save from the upload side between a copy and a change is kept.
+  uploadInfo progress = store()->GetVideoInfo(part).upload;
+  progress.offset = 3 << 20;
+  store()->SaveUploadInfos({{part, progress}});
+  EXPECT_TRUE(store()->ModifyVideoInfo(part, [](videoInfo& v) { v.eptitle = "renamed"; }));
+  EXPECT_EQ(store()->GetVideoInfo(part).eptitle, "renamed");
+  EXPECT_EQ(store()->GetVideoInfo(part).upload.offset, 3 << 20);
+  EXPECT_TRUE(store()->ModifyUgcInfo(archive, [](ugcInfo& u) { u.title = "b"; }));
+  EXPECT_EQ(store()->GetUgcInfo(archive).title, "b");
+
+  bool called = false;
+  EXPECT_FALSE(store()->ModifyUgcInfo(archive + 100, [&](ugcInfo&) { called = true; }));
+  EXPECT_FALSE(store()->ModifyVideoInfo(part + 100, [&](videoInfo&) { called = true; }));
+  EXPECT_FALSE(called);
+  EXPECT_EQ(store()->GetAllUgcInfo().size(), 1u);
+}
+
 }  // namespace

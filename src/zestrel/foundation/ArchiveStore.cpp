@@ -67,6 +67,22 @@ void ArchiveStore::SetConformAutoSubmit(qint64 id) {
   if (it != archives.end()) it->second.is_conform_autoSubmit = true;
 }
 
+bool ArchiveStore::ModifyUgcInfo(qint64 id, const std::function<void(ugcInfo&)>& change) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = archives.find(id);
+  if (it == archives.end()) return false;
+  change(it->second);
+  return true;
+}
+
+bool ArchiveStore::ModifyVideoInfo(qint64 id, const std::function<void(videoInfo&)>& change) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = parts.find(id);
+  if (it == parts.end()) return false;
+  change(it->second);
+  return true;
+}
+
 void ArchiveStore::WriteAll(const std::map<qint64, ugcInfo>& archive_copy,
                             const std::map<qint64, videoInfo>& part_copy) {
   DBHelper* db = DBHelper::GetInstance();

@@ -11,6 +11,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -46,6 +47,11 @@ class ArchiveStore {
   void UpdateUgcInfo(qint64 id, const ugcInfo& info);
   void UpdateVideoInfo(qint64 id, const videoInfo& info);
   void SetConformAutoSubmit(qint64 id);
+  // Change a present record in place under the store's lock, so that no
+  // other thread's change made meanwhile is overwritten; false for an
+  // absent id. `change` must not call the store. Not saved yet.
+  bool ModifyUgcInfo(qint64 id, const std::function<void(ugcInfo&)>& change);
+  bool ModifyVideoInfo(qint64 id, const std::function<void(videoInfo&)>& change);
 
   // Takes the given upload states into their parts, then rewrites every
   // archive row and every part row that still exists.

@@ -26,6 +26,7 @@ class UiBaseDialog : public QFrame {
   QWidget* TitleRow() const { return title_row_; }
   QLabel* TitleLabel() const { return title_label_; }
   QPushButton* CloseButton() const { return close_button_; }
+  QLabel* Separator() const { return separator_; }
 
  signals:
   void sigClose();

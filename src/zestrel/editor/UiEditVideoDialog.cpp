@@ -1,0 +1,240 @@
+#include "editor/UiEditVideoDialog.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "foundation/ArchiveStore.h"
+#include "platform/Logging.h"
+#include "shell/MaskedDialog.h"
+#include "shell/RoundedShapes.h"
+#include "shell/UiErrorLabel.h"
+#include "shell/UiExtendLineEdit.h"
+#include "shell/UiExtendTextEdit.h"
+
+namespace {
+constexpr int kWidth = 630;
+constexpr int kHeight = 504;
+const char kCounterStyle[] =
+    "QLabel{color:#99a2aa;font:14px;border:none;background:transparent;padding-right:10px;}";
+const char kCaptionStyle[] = "QLabel{border:none;font-size:12px;color:#222222;}";
+}  // namespace
+
+UiEditVideoDialog::UiEditVideoDialog(QWidget* parent)
+    : QWidget(parent ? parent->window() : nullptr) {
+  QWidget* top = parentWidget();
+  mask_ = new MaskedDialog(top);
+
+  setAutoFillBackground(true);
+  setFixedSize(kWidth, kHeight);
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setWindowModality(Qt::WindowModal);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setAttribute(Qt::WA_TranslucentBackground);
+
+  auto* caption = new QLabel(tr("edit video info"), this);
+  caption->setGeometry(20, 15, 90, 14);
+  caption->setStyleSheet(QStringLiteral("QLabel{border:none;font-size:14px;color:#222222;}"));
+
+  close_button_ = new QPushButton(this);
+  close_button_->setGeometry(599, 15, 16, 16);
+  close_button_->setStyleSheet(QStringLiteral(
+      "QPushButton{border:none;background-image:url(:/ID_ICON_CLOSE3_NORMAL);"
+      "background-position:center;background-repeat:no-repeat;}"
+      "QPushButton:hover{background-image:url(:/ID_ICON_CLOSE3_HOVER);}"));
+  connect(close_button_, &QPushButton::clicked, this, &UiEditVideoDialog::sltClose);
+
+  auto* line = new QLabel(this);
+  line->setGeometry(0, 42, kWidth, 1);
+  line->setStyleSheet(QStringLiteral("QLabel{border:none;border-bottom:1px solid #e5e9ef;}"));
+
+  archive_title_ = new QLabel(this);
+  archive_title_->setTextFormat(Qt::PlainText);
+  archive_title_->setStyleSheet(QStringLiteral("QLabel{border:none;font-size:14px;color:#222222;}"));
+  archive_title_->setFixedHeight(14);
+  archive_title_->setMaximumWidth(500);
+  archive_title_->move(40, 73);
+  archive_title_->resize(0, 14);
+
+  part_badge_ = new QLabel(this);
+  part_badge_->setTextFormat(Qt::PlainText);
+  part_badge_->setStyleSheet(QStringLiteral(
+      "QLabel{border:none;background-image:url(:/ID_ICON_FENP);font-size:12px;color:#ffffff;}"));
+  part_badge_->setAlignment(Qt::AlignCenter);
+  part_badge_->setFixedSize(28, 14);
+  part_badge_->move(46, 73);
+
+  auto* content = new QWidget(this);
+  content->move(0, archive_title_->height() + 100);
+  content->setFixedWidth(kWidth);
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(41, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  auto* title_caption = new QLabel(tr("title"), content);
+  title_caption->setFixedSize(60, 12);
+  title_caption->setStyleSheet(QLatin1String(kCaptionStyle));
+  // The edits report their length to this dialog's sltTitErr / sltDescErr.
+  title_edit_ = new UiExtendLineEdit(this);
+  title_edit_->SetSize(550, 40);
+  title_edit_->InitCounter(UiExtendLineEdit::kMaxLength);
+  title_edit_->SetStyleSheets(
+      QStringLiteral("QLineEdit{border:none;color:#222222;background:transparent;font:14px;"
+                     "padding:0 8px;}"),
+      QLatin1String(kCounterStyle));
+  title_edit_->SetPlaceholder(tr("please fill in the video's title"));
+  title_error_ = new UiErrorLabel(content);
+  title_error_->SetTopPadding(5);
+  title_error_->hide();
+
+  auto* desc_caption = new QLabel(tr("desc"), content);
+  desc_caption->setFixedSize(60, 12);
+  desc_caption->setStyleSheet(QLatin1String(kCaptionStyle));
+  desc_edit_ = new UiExtendTextEdit(this);
+  desc_edit_->SetMaxLength(UiExtendTextEdit::kMaxLength);
+  desc_edit_->SetSize(550, 160);
+  desc_edit_->SetStyleSheets(
+      QStringLiteral("QTextEdit{border:none;color:#222222;background:transparent;font:14px;"
+                     "padding:0 8px;}"),
+      QLatin1String(kCounterStyle));
+  desc_edit_->SetPlaceholder(tr("please fill in the video's desc"));
+  desc_error_ = new UiErrorLabel(content);
+  desc_error_->SetTopPadding(5);
+  desc_error_->hide();
+
+  save_button_ = new QPushButton(tr("save the partion's info"), content);
+  save_button_->setFixedSize(118, 36);
+  save_button_->setCursor(Qt::PointingHandCursor);
+  save_button_->setStyleSheet(QStringLiteral(
+      "QPushButton{border:1px;background:#ff709f;border-radius:4px;color:#ffffff;font-size:14px}"
+      "QPushButton:hover{border:1px;background:#ff85ad;border-radius:4px;color:#ffffff;"
+      "font-size:14px}"));
+  connect(save_button_, &QPushButton::clicked, this, &UiEditVideoDialog::sltSaveInfo);
+
+  layout->addWidget(title_caption);
+  layout->addSpacing(13);
+  layout->addWidget(title_edit_);
+  layout->addWidget(title_error_);
+  layout->addSpacing(27);
+  layout->addWidget(desc_caption);
+  layout->addSpacing(13);
+  layout->addWidget(desc_edit_);
+  layout->addWidget(desc_error_);
+  layout->addSpacing(28);
+  layout->addWidget(save_button_);
+  content->setFixedHeight(kHeight - content->y());
+}
+
+UiEditVideoDialog::~UiEditVideoDialog() {
+  // Whichever way the dialog goes, its mask goes with it.
+  if (mask_) mask_->close();
+}
+
+void UiEditVideoDialog::SetHeader(int aid, const std::string& archive_title,
+                                  const QString& part_label) {
+  aid_ = aid;
+  archive_title_->setText(QString::fromStdString(archive_title));
+  archive_title_->adjustSize();
+  part_badge_->setText(part_label);
+  part_badge_->move(archive_title_->geometry().right() + 1 + 6, archive_title_->y());
+}
+
+void UiEditVideoDialog::SetVideoInfo(qint64 id, const videoInfo& info) {
+  part_ = info;
+  title_edit_->SetText(QString::fromStdString(info.eptitle));
+  desc_edit_->Edit()->setPlainText(QString::fromStdString(info.description));
+}
+
+MaskedDialog* UiEditVideoDialog::Mask() const { return mask_.data(); }
+
+void UiEditVideoDialog::ShowWithMask() {
+  if (mask_) mask_->show();
+  show();
+}
+
+void UiEditVideoDialog::sltClose() { Save(false); }
+
+void UiEditVideoDialog::sltSaveInfo() { Save(sender() == save_button_); }
+
+void UiEditVideoDialog::sltTitErr(int code) {
+  if (code == 2) {
+    title_error_->setText(tr("the title can't be longer than 80"));
+    title_error_->show();
+    title_edit_->ShowError();
+  } else {
+    title_error_->hide();
+  }
+}
+
+void UiEditVideoDialog::sltDescErr(int code) {
+  if (code == 2) {
+    desc_error_->setText(tr("the desc can't be longer than 250"));
+    desc_error_->show();
+    desc_edit_->ShowError();
+  } else {
+    desc_error_->hide();
+  }
+}
+
+void UiEditVideoDialog::Save(bool from_save_button) {
+  if (closed_) return;
+  if (!title_error_->isHidden() || !desc_error_->isHidden()) {
+    if (!from_save_button) CloseWithMask();
+    return;
+  }
+  QString title = title_edit_->Text();
+  if (title.isEmpty()) title = part_badge_->text();
+  const std::string title_utf8 = title.toStdString();
+  const std::string desc_utf8 = desc_edit_->Text().toStdString();
+
+  videoInfo edited = part_;
+  int aid = aid_;
+  if (part_.upload.id > 0) {
+    ArchiveStore* store = ArchiveStore::GetInstance();
+    const videoInfo stored = store->GetVideoInfo(part_.upload.id);
+    if (stored.upload.id != part_.upload.id) {
+      LOG(WARNING) << "Edit part: part " << part_.upload.id << " no longer stored";
+      CloseWithMask();
+      return;
+    }
+    // A part the server already has (one copied from a submitted archive,
+    // or any part of such an archive's local copy) is changed on the
+    // server; the stored copy only mirrors it.
+    const int archive_aid = store->GetUgcInfo(stored.tree_id).aid;
+    const bool on_server = stored.state != kVideoLocalState || archive_aid >= 0;
+    if (!on_server) {
+      store->ModifyVideoInfo(part_.upload.id, [&](videoInfo& part) {
+        part.eptitle = title_utf8;
+        part.description = desc_utf8;
+      });
+      emit sigSetTitle(title);
+      CloseWithMask();
+      return;
+    }
+    edited = stored;
+    if (aid < 0) aid = archive_aid;
+  }
+  edited.eptitle = title_utf8;
+  edited.description = desc_utf8;
+  part_ = edited;
+  emit sigEditVideo(aid, edited);
+  emit sigSetTitle(title);
+  CloseWithMask();
+}
+
+void UiEditVideoDialog::CloseWithMask() {
+  closed_ = true;
+  if (mask_) mask_->close();
+  close();
+}
+
+void UiEditVideoDialog::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(Qt::NoPen);
+  painter.fillPath(RoundRectPath(QRectF(rect()), 4, 4), Qt::white);
+}

@@ -1,0 +1,174 @@
+// The tag box: entering, refusing, removing and re-editing tags, their
+// placement, and loading stored tag lists.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include "editor/UiLabelInputLayout.h"
+#include "editor/UiLabelItem.h"
+#include "editor/UiLabelWidget.h"
+#include "shell/UiErrorLabel.h"
+
+namespace {
+
+QString Zh(const char* source) { return QApplication::translate("UiLabelWidget", source); }
+
+class TagInputTest : public ::testing::Test {
+ protected:
+  TagInputTest() {
+    box_ = new UiLabelWidget(&page_);
+    input_ = box_->Input();
+    QObject::connect(box_, &UiLabelWidget::sigErrorOccur, [this](int code) { codes_.push_back(code); });
+    QObject::connect(box_, &UiLabelWidget::sigLabelChanged, [this](int n) { count_ = n; });
+    page_.show();
+  }
+
+  void Key(int key, const QString& text = QString()) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(input_, &event);
+  }
+  // Types text after what the input holds, then presses Enter.
+  void Enter(const QString& text) {
+    for (QChar c : text) Key(c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A, QString(c));
+    Key(Qt::Key_Return);
+  }
+  QStringList Tags() const { return input_->Tags(); }
+  QString Typed() const { return input_->toPlainText().mid(input_->LeadText().size()); }
+  QString ErrorText() const { return box_->ErrorLine()->isHidden() ? QString() : box_->ErrorLine()->text(); }
+
+  QWidget page_;
+  UiLabelWidget* box_ = nullptr;
+  UiLabelInputLayout* input_ = nullptr;
+  std::vector<int> codes_;
+  int count_ = -1;
+};
+
+TEST_F(TagInputTest, CommasSeparateTagsThatKeepTheirSpaces) {
+  Enter(QStringLiteral("a,b, c"));
+  EXPECT_EQ(Tags(), (QStringList{"a", "b", " c"}));
+  EXPECT_EQ(count_, 3);
+  EXPECT_TRUE(Typed().isEmpty());
+  EXPECT_TRUE(ErrorText().isEmpty());
+}
+
+TEST_F(TagInputTest, RefusalsWithTheirTextsAndCodes) {
+  // 20 characters pass; the 21st is taken back at once.
+  Enter(QString(20, QLatin1Char('x')));
+  EXPECT_EQ(Tags().size(), 1);
+  for (int i = 0; i < 21; ++i) Key(Qt::Key_A, QStringLiteral("y"));
+  EXPECT_EQ(Typed(), QString(20, QLatin1Char('y')));
+  EXPECT_EQ(ErrorText(), Zh("the label is longer than 20"));
+  EXPECT_EQ(codes_.back(), 2);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Tags().size(), 2);
+
+  // The same tag again: refused and taken out of the input.
+  Enter(QStringLiteral("x"));
+  Enter(QStringLiteral("x"));
+  EXPECT_EQ(Tags().size(), 3);
+  EXPECT_EQ(ErrorText(), Zh("the label already exist"));
+  EXPECT_EQ(codes_.back(), 3);
+  EXPECT_TRUE(Typed().trimmed().isEmpty());
+
+  // Ten at most.
+  for (int i = 0; i < 7; ++i) Enter(QString::number(i));
+  EXPECT_EQ(Tags().size(), 10);
+  EXPECT_EQ(count_, 10);
+  Enter(QStringLiteral("eleven"));
+  EXPECT_EQ(Tags().size(), 10);
+  EXPECT_EQ(ErrorText(), Zh("the label is over 10"));
+  EXPECT_EQ(codes_.back(), 1);
+  EXPECT_TRUE(input_->styleSheet().contains(QLatin1String("#e50c0c")));
+}
+
+TEST_F(TagInputTest, BackspaceReopensTheLastTagAndAClickRemovesOne) {
+  Enter(QStringLiteral("one,two,three"));
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Tags(), (QStringList{"one", "two"}));
+  EXPECT_EQ(Typed(), QStringLiteral("three"));
+  Key(Qt::Key_A, QStringLiteral("s"));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Tags(), (QStringList{"one", "two", "threes"}));
+
+  UiLabelItem* two = input_->Items()[1];
+  QMouseEvent right(QEvent::MouseButtonPress, QPointF(2, 2), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(two, &right);
+  EXPECT_EQ(Tags().size(), 3);
+  QMouseEvent left(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(two, &left);
+  EXPECT_EQ(Tags(), (QStringList{"one", "threes"}));
+  EXPECT_TRUE(Typed().isEmpty());
+  EXPECT_EQ(count_, 2);
+  // The chips after the removed one moved up to close the gap.
+  EXPECT_EQ(input_->Items()[1]->x(), input_->Items()[0]->x() + input_->Items()[0]->width() + 2);
+}
+
+TEST_F(TagInputTest, ChipsWrapBeforeTheRightEdge) {
+  std::vector<std::string> tags;
+  for (int i = 0; i < 10; ++i) tags.push_back(std::string(18, static_cast<char>('a' + i)));
+  box_->SetTags(tags);
+  ASSERT_EQ(Tags().size(), 10);
+  int rows = 1;
+  for (int i = 0; i < 10; ++i) {
+    const QRect chip = input_->Items()[i]->geometry();
+    EXPECT_GE(chip.x(), 11);
+    EXPECT_LT(chip.x() + chip.width(), 530) << i;
+    if (i > 0 && chip.y() > input_->Items()[i - 1]->y()) {
+      ++rows;
+      EXPECT_EQ(chip.x(), 11);
+    }
+    // Every chip shows whole inside the input and can be clicked away.
+    EXPECT_TRUE(input_->rect().contains(chip)) << i;
+  }
+  EXPECT_GE(rows, 3);
+  EXPECT_GT(input_->height(), 70);
+  EXPECT_GE(box_->height(), input_->height());
+  // Removing them all brings the input back to its height.
+  while (!input_->Items().isEmpty()) input_->RemoveItem(input_->Items().last());
+  EXPECT_EQ(input_->height(), 70);
+}
+
+TEST_F(TagInputTest, MarkupInATagShowsAsTyped) {
+  Enter(QStringLiteral("a<b>"));
+  ASSERT_EQ(Tags(), QStringList{QStringLiteral("a<b>")});
+  QTextDocument doc;
+  doc.setHtml(input_->Items()[0]->TextLabel()->text());
+  EXPECT_EQ(doc.toPlainText(), QStringLiteral("a<b>"));
+}
+
+TEST_F(TagInputTest, LoadedListsKeepWhatTheyCanAndShowWhatTheyLose) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> tags;
+    QStringList chips;
+    const char* error;  // nullptr: none shown
+    std::vector<std::string> got;  // GetTags while untouched
+  } const cases[] = {
+      {"plain", {"a", "b"}, {"a", "b"}, nullptr, {"a", "b"}},
+      {"blank pieces kept in the record", {"a", "", "b"}, {"a", "b"}, nullptr, {"a", "", "b"}},
+      {"duplicate", {"a", "a", "b"}, {"a", "b"}, "the label already exist", {"a", "b"}},
+      {"too long", {std::string(21, 'l'), "b"}, {"b"}, "the label is longer than 20", {"b"}},
+      {"eleven", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, "the label is over 10",
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+  };
+  for (const Case& c : cases) {
+    box_->SetTags(c.tags);
+    EXPECT_EQ(Tags(), c.chips) << c.name;
+    EXPECT_EQ(ErrorText(), c.error ? Zh(c.error) : QString()) << c.name;
+    EXPECT_EQ(box_->GetTags(), c.got) << c.name;
+    EXPECT_EQ(count_, c.chips.size()) << c.name;
+  }
+  // Once the user changes the chips, they are the list.
+  box_->SetTags({"a", "", "b"});
+  Enter(QStringLiteral("c"));
+  EXPECT_EQ(box_->GetTags(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+}  // namespace
