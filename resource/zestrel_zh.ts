@@ -97,6 +97,10 @@
 <context>
     <name>UiEditBaseInfo</name>
     <message>
+        <source>this partion accepts reprints only</source>
+        <translation>该分区仅接受转载稿件</translation>
+    </message>
+    <message>
         <source>make by self</source>
         <translation>自制</translation>
     </message>

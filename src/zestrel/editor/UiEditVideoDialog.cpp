@@ -1,15 +1,14 @@
 #include "editor/UiEditVideoDialog.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "editor/EditorFrame.h"
 #include "foundation/ArchiveStore.h"
 #include "platform/Logging.h"
 #include "shell/MaskedDialog.h"
-#include "shell/RoundedShapes.h"
 #include "shell/UiErrorLabel.h"
 #include "shell/UiExtendLineEdit.h"
 #include "shell/UiExtendTextEdit.h"
@@ -27,29 +26,8 @@ UiEditVideoDialog::UiEditVideoDialog(QWidget* parent)
   QWidget* top = parentWidget();
   mask_ = new MaskedDialog(top);
 
-  setAutoFillBackground(true);
-  setFixedSize(kWidth, kHeight);
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  setWindowModality(Qt::WindowModal);
-  setAttribute(Qt::WA_DeleteOnClose);
-  setAttribute(Qt::WA_QuitOnClose, false);
-  setAttribute(Qt::WA_TranslucentBackground);
-
-  auto* caption = new QLabel(tr("edit video info"), this);
-  caption->setGeometry(20, 15, 90, 14);
-  caption->setStyleSheet(QStringLiteral("QLabel{border:none;font-size:14px;color:#222222;}"));
-
-  close_button_ = new QPushButton(this);
-  close_button_->setGeometry(599, 15, 16, 16);
-  close_button_->setStyleSheet(QStringLiteral(
-      "QPushButton{border:none;background-image:url(:/ID_ICON_CLOSE3_NORMAL);"
-      "background-position:center;background-repeat:no-repeat;}"
-      "QPushButton:hover{background-image:url(:/ID_ICON_CLOSE3_HOVER);}"));
+  close_button_ = BuildEditorFrame(this, kHeight, tr("edit video info"));
   connect(close_button_, &QPushButton::clicked, this, &UiEditVideoDialog::sltClose);
-
-  auto* line = new QLabel(this);
-  line->setGeometry(0, 42, kWidth, 1);
-  line->setStyleSheet(QStringLiteral("QLabel{border:none;border-bottom:1px solid #e5e9ef;}"));
 
   archive_title_ = new QLabel(this);
   archive_title_->setTextFormat(Qt::PlainText);
@@ -232,9 +210,4 @@ void UiEditVideoDialog::CloseWithMask() {
   close();
 }
 
-void UiEditVideoDialog::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setPen(Qt::NoPen);
-  painter.fillPath(RoundRectPath(QRectF(rect()), 4, 4), Qt::white);
-}
+void UiEditVideoDialog::paintEvent(QPaintEvent* event) { PaintEditorFrame(this); }

@@ -15,7 +15,7 @@ constexpr int kTileWidth = 58;
 constexpr int kTileHeight = 72;
 const char kTilePadding[] =
     "border:none;background-repeat:no-repeat;color:#ffffff;font-size:12px;padding-left:11px;"
-    "padding-right:11px;padding-top:19px;padding-bottom:17px;word-break:break-all;}";
+    "padding-right:11px;padding-top:19px;padding-bottom:17px;}";
 
 QSize SizeFor(std::size_t count) {
   if (count <= 1) return QSize(100, 115);

@@ -1,0 +1,3 @@
+#include "editor/UiEditInfoDelegate.h"
+
+UiEditInfoDelegate::~UiEditInfoDelegate() = default;
