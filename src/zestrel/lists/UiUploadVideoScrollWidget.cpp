@@ -1,0 +1,265 @@
+#include "lists/UiUploadVideoScrollWidget.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "foundation/ArchiveStore.h"
+#include "lists/ConnectChecked.h"
+#include "lists/PartRowChain.h"
+#include "lists/UiUploadVideoItem.h"
+#include "shell/FileChooser.h"
+#include "shell/UiConfirmDialog.h"
+#include "shell/UiMenu.h"
+
+namespace {
+const QPoint kAddButtonHome(9, 15);
+
+UiUploadVideoItem* AsItem(QWidget* row) { return static_cast<UiUploadVideoItem*>(row); }
+}  // namespace
+
+UiUploadVideoScrollWidget::UiUploadVideoScrollWidget(QWidget* parent) : QWidget(parent) {
+  setFixedSize(813, kBaseHeight);
+
+  auto* separator = new QLabel(this);
+  separator->setGeometry(15, 1, 778, 1);
+  separator->setStyleSheet(
+      QStringLiteral("QLabel{border:none;border-top:1px solid #dddfe4;min-width:778px;}"));
+
+  add_button_ = new QPushButton(this);
+  add_button_->setGeometry(kAddButtonHome.x(), kAddButtonHome.y(), 140, 28);
+  add_button_->setStyleSheet(QStringLiteral(
+      "QPushButton{border:none;background-repeat:no-repeat;"
+      "background-image:url(:/ID_BTN_ADDTO_NORMAL);background-position:center}"
+      "QPushButton:hover{border:none;background-repeat:no-repeat;"
+      "background-image:url(:/ID_BTN_ADDTO_HOVER);background-position:center}"));
+  connect(add_button_, &QPushButton::clicked, this, &UiUploadVideoScrollWidget::sltAddItem);
+
+  chain_ = new PartRowChain(
+      this, add_button_, kBaseHeight, kAddButtonHome,
+      [](QWidget* row) { return AsItem(row)->GetIndex(); },
+      [](QWidget* row, int index) { AsItem(row)->SetIndex(index); });
+  connect(chain_, &PartRowChain::sigRemoved, this, &UiUploadVideoScrollWidget::sigDelItem);
+
+  drop_line_ = new QLabel(this);
+  drop_line_->setFixedSize(792, 2);
+  drop_line_->setStyleSheet(QStringLiteral("QLabel{background:#ff709f;}"));
+  drop_line_->hide();
+
+  drag_label_ = std::make_unique<QLabel>();
+  drag_label_->setTextFormat(Qt::PlainText);
+  drag_label_->setFixedHeight(36);
+  drag_label_->setMaximumWidth(340);
+  drag_label_->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowTitleHint);
+  drag_label_->setWindowOpacity(0.8);
+  drag_label_->setStyleSheet(QStringLiteral(
+      "QLabel{border:1px solid #ccd0d7;border-radius:4px;color:#6d757a;font-size:12px;"
+      "padding:0 10px 0 10px;background-color:#ffffff}"));
+  drag_label_->hide();
+
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          &UiUploadVideoScrollWidget::sltMenuOpt);
+
+  if (parent) {
+    QWidget* main_window = parent->window();
+    ConnectChecked(this, SIGNAL(sigAddPartToArchive(qint64, QString)), main_window,
+                   SLOT(sltAddPartToArchive(qint64, QString)));
+    ConnectChecked(main_window, SIGNAL(sigAddPartACK(qint64, videoInfo)), this,
+                   SLOT(sltAddPartACK(qint64, videoInfo)));
+    ConnectChecked(main_window, SIGNAL(sigDelItem(qint64)), this, SLOT(sltDelItem(qint64)));
+    ConnectChecked(this, SIGNAL(sigDeleteVideo(qint64)), main_window, SLOT(sltDeleteItem(qint64)));
+    ConnectChecked(this, SIGNAL(sigPauseVideo(qint64)), main_window, SLOT(sltPauseItem(qint64)));
+    ConnectChecked(this, SIGNAL(sigStartVideo(qint64)), main_window, SLOT(sltStartItem(qint64)));
+    ConnectChecked(this, SIGNAL(sigChangeVideo(QString, qint64)), main_window,
+                   SLOT(sltChangeVideo(QString, qint64)));
+  }
+}
+
+UiUploadVideoScrollWidget::~UiUploadVideoScrollWidget() = default;
+
+void UiUploadVideoScrollWidget::AddVideoItem(const videoInfo& info) {
+  auto* item = new UiUploadVideoItem(this);
+  item->SetVideoInfo(info);
+  chain_->Append(item);
+  emit sigAddItem();
+}
+
+int UiUploadVideoScrollWidget::GetItemCount() const { return chain_->Count(); }
+
+int UiUploadVideoScrollWidget::SettledHeight() const { return chain_->SettledHeight(); }
+
+std::vector<UiUploadVideoItem*> UiUploadVideoScrollWidget::Items() const {
+  std::vector<UiUploadVideoItem*> items;
+  for (QWidget* row : chain_->Rows()) items.push_back(AsItem(row));
+  return items;
+}
+
+void UiUploadVideoScrollWidget::CollectVideoIds(std::vector<qint64>& ids) const {
+  for (UiUploadVideoItem* item : Items()) ids.push_back(item->GetVideoId());
+}
+
+bool UiUploadVideoScrollWidget::ParentShown() const {
+  return parentWidget() && !parentWidget()->isHidden();
+}
+
+void UiUploadVideoScrollWidget::AddDroppedFile(const QString& path) {
+  if (ParentShown()) emit sigAddPartToArchive(archive_id_, path);
+}
+
+void UiUploadVideoScrollWidget::sltAddItem() {
+  QPointer<UiUploadVideoScrollWidget> self(this);
+  const QString path = FileChooser::GetOpenFileName(this, tr("select file"), QString(),
+                                                    tr("Self-defined files(*.mp4 *.flv)"));
+  if (self && ParentShown()) emit sigAddPartToArchive(archive_id_, path);
+}
+
+void UiUploadVideoScrollWidget::sltAddPartACK(qint64 archive_id, videoInfo info) {
+  if (archive_id == archive_id_) AddVideoItem(info);
+}
+
+UiUploadVideoItem* UiUploadVideoScrollWidget::ItemAt(const QPoint& point) const {
+  return AsItem(chain_->RowAt(point));
+}
+
+void UiUploadVideoScrollWidget::sltMenuOpt(const QPoint& point) {
+  QPointer<UiUploadVideoItem> item = ItemAt(point);
+  if (!item) return;
+  current_ = item;
+  item->SetPinned(true);
+
+  auto* menu = new UiMenu(this);
+  menu->setFixedWidth(112);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setStyleSheet(QStringLiteral(
+      "QMenu{background:#ffffff;border:1px solid #e3e5ea;border-radius:4px;font-size:12px}"
+      "QMenu::item{height:34px;padding-left:28px;border-radius:4px;font-size:12px;"
+      "background:#ffffff;}"
+      "QMenu::item:selected{height:34px;background:#edf2f9;font-size:12px;}"
+      "QMenu::icon{height:16px;width:14px;border:0px solid #335EA8;background:transparent;"
+      "margin-left:16px;}"));
+  const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
+  const bool finished = part.upload.finished;
+  if (!finished) {
+    if (part.upload.paused) {
+      connect(menu->addAction(QIcon(QStringLiteral(":/ID_ICON_START_NORMAL")), tr("start")),
+              &QAction::triggered, this, &UiUploadVideoScrollWidget::sltDoStart);
+    } else {
+      connect(menu->addAction(QIcon(QStringLiteral(":/ID_ICON_PAUSE_NORMAL")), tr("pause")),
+              &QAction::triggered, this, &UiUploadVideoScrollWidget::sltDoPause);
+    }
+  }
+  connect(menu->addAction(QIcon(QStringLiteral(":/ID_ICON_EDIT")), tr("edit")),
+          &QAction::triggered, this, &UiUploadVideoScrollWidget::sltEditItem);
+  connect(menu->addAction(QIcon(QStringLiteral(":/ID_ICON_DELETE_HOVER")), tr("delete")),
+          &QAction::triggered, this, qOverload<>(&UiUploadVideoScrollWidget::sltDelItem));
+
+  // The menu runs its own event loop: the row, the menu and this list may
+  // all be gone when it returns.
+  QPointer<UiUploadVideoScrollWidget> self(this);
+  QPointer<UiMenu> guarded_menu(menu);
+  menu->Exec(mapToGlobal(QPoint(point.x(), point.y() - (finished ? 34 : 68))));
+  if (guarded_menu) guarded_menu->close();
+  if (!self) return;
+  if (item) item->SetPinned(false);
+}
+
+void UiUploadVideoScrollWidget::sltDoPause() {
+  if (current_) emit sigPauseVideo(current_->GetVideoId());
+}
+
+void UiUploadVideoScrollWidget::sltDoStart() {
+  if (current_) emit sigStartVideo(current_->GetVideoId());
+}
+
+void UiUploadVideoScrollWidget::sltEditItem() {}
+
+void UiUploadVideoScrollWidget::sltDelItem() {
+  if (!current_) return;
+  QPointer<UiUploadVideoItem> item = current_;
+  auto* dialog = new UiConfirmDialog(this);
+  dialog->SetText(tr("Are u sure to delete this video?"));
+  dialog->SetChoiceText(item->Title());
+  dialog->SetButtonTexts(tr("ok"), tr("cancel"));
+  // The answer deletes the row it was asked about, whatever was pressed or
+  // removed meanwhile.
+  connect(dialog, &UiConfirmDialog::sigOk, this, [this, item] { Delete(item); });
+  connect(dialog, &UiConfirmDialog::sigOk, dialog, &QWidget::close);
+  connect(dialog, &UiConfirmDialog::sigCancel, dialog, &QWidget::close);
+  dialog->ShowDialog();
+}
+
+void UiUploadVideoScrollWidget::sltDoDel() { Delete(current_); }
+
+void UiUploadVideoScrollWidget::Delete(UiUploadVideoItem* item) {
+  if (!item || chain_->PositionOf(item) < 0) return;
+  const qint64 id = item->GetVideoId();
+  if (current_ == item) current_ = nullptr;
+  chain_->Remove(item);
+  emit sigDeleteVideo(id);
+}
+
+void UiUploadVideoScrollWidget::sltDelItem(qint64 id) {
+  for (UiUploadVideoItem* item : Items()) {
+    if (item->GetVideoId() == id) {
+      Delete(item);
+      return;
+    }
+  }
+}
+
+void UiUploadVideoScrollWidget::sltChangeVideo() {
+  if (!current_) return;
+  QPointer<UiUploadVideoItem> item = current_;
+  const QString path = FileChooser::GetOpenFileName(this, tr("select file"), QString(),
+                                                    tr("Self-defined files(*.mp4 *.flv)"));
+  if (!item || path.isEmpty()) return;
+  item->SetTitle(QFileInfo(path).completeBaseName());
+  emit sigChangeVideo(path, item->GetVideoId());
+}
+
+void UiUploadVideoScrollWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || chain_->Reordering()) return;
+  UiUploadVideoItem* item = ItemAt(event->pos());
+  if (!item) return;
+  current_ = item;
+  drag_label_->setText(item->Title());
+  drag_label_->adjustSize();
+  drag_label_->move(event->globalPos() + QPoint(5, 0));
+  drag_label_->show();
+  dragging_ = true;
+  setCursor(Qt::SizeAllCursor);
+}
+
+void UiUploadVideoScrollWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_ || chain_->Reordering()) return;
+  drag_label_->move(event->globalPos() + QPoint(5, 0));
+  UiUploadVideoItem* item = ItemAt(event->pos());
+  if (!item || item == current_) return;
+  const int y = event->pos().y() - item->y();
+  const int wanted = y < item->height() / 2 ? item->y() - 2 : item->y() + item->height();
+  if (drop_line_->y() == wanted && drop_line_->isVisible()) return;
+  drop_line_->move(item->x() + 1, wanted);
+  drop_line_->show();
+  drop_line_->raise();
+}
+
+void UiUploadVideoScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || chain_->Reordering()) return;
+  UiUploadVideoItem* target = current_ ? ItemAt(event->pos()) : nullptr;
+  if (target && target != current_) {
+    const int y = event->pos().y() - target->y();
+    const int half = target->height() / 2;
+    const bool moving_down = current_->y() < target->y();
+    int to = chain_->PositionOf(target);
+    if (moving_down && y < half) --to;
+    if (!moving_down && y > half) ++to;
+    chain_->Move(current_, to);
+  }
+  drag_label_->hide();
+  dragging_ = false;
+  setCursor(Qt::ArrowCursor);
+  drop_line_->hide();
+}

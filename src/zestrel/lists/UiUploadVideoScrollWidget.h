@@ -1,0 +1,88 @@
+// The files (parts) of one local archive inside its uploading row: one
+// UiUploadVideoItem per part, 48 px apart, and an "add" button below the
+// last. A right click opens pause or start, edit and delete; a file dragged
+// to another place changes the parts' order at once. Adding, pausing,
+// starting and deleting are asked of the main window by signals.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/videoInfo.h"
+
+class PartRowChain;
+class QLabel;
+class QPushButton;
+class UiUploadVideoItem;
+
+class UiUploadVideoScrollWidget : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kBaseHeight = 53;
+
+  // With a parent, connects to the parent's top-level window (the main
+  // window): the add, delete, pause, start and replace requests, and its
+  // sigAddPartACK and sigDelItem answers.
+  explicit UiUploadVideoScrollWidget(QWidget* parent = nullptr);
+  ~UiUploadVideoScrollWidget() override;
+
+  void SetArchiveId(qint64 id) { archive_id_ = id; }
+  qint64 GetArchiveId() const { return archive_id_; }
+  void AddVideoItem(const videoInfo& info);
+  int GetItemCount() const;
+  void CollectVideoIds(std::vector<qint64>& ids) const;
+  // Asks the main window to add the file as a new part of this archive.
+  void AddDroppedFile(const QString& path);
+  // The list's height once its animation has ended.
+  int SettledHeight() const;
+
+  // For tests and pictures.
+  std::vector<UiUploadVideoItem*> Items() const;
+  PartRowChain* Chain() const { return chain_; }
+  QPushButton* AddButton() const { return add_button_; }
+  QLabel* DropLine() const { return drop_line_; }
+  QLabel* DragLabel() const { return drag_label_.get(); }
+
+ signals:
+  void sigAddItem();
+  void sigDelItem();
+  void sigAddPartToArchive(qint64 archive_id, QString path);
+  void sigDeleteVideo(qint64 id);
+  void sigPauseVideo(qint64 id);
+  void sigStartVideo(qint64 id);
+  void sigChangeVideo(QString path, qint64 id);
+
+ public slots:
+  void sltAddItem();
+  void sltEditItem();
+  void sltDelItem();
+  void sltDoDel();
+  void sltMenuOpt(const QPoint& point);
+  void sltDoPause();
+  void sltDoStart();
+  void sltChangeVideo();
+  void sltAddPartACK(qint64 archive_id, videoInfo info);
+  void sltDelItem(qint64 id);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  UiUploadVideoItem* ItemAt(const QPoint& point) const;
+  void Delete(UiUploadVideoItem* item);
+  bool ParentShown() const;
+
+  QPushButton* add_button_ = nullptr;
+  PartRowChain* chain_ = nullptr;
+  QPointer<UiUploadVideoItem> current_;
+  bool dragging_ = false;
+  std::unique_ptr<QLabel> drag_label_;
+  QLabel* drop_line_ = nullptr;
+  qint64 archive_id_ = -1;
+};
