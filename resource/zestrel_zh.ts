@@ -33,6 +33,14 @@
         <source>has copyed to clipboard</source>
         <translation>已复制到剪贴板</translation>
     </message>
+    <message>
+        <source>the log has been sent</source>
+        <translation>错误日志已发送，感谢反馈</translation>
+    </message>
+    <message>
+        <source>fail to send the log, pls retry</source>
+        <translation>错误日志发送失败，请稍后重试</translation>
+    </message>
 </context>
 <context>
     <name>UiBaseDialog</name>

@@ -35,7 +35,10 @@ void UploadLogFileTask::Run() {
       auto url = data->find("url");
       const std::string address =
           url != data->end() && url->is_string() ? url->get<std::string>() : std::string();
-      if (!address.empty()) StartTask<FeedbackAddTask>(window(), feedback_, address);
+      if (!address.empty()) {
+        sent_ = true;
+        StartTask<FeedbackAddTask>(window(), feedback_, address);
+      }
     }
   }
   Notify(WM_TASK_UPLOAD_LOG_FILE, 0);

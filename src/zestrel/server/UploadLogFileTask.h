@@ -15,9 +15,15 @@ class UploadLogFileTask : public Task {
   UploadLogFileTask(HWND window, std::string feedback);
   ~UploadLogFileTask() override;
 
+  // Whether the server took the log and gave its address back (the
+  // feedback record is then being filed). Read by the receiver of
+  // WM_TASK_UPLOAD_LOG_FILE.
+  bool sent() const { return sent_; }
+
  protected:
   void Run() override;
 
  private:
   std::string feedback_;
+  bool sent_ = false;
 };

@@ -6,20 +6,11 @@
 #include <QVBoxLayout>
 
 #include "shell/ElideText.h"
+#include "shell/ImageButtonStyle.h"
 
 namespace {
 
 constexpr int kDetailWidth = 300;
-
-// The look of a dialog button on a background picture.
-QString ImageButtonStyle(const char* normal, const char* hover, const char* color) {
-  return QStringLiteral(
-             "QPushButton{border:none;background-image:url(%1);background-repeat:no-repeat;"
-             "background-position:center;background-attachment:fixed;color:%3;font-size:14px;}"
-             "QPushButton:hover{border:none;background-image:url(%2);background-repeat:no-repeat;"
-             "background-position: center;background-attachment:fixed;color:%3;font-size:14px;}")
-      .arg(QLatin1String(normal), QLatin1String(hover), QLatin1String(color));
-}
 
 }  // namespace
 
