@@ -854,6 +854,10 @@
         <source>change the order error</source>
         <translation>调整视频顺序失败</translation>
     </message>
+    <message>
+        <source>edit failed</source>
+        <translation>修改失败</translation>
+    </message>
 </context>
 <context>
     <name>UiUploadingVideoWidget</name>

@@ -21,10 +21,27 @@ bool FakeReplyGate::Release(const std::string& path, std::size_t n) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = waiting_.find(path);
   if (it == waiting_.end() || n >= it->second.size()) return false;
-  released_.insert(it->second[n]);
+  released_.insert(it->second[n].first);
   it->second.erase(it->second.begin() + static_cast<std::ptrdiff_t>(n));
   changed_.notify_all();
   return true;
+}
+
+bool FakeReplyGate::ReleaseWhere(const std::string& path, const std::string& key,
+                                 const std::string& value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = waiting_.find(path);
+  if (it == waiting_.end()) return false;
+  for (auto entry = it->second.begin(); entry != it->second.end(); ++entry) {
+    for (const auto& param : entry->second) {
+      if (param.first != key || param.second != value) continue;
+      released_.insert(entry->first);
+      it->second.erase(entry);
+      changed_.notify_all();
+      return true;
+    }
+  }
+  return false;
 }
 
 void FakeReplyGate::Open(const std::string& path) {
@@ -32,7 +49,7 @@ void FakeReplyGate::Open(const std::string& path) {
   held_.erase(path);
   auto it = waiting_.find(path);
   if (it != waiting_.end()) {
-    released_.insert(it->second.begin(), it->second.end());
+    for (const auto& entry : it->second) released_.insert(entry.first);
     it->second.clear();
   }
   changed_.notify_all();
@@ -46,11 +63,11 @@ void FakeReplyGate::OpenAll() {
   changed_.notify_all();
 }
 
-void FakeReplyGate::Pass(const std::string& path) {
+void FakeReplyGate::Pass(const FakeRequest& request) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (open_all_ || !held_.count(path)) return;
+  if (open_all_ || !held_.count(request.path)) return;
   const std::uint64_t ticket = next_ticket_++;
-  waiting_[path].push_back(ticket);
+  waiting_[request.path].emplace_back(ticket, request.params);
   changed_.wait(lock, [&] { return open_all_ || released_.count(ticket) > 0; });
   released_.erase(ticket);
 }

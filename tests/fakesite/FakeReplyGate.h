@@ -7,12 +7,15 @@
 //   WaitUntil([&] { return gate.Waiting("/api/archive/view") == 2; });
 //   gate.Release("/api/archive/view", 1);   // the newer request answers first
 //   gate.Release("/api/archive/view", 0);
+//   gate.ReleaseWhere("/api/archive/all", "pn", "3");   // or by a parameter
 //
 // A held request is answered from the site's state as it is when released.
 // The site lets every held request go before it stops.
 #pragma once
 
 #include <condition_variable>
+#include <utility>
+#include <vector>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -21,6 +24,7 @@
 #include <string>
 
 class FakeSite;
+struct FakeRequest;
 
 class FakeReplyGate {
  public:
@@ -33,19 +37,24 @@ class FakeReplyGate {
   // Lets the n-th waiting request to the path (0: the oldest) go on; false
   // when there is none.
   bool Release(const std::string& path, std::size_t n = 0);
+  // Lets the oldest waiting request to the path whose parameter key has the
+  // value go on; false when there is none.
+  bool ReleaseWhere(const std::string& path, const std::string& key, const std::string& value);
   // Lets every waiting request to the path go on and stops holding it.
   void Open(const std::string& path);
   // Stops holding anything and lets everything go (the site stops).
   void OpenAll();
 
   // Called by the site for each request before it is answered.
-  void Pass(const std::string& path);
+  void Pass(const FakeRequest& request);
 
  private:
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::set<std::string> held_;
-  std::map<std::string, std::deque<std::uint64_t>> waiting_;
+  // Per path, the waiting tickets with their requests' parameters.
+  using Params = std::vector<std::pair<std::string, std::string>>;
+  std::map<std::string, std::deque<std::pair<std::uint64_t, Params>>> waiting_;
   std::set<std::uint64_t> released_;
   std::uint64_t next_ticket_ = 1;
   bool open_all_ = false;

@@ -300,7 +300,7 @@ void FakeSite::Dispatch(const httplib::Request& req, httplib::Response& res, boo
     ReplyJson(res, R"({"code":-3,"message":"sign error"})");
     return;
   }
-  FakeReplyGate::Of(*this).Pass(record.path);
+  FakeReplyGate::Of(*this).Pass(record);
   route->handler(record, res);
 }
 

@@ -1,5 +1,6 @@
 // A small stand-in for the main window: it offers the signals and slots the
-// uploading page connects to by name and records what reaches it.
+// uploading and submitted pages connect to by name and records what reaches
+// it.
 #pragma once
 
 #include <QString>
@@ -23,6 +24,8 @@ class StandInWindow : public QWidget {
   std::vector<qint64> paused;
   std::vector<std::pair<QString, qint64>> changed;
   int logins = 0;
+  std::vector<std::pair<int, QString>> added_parts;
+  std::vector<int> switches;
 
  signals:
   void sigAddPartACK(qint64 archive_id, videoInfo info);
@@ -31,6 +34,7 @@ class StandInWindow : public QWidget {
   void sigDelArchiveACK(qint64 archive_id);
   void sigEditArchive(qint64 archive_id);
   void sigDelItem(qint64 id);
+  void sigReload();
 
  public slots:
   void sltCreateNewArchive(QString path) { created.push_back(path); }
@@ -45,4 +49,7 @@ class StandInWindow : public QWidget {
   void sltPauseItem(qint64 id) { paused.push_back(id); }
   void sltChangeVideo(QString path, qint64 id) { changed.emplace_back(path, id); }
   void sltLogin() { ++logins; }
+  void sltAddPartFromUploaded(int aid, QString path) { added_parts.emplace_back(aid, path); }
+  void sltChangeVideoFromUploaded(QString, videoInfo) {}
+  void sltSwitchPanel(int index) { switches.push_back(index); }
 };

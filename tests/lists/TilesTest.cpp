@@ -32,8 +32,7 @@ PresentationInfo Record(int aid, const QString& title, int state, const QString&
 QString StateText(int state) { return QString::fromStdWString(ArchiveStateText.at(state)); }
 
 qint64 CoverKey(UiUploadedVideoPreview* tile) {
-  const QPixmap* pixmap = tile->CoverLabel()->pixmap();
-  return pixmap ? pixmap->cacheKey() : 0;
+  return tile->CoverLabel()->pixmap(Qt::ReturnByValue).cacheKey();
 }
 
 class TilesTest : public ListsSiteTest {
@@ -86,7 +85,9 @@ TEST_F(TilesTest, StateLineFollowsTheReviewState) {
                        &UiUploadedVideoPreview::ReviewLabel}) {
       EXPECT_EQ(label == c.shown, !(tile->*label)()->isHidden()) << c.state;
     }
-    if (c.shown) EXPECT_EQ(c.text, (tile->*c.shown)()->text()) << c.state;
+    if (c.shown) {
+      EXPECT_EQ(c.text, (tile->*c.shown)()->text()) << c.state;
+    }
   }
 }
 
@@ -156,13 +157,13 @@ TEST_F(TilesTest, ARelativeCoverIsFetchedFromTheImageServerAndCached) {
   ASSERT_TRUE(testutil::WaitUntil([&] { return CoverKey(tile) != before; }));
   EXPECT_TRUE(QFile::exists(cache_ + "/c1.png"));
   EXPECT_EQ(1u, site_->RequestsTo("/pictures/covers/c1.png").size());
-  EXPECT_EQ(QColor(Qt::red), tile->CoverLabel()->pixmap()->toImage().pixelColor(80, 50));
+  EXPECT_EQ(QColor(Qt::red), tile->CoverLabel()->pixmap(Qt::ReturnByValue).toImage().pixelColor(80, 50));
 
   // Cached now: shown at once, nothing fetched.
   EXPECT_TRUE(WaitForTasks());
   grid_->ClearItems();
   grid_->AddVideo(Record(7, "t", 0, site_->HttpUrl("/pictures/covers/c1.png").c_str()));
-  EXPECT_EQ(QColor(Qt::red), tile->CoverLabel()->pixmap()->toImage().pixelColor(80, 50));
+  EXPECT_EQ(QColor(Qt::red), tile->CoverLabel()->pixmap(Qt::ReturnByValue).toImage().pixelColor(80, 50));
   testutil::PumpEvents();
   EXPECT_EQ(1u, PictureRequests());
 }
@@ -206,7 +207,7 @@ TEST_F(TilesTest, ALateCoverAnswerLeavesARefilledTileAlone) {
   grid_->ClearItems();
   grid_->AddVideo(Record(2, "B", 0, QStringLiteral("/pictures/b.png")));
   const qint64 shown = CoverKey(tile);
-  ASSERT_EQ(QColor(Qt::blue), tile->CoverLabel()->pixmap()->toImage().pixelColor(80, 50));
+  ASSERT_EQ(QColor(Qt::blue), tile->CoverLabel()->pixmap(Qt::ReturnByValue).toImage().pixelColor(80, 50));
 
   gate().Open("/pictures/slow.png");
   EXPECT_TRUE(WaitForTasks());
@@ -220,7 +221,7 @@ TEST_F(TilesTest, APictureThatDoesNotDecodeLeavesTheLabelAsItWas) {
   UiPicLabel label;
   label.resize(160, 100);
   label.LoadCover(QStringLiteral(":/ID_DEFAULT_VIDEO"));
-  const qint64 before = label.pixmap()->cacheKey();
+  const qint64 before = label.pixmap(Qt::ReturnByValue).cacheKey();
   const QString broken = cache_ + "/broken.png";
   {
     QFile file(broken);
@@ -228,7 +229,7 @@ TEST_F(TilesTest, APictureThatDoesNotDecodeLeavesTheLabelAsItWas) {
     file.write("not a picture");
   }
   label.LoadCover(broken);
-  EXPECT_EQ(before, label.pixmap()->cacheKey());
+  EXPECT_EQ(before, label.pixmap(Qt::ReturnByValue).cacheKey());
   EXPECT_TRUE(log.Contains("img is null"));
 }
 

@@ -10,6 +10,10 @@ class DelPartionTask : public Task {
   // file_name: the part's server file name.
   DelPartionTask(HWND window, int aid, const std::string& file_name);
 
+  // What the deletion was asked for (read by the receiver of its answer).
+  int aid() const { return aid_; }
+  const std::string& file_name() const { return file_name_; }
+
  protected:
   void Run() override;
 

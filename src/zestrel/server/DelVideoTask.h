@@ -7,6 +7,8 @@ class DelVideoTask : public Task {
  public:
   DelVideoTask(HWND window, int aid);
 
+  int aid() const { return aid_; }
+
  protected:
   void Run() override;
 

@@ -13,6 +13,8 @@ class GetUserUgcTask : public Task {
  public:
   GetUserUgcTask(HWND window, int page);
 
+  int page() const { return page_; }
+
   // Appends one PresentationInfo per dictionary element of list (others are
   // skipped), reading "title", "cover" and "state" and the aid and
   // publication time from the given keys.

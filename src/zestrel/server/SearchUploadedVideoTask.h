@@ -11,6 +11,9 @@ class SearchUploadedVideoTask : public Task {
   // keyword is UTF-8.
   SearchUploadedVideoTask(const std::string& keyword, int page_size, int page, HWND window);
 
+  const std::string& keyword() const { return keyword_; }
+  int page() const { return page_; }
+
  protected:
   void Run() override;
 

@@ -1,0 +1,104 @@
+// The details of one submitted archive: cover, id, title, publication time,
+// review state with the reject reason, statistics, edit and delete, and the
+// list of its parts. Opened from a tile; asks the site for the archive view
+// and its statistics.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "foundation/PresentationInfo.h"
+#include "foundation/ugcInfo.h"
+#include "platform/MessageReceiver.h"
+
+class QLabel;
+class QPushButton;
+class UiPicLabel;
+class UiUploadedVideoScrollWidget;
+struct TaskResult;
+
+class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
+  Q_OBJECT
+ public:
+  explicit UiUploadedVideoInfoWidget(QWidget* parent = nullptr);
+  ~UiUploadedVideoInfoWidget() override;
+
+  // Shows the tile's archive and asks for its view and statistics. Edit,
+  // delete and adding parts wait for the view.
+  void LoadArchive(const PresentationInfo& info);
+  // Fills the details from the archive view's "data" of the archive aid.
+  void ShowArchiveView(const nlohmann::json& data, int aid);
+  // Fills the statistics from the statistics reply's "data".
+  void ShowStatistics(const nlohmann::json& data);
+
+  // The archive as the view gave it (aid only until then).
+  const ugcInfo& ArchiveInfo() const { return ugc_; }
+  ugcInfo& ArchiveInfo() { return ugc_; }
+  UiUploadedVideoScrollWidget* PartList() const { return part_list_; }
+  const QString& LocalCoverPath() const { return local_cover_path_; }
+  bool HasView() const { return view_arrived_; }
+
+  bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+
+  // Widgets, for the page and tests.
+  UiPicLabel* CoverLabel() const { return cover_label_; }
+  QPushButton* AvidButton() const { return avid_button_; }
+  QLabel* TitleLabel() const { return title_label_; }
+  QPushButton* DeleteButton() const { return delete_button_; }
+  QPushButton* EditButton() const { return edit_button_; }
+  QLabel* TimeLabel() const { return time_label_; }
+  QLabel* ReviewingLabel() const { return reviewing_label_; }
+  QLabel* FailedLabel() const { return failed_label_; }
+  QLabel* RejectReasonLabel() const { return reason_label_; }
+  QLabel* ViewsLabel() const { return views_label_; }
+  QLabel* DanmakuLabel() const { return danmaku_label_; }
+  QLabel* CoinsLabel() const { return coins_label_; }
+  QLabel* RepliesLabel() const { return replies_label_; }
+
+ signals:
+  void sigAbleToEdit(bool editable);
+  void sigDelUgc();
+
+ public slots:
+  void sltAddItem();
+  void sltDelItem();
+  void sltEditItem();
+  void sltUpdateInfo(ugcInfo info);
+  void sltReload();
+  void sltAvidClicked();
+  void sltDeleteArchiveConfirm();
+  void sltDoDeleteArchive();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void OnArchiveView(const TaskResult* result);
+  void OnStatistics(const TaskResult* result);
+  void OnArchiveDeleted(const TaskResult* result, int aid);
+  // Enables edit, delete and adding parts once the view is there (edit
+  // and adding parts only for an archive that is not locked).
+  void EnableActions(bool view_arrived);
+  void PlaceRejectReason();
+
+  UiPicLabel* cover_label_ = nullptr;
+  QPushButton* avid_button_ = nullptr;
+  QLabel* title_label_ = nullptr;
+  QPushButton* delete_button_ = nullptr;
+  QLabel* time_label_ = nullptr;
+  QLabel* reviewing_label_ = nullptr;
+  QLabel* failed_label_ = nullptr;
+  QLabel* reason_label_ = nullptr;
+  QLabel* views_label_ = nullptr;
+  QLabel* danmaku_label_ = nullptr;
+  QLabel* coins_label_ = nullptr;
+  QLabel* replies_label_ = nullptr;
+  QPushButton* edit_button_ = nullptr;
+  UiUploadedVideoScrollWidget* part_list_ = nullptr;
+  PresentationInfo tile_;
+  ugcInfo ugc_;
+  QString local_cover_path_;
+  bool view_arrived_ = false;
+};

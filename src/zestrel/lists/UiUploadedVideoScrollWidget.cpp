@@ -1,0 +1,474 @@
+#include "lists/UiUploadedVideoScrollWidget.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/TaskResult.h"
+#include "lists/ListRowAnimation.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
+#include "lists/UiUploadedVideoItem.h"
+#include "lists/WindowConnector.h"
+#include "platform/Logging.h"
+#include "server/DelPartionTask.h"
+#include "server/EditPartInfoTask.h"
+#include "server/ModifyVideoIndexTask.h"
+#include "server/TaskMessages.h"
+#include "shell/FileChooser.h"
+#include "shell/UiConfirmDialog.h"
+#include "shell/UiMenu.h"
+
+namespace {
+
+constexpr int kRowStep = 48;
+constexpr int kTickStep = 12;
+constexpr int kTicks = kRowStep / kTickStep;
+
+const char kAddButtonStyle[] =
+    "QPushButton{border:none;background-repeat:no-repeat;background-image:url(:/ID_BTN_ADDTO_NORMAL);"
+    "background-position:center}QPushButton:hover{border:none;background-repeat:no-repeat;"
+    "background-image:url(:/ID_BTN_ADDTO_HOVER);background-position:center}"
+    "QPushButton:disabled{border:none;background-repeat:no-repeat;"
+    "background-image:url(:/ID_BTN_ADD_DISABLE);background-position:center}";
+const char kDragLabelStyle[] =
+    "QLabel{border:1px solid #ccd0d7;border-radius:4px;color:#6d757a;font-size:12px;"
+    "padding:0 10px 0 10px;background-color:#ffffff}";
+const char kMenuStyle[] =
+    "QMenu{background:#ffffff;border:1px solid #e3e5ea;border-radius:4px;font-size:12px}"
+    "QMenu::item{height:34px;padding-left:28px;border-radius:4px;font-size:12px;background:#ffffff;}"
+    "QMenu::item:selected{height:34px;background:#edf2f9;font-size:12px;}"
+    "QMenu::icon{height:16px;width:14px;border:0px solid #335EA8;background:transparent;"
+    "margin-left:16px;}";
+
+}  // namespace
+
+UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWidget(parent) {
+  setFixedSize(813, 53);
+  head_ = new UiUploadedVideoItem(this);
+  head_->hide();
+
+  add_button_ = new QPushButton(this);
+  add_button_->setGeometry(9, 15, 140, 28);
+  add_button_->setCursor(Qt::PointingHandCursor);
+  add_button_->setStyleSheet(QLatin1String(kAddButtonStyle));
+
+  drop_line_ = new QLabel(this);
+  drop_line_->setFixedSize(792, 2);
+  drop_line_->setStyleSheet(QStringLiteral("QLabel{background:#ff709f;}"));
+  drop_line_->hide();
+
+  drag_label_ = std::make_unique<QLabel>();
+  drag_label_->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowTitleHint);
+  drag_label_->setWindowOpacity(0.8);
+  drag_label_->setFixedHeight(36);
+  drag_label_->setMaximumWidth(340);
+  drag_label_->setTextFormat(Qt::PlainText);
+  drag_label_->setStyleSheet(QLatin1String(kDragLabelStyle));
+  drag_label_->hide();
+
+  animation_ = new ListRowAnimation(this);
+
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          &UiUploadedVideoScrollWidget::sltMenuOpt);
+  connect(add_button_, &QPushButton::clicked, this, &UiUploadedVideoScrollWidget::sltAddItem);
+
+  QWidget* main_window = window();
+  if (main_window != this) {
+    WindowConnector::Connect(this, SIGNAL(sigAddPartToArchive(int,QString)), main_window,
+                             SLOT(sltAddPartFromUploaded(int,QString)));
+    WindowConnector::Connect(this, SIGNAL(sigChangeVideo(QString,videoInfo)), main_window,
+                             SLOT(sltChangeVideoFromUploaded(QString,videoInfo)));
+  }
+}
+
+UiUploadedVideoScrollWidget::~UiUploadedVideoScrollWidget() { animation_->Stop(); }
+
+int UiUploadedVideoScrollWidget::Aid() const {
+  auto* owner = qobject_cast<UiUploadedVideoInfoWidget*>(parentWidget());
+  return owner ? owner->ArchiveInfo().aid : -1;
+}
+
+std::string UiUploadedVideoScrollWidget::ArchiveTitle() const {
+  auto* owner = qobject_cast<UiUploadedVideoInfoWidget*>(parentWidget());
+  return owner ? owner->ArchiveInfo().title : std::string();
+}
+
+UiUploadedVideoItem* UiUploadedVideoScrollWidget::LastItem() const {
+  UiUploadedVideoItem* last = head_;
+  while (last->next) last = last->next;
+  return last;
+}
+
+int UiUploadedVideoScrollWidget::GetItemCount() const {
+  int count = 0;
+  for (UiUploadedVideoItem* item = head_->next; item; item = item->next) ++count;
+  return count;
+}
+
+UiUploadedVideoItem* UiUploadedVideoScrollWidget::Item(int n) const {
+  UiUploadedVideoItem* item = head_->next;
+  for (; item && n > 0; --n) item = item->next;
+  return n == 0 ? item : nullptr;
+}
+
+UiUploadedVideoItem* UiUploadedVideoScrollWidget::ItemAt(const QPoint& point) const {
+  return qobject_cast<UiUploadedVideoItem*>(childAt(point));
+}
+
+UiUploadedVideoItem* UiUploadedVideoScrollWidget::FindByFileName(const std::string& file_name) const {
+  for (UiUploadedVideoItem* item = head_->next; item; item = item->next)
+    if (item->Part().upload.filename == file_name) return item;
+  return nullptr;
+}
+
+void UiUploadedVideoScrollWidget::Unlink(UiUploadedVideoItem* item) {
+  if (item->previous) item->previous->next = item->next;
+  if (item->next) item->next->previous = item->previous;
+  item->previous = nullptr;
+  item->next = nullptr;
+}
+
+void UiUploadedVideoScrollWidget::AddVideoItem(const videoInfo& part) {
+  // Rows are placed from the add button: a running animation ends first.
+  animation_->Finish();
+  UiUploadedVideoItem* last = LastItem();
+  auto* item = new UiUploadedVideoItem(this);
+  item->SetVideoInfo(part);
+  last->next = item;
+  item->previous = last;
+  setFixedHeight(height() + kRowStep);
+  item->move(add_button_->x() - 6, add_button_->y() - 10);
+  item->show();
+  add_button_->move(add_button_->x(), add_button_->y() + kRowStep);
+  emit sigAddItem();
+}
+
+void UiUploadedVideoScrollWidget::ClearItems() {
+  animation_->Stop();
+  UiUploadedVideoItem* item = head_->next;
+  while (item) {
+    UiUploadedVideoItem* next = item->next;
+    item->previous = nullptr;
+    item->next = nullptr;
+    item->close();
+    item = next;
+  }
+  head_->next = nullptr;
+  current_ = nullptr;
+  target_ = nullptr;
+  removing_ = false;
+  interaction_enabled_ = true;
+  ResetDrag();
+  setFixedHeight(53);
+  add_button_->move(9, 15);
+}
+
+std::vector<videoInfo> UiUploadedVideoScrollWidget::CollectVideoInfos() {
+  parts_.clear();
+  for (UiUploadedVideoItem* item = head_->next; item; item = item->next)
+    parts_.push_back(item->Part());
+  return parts_;
+}
+
+void UiUploadedVideoScrollWidget::sltAbleToEdit(bool editable) {
+  add_button_->setEnabled(editable);
+  editable_ = editable;
+  disconnect(this, &QWidget::customContextMenuRequested, this,
+             &UiUploadedVideoScrollWidget::sltMenuOpt);
+  if (editable)
+    connect(this, &QWidget::customContextMenuRequested, this,
+            &UiUploadedVideoScrollWidget::sltMenuOpt);
+  if (!editable) ResetDrag();
+}
+
+void UiUploadedVideoScrollWidget::sltAddItem() {
+  const QString path = FileChooser::GetOpenFileName(this, tr("select file"), QString(),
+                                                    tr("Self-defined files(*.mp4 *.flv)"));
+  QWidget* owner = parentWidget();
+  if (owner && !owner->isHidden()) emit sigAddPartToArchive(Aid(), path);
+}
+
+void UiUploadedVideoScrollWidget::sltMenuOpt(const QPoint& point) {
+  UiUploadedVideoItem* item = ItemAt(point);
+  if (!item) return;
+  current_ = item;
+  // The row may go while the menu runs (a deletion answer arrives).
+  QPointer<UiUploadedVideoItem> row = item;
+  row->SetHighlighted(true);
+  auto* menu = new UiMenu(this);
+  menu->setFixedWidth(112);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setStyleSheet(QLatin1String(kMenuStyle));
+  QAction* edit = menu->addAction(QIcon(QStringLiteral(":/ID_ICON_EDIT")), tr("edit"));
+  connect(edit, &QAction::triggered, this, &UiUploadedVideoScrollWidget::sltEditItem);
+  QAction* remove = menu->addAction(QIcon(QStringLiteral(":/ID_ICON_DELETE_HOVER")), tr("delete"));
+  connect(remove, &QAction::triggered, this, &UiUploadedVideoScrollWidget::sltDelItem);
+  menu->Exec(mapToGlobal(QPoint(point.x(), point.y() - 17)));
+  menu->close();
+  if (row) row->SetHighlighted(false);
+}
+
+void UiUploadedVideoScrollWidget::sltEditItem() {
+  if (!current_) return;
+  // The part editor opens here once it exists in the client.
+}
+
+void UiUploadedVideoScrollWidget::sltEditVideo(int aid, videoInfo part) {
+  StartTask<EditPartInfoTask>(MessageHandle(), aid, part);
+}
+
+void UiUploadedVideoScrollWidget::sltDelItem() {
+  if (!current_) return;
+  QPointer<UiUploadedVideoItem> row = current_;
+  auto* dialog = new UiConfirmDialog(this);
+  dialog->SetText(tr("Are u sure to delete this video?"));
+  dialog->SetChoiceText(row->FullTitle());
+  dialog->SetButtonTexts(tr("ok"), tr("cancel"));
+  // The confirmation is for the row it was asked for.
+  connect(dialog, &UiConfirmDialog::sigOk, this, [this, row] {
+    if (!row) return;
+    current_ = row;
+    sltDoDel();
+  });
+  connect(dialog, &UiConfirmDialog::sigOk, dialog, &QWidget::close);
+  connect(dialog, &UiConfirmDialog::sigCancel, dialog, &QWidget::close);
+  dialog->ShowDialog();
+}
+
+void UiUploadedVideoScrollWidget::sltDoDel() {
+  if (!current_) return;
+  // The row stays until the site has answered.
+  StartTask<DelPartionTask>(MessageHandle(), Aid(), current_->Part().upload.filename);
+}
+
+void UiUploadedVideoScrollWidget::sltChangeVideo() {
+  if (!current_) return;
+  QPointer<UiUploadedVideoItem> row = current_;
+  const QString path = FileChooser::GetOpenFileName(this, tr("select file"), QString(),
+                                                    tr("Self-defined files(*.mp4 *.flv)"));
+  if (!row) return;
+  if (!path.isEmpty()) row->SetTitle(QFileInfo(path).completeBaseName());
+  emit sigChangeVideo(path, row->Part());
+}
+
+void UiUploadedVideoScrollWidget::RemoveItem(UiUploadedVideoItem* item) {
+  animation_->Finish();
+  if (current_ == item) current_ = nullptr;
+  UiUploadedVideoItem* after = item->next;
+  Unlink(item);
+  destination_ = item->pos();
+  pending_index_ = item->Index();
+  item->close();
+  target_ = after;
+  removing_ = true;
+  animation_->Start(
+      kTicks,
+      [this](int step) {
+        for (UiUploadedVideoItem* row = target_; row; row = row->next) {
+          row->move(row->x(), row->y() - kTickStep);
+          if (step == 0) {
+            const int index = row->Index();
+            row->SetIndex(pending_index_);
+            pending_index_ = index;
+          }
+        }
+        setFixedHeight(height() - kTickStep);
+        add_button_->move(add_button_->x(), add_button_->y() - kTickStep);
+      },
+      [this] {
+        removing_ = false;
+        target_ = nullptr;
+        interaction_enabled_ = true;
+        emit sigDelItem();
+      });
+}
+
+void UiUploadedVideoScrollWidget::StartReorder() {
+  pending_index_ = target_->Index();
+  destination_ = target_->pos();
+  interaction_enabled_ = false;
+  removing_ = false;
+  animation_->Start(
+      kTicks,
+      [this](int step) {
+        if (!target_ || !current_) return;
+        if (moving_down_) {
+          for (UiUploadedVideoItem* row = target_; row && row != current_; row = row->previous) {
+            row->move(row->x(), row->y() - kTickStep);
+            if (step == 0 && row->previous) row->SetIndex(row->previous->Index());
+          }
+        } else {
+          for (UiUploadedVideoItem* row = target_; row && row != current_; row = row->next) {
+            row->move(row->x(), row->y() + kTickStep);
+            if (step == 0 && row->next) row->SetIndex(row->next->Index());
+          }
+        }
+      },
+      [this] { FinishReorder(); });
+}
+
+void UiUploadedVideoScrollWidget::FinishReorder() {
+  UiUploadedVideoItem* moved = current_;
+  UiUploadedVideoItem* target = target_;
+  interaction_enabled_ = true;
+  current_ = nullptr;
+  target_ = nullptr;
+  if (!moved || !target) return;
+  Unlink(moved);
+  if (moving_down_) {
+    moved->previous = target;
+    moved->next = target->next;
+    if (target->next) target->next->previous = moved;
+    target->next = moved;
+  } else {
+    moved->next = target;
+    moved->previous = target->previous;
+    if (target->previous) target->previous->next = moved;
+    target->previous = moved;
+  }
+  moved->move(destination_);
+  moved->SetIndex(pending_index_);
+  destination_ = QPoint();
+  StartTask<ModifyVideoIndexTask>(MessageHandle(), Aid(), OrdersJson());
+}
+
+std::string UiUploadedVideoScrollWidget::OrdersJson() const {
+  nlohmann::ordered_json orders = nlohmann::ordered_json::array();
+  for (UiUploadedVideoItem* item = head_->next; item; item = item->next) {
+    nlohmann::ordered_json order;
+    order["fn"] = item->Part().upload.filename;
+    order["index"] = std::to_string(item->Index());
+    orders.push_back(std::move(order));
+  }
+  return orders.dump();
+}
+
+void UiUploadedVideoScrollWidget::ResetDrag() {
+  drag_label_->hide();
+  dragging_ = false;
+  setCursor(Qt::ArrowCursor);
+  drop_line_->hide();
+}
+
+void UiUploadedVideoScrollWidget::mousePressEvent(QMouseEvent* event) {
+  if (!editable_) return;
+  if (event->button() != Qt::LeftButton || !interaction_enabled_) return;
+  UiUploadedVideoItem* item = ItemAt(event->pos());
+  current_ = item;
+  if (!item) return;
+  drag_label_->setText(item->FullTitle());
+  drag_label_->adjustSize();
+  drag_label_->move(event->globalPos().x() + 5, event->globalPos().y());
+  drag_label_->show();
+  dragging_ = true;
+  setCursor(Qt::SizeAllCursor);
+}
+
+void UiUploadedVideoScrollWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!editable_ || !dragging_ || !interaction_enabled_) return;
+  drag_label_->move(event->globalPos().x() + 5, event->globalPos().y());
+  UiUploadedVideoItem* row = ItemAt(event->pos());
+  if (!row || row == current_) return;
+  const int y = event->pos().y() - row->y();
+  const int half = row->height() / 2;
+  const int wanted = y < half ? row->y() - 2 : row->y() + row->height();
+  if (drop_line_->y() == wanted && !drop_line_->isHidden()) return;
+  drop_line_->move(row->x() + 1, wanted);
+  drop_line_->show();
+}
+
+void UiUploadedVideoScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (!editable_) return;
+  if (event->button() == Qt::LeftButton && interaction_enabled_ && current_) {
+    UiUploadedVideoItem* target = ItemAt(event->pos());
+    if (target && target != current_) {
+      const int y = event->pos().y() - target->y();
+      const int half = target->height() / 2;
+      moving_down_ = current_->y() < target->y();
+      if (moving_down_ && y < half) target = target->previous;
+      else if (!moving_down_ && y > half) target = target->next;
+      if (target && target != current_ && target != head_) {
+        target_ = target;
+        StartReorder();
+      }
+    }
+  }
+  ResetDrag();
+}
+
+void UiUploadedVideoScrollWidget::ShowNotice(const QString& text) {
+  auto* dialog = new UiConfirmDialog(this);
+  dialog->SetTitle(tr("notify"));
+  dialog->SetText(text);
+  dialog->ShowDialog();
+}
+
+void UiUploadedVideoScrollWidget::OnPartEdited(const TaskResult* result) {
+  if (result && result->code == 0) {
+    emit sigReload();
+    return;
+  }
+  // The row already shows the new title: it is put right from the site.
+  LOG(WARNING) << "edit partion fail";
+  ShowNotice(tr("edit failed"));
+  emit sigReload();
+}
+
+void UiUploadedVideoScrollWidget::OnOrderChanged(const TaskResult* result) {
+  if (!result) {
+    LOG(WARNING) << "modify video index fail";
+    return;
+  }
+  if (result->code == 0) return;
+  emit sigReload();
+  auto* dialog = new UiConfirmDialog(this);
+  dialog->SetText(tr("change the order error"));
+  dialog->ShowDialog();
+}
+
+void UiUploadedVideoScrollWidget::OnPartDeleted(const TaskResult* result, int aid,
+                                                const std::string& file_name) {
+  if (!result) {
+    LOG(WARNING) << "del partion fail";
+    return;
+  }
+  if (result->code != 0) {
+    ShowNotice(tr("delete failed"));
+    return;
+  }
+  // The row of the part that was deleted, whichever row is current now;
+  // none when the list shows another archive by now.
+  if (aid < 0 || aid != Aid()) return;
+  if (UiUploadedVideoItem* item = FindByFileName(file_name)) RemoveItem(item);
+}
+
+bool UiUploadedVideoScrollWidget::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam,
+                                                      LRESULT* result) {
+  const auto* task_result = reinterpret_cast<const TaskResult*>(wparam);
+  Task* task = lparam != 0 ? Task::FromLParam(lparam) : nullptr;
+  switch (message) {
+    case WM_TASK_EDIT_PART_INFO:
+      OnPartEdited(task_result);
+      break;
+    case WM_TASK_MODIFY_VIDEO_INDEX:
+      OnOrderChanged(task_result);
+      break;
+    case WM_TASK_DEL_PARTION: {
+      auto* deletion = dynamic_cast<DelPartionTask*>(task);
+      OnPartDeleted(task_result, deletion ? deletion->aid() : -1,
+                    deletion ? deletion->file_name() : std::string());
+      break;
+    }
+    default:
+      return false;
+  }
+  if (task) task->StopSoon();
+  *result = 0;
+  return true;
+}

@@ -1,0 +1,19 @@
+#include "lists/UiWaitingPage.h"
+
+#include <QLabel>
+#include <QMovie>
+
+UiWaitingPage::UiWaitingPage(QWidget* parent) : QWidget(parent) {
+  backdrop_ = new QLabel(this);
+  backdrop_->setStyleSheet(QStringLiteral("QLabel{background:transparent;}"));
+  backdrop_->setGeometry(0, 0, 850, 640);
+  animation_ = new QLabel(this);
+  animation_->setGeometry(375, 170, 100, 100);
+  animation_->setScaledContents(true);
+  movie_ = new QMovie(QStringLiteral(":/ID_GIF_LOADING"), QByteArray(), this);
+  movie_->setScaledSize(QSize(100, 100));
+  animation_->setMovie(movie_);
+  movie_->start();
+}
+
+UiWaitingPage::~UiWaitingPage() = default;
