@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include "lists/ListRowAnimation.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoItem.h"
 #include "lists/UiUploadedVideoPreview.h"
@@ -12,7 +11,6 @@
 
 void PanelTest::SetUp() {
   ListsSiteTest::SetUp();
-  ListRowAnimation::SetIntervalForTesting(0);
   window_ = std::make_unique<StandInWindow>();
   window_->resize(850, 590);
   panel_ = new UiUploadedPanel(window_.get());
@@ -25,7 +23,6 @@ void PanelTest::TearDown() {
   gate().OpenAll();
   EXPECT_TRUE(WaitForTasks());
   window_.reset();
-  ListRowAnimation::SetIntervalForTesting(-1);
   ListsSiteTest::TearDown();
 }
 

@@ -1,5 +1,5 @@
 // A submitted page inside a stand-in main window, against the stand-in
-// site, with list animations that step at once.
+// site.
 #pragma once
 
 #include <QMouseEvent>

@@ -8,6 +8,7 @@
 
 #include "foundation/ArchiveStore.h"
 #include "lists/ConnectChecked.h"
+#include "lists/PartRowPaint.h"
 #include "server/ReportService.h"
 #include "shell/ElideText.h"
 
@@ -234,14 +235,4 @@ void UiUploadVideoItem::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
 }
 
-void UiUploadVideoItem::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  if (hovered_) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(255, 202, 220), 1));
-    painter.setBrush(QColor(255, 251, 252));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 4, 4);
-  } else {
-    painter.fillRect(rect(), Qt::white);
-  }
-}
+void UiUploadVideoItem::paintEvent(QPaintEvent*) { PaintPartRow(this, hovered_); }

@@ -11,9 +11,9 @@
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
+#include "lists/ConnectChecked.h"
 #include "lists/UiPicLabel.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
-#include "lists/WindowConnector.h"
 #include "platform/Logging.h"
 #include "server/DelVideoTask.h"
 #include "server/GetUgcInfoTask.h"
@@ -157,7 +157,7 @@ UiUploadedVideoInfoWidget::UiUploadedVideoInfoWidget(QWidget* parent) : QWidget(
           &UiUploadedVideoScrollWidget::sltAbleToEdit);
   QWidget* main_window = window();
   if (main_window != this)
-    WindowConnector::Connect(main_window, SIGNAL(sigReload()), this, SLOT(sltReload()));
+    ConnectChecked(main_window, SIGNAL(sigReload()), this, SLOT(sltReload()));
 
   // Nothing to act on until an archive's view has arrived.
   EnableActions(false);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QProgressBar>
 
+#include "lists/PartRowPaint.h"
 #include "shell/ElideText.h"
 
 UiUploadedVideoItem::UiUploadedVideoItem(QWidget* parent) : QWidget(parent) {
@@ -77,14 +78,4 @@ void UiUploadedVideoItem::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
 }
 
-void UiUploadedVideoItem::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  if (hovered_) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(255, 202, 220), 1));
-    painter.setBrush(QColor(255, 251, 252));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 4, 4);
-  } else {
-    painter.fillRect(rect(), Qt::white);
-  }
-}
+void UiUploadedVideoItem::paintEvent(QPaintEvent*) { PaintPartRow(this, hovered_); }

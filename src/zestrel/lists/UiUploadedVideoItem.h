@@ -1,6 +1,5 @@
 // One part row of a submitted archive's part list: "P" and the order
-// index, and the part's title. Rows form a chain (previous, next) that is
-// the order of the parts.
+// index, and the part's title.
 #pragma once
 
 #include <QString>
@@ -33,9 +32,6 @@ class UiUploadedVideoItem : public QWidget {
   bool IsHovered() const { return hovered_; }
   // Hovered and menu-open together (while the row's menu is open).
   void SetHighlighted(bool on);
-
-  UiUploadedVideoItem* previous = nullptr;
-  UiUploadedVideoItem* next = nullptr;
 
  public slots:
   void sltSetTitle(QString title);

@@ -45,6 +45,8 @@ UiUploadedVideoPreview::UiUploadedVideoPreview(QWidget* parent) : QPushButton(pa
   setFixedSize(160, 162);
   setAttribute(Qt::WA_DeleteOnClose);
   setCursor(Qt::PointingHandCursor);
+  // The tile is its cover and texts on the page: no button face.
+  setFlat(true);
 
   cover_label_ = new UiPicLabel(this);
   cover_label_->setGeometry(0, 0, 160, 100);

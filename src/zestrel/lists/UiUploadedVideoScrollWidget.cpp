@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/TaskResult.h"
-#include "lists/ListRowAnimation.h"
+#include "lists/ConnectChecked.h"
+#include "lists/PartRowChain.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoItem.h"
-#include "lists/WindowConnector.h"
 #include "platform/Logging.h"
 #include "server/DelPartionTask.h"
 #include "server/EditPartInfoTask.h"
@@ -25,9 +25,8 @@
 
 namespace {
 
-constexpr int kRowStep = 48;
-constexpr int kTickStep = 12;
-constexpr int kTicks = kRowStep / kTickStep;
+constexpr int kListHeight = 53;
+const QPoint kAddButtonHome(9, 15);
 
 const char kAddButtonStyle[] =
     "QPushButton{border:none;background-repeat:no-repeat;background-image:url(:/ID_BTN_ADDTO_NORMAL);"
@@ -48,12 +47,10 @@ const char kMenuStyle[] =
 }  // namespace
 
 UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWidget(parent) {
-  setFixedSize(813, 53);
-  head_ = new UiUploadedVideoItem(this);
-  head_->hide();
+  setFixedSize(813, kListHeight);
 
   add_button_ = new QPushButton(this);
-  add_button_->setGeometry(9, 15, 140, 28);
+  add_button_->setGeometry(QRect(kAddButtonHome, QSize(140, 28)));
   add_button_->setCursor(Qt::PointingHandCursor);
   add_button_->setStyleSheet(QLatin1String(kAddButtonStyle));
 
@@ -71,7 +68,12 @@ UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWid
   drag_label_->setStyleSheet(QLatin1String(kDragLabelStyle));
   drag_label_->hide();
 
-  animation_ = new ListRowAnimation(this);
+  chain_ = new PartRowChain(
+      this, add_button_, kListHeight, kAddButtonHome,
+      [](QWidget* row) { return static_cast<UiUploadedVideoItem*>(row)->Index(); },
+      [](QWidget* row, int index) { static_cast<UiUploadedVideoItem*>(row)->SetIndex(index); });
+  connect(chain_, &PartRowChain::sigRemoved, this, &UiUploadedVideoScrollWidget::sigDelItem);
+  connect(chain_, &PartRowChain::sigMoved, this, &UiUploadedVideoScrollWidget::SendOrder);
 
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
@@ -80,14 +82,14 @@ UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWid
 
   QWidget* main_window = window();
   if (main_window != this) {
-    WindowConnector::Connect(this, SIGNAL(sigAddPartToArchive(int,QString)), main_window,
-                             SLOT(sltAddPartFromUploaded(int,QString)));
-    WindowConnector::Connect(this, SIGNAL(sigChangeVideo(QString,videoInfo)), main_window,
-                             SLOT(sltChangeVideoFromUploaded(QString,videoInfo)));
+    ConnectChecked(this, SIGNAL(sigAddPartToArchive(int,QString)), main_window,
+                   SLOT(sltAddPartFromUploaded(int,QString)));
+    ConnectChecked(this, SIGNAL(sigChangeVideo(QString,videoInfo)), main_window,
+                   SLOT(sltChangeVideoFromUploaded(QString,videoInfo)));
   }
 }
 
-UiUploadedVideoScrollWidget::~UiUploadedVideoScrollWidget() { animation_->Stop(); }
+UiUploadedVideoScrollWidget::~UiUploadedVideoScrollWidget() = default;
 
 int UiUploadedVideoScrollWidget::Aid() const {
   auto* owner = qobject_cast<UiUploadedVideoInfoWidget*>(parentWidget());
@@ -99,80 +101,42 @@ std::string UiUploadedVideoScrollWidget::ArchiveTitle() const {
   return owner ? owner->ArchiveInfo().title : std::string();
 }
 
-UiUploadedVideoItem* UiUploadedVideoScrollWidget::LastItem() const {
-  UiUploadedVideoItem* last = head_;
-  while (last->next) last = last->next;
-  return last;
-}
-
-int UiUploadedVideoScrollWidget::GetItemCount() const {
-  int count = 0;
-  for (UiUploadedVideoItem* item = head_->next; item; item = item->next) ++count;
-  return count;
-}
+int UiUploadedVideoScrollWidget::GetItemCount() const { return chain_->Count(); }
 
 UiUploadedVideoItem* UiUploadedVideoScrollWidget::Item(int n) const {
-  UiUploadedVideoItem* item = head_->next;
-  for (; item && n > 0; --n) item = item->next;
-  return n == 0 ? item : nullptr;
+  return static_cast<UiUploadedVideoItem*>(chain_->At(n));
 }
 
 UiUploadedVideoItem* UiUploadedVideoScrollWidget::ItemAt(const QPoint& point) const {
-  return qobject_cast<UiUploadedVideoItem*>(childAt(point));
+  // Only the row's own free area counts: its labels are not the row.
+  auto* item = qobject_cast<UiUploadedVideoItem*>(childAt(point));
+  return chain_->PositionOf(item) >= 0 ? item : nullptr;
 }
 
 UiUploadedVideoItem* UiUploadedVideoScrollWidget::FindByFileName(const std::string& file_name) const {
-  for (UiUploadedVideoItem* item = head_->next; item; item = item->next)
+  for (QWidget* row : chain_->Rows()) {
+    auto* item = static_cast<UiUploadedVideoItem*>(row);
     if (item->Part().upload.filename == file_name) return item;
+  }
   return nullptr;
 }
 
-void UiUploadedVideoScrollWidget::Unlink(UiUploadedVideoItem* item) {
-  if (item->previous) item->previous->next = item->next;
-  if (item->next) item->next->previous = item->previous;
-  item->previous = nullptr;
-  item->next = nullptr;
-}
-
 void UiUploadedVideoScrollWidget::AddVideoItem(const videoInfo& part) {
-  // Rows are placed from the add button: a running animation ends first.
-  animation_->Finish();
-  UiUploadedVideoItem* last = LastItem();
   auto* item = new UiUploadedVideoItem(this);
   item->SetVideoInfo(part);
-  last->next = item;
-  item->previous = last;
-  setFixedHeight(height() + kRowStep);
-  item->move(add_button_->x() - 6, add_button_->y() - 10);
-  item->show();
-  add_button_->move(add_button_->x(), add_button_->y() + kRowStep);
+  chain_->Append(item);
   emit sigAddItem();
 }
 
 void UiUploadedVideoScrollWidget::ClearItems() {
-  animation_->Stop();
-  UiUploadedVideoItem* item = head_->next;
-  while (item) {
-    UiUploadedVideoItem* next = item->next;
-    item->previous = nullptr;
-    item->next = nullptr;
-    item->close();
-    item = next;
-  }
-  head_->next = nullptr;
+  chain_->Clear();
   current_ = nullptr;
-  target_ = nullptr;
-  removing_ = false;
-  interaction_enabled_ = true;
   ResetDrag();
-  setFixedHeight(53);
-  add_button_->move(9, 15);
 }
 
 std::vector<videoInfo> UiUploadedVideoScrollWidget::CollectVideoInfos() {
   parts_.clear();
-  for (UiUploadedVideoItem* item = head_->next; item; item = item->next)
-    parts_.push_back(item->Part());
+  for (QWidget* row : chain_->Rows()) parts_.push_back(static_cast<UiUploadedVideoItem*>(row)->Part());
   return parts_;
 }
 
@@ -257,90 +221,14 @@ void UiUploadedVideoScrollWidget::sltChangeVideo() {
   emit sigChangeVideo(path, row->Part());
 }
 
-void UiUploadedVideoScrollWidget::RemoveItem(UiUploadedVideoItem* item) {
-  animation_->Finish();
-  if (current_ == item) current_ = nullptr;
-  UiUploadedVideoItem* after = item->next;
-  Unlink(item);
-  destination_ = item->pos();
-  pending_index_ = item->Index();
-  item->close();
-  target_ = after;
-  removing_ = true;
-  animation_->Start(
-      kTicks,
-      [this](int step) {
-        for (UiUploadedVideoItem* row = target_; row; row = row->next) {
-          row->move(row->x(), row->y() - kTickStep);
-          if (step == 0) {
-            const int index = row->Index();
-            row->SetIndex(pending_index_);
-            pending_index_ = index;
-          }
-        }
-        setFixedHeight(height() - kTickStep);
-        add_button_->move(add_button_->x(), add_button_->y() - kTickStep);
-      },
-      [this] {
-        removing_ = false;
-        target_ = nullptr;
-        interaction_enabled_ = true;
-        emit sigDelItem();
-      });
-}
-
-void UiUploadedVideoScrollWidget::StartReorder() {
-  pending_index_ = target_->Index();
-  destination_ = target_->pos();
-  interaction_enabled_ = false;
-  removing_ = false;
-  animation_->Start(
-      kTicks,
-      [this](int step) {
-        if (!target_ || !current_) return;
-        if (moving_down_) {
-          for (UiUploadedVideoItem* row = target_; row && row != current_; row = row->previous) {
-            row->move(row->x(), row->y() - kTickStep);
-            if (step == 0 && row->previous) row->SetIndex(row->previous->Index());
-          }
-        } else {
-          for (UiUploadedVideoItem* row = target_; row && row != current_; row = row->next) {
-            row->move(row->x(), row->y() + kTickStep);
-            if (step == 0 && row->next) row->SetIndex(row->next->Index());
-          }
-        }
-      },
-      [this] { FinishReorder(); });
-}
-
-void UiUploadedVideoScrollWidget::FinishReorder() {
-  UiUploadedVideoItem* moved = current_;
-  UiUploadedVideoItem* target = target_;
-  interaction_enabled_ = true;
-  current_ = nullptr;
-  target_ = nullptr;
-  if (!moved || !target) return;
-  Unlink(moved);
-  if (moving_down_) {
-    moved->previous = target;
-    moved->next = target->next;
-    if (target->next) target->next->previous = moved;
-    target->next = moved;
-  } else {
-    moved->next = target;
-    moved->previous = target->previous;
-    if (target->previous) target->previous->next = moved;
-    target->previous = moved;
-  }
-  moved->move(destination_);
-  moved->SetIndex(pending_index_);
-  destination_ = QPoint();
+void UiUploadedVideoScrollWidget::SendOrder() {
   StartTask<ModifyVideoIndexTask>(MessageHandle(), Aid(), OrdersJson());
 }
 
 std::string UiUploadedVideoScrollWidget::OrdersJson() const {
   nlohmann::ordered_json orders = nlohmann::ordered_json::array();
-  for (UiUploadedVideoItem* item = head_->next; item; item = item->next) {
+  for (QWidget* row : chain_->Rows()) {
+    auto* item = static_cast<UiUploadedVideoItem*>(row);
     nlohmann::ordered_json order;
     order["fn"] = item->Part().upload.filename;
     order["index"] = std::to_string(item->Index());
@@ -358,7 +246,7 @@ void UiUploadedVideoScrollWidget::ResetDrag() {
 
 void UiUploadedVideoScrollWidget::mousePressEvent(QMouseEvent* event) {
   if (!editable_) return;
-  if (event->button() != Qt::LeftButton || !interaction_enabled_) return;
+  if (event->button() != Qt::LeftButton || chain_->Reordering()) return;
   UiUploadedVideoItem* item = ItemAt(event->pos());
   current_ = item;
   if (!item) return;
@@ -371,7 +259,7 @@ void UiUploadedVideoScrollWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void UiUploadedVideoScrollWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (!editable_ || !dragging_ || !interaction_enabled_) return;
+  if (!editable_ || !dragging_ || chain_->Reordering()) return;
   drag_label_->move(event->globalPos().x() + 5, event->globalPos().y());
   UiUploadedVideoItem* row = ItemAt(event->pos());
   if (!row || row == current_) return;
@@ -385,18 +273,18 @@ void UiUploadedVideoScrollWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void UiUploadedVideoScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (!editable_) return;
-  if (event->button() == Qt::LeftButton && interaction_enabled_ && current_) {
+  if (event->button() == Qt::LeftButton && !chain_->Reordering() && current_) {
     UiUploadedVideoItem* target = ItemAt(event->pos());
     if (target && target != current_) {
       const int y = event->pos().y() - target->y();
       const int half = target->height() / 2;
-      moving_down_ = current_->y() < target->y();
-      if (moving_down_ && y < half) target = target->previous;
-      else if (!moving_down_ && y > half) target = target->next;
-      if (target && target != current_ && target != head_) {
-        target_ = target;
-        StartReorder();
-      }
+      const bool moving_down = current_->y() < target->y();
+      int to = chain_->PositionOf(target);
+      // The upper half of a row below, or the lower half of a row above,
+      // is the place next to it.
+      if (moving_down && y < half) --to;
+      else if (!moving_down && y > half) ++to;
+      chain_->Move(current_, to);
     }
   }
   ResetDrag();
@@ -445,7 +333,10 @@ void UiUploadedVideoScrollWidget::OnPartDeleted(const TaskResult* result, int ai
   // The row of the part that was deleted, whichever row is current now;
   // none when the list shows another archive by now.
   if (aid < 0 || aid != Aid()) return;
-  if (UiUploadedVideoItem* item = FindByFileName(file_name)) RemoveItem(item);
+  if (UiUploadedVideoItem* item = FindByFileName(file_name)) {
+    if (current_ == item) current_ = nullptr;
+    chain_->Remove(item);
+  }
 }
 
 bool UiUploadedVideoScrollWidget::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam,

@@ -16,7 +16,7 @@
 #include "lists/UiUploadedVideoItem.h"
 #include "platform/MessageReceiver.h"
 
-class ListRowAnimation;
+class PartRowChain;
 class QLabel;
 class QPushButton;
 struct TaskResult;
@@ -41,7 +41,7 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   QPushButton* AddButton() const { return add_button_; }
   QLabel* DragLabel() const { return drag_label_.get(); }
   QLabel* DropLine() const { return drop_line_; }
-  ListRowAnimation* Animation() const { return animation_; }
+  PartRowChain* Chain() const { return chain_; }
   bool IsEditable() const { return editable_; }
 
   bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
@@ -73,17 +73,12 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   // The archive's aid and title, from the details widget holding the list.
   int Aid() const;
   std::string ArchiveTitle() const;
-  UiUploadedVideoItem* LastItem() const;
   // The part row that is the deepest visible child at the point.
   UiUploadedVideoItem* ItemAt(const QPoint& point) const;
   UiUploadedVideoItem* FindByFileName(const std::string& file_name) const;
-  void Unlink(UiUploadedVideoItem* item);
   void ResetDrag();
-  // Takes the row out and closes the gap with the removal animation.
-  void RemoveItem(UiUploadedVideoItem* item);
-  // The reorder animation towards target_, then the new order to the site.
-  void StartReorder();
-  void FinishReorder();
+  // Sends the rows' order to the site (after a reorder animation).
+  void SendOrder();
   // The rows' order as the site takes it: [{"fn":..., "index":"1"}, ...].
   std::string OrdersJson() const;
 
@@ -93,19 +88,12 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   void ShowNotice(const QString& text);
 
   QPushButton* add_button_ = nullptr;
-  UiUploadedVideoItem* head_ = nullptr;
+  // The rows in order, and their one animation.
+  PartRowChain* chain_ = nullptr;
   QPointer<UiUploadedVideoItem> current_;
-  QPointer<UiUploadedVideoItem> target_;
   bool dragging_ = false;
   std::unique_ptr<QLabel> drag_label_;
   QLabel* drop_line_ = nullptr;
-  ListRowAnimation* animation_ = nullptr;
-  QPoint destination_;
-  bool moving_down_ = false;
-  bool removing_ = false;
-  int pending_index_ = 1;
-  qint64 archive_id_ = -1;
   bool editable_ = true;
-  bool interaction_enabled_ = true;
   std::vector<videoInfo> parts_;
 };

@@ -1,0 +1,255 @@
+// The parts of a submitted archive: deleting, reordering, editing and
+// adding parts, the menu, and the list animations.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+
+#include <nlohmann/json.hpp>
+
+#include "PanelTestEnv.h"
+#include "lists/PartRowChain.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
+#include "lists/UiUploadedVideoItem.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
+#include "shell/FileChooser.h"
+#include "shell/UiConfirmDialog.h"
+#include "shell/UiMenu.h"
+
+namespace {
+
+constexpr char kView[] = "/api/archive/view";
+constexpr char kPartDelete[] = "/api/archive/video/del";
+constexpr char kOrder[] = "/api/archive/updateIndex";
+constexpr char kPartEdit[] = "/api/archive/video/edit";
+
+class PartsTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    aid_ = AddArchive("three", 0, "", 3);
+    OpenArchive(aid_);
+    ASSERT_EQ(3, parts()->GetItemCount());
+  }
+  void TearDown() override {
+    UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
+    FileChooser::SetHandlerForTesting(
+        [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+    PanelTest::TearDown();
+  }
+
+  UiUploadedVideoItem* Row(int n) const { return parts()->Item(n); }
+  // A point in the free area of row n (y: pixels below its top).
+  QPoint InRow(int n, int y) const { return Row(n)->pos() + QPoint(700, y); }
+
+  // Chooses the menu entry with the given text when the menu runs.
+  void AnswerMenuWith(const QString& text) {
+    UiMenu::SetExecHandlerForTesting([text](UiMenu* menu, const QPoint&) -> QAction* {
+      for (QAction* action : menu->actions())
+        if (action->text() == text) {
+          action->trigger();
+          return action;
+        }
+      return nullptr;
+    });
+  }
+
+  void Drag(int from_row, int to_row, int y_in_target) {
+    const QPoint from = InRow(from_row, 20);
+    const QPoint to = InRow(to_row, y_in_target);
+    SendMouse(parts(), QEvent::MouseButtonPress, from);
+    SendMouse(parts(), QEvent::MouseMove, to);
+    SendMouse(parts(), QEvent::MouseButtonRelease, to);
+  }
+
+  std::vector<std::string> Indexes() const {
+    std::vector<std::string> indexes;
+    for (int i = 0; UiUploadedVideoItem* item = parts()->Item(i); ++i)
+      indexes.push_back(item->IndexLabel()->text().toStdString());
+    return indexes;
+  }
+
+  int aid_ = -1;
+};
+
+TEST_F(PartsTest, DeletionRemovesTheRowAskedForWhicheverRowIsCurrent) {
+  gate().Hold(kPartDelete);
+  AnswerMenuWith(QStringLiteral("delete"));
+  parts()->sltMenuOpt(InRow(1, 20));
+  UiConfirmDialog* dialog = OpenDialog(parts());
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ("part 2", dialog->DetailLabel()->text().toStdString());
+  dialog->OkButton()->click();
+  ASSERT_TRUE(WaitHeld(kPartDelete, 1));
+  EXPECT_EQ(3, parts()->GetItemCount());
+  // The user presses part 3 before the site answers.
+  SendMouse(parts(), QEvent::MouseButtonPress, InRow(2, 20));
+  SendMouse(parts(), QEvent::MouseButtonRelease, InRow(2, 20));
+  EXPECT_EQ(Row(2), parts()->CurrentItem());
+
+  gate().Open(kPartDelete);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return parts()->GetItemCount() == 2; }));
+  EXPECT_EQ("three_file_2", site_->LastRequestTo(kPartDelete).Param("filename"));
+  parts()->Chain()->Finish();
+  EXPECT_EQ((std::vector<std::string>{"part 1", "part 3"}), PartTitles());
+  EXPECT_EQ((std::vector<std::string>{"P1", "P2"}), Indexes());
+  EXPECT_EQ(Row(0)->y() + 48, Row(1)->y());
+  EXPECT_EQ(191 + 2 * 48, details()->height());
+  EXPECT_EQ(53 + 2 * 48, parts()->height());
+}
+
+TEST_F(PartsTest, ARefusedDeletionKeepsTheRow) {
+  state().InjectReply(kPartDelete, R"({"code":-500,"message":"busy"})");
+  AnswerMenuWith(QStringLiteral("delete"));
+  parts()->sltMenuOpt(InRow(0, 20));
+  OpenDialog(parts())->OkButton()->click();
+  ASSERT_TRUE(testutil::WaitUntil([&] {
+    UiConfirmDialog* notice = OpenDialog(parts());
+    return notice && notice->MessageLabel()->text() == QStringLiteral("delete failed");
+  }));
+  EXPECT_EQ(3, parts()->GetItemCount());
+}
+
+TEST_F(PartsTest, DraggingSendsTheNewOrder) {
+  struct Case {
+    int from;
+    int to;
+    int y;  // in the target row: 10 upper half, 35 lower half
+    std::vector<std::string> order;
+  } const cases[] = {
+      {0, 2, 35, {"part 2", "part 3", "part 1"}},
+      {2, 0, 10, {"part 3", "part 1", "part 2"}},
+      {2, 1, 10, {"part 1", "part 3", "part 2"}},
+  };
+  for (const Case& c : cases) {
+    aid_ = AddArchive("three", 0, "", 3);
+    OpenArchive(aid_);
+    const std::size_t sent = site_->RequestsTo(kOrder).size();
+    Drag(c.from, c.to, c.y);
+    // The order goes out when the rows have slid into place.
+    EXPECT_EQ(sent, site_->RequestsTo(kOrder).size());
+    parts()->Chain()->Finish();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return site_->RequestsTo(kOrder).size() == sent + 1; }));
+    EXPECT_EQ(c.order, PartTitles());
+    EXPECT_EQ((std::vector<std::string>{"P1", "P2", "P3"}), Indexes());
+    nlohmann::json expected = nlohmann::json::array();
+    for (int i = 0; i < 3; ++i)
+      expected.push_back({{"fn", Row(i)->Part().upload.filename}, {"index", std::to_string(i + 1)}});
+    EXPECT_EQ(expected.dump(), site_->LastRequestTo(kOrder).Param("orders"));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(5 + 48 * i, Row(i)->y()) << i;
+    // The site took it: the view comes back in the new order.
+    ASSERT_TRUE(WaitForTasks());
+    OpenArchive(aid_);
+    EXPECT_EQ(c.order, PartTitles());
+    EXPECT_FALSE(parts()->DragLabel()->isVisible());
+    EXPECT_FALSE(parts()->DropLine()->isVisible());
+  }
+}
+
+TEST_F(PartsTest, ADropThatKeepsTheOrderSendsNothing) {
+  // Part 1 onto the upper half of part 2, and onto the labels of a row.
+  Drag(0, 1, 10);
+  EXPECT_FALSE(parts()->Chain()->Animating());
+  const QPoint on_title = Row(2)->pos() + Row(2)->TitleLabel()->geometry().center();
+  SendMouse(parts(), QEvent::MouseButtonPress, InRow(0, 20));
+  SendMouse(parts(), QEvent::MouseButtonRelease, on_title);
+  EXPECT_TRUE(WaitForTasks());
+  EXPECT_TRUE(site_->RequestsTo(kOrder).empty());
+  EXPECT_EQ((std::vector<std::string>{"part 1", "part 2", "part 3"}), PartTitles());
+}
+
+TEST_F(PartsTest, ARefusedOrderReloadsTheArchive) {
+  state().InjectReply(kOrder, R"({"code":-500,"message":"busy"})");
+  const std::size_t views = site_->RequestsTo(kView).size();
+  Drag(0, 2, 35);
+  parts()->Chain()->Finish();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return site_->RequestsTo(kView).size() == views + 1; }));
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ((std::vector<std::string>{"part 1", "part 2", "part 3"}), PartTitles());
+  UiConfirmDialog* notice = OpenDialog(parts());
+  ASSERT_NE(nullptr, notice);
+  EXPECT_EQ("change the order error", notice->MessageLabel()->text().toStdString());
+}
+
+TEST_F(PartsTest, PartEditsGoToTheSiteAndARefusalReloads) {
+  videoInfo part = Row(1)->Part();
+  part.eptitle = "renamed";
+  const std::size_t views = site_->RequestsTo(kView).size();
+  parts()->sltEditVideo(aid_, part);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return PartTitles()[1] == "renamed"; }));
+  EXPECT_EQ(views + 1, site_->RequestsTo(kView).size());
+  EXPECT_EQ(nullptr, OpenDialog(parts()));
+
+  // Refused: the row shows what the site holds, and the user is told.
+  Row(1)->sltSetTitle(QStringLiteral("not saved"));
+  state().InjectReply(kPartEdit, R"({"code":-500,"message":"busy"})");
+  part.eptitle = "not saved";
+  parts()->sltEditVideo(aid_, part);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return PartTitles()[1] == "renamed"; }));
+  UiConfirmDialog* notice = OpenDialog(parts());
+  ASSERT_NE(nullptr, notice);
+  EXPECT_EQ("edit failed", notice->MessageLabel()->text().toStdString());
+}
+
+TEST_F(PartsTest, TheMenuOpensOnARowsFreeAreaAbove) {
+  std::vector<QStringList> menus;
+  std::vector<QPoint> places;
+  UiMenu::SetExecHandlerForTesting([&](UiMenu* menu, const QPoint& pos) -> QAction* {
+    QStringList texts;
+    for (QAction* action : menu->actions()) texts << action->text();
+    menus.push_back(texts);
+    places.push_back(pos);
+    return nullptr;
+  });
+  const QPoint free_area = InRow(1, 20);
+  emit parts()->customContextMenuRequested(free_area);
+  const QPoint on_title = Row(1)->pos() + Row(1)->TitleLabel()->geometry().center();
+  emit parts()->customContextMenuRequested(on_title);
+  ASSERT_EQ(1u, menus.size());
+  EXPECT_EQ((QStringList{"edit", "delete"}), menus[0]);
+  EXPECT_EQ(parts()->mapToGlobal(free_area - QPoint(0, 17)), places[0]);
+  EXPECT_FALSE(Row(1)->IsHovered());
+}
+
+TEST_F(PartsTest, ARowRemovedWhileItsMenuIsOpenIsNotTouched) {
+  UiMenu::SetExecHandlerForTesting([&](UiMenu*, const QPoint&) -> QAction* {
+    parts()->ClearItems();
+    testutil::PumpEvents();
+    return nullptr;
+  });
+  parts()->sltMenuOpt(InRow(1, 20));
+  EXPECT_EQ(0, parts()->GetItemCount());
+}
+
+TEST_F(PartsTest, ALockedArchiveOffersNoChanges) {
+  const int locked = AddArchive("locked", -4, "", 2);
+  OpenArchive(locked);
+  EXPECT_FALSE(parts()->AddButton()->isEnabled());
+  bool menu_ran = false;
+  UiMenu::SetExecHandlerForTesting([&](UiMenu*, const QPoint&) -> QAction* {
+    menu_ran = true;
+    return nullptr;
+  });
+  emit parts()->customContextMenuRequested(InRow(0, 20));
+  EXPECT_FALSE(menu_ran);
+  Drag(0, 1, 35);
+  EXPECT_FALSE(parts()->DragLabel()->isVisible());
+  EXPECT_TRUE(WaitForTasks());
+  EXPECT_TRUE(site_->RequestsTo(kOrder).empty());
+}
+
+TEST_F(PartsTest, AddingAPartGoesToTheMainWindow) {
+  FileChooser::SetHandlerForTesting(
+      [](QWidget*, const QString&, const QString&, const QString&) { return QStringLiteral("/v/new.mp4"); });
+  parts()->AddButton()->click();
+  FileChooser::SetHandlerForTesting(
+      [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+  parts()->AddButton()->click();
+  ASSERT_EQ(2u, window_->added_parts.size());
+  EXPECT_EQ(aid_, window_->added_parts[0].first);
+  EXPECT_EQ(QStringLiteral("/v/new.mp4"), window_->added_parts[0].second);
+  EXPECT_TRUE(window_->added_parts[1].second.isEmpty());
+}
+
+}  // namespace
