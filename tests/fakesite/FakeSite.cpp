@@ -199,6 +199,11 @@ FakeSite::FakeSite() : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) 
 
 FakeSite::~FakeSite() {
   FakeReplyGate::Of(*this).OpenAll();
+  {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    stopping_ = true;
+  }
+  damage_changed_.notify_all();
   http_->stop();
   https_->stop();
   if (http_thread_.joinable()) http_thread_.join();
@@ -291,6 +296,7 @@ void FakeSite::Dispatch(const httplib::Request& req, httplib::Response& res, boo
       }
     }
   }
+  if (AnswerDamaged(res)) return;
   if (!route) {
     res.status = 404;
     ReplyJson(res, R"({"code":-404,"message":"no such page"})");
@@ -322,6 +328,79 @@ FakeRequest FakeSite::LastRequestTo(const std::string& path) const {
   for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
     if (it->path == path) return *it;
   return FakeRequest();
+}
+
+void FakeSite::SetDamage(FakeDamage damage, const std::string& secret) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    damage_ = damage;
+    damage_secret_ = secret;
+  }
+  damage_changed_.notify_all();
+}
+
+std::string FakeSite::DamagedReply(FakeDamage damage, const std::string& secret) {
+  const std::string huge = secret + std::string(100000, 'x');
+  switch (damage) {
+    case FakeDamage::kHugeSecret:
+      return R"({"code":-101,"message":"hostile","access_key":")" + huge +
+             R"(","refresh_token":")" + huge + R"(","data":{"secret":")" + huge +
+             R"(","password":")" + huge + R"(","pwd":")" + huge + R"("}})";
+    case FakeDamage::kTruncated:
+      return R"({"code":0,"data":{"mid":1,"access_key":")" + secret;
+    case FakeDamage::kNotObject:
+      return R"([{"code":0,"access_key":")" + secret + R"(","expires":1}])";
+    case FakeDamage::kWrongTypes:
+      return R"({"code":"0","message":0,"error":{"code":"0","message":[]},"access_key":[")" +
+             secret + R"("],"refresh_token":{"t":")" + secret +
+             R"("},"mid":"1","expires":"x","url":5,"file_name":6,"face":7,"uname":8,)"
+             R"("status":"x","version":9,"exeurl":10,"infourl":11,"md5":12,)"
+             R"("data":"x","list":"x","pages":"x","page":"x","count":"x"})";
+    case FakeDamage::kCodeOutOfRange:
+      return R"({"code":4294967296,"message":"out of range",)"
+             R"("error":{"code":4294967296,"message":"out of range"},"access_key":")" +
+             secret + R"(","data":{}})";
+    default:
+      return std::string();
+  }
+}
+
+bool FakeSite::AnswerDamaged(httplib::Response& res) {
+  std::unique_lock<std::recursive_mutex> lock(mutex_);
+  const FakeDamage damage = damage_;
+  const std::string secret = damage_secret_;
+  switch (damage) {
+    case FakeDamage::kNone:
+      return false;
+    case FakeDamage::kStall:
+      // Bounded, so that a client without a time-out cannot hold the site
+      // for good either.
+      damage_changed_.wait_for(lock, std::chrono::seconds(120),
+                               [this] { return stopping_ || damage_ != FakeDamage::kStall; });
+      res.status = 503;
+      return true;
+    case FakeDamage::kHugeBody: {
+      lock.unlock();
+      constexpr size_t kTotal = 256u * 1024 * 1024;
+      auto sent = std::make_shared<size_t>(0);
+      res.set_chunked_content_provider(
+          "application/json", [sent](size_t, httplib::DataSink& sink) {
+            if (*sent >= kTotal) {
+              sink.done();
+              return true;
+            }
+            static const std::string kChunk = R"({"code":0,"message":")" + std::string(65536, 'x');
+            if (!sink.write(kChunk.data(), kChunk.size())) return false;
+            *sent += kChunk.size();
+            return true;
+          });
+      return true;
+    }
+    default:
+      lock.unlock();
+      ReplyJson(res, DamagedReply(damage, secret));
+      return true;
+  }
 }
 
 void FakeSite::SetRecording(bool on) {

@@ -16,6 +16,7 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,6 +62,19 @@ struct FakeRequest {
 
 using FakeHandler = std::function<void(const FakeRequest&, httplib::Response&)>;
 
+// How a hostile or broken server answers every request (FakeSite::SetDamage);
+// the secret given with it stands in the replies where a leak would show.
+enum class FakeDamage {
+  kNone,            // the routes answer
+  kHugeSecret,      // "access_key", "refresh_token" ... of 100,000 characters
+  kHugeBody,        // a JSON text that never ends (256 MiB, chunked)
+  kTruncated,       // a JSON object cut off inside the secret's value
+  kNotObject,       // a JSON array holding the object
+  kWrongTypes,      // every field of the wrong type
+  kCodeOutOfRange,  // "code" and "error"."code" of 4294967296
+  kStall,           // the request is taken and never answered
+};
+
 class FakeSite {
  public:
   // Starts both servers and installs every route file's routes.
@@ -90,6 +104,13 @@ class FakeSite {
   // is not called.
   void Route(const std::string& method, const std::string& pattern, FakeHandler handler,
              bool require_signature = false);
+
+  // Answers every request (after recording it) the damaged way instead of
+  // by its route, with secret in the replies; kNone ends it and lets
+  // stalled requests go (they then get a 503).
+  void SetDamage(FakeDamage damage, const std::string& secret = std::string());
+  // The reply text of a damage mode (not kHugeBody or kStall).
+  static std::string DamagedReply(FakeDamage damage, const std::string& secret);
 
   // Whether requests are kept for Requests() (on by default). The
   // standalone site turns it off: a long session of block uploads would
@@ -134,12 +155,18 @@ class FakeSite {
  private:
   struct RouteEntry;
   void Dispatch(const httplib::Request& req, httplib::Response& res, bool https);
+  // Answers by the damage mode; false when there is none.
+  bool AnswerDamaged(httplib::Response& res);
   void MakeCertificates();
 
   mutable std::recursive_mutex mutex_;
   std::vector<std::shared_ptr<RouteEntry>> routes_;
   std::vector<FakeRequest> requests_;
   bool recording_ = true;
+  FakeDamage damage_ = FakeDamage::kNone;
+  std::string damage_secret_;
+  bool stopping_ = false;
+  std::condition_variable_any damage_changed_;
   std::map<std::type_index, std::shared_ptr<void>> modules_;
 
   std::string app_key_;

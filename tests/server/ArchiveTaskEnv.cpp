@@ -1,6 +1,7 @@
 #include "ArchiveTaskEnv.h"
 
 #include <QFile>
+#include <QPixmap>
 
 #include <ctime>
 
@@ -14,6 +15,28 @@
 #include "support/FakeSiteClient.h"
 #include "server/Task.h"
 #include "server/TaskMessages.h"
+
+submitInfo SampleSubmit() {
+  submitInfo info;
+  info.id = 77;
+  info.copyright = "1";
+  info.title = "my first video";
+  info.type_id = 24;
+  info.mission_id = -1;
+  info.tags = "a,b";
+  info.description = "hello";
+  info.videos = R"([{"description":"","eptitle":"P1","filename":"srv_name","index":1}])";
+  return info;
+}
+
+videoInfo SamplePart(const std::string& filename) {
+  videoInfo part;
+  part.eptitle = "renamed part";
+  part.description = "part text";
+  part.index_order = 1;
+  part.upload.filename = filename;
+  return part;
+}
 
 bool WriteTestFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
@@ -29,6 +52,10 @@ bool MessageCatcher::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpa
   switch (message) {
     case WM_TASK_DOWN_PIX:
     case WM_TASK_STORE_ARCHIVE_INFO:
+    case WM_TASK_RENEW_TOKEN:  // WPARAM is the reply's code itself
+      break;
+    case WM_TASK_GET_CAPTCHA:
+      caught.picture_loaded = !reinterpret_cast<const QPixmap*>(wparam)->isNull();
       break;
     case WM_TASK_GET_UPDATE_INFO:
       caught.update = *reinterpret_cast<const updateInfo*>(wparam);

@@ -18,6 +18,8 @@
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeSite.h"
 #include "foundation/TaskResult.h"
+#include "foundation/submitInfo.h"
+#include "foundation/videoInfo.h"
 #include "platform/MessageReceiver.h"
 #include "server/updateInfo.h"
 #include "support/TestUtil.h"
@@ -38,7 +40,14 @@ struct CaughtMessage {
   std::optional<updateInfo> update;
   // 1061
   std::string title;
+  // 1029: whether the captcha picture loaded
+  bool picture_loaded = false;
 };
+
+// A submission of one part (server file "srv_name"), and a part with the
+// server file name given.
+submitInfo SampleSubmit();
+videoInfo SamplePart(const std::string& filename);
 
 // Writes bytes to a new file at path; false when it cannot.
 bool WriteTestFile(const QString& path, const QByteArray& bytes);

@@ -39,28 +39,6 @@ struct TaskCase {
   Answer no_data;
 };
 
-submitInfo SampleSubmit() {
-  submitInfo info;
-  info.id = 77;
-  info.copyright = "1";
-  info.title = "my first video";
-  info.type_id = 24;
-  info.mission_id = -1;
-  info.tags = "a,b";
-  info.description = "hello";
-  info.videos = R"([{"description":"","eptitle":"P1","filename":"srv_name","index":1}])";
-  return info;
-}
-
-videoInfo SamplePart(const std::string& filename) {
-  videoInfo part;
-  part.eptitle = "renamed part";
-  part.description = "part text";
-  part.index_order = 1;
-  part.upload.filename = filename;
-  return part;
-}
-
 std::vector<TaskCase> AllTasks() {
   return {
       {"missions", [](HWND w) { return std::make_shared<GetMissionListTask>(w); },

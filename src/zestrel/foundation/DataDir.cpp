@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -41,6 +43,15 @@ QString GetDataDir() {
   QString path = GetLocalAppDataDir() + QStringLiteral("/Quorugc");
   EnsurePrivateDir(path);
   return path;
+}
+
+std::FILE* OpenPrivateFile(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fchmod(fd, 0600) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!file) ::close(fd);
+  return file;
 }
 
 void ResetDataDirForTesting() {

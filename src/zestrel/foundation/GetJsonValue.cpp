@@ -1,6 +1,7 @@
 #include "foundation/GetJsonValue.h"
 
 #include "foundation/JsonText.h"
+#include "foundation/SecretMask.h"
 #include "platform/Logging.h"
 
 namespace {
@@ -11,7 +12,7 @@ nlohmann::json ParseReply(const std::string& json, const std::string& path) {
   nlohmann::json root = json_text::Parse(json);
   LOG(INFO) << "get " << path << " from json";
   if (root.is_discarded() || !root.is_object()) {
-    LOG(ERROR) << "json error, " << json;
+    LOG(ERROR) << "json error, " << TextForLog(json);
     return nlohmann::json();
   }
   return root;

@@ -2,6 +2,7 @@
 
 #include "foundation/ArchiveStore.h"
 #include "foundation/Profile.h"
+#include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
@@ -26,7 +27,7 @@ void AddPartToExistAvTask::Run() {
   part.index_order = store->GetNextVideoIndex(part.tree_id);
 
   reply_ = QuorApi().AddPart(access_key, aid_, part);
-  LOG(INFO) << "Add Part: " << reply_;
+  LOG(INFO) << "Add Part: " << TextForLog(reply_);
   ParseError();
   if (code_ == 0) LOG(INFO) << "aid: " << aid_ << " add file: " << part.eptitle;
 

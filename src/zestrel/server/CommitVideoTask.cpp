@@ -2,6 +2,7 @@
 
 #include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
+#include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
@@ -18,7 +19,7 @@ std::optional<std::string> CommitVideoTask::UploadCover(const std::string& acces
     return std::nullopt;
   }
   std::string reply = QuorApi().UploadCover(access_key, info->cover_path);
-  LOG(INFO) << "Upload cover: " << reply;
+  LOG(INFO) << "Upload cover: " << TextForLog(reply);
   info->cover = GetJsonValue<std::string>(reply, "data");
   return reply;
 }
@@ -43,15 +44,15 @@ void CommitVideoTask::Run() {
   std::string aid_text;
   if (cover_code == 0) {
     reply_ = QuorApi().CommitVideo(access_key, info_);
-    LOG(INFO) << "Add archive: " << reply_;
+    LOG(INFO) << "Add archive: " << TextForLog(reply_);
     ParseError();
     commit_code = code_;
     aid_text = GetJsonValue<std::string>(reply_, "data.aid");
-    LOG(INFO) << "new aid: " << aid_text << " with videos: " << info_.videos;
+    LOG(INFO) << "new aid: " << TextForLog(aid_text) << " with videos: " << info_.videos;
 
     if (commit_code == 0 && !aid_text.empty()) {
       reply_ = QuorApi().SubmitVideo(access_key, aid_text);
-      LOG(INFO) << "Submit archive: " << reply_;
+      LOG(INFO) << "Submit archive: " << TextForLog(reply_);
       ParseError();
       submit_code = code_;
     }

@@ -1,6 +1,7 @@
 #include "server/DelPartionTask.h"
 
 #include "foundation/Profile.h"
+#include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
@@ -17,7 +18,7 @@ void DelPartionTask::Run() {
     result.code = -1;
   } else {
     reply_ = QuorApi().DelPartion(aid_, file_name_, access_key);
-    LOG(INFO) << "Del Part :" << reply_;
+    LOG(INFO) << "Del Part :" << TextForLog(reply_);
     ParseError();
     result.code = code_;
   }

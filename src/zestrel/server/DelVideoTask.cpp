@@ -1,6 +1,7 @@
 #include "server/DelVideoTask.h"
 
 #include "foundation/Profile.h"
+#include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
@@ -16,7 +17,7 @@ void DelVideoTask::Run() {
     result.code = -1;
   } else {
     reply_ = QuorApi().DelVideo(aid_, access_key);
-    LOG(INFO) << "Del Arc :" << reply_;
+    LOG(INFO) << "Del Arc :" << TextForLog(reply_);
     ParseError();
     result.code = code_;
   }

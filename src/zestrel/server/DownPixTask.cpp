@@ -6,9 +6,13 @@
 
 #include <cstdio>
 
+#include "foundation/DataDir.h"
 #include "foundation/Profile.h"
+#include "foundation/SecretMask.h"
 #include "platform/Logging.h"
 #include "server/PictureFileName.h"
+#include "server/QuorApi.h"
+#include "server/QuorApiImpl.h"
 #include "server/TaskMessages.h"
 
 DownPixTask::DownPixTask(HWND window, const std::string& url)
@@ -16,13 +20,9 @@ DownPixTask::DownPixTask(HWND window, const std::string& url)
       url_(url),
       local_path_(PictureFileName::PathInFolder(Profile::GetInstance()->GetCoverCacheDir(), url)) {}
 
-std::size_t DownPixTask::WriteToFile(void* data, std::size_t size, std::size_t count, void* file) {
-  return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
-}
-
 void DownPixTask::Run() {
   if (local_path_.isEmpty()) {
-    LOG(ERROR) << "refused cover file name, the url is " << url_;
+    LOG(ERROR) << "refused cover file name, the url is " << TextForLog(url_);
     Notify(WM_TASK_DOWN_PIX, 0);
     return;
   }
@@ -34,28 +34,32 @@ void DownPixTask::Run() {
   }
   const QString temp_path = local_path_ + QStringLiteral(".btemp");
   LOG(INFO) << "start download cover, filename is " << temp_path;
-  std::FILE* file = std::fopen(QFile::encodeName(temp_path).constData(), "wb");
+  std::FILE* file = OpenPrivateFile(temp_path);
   if (!file) {
     curl_easy_cleanup(curl);
     Notify(WM_TASK_DOWN_PIX, 0);
     return;
   }
 
+  // TLS as every transfer, a dead transfer ends, and no more than a
+  // picture's size is written.
+  QuorApiImpl::ApplyCommonOptions(curl);
   curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DownPixTask::WriteToFile);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+  BoundedReply bounded = BoundedReply::IntoFile(file, QuorApi::kPictureReplyLimit);
+  QuorApiImpl::CollectReply(curl, &bounded);
   // An error page is no picture: an HTTP error status fails the transfer.
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   // Cover addresses come from server replies: only web addresses are fetched.
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code =
+      static_cast<CURLcode>(QuorApiImpl::CheckReplySize(curl_easy_perform(curl), bounded));
   LOG(INFO) << "curl return";
 
   std::fclose(file);
   LOG(INFO) << "the filepath is " << temp_path;
   if (QFile::exists(temp_path)) {
     if (code != CURLE_OK && !url_.empty()) {
-      LOG(ERROR) << "download pix error:" << url_ << " , the error is "
+      LOG(ERROR) << "download pix error:" << TextForLog(url_) << " , the error is "
                  << curl_easy_strerror(code);
       QFile::remove(temp_path);
     } else {

@@ -26,8 +26,6 @@ class DownPixTask : public Task {
   void Run() override;
 
  private:
-  static std::size_t WriteToFile(void* data, std::size_t size, std::size_t count, void* file);
-
   const std::string url_;
   const QString local_path_;
 };

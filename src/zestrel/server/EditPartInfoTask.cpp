@@ -1,6 +1,7 @@
 #include "server/EditPartInfoTask.h"
 
 #include "foundation/Profile.h"
+#include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
@@ -27,7 +28,7 @@ void EditPartInfoTask::Run() {
 
   reply_ = QuorApi().EditPartInfo(aid_, part_.upload.filename, part_.eptitle, part_.description,
                                   access_key, part_.index_order);
-  LOG(INFO) << "Edit Part Info: " << reply_;
+  LOG(INFO) << "Edit Part Info: " << TextForLog(reply_);
   ParseError();
   if (code_ != 0) LOG(ERROR) << "Edit Info failed: avid-" << aid_ << " video-" << part_.eptitle;
 

@@ -1,6 +1,7 @@
 #include "server/FeedbackAddTask.h"
 
 #include "foundation/Profile.h"
+#include "foundation/SecretMask.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
 #include "server/TaskMessages.h"
@@ -21,6 +22,6 @@ void FeedbackAddTask::Run() {
     QuorApi api;
     reply = api.FeedbackAdd(access_key, feedback_, log_url_);
   }
-  LOG(INFO) << "feed back add result " << QuorApi::MaskSecrets(reply);
+  LOG(INFO) << "feed back add result " << TextForLog(reply);
   Notify(WM_TASK_FEEDBACK_ADD, 0);
 }

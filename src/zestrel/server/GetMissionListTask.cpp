@@ -4,6 +4,7 @@
 
 #include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
+#include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/JsonFields.h"
@@ -20,7 +21,7 @@ void GetMissionListTask::Run() {
     return;
   }
   reply_ = QuorApi().GetMissionList(access_key);
-  LOG(INFO) << "Get Mission List: " << reply_;
+  LOG(INFO) << "Get Mission List: " << TextForLog(reply_);
   ParseError();
 
   std::unique_ptr<nlohmann::json> list = GetJsonValue<JsonList>(reply_, "data");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/GetJsonValue.h"
+#include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
@@ -17,7 +18,7 @@ void GetNoticeTask::Run() {
     QuorApi api;
     reply_ = api.GetNotice(count_);
   }
-  LOG(INFO) << "Get Notice: " << reply_;
+  LOG(INFO) << "Get Notice: " << TextForLog(reply_);
   ParseError();
   std::unique_ptr<nlohmann::json> data = GetJsonValue<JsonDict>(reply_, "data");
   if (!data) {

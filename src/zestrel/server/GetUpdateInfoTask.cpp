@@ -14,8 +14,10 @@
 #include "foundation/DataDir.h"
 #include "foundation/GetJsonValue.h"
 #include "foundation/Md5.h"
+#include "foundation/SecretMask.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
+#include "server/QuorApiImpl.h"
 #include "server/ServerSettings.h"
 #include "server/TaskMessages.h"
 
@@ -44,9 +46,6 @@ void DeleteInstaller(const QString& path) {
   if (QFile::exists(path) && !QFile::remove(path)) LOG(ERROR) << "fail to delete update file";
 }
 
-std::size_t WriteToFile(void* data, std::size_t size, std::size_t count, void* file) {
-  return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
-}
 
 }  // namespace
 
@@ -107,7 +106,7 @@ void GetUpdateInfoTask::Run() {
     Report();
     DeleteInstaller(path);
     LOG(INFO) << "the local version is " << kClientVersion << ", the new version is "
-              << info_.version;
+              << TextForLog(info_.version);
     return;
   }
 
@@ -203,9 +202,13 @@ bool GetUpdateInfoTask::SaveToFile(CURL* request, const QString& path) {
     ::unlink(temp_name.constData());
     return false;
   }
-  curl_easy_setopt(request, CURLOPT_WRITEFUNCTION, &WriteToFile);
-  curl_easy_setopt(request, CURLOPT_WRITEDATA, file);
-  const CURLcode code = curl_easy_perform(request);
+  // TLS as every transfer, a dead transfer ends, and no more than an
+  // installer's size is written.
+  QuorApiImpl::ApplyCommonOptions(request);
+  BoundedReply bounded = BoundedReply::IntoFile(file, kInstallerLimit);
+  QuorApiImpl::CollectReply(request, &bounded);
+  const CURLcode code =
+      static_cast<CURLcode>(QuorApiImpl::CheckReplySize(curl_easy_perform(request), bounded));
   curl_easy_setopt(request, CURLOPT_WRITEDATA, nullptr);
   const bool closed = std::fclose(file) == 0;
   if (code != CURLE_OK || !closed || std::rename(temp_name.constData(), QFile::encodeName(path).constData()) != 0) {

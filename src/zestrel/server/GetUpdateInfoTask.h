@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ typedef void CURL;
 
 class GetUpdateInfoTask : public Task {
  public:
+  // The largest installer accepted; a larger download fails and is deleted.
+  static constexpr std::size_t kInstallerLimit = 512 * 1024 * 1024;
+
   // startup: true for the check at start-up, false for one the user asked for.
   GetUpdateInfoTask(HWND window, bool startup);
 

@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QString>
 
+#include <cstdio>
+
+#include "foundation/DataDir.h"
 #include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
+#include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/PictureFileName.h"
@@ -56,7 +60,7 @@ void GetUserInfoTask::Run() {
   const QString path =
       PictureFileName::PathInFolder(QString::fromStdWString(profile->GetUserDir()), face);
   if (path.isEmpty()) {
-    LOG(WARNING) << "refused face file name, the url is " << face;
+    LOG(WARNING) << "refused face file name, the url is " << TextForLog(face);
     Notify(WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&result));
     return;
   }
@@ -68,10 +72,10 @@ void GetUserInfoTask::Run() {
       bytes = api.GetFace(face);
     }
     if (!IsFetchFailure(bytes)) {
-      QFile file(path);
-      const bool written = file.open(QIODevice::WriteOnly) &&
-                           file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                               static_cast<qint64>(bytes.size());
+      // Owner-only, like every other file of the user.
+      std::FILE* file = OpenPrivateFile(path);
+      bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+      if (file) written = std::fclose(file) == 0 && written;
       if (!written) LOG(ERROR) << "write face file failed.";
     }
   }

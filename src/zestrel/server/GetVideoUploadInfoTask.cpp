@@ -2,6 +2,7 @@
 
 #include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
+#include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
@@ -23,6 +24,6 @@ void GetVideoUploadInfoTask::Run() {
   result.id = video_id_;
   result.upload_url = GetJsonValue<std::string>(reply, "url");
   result.file_name = GetJsonValue<std::string>(reply, "file_name");
-  LOG(INFO) << "Get Upload Info: " << result.file_name;
+  LOG(INFO) << "Get Upload Info: " << TextForLog(result.file_name);
   Notify(WM_TASK_GET_VIDEO_UPLOAD_INFO, reinterpret_cast<WPARAM>(&result));
 }

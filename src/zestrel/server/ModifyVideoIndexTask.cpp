@@ -2,6 +2,7 @@
 
 #include "foundation/ArchiveStore.h"
 #include "foundation/Profile.h"
+#include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
@@ -41,7 +42,7 @@ void ModifyVideoIndexTask::Run() {
   }
 
   reply_ = QuorApi().ModifyVideoIndex(aid_, orders, access_key);
-  LOG(INFO) << "Modify Index: " << aid_ << " " << reply_;
+  LOG(INFO) << "Modify Index: " << aid_ << " " << TextForLog(reply_);
   ParseError();
   result.code = code_;
   result.message = message_;

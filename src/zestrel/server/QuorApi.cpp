@@ -14,13 +14,13 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <vector>
 
 #include "foundation/ClientInfo.h"
 #include "foundation/Md5.h"
 #include "foundation/MiniDump.h"
+#include "foundation/SecretMask.h"
 #include "foundation/Profile.h"
 #include "foundation/submitInfo.h"
 #include "foundation/videoInfo.h"
@@ -32,11 +32,6 @@ namespace {
 
 std::atomic<long> g_get_timeout_ms{45000};
 std::atomic<long> g_post_timeout_ms{10000};
-
-size_t AppendToBuffer(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
 
@@ -84,16 +79,17 @@ CURL* NewOwnHandle() {
   return handle;
 }
 
-// Sends the multipart form to url without a time-out, appending the reply.
+// Sends the multipart form to url without a time-out (a dead transfer still
+// ends), appending the reply up to the JSON reply limit.
 CURLcode PerformUpload(CURL* handle, curl_slist* headers, curl_mime* form, const std::string& url,
                        std::string* received) {
   QuorApiImpl::ApplyCommonOptions(handle);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, received);
-  return curl_easy_perform(handle);
+  BoundedReply reply = BoundedReply::InMemory(received, QuorApi::kJsonReplyLimit);
+  QuorApiImpl::CollectReply(handle, &reply);
+  return static_cast<CURLcode>(QuorApiImpl::CheckReplySize(curl_easy_perform(handle), reply));
 }
 
 std::string Url(ServerKind kind, const char* path) {
@@ -105,14 +101,14 @@ std::string Url(ServerKind kind, const char* path) {
 std::string LoggedGet(QuorApi* api, ServerKind kind, const char* path, const ParamMap& params,
                       bool sign, const char* log_text) {
   std::string reply = api->GetText(Url(kind, path), params, sign);
-  LOG(INFO) << log_text << QuorApi::MaskSecrets(reply);
+  LOG(INFO) << log_text << TextForLog(reply);
   return reply;
 }
 
 std::string LoggedPost(QuorApi* api, ServerKind kind, const char* path, const ParamMap& params,
                        bool sign, const char* log_text) {
   std::string reply = api->PostText(Url(kind, path), params, sign);
-  LOG(INFO) << log_text << QuorApi::MaskSecrets(reply);
+  LOG(INFO) << log_text << TextForLog(reply);
   return reply;
 }
 
@@ -169,9 +165,14 @@ void QuorApi::SetTimeoutsForTesting(std::chrono::milliseconds get, std::chrono::
   g_post_timeout_ms = static_cast<long>(post.count());
 }
 
+void QuorApi::SetStallTimeForTesting(std::chrono::seconds stall) {
+  QuorApiImpl::SetStallSeconds(static_cast<long>(stall.count()));
+}
+
 void QuorApi::ResetTimeoutsForTesting() {
   g_get_timeout_ms = 45000;
   g_post_timeout_ms = 10000;
+  QuorApiImpl::SetStallSeconds(0);
 }
 
 // --- signing and joining ------------------------------------------------
@@ -243,25 +244,9 @@ std::string QuorApi::LogFileName(int mid, const std::tm& local_time) {
   return std::to_string(mid) + "_" + MiniDump::GetTimeString(local_time) + ".log";
 }
 
-std::string QuorApi::MaskKey(const std::string& key) {
-  if (key.size() <= 4) return std::string(key.size(), '*');
-  return key.substr(0, 4) + std::string(key.size() - 4, '*');
-}
+std::string QuorApi::MaskKey(const std::string& key) { return ::MaskKey(key); }
 
-std::string QuorApi::MaskSecrets(const std::string& text) {
-  static const std::regex kSecret(
-      "(\"(?:access_key|refresh_token|secret|password|pwd)\"\\s*:\\s*\")([^\"\\\\]*)\"");
-  std::string out;
-  auto last = text.cbegin();
-  for (std::sregex_iterator it(text.begin(), text.end(), kSecret), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    out.append(last, m[0].first);
-    out += m[1].str() + MaskKey(m[2].str()) + "\"";
-    last = m[0].second;
-  }
-  out.append(last, text.cend());
-  return out;
-}
+std::string QuorApi::MaskSecrets(const std::string& text) { return ::MaskSecrets(text); }
 
 // --- RSA ------------------------------------------------------------------
 
@@ -315,7 +300,8 @@ std::string QuorApi::RsaEncrypt(const std::string& pem_public_key, const std::st
 
 // --- transports -------------------------------------------------------------
 
-RawReply QuorApi::GetRaw(const std::string& url, const ParamMap& params, bool sign) {
+RawReply QuorApi::GetRaw(const std::string& url, const ParamMap& params, bool sign,
+                         size_t limit) {
   RawReply reply;
   CURL* handle = impl_->handle();
   if (!handle) {
@@ -328,9 +314,9 @@ RawReply QuorApi::GetRaw(const std::string& url, const ParamMap& params, bool si
   curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, g_get_timeout_ms.load());
   curl_easy_setopt(handle, CURLOPT_URL, full.c_str());
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply.body);
-  reply.code = curl_easy_perform(handle);
+  BoundedReply bounded = BoundedReply::InMemory(&reply.body, limit);
+  QuorApiImpl::CollectReply(handle, &bounded);
+  reply.code = QuorApiImpl::CheckReplySize(curl_easy_perform(handle), bounded);
   if (reply.code != CURLE_OK) {
     LOG(ERROR) << "error is " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
     reply.body.clear();
@@ -361,9 +347,9 @@ RawReply QuorApi::PostRaw(const std::string& url, const ParamMap& params, bool s
   curl_easy_setopt(handle, CURLOPT_POST, 1L);
   curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply.body);
-  reply.code = curl_easy_perform(handle);
+  BoundedReply bounded = BoundedReply::InMemory(&reply.body, kJsonReplyLimit);
+  QuorApiImpl::CollectReply(handle, &bounded);
+  reply.code = QuorApiImpl::CheckReplySize(curl_easy_perform(handle), bounded);
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
   if (reply.code != CURLE_OK) {
     LOG(ERROR) << "post error, the url is " << url << ", error is "
@@ -392,9 +378,10 @@ std::string QuorApi::PostWithKelmo(const std::string& url, const ParamMap& param
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
-  const CURLcode code = curl_easy_perform(handle);
+  BoundedReply bounded = BoundedReply::InMemory(&received, kJsonReplyLimit);
+  QuorApiImpl::CollectReply(handle, &bounded);
+  const CURLcode code =
+      static_cast<CURLcode>(QuorApiImpl::CheckReplySize(curl_easy_perform(handle), bounded));
   if (code != CURLE_OK) {
     LOG(ERROR) << "post error, the url is " << url << ", error is " << curl_easy_strerror(code);
   }
@@ -454,7 +441,8 @@ std::string QuorApi::Login(const std::string& user_name, const std::string& pass
 }
 
 std::string QuorApi::GetCaptcha() {
-  RawReply reply = GetRaw(Url(ServerKind::kAccount, "/captcha"), ParamMap(), false);
+  RawReply reply =
+      GetRaw(Url(ServerKind::kAccount, "/captcha"), ParamMap(), false, kPictureReplyLimit);
   if (reply.code != CURLE_OK) {
     LOG(ERROR) << "get captcha error, " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
     return "{code:" + std::to_string(reply.code) + "}";
@@ -485,7 +473,7 @@ std::string QuorApi::GetMyInfo(const std::string& access_key) {
 }
 
 std::string QuorApi::GetFace(const std::string& face_url) {
-  RawReply reply = GetRaw(face_url, ParamMap(), false);
+  RawReply reply = GetRaw(face_url, ParamMap(), false, kPictureReplyLimit);
   if (reply.code != CURLE_OK) {
     LOG(ERROR) << "get face error, " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
     return "{code:" + std::to_string(reply.code) + "}";
@@ -618,7 +606,7 @@ std::string PostToArchiveApi(QuorApi* api, const char* path, const ParamMap& par
                              const char* log_text) {
   std::string reply =
       api->PostText(ServerSettings::Current().Url(ServerKind::kArchiveApi, path), params, false);
-  LOG(INFO) << log_text << QuorApi::MaskSecrets(reply);
+  LOG(INFO) << log_text << TextForLog(reply);
   return reply;
 }
 }  // namespace
@@ -726,7 +714,7 @@ std::string QuorApi::FeedbackAdd(const std::string& access_key, const std::strin
   params.emplace("access_key", access_key);
   std::string reply = PostWithKelmo(Url(ServerKind::kMainApi, "/x/feedback/add"), params,
                                     profile->GetKelmo(), true);
-  LOG(INFO) << "feed back add result " << MaskSecrets(reply);
+  LOG(INFO) << "feed back add result " << TextForLog(reply);
   return reply;
 }
 
@@ -736,13 +724,13 @@ std::string QuorApi::UploadLogFile(const std::string& access_key, const std::str
   params.emplace("access_key", access_key);
   params.emplace("mid", mid);
   std::string reply = PostLogFile(kelmo, path, params, true);
-  LOG(INFO) << "upload logfile result " << MaskSecrets(reply);
+  LOG(INFO) << "upload logfile result " << TextForLog(reply);
   return reply;
 }
 
 std::string QuorApi::CheckOutUpdate(const std::string& url) {
   std::string reply = GetText(url, ParamMap(), false);
-  LOG(INFO) << "check out update result " << reply;
+  LOG(INFO) << "check out update result " << TextForLog(reply);
   return reply;
 }
 
@@ -753,12 +741,12 @@ std::string QuorApi::FetchKelmo() {
 
 std::string QuorApi::GetKelmo() {
   std::string reply = GetText(Url(ServerKind::kStatistics, "/gv/"), ParamMap(), false);
-  LOG(INFO) << "get kelmo result " << reply;
+  LOG(INFO) << "get kelmo result " << TextForLog(reply);
   return reply;
 }
 
 int QuorApi::PostRecords(const std::string& body) {
-  LOG(INFO) << "post records start, data is " << body;
+  LOG(INFO) << "post records start, data is " << TextForLog(body);
   CURL* handle = NewOwnHandle();
   if (!handle) return -1;
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream;");

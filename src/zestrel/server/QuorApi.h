@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -52,9 +53,17 @@ class QuorApi {
   static bool GlobalInit();
   static void GlobalCleanup();
 
+  // The most a reply may bring: a JSON reply (every text endpoint and the
+  // uploads' replies) and a picture. Above it the transfer fails with
+  // CURLE_FILESIZE_EXCEEDED.
+  static constexpr size_t kJsonReplyLimit = 8 * 1024 * 1024;
+  static constexpr size_t kPictureReplyLimit = 16 * 1024 * 1024;
+
   // --- transports --------------------------------------------------------
-  // GET of BuildUrl(url, params, sign) on the object's handle (45 s).
-  RawReply GetRaw(const std::string& url, const ParamMap& params, bool sign);
+  // GET of BuildUrl(url, params, sign) on the object's handle (45 s), the
+  // reply bounded by limit.
+  RawReply GetRaw(const std::string& url, const ParamMap& params, bool sign,
+                  size_t limit = kJsonReplyLimit);
   // GetRaw's body, or { "code":N} on a transfer failure.
   std::string GetText(const std::string& url, const ParamMap& params, bool sign);
   // Form POST of JoinParams (values as they are) on the object's handle (10 s).
@@ -62,7 +71,8 @@ class QuorApi {
   // PostRaw's body, or { "code":N} on a transfer failure.
   std::string PostText(const std::string& url, const ParamMap& params, bool sign);
   // Form POST with the "Kelmo: " device-id header, own handle, no cookies,
-  // no time-out; empty text after most failures.
+  // no time-out (a dead transfer ends after the stall time); empty text
+  // after most failures.
   std::string PostWithKelmo(const std::string& url, const ParamMap& params,
                             const std::string& kelmo, bool sign);
   // Multipart upload of the log file at path (UTF-8) to the main API
@@ -148,6 +158,9 @@ class QuorApi {
   // --- seams for tests ----------------------------------------------------
   // Time-outs of GET and form POST (45 s and 10 s unless changed).
   static void SetTimeoutsForTesting(std::chrono::milliseconds get, std::chrono::milliseconds post);
+  // Seconds without a byte moved after which any transfer ends (60).
+  static void SetStallTimeForTesting(std::chrono::seconds stall);
+  // Back to 45 s, 10 s and 60 s.
   static void ResetTimeoutsForTesting();
 
  private:

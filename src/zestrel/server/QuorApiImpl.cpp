@@ -5,9 +5,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "foundation/DataDir.h"
 #include "foundation/Profile.h"
+#include "platform/Logging.h"
 #include "server/ServerSettings.h"
+
+namespace {
+
+constexpr long kDefaultStallSeconds = 60;
+std::atomic<long> g_stall_seconds{kDefaultStallSeconds};
+
+size_t AppendBounded(char* data, size_t size, size_t count, void* user) {
+  auto* reply = static_cast<BoundedReply*>(user);
+  const size_t n = size * count;
+  if (n > reply->limit - reply->received) {
+    reply->exceeded = true;
+    return 0;  // less than given: libcurl ends the transfer
+  }
+  reply->received += n;
+  if (reply->file) return std::fwrite(data, 1, n, reply->file);
+  reply->body->append(data, n);
+  return n;
+}
+
+}  // namespace
 
 QuorApiImpl::QuorApiImpl() : handle_(curl_easy_init()), cookie_path_(CookieJarPath()) {
   if (!handle_) return;
@@ -33,6 +56,10 @@ void QuorApiImpl::ApplyCommonOptions(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  // Below one byte a second for the stall time: the peer is gone.
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, g_stall_seconds.load());
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, g_stall_seconds.load());
   const std::string ca = ServerSettings::Current().ca_bundle;
   if (!ca.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, ca.c_str());
 }
@@ -43,4 +70,24 @@ void QuorApiImpl::MakeOwnerOnly(const std::string& path) {
     ::fchmod(fd, 0600);
     ::close(fd);
   }
+}
+
+void QuorApiImpl::SetStallSeconds(long seconds) {
+  g_stall_seconds = seconds > 0 ? seconds : kDefaultStallSeconds;
+}
+
+void QuorApiImpl::CollectReply(CURL* handle, BoundedReply* reply) {
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(reply->limit));
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBounded);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, reply);
+}
+
+int QuorApiImpl::CheckReplySize(int code, const BoundedReply& reply) {
+  if (!reply.exceeded && code != CURLE_FILESIZE_EXCEEDED) return code;
+  LOG(ERROR) << "reply refused, larger than " << reply.limit << " bytes";
+  if (reply.body) {
+    reply.body->clear();
+    reply.body->shrink_to_fit();
+  }
+  return CURLE_FILESIZE_EXCEEDED;
 }

@@ -3,9 +3,35 @@
 // owner-only file, when the handle is cleaned up.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 typedef void CURL;
+
+// A reply body gathered up to a limit, in memory or into a file: a transfer
+// that brings more fails (CURLE_FILESIZE_EXCEEDED) instead of growing the
+// buffer or the file without end.
+struct BoundedReply {
+  std::string* body = nullptr;  // the body goes here, or
+  std::FILE* file = nullptr;    // ... into this file
+  std::size_t limit = 0;
+  std::size_t received = 0;
+  bool exceeded = false;
+
+  static BoundedReply InMemory(std::string* body, std::size_t limit) {
+    BoundedReply reply;
+    reply.body = body;
+    reply.limit = limit;
+    return reply;
+  }
+  static BoundedReply IntoFile(std::FILE* file, std::size_t limit) {
+    BoundedReply reply;
+    reply.file = file;
+    reply.limit = limit;
+    return reply;
+  }
+};
 
 class QuorApiImpl {
  public:
@@ -24,9 +50,22 @@ class QuorApiImpl {
   static std::string CookieJarPath();
 
   // Applies the options every transfer shares: TLS verification with the
-  // configured CA bundle, http/https only, no signals. Used by the other
-  // transports on their own handles too.
+  // configured CA bundle, http/https only, no signals, and an end to a dead
+  // transfer (nothing moved for the stall time; a slow but live one goes
+  // on). Used by the other transports on their own handles too.
   static void ApplyCommonOptions(CURL* handle);
+
+  // Seconds without a byte moved after which a transfer ends (60 unless a
+  // test changes it).
+  static void SetStallSeconds(long seconds);
+
+  // Sends the reply body of the next transfer on handle into reply, which
+  // must live until the transfer ends; a declared or actual size above the
+  // limit fails the transfer.
+  static void CollectReply(CURL* handle, BoundedReply* reply);
+  // The transfer's result with the size limit applied: CURLE_FILESIZE_EXCEEDED
+  // (logged with the limit) when the reply was too large.
+  static int CheckReplySize(int code, const BoundedReply& reply);
 
   // Creates path owner-only when missing and takes other rights off an
   // existing file.

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/GetJsonValue.h"
+#include "foundation/JsonText.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "platform/Thread.h"
@@ -60,7 +61,9 @@ void Task::ParseError() {
     auto text = error->find("message");
     if (text != error->end() && text->is_string()) message_ = text->get<std::string>();
     auto number = error->find("code");
-    if (number != error->end() && number->is_number_integer()) code_ = number->get<int>();
+    // A code that is not an int (out of range, a text) is a failure, never
+    // a wrapped 0.
+    if (number != error->end() && !json_text::ToInt(*number, &code_)) code_ = kJsonIntMissing;
     LOG(INFO) << "parse the json";
   } else {
     code_ = GetJsonValue<int>(reply_, "code");
