@@ -403,6 +403,18 @@ bool FakeSite::AnswerDamaged(httplib::Response& res) {
   }
 }
 
+std::vector<FakeRequest> FakeSite::TakeRequestsTo(const std::string& path) {
+  std::vector<FakeRequest> taken;
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  auto kept = std::remove_if(requests_.begin(), requests_.end(), [&](FakeRequest& r) {
+    if (r.path != path) return false;
+    taken.push_back(std::move(r));
+    return true;
+  });
+  requests_.erase(kept, requests_.end());
+  return taken;
+}
+
 void FakeSite::SetRecording(bool on) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   recording_ = on;

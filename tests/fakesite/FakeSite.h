@@ -123,6 +123,9 @@ class FakeSite {
   // The newest request to path; an empty record (method "") when none.
   FakeRequest LastRequestTo(const std::string& path) const;
   void ClearRequests();
+  // The requests to path so far, removed from the record in the same step
+  // (a request that arrives meanwhile is either returned or kept).
+  std::vector<FakeRequest> TakeRequestsTo(const std::string& path);
 
   // State of a route file, made on first use. Guard access with Lock().
   template <class T>

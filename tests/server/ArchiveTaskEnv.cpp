@@ -138,11 +138,14 @@ void ArchiveTaskTest::UseStore() { LoggedOutFlag = false; }
 
 bool ArchiveTaskTest::WaitForUsageRecord(const std::string& eid, const std::string& args) {
   const std::string wanted = "eid=" + eid + "&args=" + args + "\x02";
+  // Reading the site's requests and then clearing them in a second step
+  // lost a post that arrived in between (its records already left the
+  // queue), which under load made this wait in vain: they are taken in one
+  // step. The wait ends when the record shows.
   return testutil::WaitUntil([&] {
     // Records still queued in the service, and bodies the site received.
     reported_ += ReportService::GetInstance()->BuildPostData();
-    for (const FakeRequest& r : site_->RequestsTo("/vv/pc")) reported_ += r.body;
-    site_->ClearRequests();
+    for (const FakeRequest& r : site_->TakeRequestsTo("/vv/pc")) reported_ += r.body;
     return reported_.find(wanted) != std::string::npos;
-  }, std::chrono::seconds(5));
+  });
 }

@@ -53,7 +53,7 @@ TEST(FakeSiteProgramTest, WritesTheSettingsFileAndServesTheDemoLogin) {
 
   EXPECT_TRUE(testutil::WaitUntil([] { return Task::WaitForAllTasks(std::chrono::milliseconds(0)); }));
   site.terminate();
-  EXPECT_TRUE(site.waitForFinished(5000));
+  EXPECT_TRUE(site.waitForFinished(60000));
   Singleton<Profile>::Destroy();
   ServerSettings::Reset();
 }

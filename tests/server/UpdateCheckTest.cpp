@@ -75,8 +75,7 @@ class UpdateCheckTest : public ArchiveTaskTest {
 
   // The message goes out before the stored installer is deleted.
   bool InstallerGone() {
-    return testutil::WaitUntil([&] { return !QFile::exists(installer_); },
-                               std::chrono::seconds(5));
+    return testutil::WaitUntil([&] { return !QFile::exists(installer_); });
   }
 
   QString installer_;
