@@ -1,7 +1,7 @@
 #include "ArchiveTaskEnv.h"
 
 #include <QFile>
-#include <QPixmap>
+#include <QImage>
 
 #include <ctime>
 
@@ -55,7 +55,7 @@ bool MessageCatcher::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpa
     case WM_TASK_RENEW_TOKEN:  // WPARAM is the reply's code itself
       break;
     case WM_TASK_GET_CAPTCHA:
-      caught.picture_loaded = !reinterpret_cast<const QPixmap*>(wparam)->isNull();
+      caught.picture_loaded = !reinterpret_cast<const QImage*>(wparam)->isNull();
       break;
     case WM_TASK_GET_UPDATE_INFO:
       caught.update = *reinterpret_cast<const updateInfo*>(wparam);

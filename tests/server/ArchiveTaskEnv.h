@@ -40,7 +40,7 @@ struct CaughtMessage {
   std::optional<updateInfo> update;
   // 1061
   std::string title;
-  // 1029: whether the captcha picture loaded
+  // 1029: whether the captcha picture (a QImage) loaded
   bool picture_loaded = false;
 };
 
