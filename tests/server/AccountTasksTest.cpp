@@ -384,6 +384,8 @@ TEST_F(UserInfoTest, FetchesNameAndFaceOnceAndReusesTheStoredPicture) {
   EXPECT_EQ(first.face_path, expected);
   EXPECT_EQ(testutil::ReadFile(expected).toStdString(),
             FakeSite::MakeBitmap(std::to_string(FakeAccounts::kDemoMid)));
+  // Owner-only, like every other file of the user.
+  EXPECT_EQ(QFileInfo(expected).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
   EXPECT_TRUE(site_.LastRequestTo("/api/myinfo").signature_ok);
   EXPECT_EQ(site_.RequestsTo("/face/10001.bmp").size(), 1u);
 

@@ -31,6 +31,8 @@ TEST_F(DownPixTaskTest, DownloadsIntoTheCacheUnderTheLastSegment) {
   EXPECT_EQ(1u, m.wparam);
   EXPECT_EQ(QStringList{"cover_9.png"}, CacheFiles());
   EXPECT_EQ(QByteArray("PICTURE"), testutil::ReadFile(cache_ + "/cover_9.png"));
+  EXPECT_EQ(QFile::permissions(cache_ + "/cover_9.png") & 0x0777,
+            QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 TEST_F(DownPixTaskTest, FailedTransferLeavesNoFile) {
