@@ -129,6 +129,13 @@ TEST_F(CoverPageTest, ReselectHidesWhileChoosingAndShowsTheNewCover) {
   EXPECT_FALSE(Area()->GetResult().isNull());
   ASSERT_TRUE(WaitForReport("uploadtool_arc_edit_cover_retry_click"));
   EXPECT_EQ(ReportCount("uploadtool_arc_edit_cover_click"), 0);
+
+  // Back to the empty state.
+  Area()->Reset();
+  EXPECT_EQ(Stack()->currentIndex(), 0);
+  EXPECT_TRUE(Area()->GetResult().isNull());
+  EXPECT_FALSE(page_->ReselectButton()->isVisible());
+  EXPECT_EQ(page_->SubmitButton()->pos(), QPoint(0, 288));
 }
 
 TEST_F(CoverPageTest, ARefusedChoiceKeepsTheAddButtonAndOffersReselect) {
