@@ -62,7 +62,8 @@ UiUploadVideoItem::UiUploadVideoItem(QWidget* parent) : QWidget(parent) {
 
   time_label_ = new QLabel(this);
   time_label_->setTextFormat(Qt::PlainText);
-  time_label_->setGeometry(733, 16, 49, 14);
+  // Right edge at 782; wide enough for "-00:00:00" in the fonts we ship with.
+  time_label_->setGeometry(703, 16, 79, 14);
   time_label_->setStyleSheet(QStringLiteral("QLabel{border:none;color:#6d757a;font-size:12px;}"));
   time_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   time_label_->hide();
