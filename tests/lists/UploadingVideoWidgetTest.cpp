@@ -6,9 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "ListsFixture.h"
+#include <QAction>
+
+#include "editor/UiEditArchive.h"
+#include "editor/UiEditVideoDialog.h"
+#include "foundation/EditorOpenFlag.h"
+#include "lists/UiUploadVideoItem.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadingVideoWidget.h"
 #include "shell/UiConfirmDialog.h"
+#include "shell/UiMenu.h"
 
 namespace lists_test {
 namespace {
@@ -174,6 +181,71 @@ TEST_F(UploadingVideoWidgetTest, DeleteAsksFirst) {
   emit dialog->sigOk();
   EXPECT_EQ(removals, 1);
   EXPECT_EQ(removed, archive_.id);
+}
+
+}  // namespace
+}  // namespace lists_test
+
+namespace lists_test {
+namespace {
+
+class EditorOpeningTest : public UploadingVideoWidgetTest {
+ protected:
+  int Editors() const { return window_->findChildren<UiEditArchive*>().size(); }
+};
+
+TEST_F(EditorOpeningTest, EditButtonOpensOneEditorForThisArchive) {
+  row_->EditButton()->click();
+  ASSERT_EQ(Editors(), 1);
+  UiEditArchive* editor = window_->findChild<UiEditArchive*>();
+  EXPECT_EQ(editor->ArchiveId(), archive_.id);
+  EXPECT_TRUE(EditorOpenFlag);
+  row_->PartitionValue()->click();  // the "has not write" link
+  emit window_->sigEditArchive(archive_.id);
+  EXPECT_EQ(Editors(), 1);
+}
+
+TEST_F(EditorOpeningTest, WindowRequestOpensOnlyTheNamedArchive) {
+  emit window_->sigEditArchive(archive_.id + 1);
+  EXPECT_EQ(Editors(), 0);
+  emit window_->sigEditArchive(archive_.id);
+  EXPECT_EQ(Editors(), 1);
+}
+
+TEST_F(EditorOpeningTest, LinkOpensTheEditorAndTheRowFollowsItsChanges) {
+  row_->TagsValue()->click();
+  UiEditArchive* editor = window_->findChild<UiEditArchive*>();
+  ASSERT_NE(editor, nullptr);
+  ugcInfo changed = ArchiveStore::GetInstance()->GetUgcInfo(archive_.id);
+  changed.title = "edited";
+  changed.tag = {"one", "two"};
+  ArchiveStore::GetInstance()->UpdateUgcInfo(archive_.id, changed);
+  emit editor->sigUpdateInfo();
+  EXPECT_EQ(row_->TitleLabel()->text(), "edited");
+  EXPECT_EQ(row_->TagsValue()->text(), QString::fromUtf8("one、two"));
+}
+
+TEST_F(EditorOpeningTest, PartEditorRenamesItsRow) {
+  AddParts(2);
+  UiUploadVideoScrollWidget* list = row_->FileList();
+  UiMenu::SetExecHandlerForTesting([](UiMenu* menu, const QPoint&) -> QAction* {
+    for (QAction* action : menu->actions()) {
+      if (action->text() == "edit") {
+        action->trigger();
+        return action;
+      }
+    }
+    return nullptr;
+  });
+  UiUploadVideoItem* second = list->Items()[1];
+  emit list->customContextMenuRequested(second->geometry().center());
+  UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
+  UiEditVideoDialog* dialog = window_->findChild<UiEditVideoDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->PartBadge()->text(), "P2");
+  EXPECT_EQ(dialog->ArchiveTitleLabel()->text(), "archive");
+  emit dialog->sigSetTitle("renamed part");
+  EXPECT_EQ(second->Title(), "renamed part");
 }
 
 }  // namespace

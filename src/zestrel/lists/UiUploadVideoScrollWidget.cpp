@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "editor/UiEditVideoDialog.h"
 #include "foundation/ArchiveStore.h"
 #include "lists/ConnectChecked.h"
 #include "lists/PartRowChain.h"
@@ -174,7 +175,18 @@ void UiUploadVideoScrollWidget::sltDoStart() {
   if (current_) emit sigStartVideo(current_->GetVideoId());
 }
 
-void UiUploadVideoScrollWidget::sltEditItem() {}
+void UiUploadVideoScrollWidget::sltEditItem() {
+  if (!current_) return;
+  UiUploadVideoItem* item = current_;
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  const videoInfo part = store->GetVideoInfo(item->GetVideoId());
+  const ugcInfo archive = store->GetUgcInfo(part.tree_id);
+  auto* dialog = new UiEditVideoDialog(this);
+  dialog->SetHeader(archive.aid, archive.title, item->IndexLabel()->text());
+  dialog->SetVideoInfo(item->GetVideoId(), part);
+  connect(dialog, &UiEditVideoDialog::sigSetTitle, item, &UiUploadVideoItem::sltSetTitle);
+  dialog->ShowWithMask();
+}
 
 void UiUploadVideoScrollWidget::sltDelItem() {
   if (!current_) return;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "foundation/ArchiveStore.h"
+#include "editor/UiEditArchive.h"
 #include "foundation/EditorOpenFlag.h"
 #include "lists/ConnectChecked.h"
 #include "lists/UiUploadVideoScrollWidget.h"
@@ -277,7 +278,14 @@ void UiUploadingVideoWidget::sltDeleteArchive() {
 
 void UiUploadingVideoWidget::sltDelWidget() { emit sigDelWidget(GetArchiveId()); }
 
-void UiUploadingVideoWidget::sltEditItem() {}
+void UiUploadingVideoWidget::sltEditItem() {
+  if (EditorOpenFlag) return;
+  auto* editor = new UiEditArchive(this);
+  editor->LoadArchiveById(GetArchiveId());
+  connect(editor, qOverload<>(&UiEditArchive::sigUpdateInfo), this,
+          &UiUploadingVideoWidget::sltUpdateInfo);
+  editor->ShowWithMask();
+}
 
 void UiUploadingVideoWidget::sltEditArchive(qint64 archive_id) {
   if (archive_id == GetArchiveId() && !EditorOpenFlag) sltEditItem();
