@@ -201,15 +201,19 @@ Screen file_rows("uploading_file_rows", [] {
   return holder;
 });
 
-// An archive row alone with four files, inside a holder of the page's width.
-UiUploadingVideoWidget* RowWithFiles(UploadingHolder* holder) {
+// An archive row alone with four files, inside a shown holder of the
+// page's width; returns the holder and the row's file list.
+UploadingHolder* RowWithFiles(UiUploadVideoScrollWidget** list) {
+  auto* holder = new UploadingHolder(850, 440);
   ugcInfo archive = StoreSession::Archive("旅行vlog合集");
   auto* row = new UiUploadingVideoWidget(holder);
   row->move(18, 18);
   row->SetArchiveInfo(archive);
   const char* titles[] = {"第一天：出发", "第二天：古镇", "第三天：爬山", "第四天：回程"};
   for (int i = 0; i < 4; ++i) row->AddVideoItem(StoreSession::Part(archive, titles[i], i + 1));
-  return row;
+  holder->show();
+  *list = row->FileList();
+  return holder;
 }
 
 // Shows a top-level helper window (menu, drag label) inside the holder.
@@ -224,10 +228,8 @@ void Paste(QWidget* holder, const QPixmap& picture, const QPoint& global) {
 
 Screen menu("uploading_file_menu", [] {
   StoreSession session;
-  auto* holder = new UploadingHolder(850, 440);
-  UiUploadingVideoWidget* row = RowWithFiles(holder);
-  holder->show();
-  UiUploadVideoScrollWidget* list = row->FileList();
+  UiUploadVideoScrollWidget* list = nullptr;
+  UploadingHolder* holder = RowWithFiles(&list);
   QPixmap picture;
   QPoint at;
   UiMenu::SetExecHandlerForTesting([&](UiMenu* shown, const QPoint& pos) -> QAction* {
@@ -247,10 +249,8 @@ Screen menu("uploading_file_menu", [] {
 
 Screen drag("uploading_file_drag", [] {
   StoreSession session;
-  auto* holder = new UploadingHolder(850, 440);
-  UiUploadingVideoWidget* row = RowWithFiles(holder);
-  holder->show();
-  UiUploadVideoScrollWidget* list = row->FileList();
+  UiUploadVideoScrollWidget* list = nullptr;
+  UploadingHolder* holder = RowWithFiles(&list);
   const std::vector<UiUploadVideoItem*> items = list->Items();
   auto send = [list](QEvent::Type type, const QPoint& pos, Qt::MouseButtons buttons) {
     QMouseEvent event(type, pos, list->mapToGlobal(pos),
