@@ -94,6 +94,20 @@ void InstallArchiveRoutes(FakeSite& site) {
                response.set_content(FakeArchiveState::Of(site).Installer(),
                                     "application/octet-stream");
              });
+  // The installer's detached signature, at the installer's address + ".sig".
+  site.Route("GET", "/winclient/uploader/lastest/setup.bin.sig",
+             [&site](const FakeRequest&, httplib::Response& response) {
+               const FakeArchiveState::UpdateSettings update = FakeArchiveState::Of(site).Update();
+               if (!update.signature_served) {
+                 response.status = 404;
+                 response.set_content("not found", "text/plain");
+                 return;
+               }
+               response.set_content(update.signature.empty()
+                                        ? site.SignAsPublisher(update.installer)
+                                        : update.signature,
+                                    "application/octet-stream");
+             });
 
   // Cover pictures on the image CDN.
   site.Route("GET", "/pictures/.*", [&site](const FakeRequest& request, httplib::Response& response) {

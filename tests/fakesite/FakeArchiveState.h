@@ -58,6 +58,10 @@ class FakeArchiveState {
     std::string md5;
     bool forced = false;
     std::vector<std::string> features = {"feature one", "feature two"};
+    // The detached signature served beside the installer; empty: the site's
+    // publisher signature over the installer. Not served when false.
+    std::string signature;
+    bool signature_served = true;
   };
 
   FakeArchiveState();

@@ -218,6 +218,7 @@ FakeSite::~FakeSite() {
   X509_free(static_cast<X509*>(ca_cert_));
   EVP_PKEY_free(static_cast<EVP_PKEY*>(server_key_));
   EVP_PKEY_free(static_cast<EVP_PKEY*>(ca_key_));
+  EVP_PKEY_free(static_cast<EVP_PKEY*>(publisher_key_));
   std::error_code ignored;
   std::filesystem::remove_all(work_dir_, ignored);
 }
@@ -233,11 +234,45 @@ void FakeSite::MakeCertificates() {
   ca_cert_ = ca;
   server_cert_ = server;
 
+  publisher_key_ = EVP_EC_gen("P-256");
+  if (!publisher_key_) throw std::runtime_error("fakesite: no publisher key");
+
   ca_file_ = work_dir_ + "/ca.pem";
   FILE* out = std::fopen(ca_file_.c_str(), "w");
   if (!out) throw std::runtime_error("fakesite: cannot write the CA file");
   PEM_write_X509(out, ca);
   std::fclose(out);
+}
+
+std::string FakeSite::PublisherKey() const {
+  unsigned char* der = nullptr;
+  const int length = i2d_PUBKEY(static_cast<EVP_PKEY*>(publisher_key_), &der);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<size_t>(4 * ((length + 2) / 3)) + 1, '\0');
+  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&text[0]), der, length);
+  OPENSSL_free(der);
+  text.resize(static_cast<size_t>(written));
+  return text;
+}
+
+std::string FakeSite::SignAsPublisher(const std::string& bytes) const {
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  std::string signature;
+  size_t length = 0;
+  if (context &&
+      EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr,
+                         static_cast<EVP_PKEY*>(publisher_key_)) == 1 &&
+      EVP_DigestSign(context, nullptr, &length,
+                     reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == 1) {
+    signature.resize(length);
+    if (EVP_DigestSign(context, reinterpret_cast<unsigned char*>(&signature[0]), &length,
+                       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == 1)
+      signature.resize(length);
+    else
+      signature.clear();
+  }
+  EVP_MD_CTX_free(context);
+  return signature;
 }
 
 std::string FakeSite::HttpHost() const { return "127.0.0.1:" + std::to_string(http_port_); }
@@ -447,6 +482,8 @@ std::string FakeSite::ClientSettingsIni() const {
   ini += "address=" + FeedbackAddress() + "\n";
   ini += "\n[tls]\n";
   ini += "ca_bundle=\"" + ca_file_ + "\"\n";
+  ini += "\n[update]\n";
+  ini += "publisher_key=" + PublisherKey() + "\n";
   return ini;
 }
 

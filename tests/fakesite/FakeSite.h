@@ -90,6 +90,11 @@ class FakeSite {
   std::string HttpsUrl(const std::string& path) const { return "https://" + HttpsHost() + path; }
   // PEM file of the CA that issued the HTTPS server's certificate.
   const std::string& CaFile() const { return ca_file_; }
+  // The key the site's installers are signed with: its public half as the
+  // client's "publisher_key" setting (base64 of the DER public key), and a
+  // detached signature (SHA-256) over bytes.
+  std::string PublisherKey() const;
+  std::string SignAsPublisher(const std::string& bytes) const;
   // A folder of the site's own for files it keeps (uploaded logs ...).
   const std::string& WorkDir() const { return work_dir_; }
 
@@ -180,6 +185,7 @@ class FakeSite {
   void* ca_cert_ = nullptr;      // X509*
   void* server_key_ = nullptr;   // EVP_PKEY*
   void* server_cert_ = nullptr;  // X509*
+  void* publisher_key_ = nullptr;  // EVP_PKEY*
 
   std::unique_ptr<httplib::Server> http_;
   std::unique_ptr<httplib::SSLServer> https_;

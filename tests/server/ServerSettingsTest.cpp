@@ -29,6 +29,7 @@ TEST_F(ServerSettingsTest, WithoutAFileTheDefaultsHold) {
   EXPECT_EQ(s.app_key.size(), 16u);
   EXPECT_EQ(s.app_secret.size(), 32u);
   EXPECT_TRUE(s.ca_bundle.empty());
+  EXPECT_TRUE(s.publisher_key.empty());  // no installer is trusted
 }
 
 TEST_F(ServerSettingsTest, TheFileOverridesWhatItNamesAndNothingElse) {
@@ -55,12 +56,14 @@ TEST_F(ServerSettingsTest, WrittenFileReadsBackTheSame) {
   s.account_web_host = "web:2";
   s.feedback_address = "a@b.example";
   s.ca_bundle = "/tmp/x y/ca.pem";
+  s.publisher_key = "MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAE+/9w==";
   ASSERT_TRUE(s.WriteFile(ServerSettings::FilePath()));
   const ServerSettings back = ServerSettings::Current();
   for (int i = 0; i < kServerKindCount; ++i) EXPECT_EQ(back.hosts[i], s.hosts[i]);
   EXPECT_EQ(back.account_web_host, "web:2");
   EXPECT_EQ(back.feedback_address, "a@b.example");
   EXPECT_EQ(back.ca_bundle, "/tmp/x y/ca.pem");
+  EXPECT_EQ(back.publisher_key, s.publisher_key);
 }
 
 }  // namespace

@@ -98,7 +98,10 @@ TEST_F(UpdateCheckTest, NotNewerDeletesTheStoredInstaller) {
 TEST_F(UpdateCheckTest, StartupDownloadThenNextCheckOffersTheInstallerWithNotes) {
   DownloadAtStartup();
   EXPECT_EQ(QByteArray("the new installer"), testutil::ReadFile(installer_));
-  EXPECT_EQ(QStringList{"quorvaneUploader.exe"}, LeftoversInDataFolder());
+  EXPECT_EQ((QStringList{"quorvaneUploader.exe", "quorvaneUploader.exe.sig"}),
+            LeftoversInDataFolder());
+  EXPECT_FALSE(testutil::ReadFile(GetUpdateInfoTask::SignaturePath(installer_)).isEmpty());
+  EXPECT_EQ(1u, site_->RequestsTo("/winclient/uploader/lastest/setup.bin.sig").size());
   EXPECT_EQ("AutoUpdateAgent",
             site_->LastRequestTo("/winclient/uploader/lastest/setup.bin").Header("User-Agent"));
 
@@ -208,6 +211,28 @@ TEST_F(UpdateCheckTest, FailedDownloadAnswersAgainAndLeavesNoFile) {
   ASSERT_TRUE(catcher_->WaitForCount(2));
   EXPECT_FALSE(catcher_->last().update->list_read);
   EXPECT_TRUE(LeftoversInDataFolder().isEmpty());
+}
+
+TEST_F(UpdateCheckTest, NoSignatureNoInstaller) {
+  FakeArchiveState::UpdateSettings update = state().Update();
+  update.signature_served = false;
+  state().SetUpdate(update);
+  Check(false);
+  ASSERT_TRUE(catcher_->WaitForCount(2));
+  EXPECT_FALSE(catcher_->last().update->list_read);
+  EXPECT_TRUE(LeftoversInDataFolder().isEmpty());
+  EXPECT_TRUE(site_->RequestsTo("/winclient/uploader/lastest/setup.bin").empty());
+}
+
+TEST_F(UpdateCheckTest, DeletingTheInstallerDeletesItsSignature) {
+  DownloadAtStartup();
+  ASSERT_EQ(2, LeftoversInDataFolder().size());
+  FakeArchiveState::UpdateSettings update = state().Update();
+  update.version = "1.2.2.4";
+  state().SetUpdate(update);
+  Check(false);
+  EXPECT_TRUE(InstallerGone());
+  EXPECT_TRUE(testutil::WaitUntil([&] { return LeftoversInDataFolder().isEmpty(); }));
 }
 
 TEST_F(UpdateCheckTest, TransferFailureOfTheConfigurationIsAFailure) {

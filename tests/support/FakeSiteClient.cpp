@@ -16,6 +16,7 @@ ServerSettings SettingsFor(const FakeSite& site) {
   s.app_secret = site.AppSecret();
   s.feedback_address = site.FeedbackAddress();
   s.ca_bundle = site.CaFile();
+  s.publisher_key = site.PublisherKey();
   return s;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/PowerOff.h"
 #include "server/NetworkCheck.h"
 #include "shell/FileChooser.h"
+#include "shell/InstallerRunner.h"
 #include "shell/UiMenu.h"
 #include "shell/UrlOpener.h"
 
@@ -65,6 +66,10 @@ int main(int argc, char** argv) {
   FileChooser::SetHandlerForTesting(
       [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
   UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
+  // Nor does any test run an installer unless it installs its own runner:
+  // by default an installer cannot be started.
+  InstallerRunner::SetHandlerForTesting(
+      [](const QString&, InstallerRunner::Done done) { done(false); });
   // Nothing powers the machine off, and the network counts as down until a
   // test says otherwise, so no window starts requests of its own.
   PowerOff::SetHandlerForTesting([] { return false; });

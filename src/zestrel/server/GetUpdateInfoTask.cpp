@@ -44,6 +44,9 @@ bool IsOkCode(int code) { return code == 0 || code == kJsonIntMissing; }
 
 void DeleteInstaller(const QString& path) {
   if (QFile::exists(path) && !QFile::remove(path)) LOG(ERROR) << "fail to delete update file";
+  const QString signature = GetUpdateInfoTask::SignaturePath(path);
+  if (QFile::exists(signature) && !QFile::remove(signature))
+    LOG(ERROR) << "fail to delete update signature";
 }
 
 
@@ -80,6 +83,10 @@ bool GetUpdateInfoTask::CompareVersion(const std::vector<int>& config,
 
 QString GetUpdateInfoTask::InstallerPath() {
   return GetDataDir() + QLatin1Char('/') + QLatin1String(kInstallerName);
+}
+
+QString GetUpdateInfoTask::SignaturePath(const QString& installer) {
+  return installer + QStringLiteral(".sig");
 }
 
 void GetUpdateInfoTask::Report() {
@@ -155,15 +162,27 @@ void GetUpdateInfoTask::Run() {
     return;
   }
   curl_easy_setopt(internet, CURLOPT_USERAGENT, "AutoUpdateAgent");
-  if (!OpenUrl(internet, info_.exeurl)) {
+  // The signature comes first: a stored installer always has its signature
+  // beside it. An installer without one would never run, so nothing is kept
+  // when either transfer fails (the next check tries again).
+  const QString signature = SignaturePath(path);
+  // Both addresses are checked before anything is fetched.
+  if (!OpenUrl(internet, info_.exeurl) || !OpenUrl(internet, info_.exeurl + ".sig")) {
     LOG(ERROR) << "fail to init session";
     curl_easy_cleanup(internet);
     Report();
     return;
   }
-  if (!SaveToFile(internet, path)) {
+  if (!SaveToFile(internet, signature)) {
+    LOG(ERROR) << "download signature fail";
+    curl_easy_cleanup(internet);
+    Report();
+    return;
+  }
+  if (!OpenUrl(internet, info_.exeurl) || !SaveToFile(internet, path)) {
     LOG(ERROR) << "download file fail";
     curl_easy_cleanup(internet);
+    DeleteInstaller(path);
     Report();
     return;
   }

@@ -3,10 +3,13 @@
 // with message 1040.
 //
 // A check that finds a newer version but no installer downloads it (to a
-// temporary name, renamed when the transfer succeeded) and offers nothing:
-// a later check finds the file, checks its MD5 and reads the notes. A stored
-// installer whose MD5 differs, or one left when no newer version exists, is
-// deleted. Nothing here runs the installer.
+// temporary name, renamed when the transfer succeeded) together with its
+// detached signature (the installer's address + ".sig", kept beside the
+// installer with ".sig" appended) and offers nothing: a later check finds
+// the file, checks its MD5 and reads the notes. A stored installer whose MD5
+// differs, or one left when no newer version exists, is deleted with its
+// signature. Nothing here runs the installer; the signature is checked
+// before it runs (InstallerTrust).
 #pragma once
 
 #include <QString>
@@ -37,6 +40,8 @@ class GetUpdateInfoTask : public Task {
   static bool CompareVersion(const std::vector<int>& config, const std::vector<int>& client);
   // Where the installer is kept: the data folder + "/quorvaneUploader.exe".
   static QString InstallerPath();
+  // Where an installer's detached signature is kept: its path + ".sig".
+  static QString SignaturePath(const QString& installer);
 
   const updateInfo& info() const { return info_; }
 

@@ -54,6 +54,7 @@ ServerSettings ServerSettings::FromFile(const QString& path) {
   s.app_secret = ReadValue(file, QStringLiteral("app/secret"), s.app_secret);
   s.feedback_address = ReadValue(file, QStringLiteral("feedback/address"), s.feedback_address);
   s.ca_bundle = ReadValue(file, QStringLiteral("tls/ca_bundle"), s.ca_bundle);
+  s.publisher_key = ReadValue(file, QStringLiteral("update/publisher_key"), s.publisher_key);
   return s;
 }
 
@@ -69,6 +70,7 @@ bool ServerSettings::WriteFile(const QString& path) const {
   put(QStringLiteral("app/secret"), app_secret);
   put(QStringLiteral("feedback/address"), feedback_address);
   put(QStringLiteral("tls/ca_bundle"), ca_bundle);
+  put(QStringLiteral("update/publisher_key"), publisher_key);
   file.sync();
   return file.status() == QSettings::NoError;
 }

@@ -23,6 +23,11 @@
 //   address=feedback@example.com
 //   [tls]
 //   ca_bundle=/path/to/ca.pem          ; trusted besides the system's certificates
+//   [update]
+//   publisher_key=<base64>             ; the publisher's public key (DER
+//                                      ; SubjectPublicKeyInfo, the body of a
+//                                      ; PEM "PUBLIC KEY"); an installer runs
+//                                      ; only with a valid signature by it
 //
 // A host may carry a port ("127.0.0.1:8443"). Missing keys keep their
 // defaults. TLS peer and host verification is always on.
@@ -52,6 +57,9 @@ struct ServerSettings {
   std::string app_secret;
   std::string feedback_address;
   std::string ca_bundle;  // empty: the system's trust store
+  // Base64 of the DER public key that signs installers; empty: no installer
+  // is trusted.
+  std::string publisher_key;
 
   // The compiled-in values.
   static ServerSettings Defaults();
