@@ -319,8 +319,10 @@ TEST_F(VideoUploadManagerTest, FailedBlockPausesTheFileAndStartsTheNext) {
   EXPECT_TRUE(failed.record.paused);
   EXPECT_EQ(failed.record.offset, kBlock);
   EXPECT_EQ(AttemptsOf("f1.mp4").size(), 5u);  // one block, then four attempts
+  // The other file's success record travels on its own post: waited for too.
   ASSERT_TRUE(testutil::WaitUntil([&] {
-    return ReportCount("uploadtool_upload_break") == 4 && ReportCount("uploadtool_upload_fail") == 1;
+    return ReportCount("uploadtool_upload_break") == 4 && ReportCount("uploadtool_upload_fail") == 1 &&
+           ReportCount("uploadtool_upload_success") == 1;
   }));
   EXPECT_EQ(ReportArgs("uploadtool_upload_fail"),
             std::vector<std::string>{"filename:f1.mp4;speed:小于1KB/S;filesize:3145728"});
