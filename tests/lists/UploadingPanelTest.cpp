@@ -257,3 +257,28 @@ TEST_F(UploadingPanelTest, DropsOnTheBodyStartNewArchives) {
 
 }  // namespace
 }  // namespace lists_test
+
+namespace lists_test {
+namespace {
+
+TEST_F(UploadingPanelTest, ClosedRowsStopTheirAnimations) {
+  UiUploadingVideoWidget* first = AddArchive("a", 3);
+  UiUploadingVideoWidget* second = AddArchive("b", 3);
+  PartRowChain* first_chain = first->FileList()->Chain();
+  PartRowChain* second_chain = second->FileList()->Chain();
+  std::vector<qint64> ids;
+  panel_->CollectVideoIds(ids);
+  emit window_->sigDelItem(ids[0]);
+  emit window_->sigDelItem(ids[3]);
+  ASSERT_TRUE(first_chain->Animating());
+  emit window_->sigDelArchiveACK(first->GetArchiveId());
+  EXPECT_FALSE(first_chain->Animating());
+  panel_->ClearArchiveWidgets();
+  EXPECT_FALSE(second_chain->Animating());
+  EXPECT_EQ(body_->height(), 580);
+  Flush();
+  EXPECT_TRUE(body_->findChildren<UiUploadingVideoWidget*>().isEmpty());
+}
+
+}  // namespace
+}  // namespace lists_test

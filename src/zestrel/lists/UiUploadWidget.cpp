@@ -7,6 +7,8 @@
 
 #include "foundation/ArchiveStore.h"
 #include "lists/ConnectChecked.h"
+#include "lists/PartRowChain.h"
+#include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadingVideoWidget.h"
 #include "lists/UploadDrop.h"
 
@@ -80,8 +82,16 @@ UiUploadingVideoWidget* UiUploadWidget::FindArchiveWidgetByAid(int aid) const {
 void UiUploadWidget::ClearArchiveWidgets() {
   const std::vector<UiUploadingVideoWidget*> rows = Rows();
   rows_.clear();
-  for (UiUploadingVideoWidget* row : rows) row->close();
+  for (UiUploadingVideoWidget* row : rows) Close(row);
   Restack();
+}
+
+// A closed row is deleted later; until then it no longer moves the others.
+void UiUploadWidget::Close(UiUploadingVideoWidget* row) {
+  disconnect(row, nullptr, this, nullptr);
+  row->FileList()->Chain()->Clear();
+  row->hide();
+  row->close();
 }
 
 void UiUploadWidget::sltResize(bool) {
@@ -96,8 +106,7 @@ void UiUploadWidget::sltDelWidget(qint64 archive_id) {
     UiUploadingVideoWidget* row = *it;
     if (row && row->GetArchiveId() == archive_id) {
       rows_.erase(it);
-      row->hide();
-      row->close();
+      Close(row);
       Restack();
       break;
     }

@@ -56,5 +56,7 @@ class UiUploadWidget : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void Close(UiUploadingVideoWidget* row);
+
   std::vector<QPointer<UiUploadingVideoWidget>> rows_;
 };
