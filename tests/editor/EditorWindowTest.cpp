@@ -16,6 +16,7 @@
 #include "SubmitReceiver.h"
 #include "editor/UiEditArchive.h"
 #include "editor/UiEditBaseInfo.h"
+#include "editor/UiEditCoverInfo.h"
 #include "editor/UiEditDetailInfo.h"
 #include "editor/UiLabelInputLayout.h"
 #include "editor/UiLabelItem.h"
@@ -461,6 +462,36 @@ TEST_F(EditorWindowTest, ServerOnlyArchiveTravelsAsARecord) {
   ASSERT_EQ(receiver_->records.size(), 1u);
   EXPECT_EQ(receiver_->records[0].aid, 4242);
   EXPECT_EQ(receiver_->records[0].title, u.title);
+}
+
+TEST_F(EditorWindowTest, ThirdStepHoldsTheCoverAndSubmits) {
+  ugcInfo u = Filled();
+  const qint64 id = AddArchive(u);
+  QPointer<UiEditArchive> editor = OpenStored(id);
+  UiEditCoverInfo* cover = editor->CoverPage();
+  ASSERT_NE(cover, nullptr);
+  editor->BasePage()->NextButton()->click();
+  editor->DetailPage()->NextButton()->click();
+  EXPECT_EQ(editor->CurrentPage(), cover);
+  EXPECT_TRUE(editor->Step3Reached());
+  EXPECT_TRUE(editor->StepLabel(3)->styleSheet().contains("ID_STEP3_1"));
+  cover->LastStepButton()->click();
+  EXPECT_EQ(editor->CurrentPage(), editor->DetailPage());
+
+  // The step-3 button runs the detail check first.
+  editor->DetailPage()->TitleEdit()->SetText(QString());
+  editor->StepButton(3)->click();
+  EXPECT_EQ(editor->CurrentPage(), editor->DetailPage());
+  EXPECT_FALSE(editor->DetailPage()->TitleError()->isHidden());
+  editor->DetailPage()->TitleEdit()->SetText(QStringLiteral("back"));
+  editor->StepButton(3)->click();
+  EXPECT_EQ(editor->CurrentPage(), cover);
+
+  // No picture cut: the stored cover stays; submit goes to the main window.
+  cover->SubmitButton()->click();
+  EXPECT_EQ(receiver_->ids, std::vector<qint64>{id});
+  EXPECT_EQ(store()->GetUgcInfo(id).cover_path, u.cover_path);
+  EXPECT_EQ(store()->GetUgcInfo(id).title, "back");
 }
 
 }  // namespace

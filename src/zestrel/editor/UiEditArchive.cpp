@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 
 #include "editor/UiEditBaseInfo.h"
+#include "editor/UiEditCoverInfo.h"
 #include "editor/UiEditDetailInfo.h"
 #include "editor/UiTemplateDialog.h"
 #include "foundation/ArchiveStates.h"
@@ -48,7 +49,9 @@ UiEditArchive::UiEditArchive(QWidget* parent) : QWidget(parent ? parent->window(
     step_labels_[i]->setGeometry(label_rects[i]);
     step_buttons_[i] = new QPushButton(this);
     step_buttons_[i]->setGeometry(button_rects[i]);
-    step_buttons_[i]->setStyleSheet(QStringLiteral("QPushButton{background:transparent}"));
+    // Without "border:none" the styled button paints an opaque frame
+    // over the step label.
+    step_buttons_[i]->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none}"));
   }
   connect(step_buttons_[0], &QPushButton::clicked, this, &UiEditArchive::sltToBaseInfo);
   connect(step_buttons_[1], &QPushButton::clicked, this, &UiEditArchive::sltToDetail);
@@ -70,8 +73,10 @@ UiEditArchive::UiEditArchive(QWidget* parent) : QWidget(parent ? parent->window(
   page_stack_ = new QStackedLayout(page_area_);
   base_page_ = new UiEditBaseInfo(page_area_);
   detail_page_ = new UiEditDetailInfo(page_area_);
+  cover_page_ = new UiEditCoverInfo(page_area_);
   page_stack_->addWidget(base_page_);
   page_stack_->addWidget(detail_page_);
+  page_stack_->addWidget(cover_page_);
 
   connect(base_page_, &UiEditBaseInfo::sigNextStep, this, &UiEditArchive::sltToDetailInfo);
   connect(base_page_, &UiEditBaseInfo::sigCloseTemplateDlg, this,
@@ -80,6 +85,11 @@ UiEditArchive::UiEditArchive(QWidget* parent) : QWidget(parent ? parent->window(
           &UiEditArchive::sltToBaseInfo);
   connect(detail_page_, &UiEditDetailInfo::sigNextStep, this, &UiEditArchive::sltToCoverInfo);
   connect(detail_page_, &UiEditDetailInfo::sigChangeSize, this, &UiEditArchive::sltChangeSize);
+  connect(cover_page_->SubmitButton(), &QPushButton::clicked, this, &UiEditArchive::sltSubmit);
+  connect(cover_page_->LastStepButton(), &QPushButton::clicked, this,
+          &UiEditArchive::sltToDetailInfo);
+  connect(cover_page_, &UiEditCoverInfo::sigCloseTemplateDlg, this,
+          &UiEditArchive::sltCloseTempletDialog);
   ConnectSubmitTo(top);
 
   sltToBaseInfo();
@@ -149,6 +159,7 @@ void UiEditArchive::LoadArchiveInfo(const ugcInfo& info) {
 void UiEditArchive::ShowArchive(const ugcInfo& info) {
   base_page_->SetInfo(info);
   detail_page_->SetInfo(info);
+  cover_page_->SetInfo(info);
   if (info.state == kLocalArchiveState) return;
   MarkStepsDone();
   template_button_->setEnabled(false);
@@ -170,6 +181,7 @@ void UiEditArchive::CollectInfo() {
   if (archive_id_ == -1) {
     base_page_->GetInfo(archive_);
     detail_page_->GetInfo(archive_);
+    cover_page_->SaveCover(archive_);
     emit sigUpdateInfo(archive_);
     return;
   }
@@ -182,6 +194,7 @@ void UiEditArchive::CollectInfo() {
   }
   base_page_->GetInfo(edited);
   detail_page_->GetInfo(edited);
+  cover_page_->SaveCover(edited);
   // Only what the pages hold is written: a change another thread made to
   // the record meanwhile (state, ids, flags) is kept.
   store->ModifyUgcInfo(archive_id_, [&edited](ugcInfo& stored) {
@@ -245,6 +258,7 @@ void UiEditArchive::sltToCoverInfo() {
   SetLook(1, Look::kReached);
   SetLook(2, Look::kReached);
   SetLook(3, Look::kCurrent);
+  page_stack_->setCurrentWidget(cover_page_);
   step3_reached_ = true;
 }
 

@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QStackedLayout;
 class UiEditBaseInfo;
+class UiEditCoverInfo;
 class UiEditDetailInfo;
 class UiTemplateDialog;
 
@@ -51,6 +52,7 @@ class UiEditArchive : public QWidget {
   QPushButton* CloseButton() const { return close_button_; }
   UiEditBaseInfo* BasePage() const { return base_page_; }
   UiEditDetailInfo* DetailPage() const { return detail_page_; }
+  UiEditCoverInfo* CoverPage() const { return cover_page_; }
   QWidget* CurrentPage() const;
   UiTemplateDialog* TemplatePopup() const;
   MaskedDialog* Mask() const;
@@ -98,6 +100,7 @@ class UiEditArchive : public QWidget {
   QWidget* page_area_ = nullptr;
   UiEditBaseInfo* base_page_ = nullptr;
   UiEditDetailInfo* detail_page_ = nullptr;
+  UiEditCoverInfo* cover_page_ = nullptr;
   QPushButton* template_button_ = nullptr;
   QPushButton* close_button_ = nullptr;
   QPointer<UiTemplateDialog> template_popup_;

@@ -124,6 +124,7 @@ void UiEditBaseInfo::BuildWidgets() {
   source_row_ = Row(this, 15, &source_layout);
   source_edit_ = new UiExtendLineEdit(this);
   source_edit_->SetSize(548, 40);
+  source_edit_->setFixedSize(548, 40);
   source_edit_->InitCounter(80);
   source_edit_->SetStyleSheets(
       QStringLiteral("QLineEdit{border:none;color:#222222;background:transparent;font:12px;"

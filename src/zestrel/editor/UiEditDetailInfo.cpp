@@ -37,6 +37,7 @@ UiEditDetailInfo::UiEditDetailInfo(QWidget* parent) : QWidget(parent) {
   title_caption_->setFixedHeight(15);
   title_edit_ = new UiExtendLineEdit(this);
   title_edit_->SetSize(548, 40);
+  title_edit_->setFixedSize(548, 40);
   title_edit_->InitCounter(80);
   title_edit_->SetStyleSheets(
       QStringLiteral("QLineEdit{border:none;color:#222222;background:transparent;font:12px;"
@@ -74,6 +75,7 @@ UiEditDetailInfo::UiEditDetailInfo(QWidget* parent) : QWidget(parent) {
   desc_edit_ = new UiExtendTextEdit(this);
   desc_edit_->SetMaxLength(250);
   desc_edit_->SetSize(548, 120);
+  desc_edit_->setFixedSize(548, 120);
   desc_edit_->SetStyleSheets(
       QStringLiteral("QTextEdit{border:none;color:#222222;background:transparent;font:12px;"
                      "padding:6 6px;}"),

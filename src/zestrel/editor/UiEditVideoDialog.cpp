@@ -59,6 +59,7 @@ UiEditVideoDialog::UiEditVideoDialog(QWidget* parent)
   // The edits report their length to this dialog's sltTitErr / sltDescErr.
   title_edit_ = new UiExtendLineEdit(this);
   title_edit_->SetSize(550, 40);
+  title_edit_->setFixedSize(550, 40);
   title_edit_->InitCounter(UiExtendLineEdit::kMaxLength);
   title_edit_->SetStyleSheets(
       QStringLiteral("QLineEdit{border:none;color:#222222;background:transparent;font:14px;"
@@ -75,6 +76,7 @@ UiEditVideoDialog::UiEditVideoDialog(QWidget* parent)
   desc_edit_ = new UiExtendTextEdit(this);
   desc_edit_->SetMaxLength(UiExtendTextEdit::kMaxLength);
   desc_edit_->SetSize(550, 160);
+  desc_edit_->setFixedSize(550, 160);
   desc_edit_->SetStyleSheets(
       QStringLiteral("QTextEdit{border:none;color:#222222;background:transparent;font:14px;"
                      "padding:0 8px;}"),

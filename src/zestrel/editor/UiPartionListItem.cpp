@@ -9,19 +9,21 @@
 #include "shell/PlainToolTip.h"
 
 namespace {
-constexpr int kHintSpace = 325;
+constexpr int kWidth = 324;
+constexpr int kLeftMargin = 19;
+constexpr int kSpacing = 8;
 }  // namespace
 
 UiPartionListItem::UiPartionListItem(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-  setFixedSize(324, 34);
+  setFixedSize(kWidth, 34);
   setStyleSheet(QStringLiteral(
       "QToolTip{border:1px solid #ccd0d7;border-radius:2px;background:white;font-size:12px}"));
 
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(19, 0, 0, 0);
-  layout->setSpacing(8);
+  layout->setContentsMargins(kLeftMargin, 0, 0, 0);
+  layout->setSpacing(kSpacing);
   layout->setAlignment(Qt::AlignLeft);
 
   name_label_ = new QLabel(this);
@@ -55,8 +57,10 @@ void UiPartionListItem::SetInfo(int id, const QString& name, const QString& desc
   } else {
     name_label_->ensurePolished();
     hint_label_->ensurePolished();
-    hint = ElideText(hint_label_->font(), description, kHintSpace - name_label_->width(),
-                     Qt::ElideRight);
+    // Cut to the room the item leaves beside the name, so the hint never
+    // runs out of the item.
+    const int room = kWidth - kLeftMargin - kSpacing - name_label_->width();
+    hint = ElideText(hint_label_->font(), description, room, Qt::ElideRight);
   }
   hint_label_->setText(hint);
   hint_label_->setToolTip(PlainToolTip(description));

@@ -61,7 +61,7 @@ UiTemplateDialog::UiTemplateDialog(QWidget* parent) : QFrame(parent) {
     auto* button = new QPushButton(this);
     button->setGeometry(tile);
     button->setStyleSheet(QStringLiteral(
-        "QPushButton{background:transparent;}"
+        "QPushButton{background:transparent;border:none;}"
         "QToolTip{border:1px solid #ccd0d7;border-radius:2px;background:white;font-size:12px}"));
     button->setToolTip(PlainToolTip(name));
     buttons_.push_back(button);
