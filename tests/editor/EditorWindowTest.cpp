@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -97,6 +98,17 @@ TEST_F(EditorWindowTest, OpenFlagLivesWithTheEditor) {
   editor_test::FlushDeletes();
   EXPECT_TRUE(editor.isNull());
   EXPECT_EQ(receiver_->ids, std::vector<qint64>{id});
+
+  // A closed editor deleted after the next one opened leaves its flag.
+  QPointer<UiEditArchive> first = OpenStored(id);
+  first->sltClose();
+  auto* second = OpenStored(id);
+  EXPECT_TRUE(EditorOpenFlag);
+  editor_test::FlushDeletes();
+  EXPECT_TRUE(first.isNull());
+  EXPECT_TRUE(EditorOpenFlag);
+  second->sltClose();
+  EXPECT_FALSE(EditorOpenFlag);
 }
 
 TEST_F(EditorWindowTest, StepsByState) {
@@ -492,6 +504,49 @@ TEST_F(EditorWindowTest, ThirdStepHoldsTheCoverAndSubmits) {
   EXPECT_EQ(receiver_->ids, std::vector<qint64>{id});
   EXPECT_EQ(store()->GetUgcInfo(id).cover_path, u.cover_path);
   EXPECT_EQ(store()->GetUgcInfo(id).title, "back");
+}
+
+TEST_F(EditorWindowTest, PartitionButtonsMakeRowsOfSevenAndHighlightByName) {
+  std::vector<partionInfo> list;
+  for (int i = 0; i < 8; ++i) {
+    partionInfo p{i + 1, i == 7 ? "P0" : "P" + std::to_string(i), "", {}};
+    p.children = {{100 + i, "child", ""}};
+    list.push_back(p);
+  }
+  store()->SetPartionList(list);
+  ugcInfo u;
+  u.type_id = -1;
+  auto* editor = OpenStored(AddArchive(u));
+  UiEditBaseInfo* base = editor->BasePage();
+  ASSERT_EQ(base->PartionButtons().size(), 8);
+  EXPECT_EQ(base->PartionButtons()[6]->y(), base->PartionButtons()[0]->y());
+  EXPECT_GT(base->PartionButtons()[7]->y(), base->PartionButtons()[0]->y());
+  EXPECT_EQ(base->PartionButtons()[7]->x(), base->PartionButtons()[0]->x());
+  // No type: the hint shows and the check asks for a partition.
+  EXPECT_FALSE(base->PartionHint()->isHidden());
+  EXPECT_TRUE(base->SelectedRow()->isHidden());
+  // Two top-level partitions of the same name are highlighted together.
+  base->sltPartionSelected(100);
+  EXPECT_TRUE(base->PartionButtons()[0]->styleSheet().startsWith("QPushButton{border:none"));
+  EXPECT_TRUE(base->PartionButtons()[7]->styleSheet().startsWith("QPushButton{border:none"));
+  EXPECT_FALSE(base->PartionButtons()[1]->styleSheet().startsWith("QPushButton{border:none"));
+}
+
+TEST_F(EditorWindowTest, PressesOutsideTheTemplatePopupCloseIt) {
+  store()->SetTemplateList({templateInfo{1, "t", "", {}, "", 1, 20}});
+  auto* editor = OpenStored(AddArchive(ugcInfo()));
+  editor->TemplateButton()->click();
+  ASSERT_NE(editor->TemplatePopup(), nullptr);
+  // A press on the base page.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(-5000, -5000),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(editor->BasePage(), &press);
+  EXPECT_EQ(editor->TemplatePopup(), nullptr);
+  // A left press on the editor's own background outside the popup.
+  editor->TemplateButton()->click();
+  ASSERT_NE(editor->TemplatePopup(), nullptr);
+  QApplication::sendEvent(editor, &press);
+  EXPECT_EQ(editor->TemplatePopup(), nullptr);
 }
 
 }  // namespace

@@ -102,7 +102,9 @@ UiEditArchive::UiEditArchive(QWidget* parent) : QWidget(parent ? parent->window(
 
 UiEditArchive::~UiEditArchive() {
   if (mask_) mask_->close();
-  EditorOpenFlag = false;
+  // An editor closed by its own paths cleared the flag then; by the time
+  // it is deleted a new editor may have set it again.
+  if (!closed_) EditorOpenFlag = false;
 }
 
 void UiEditArchive::ConnectSubmitTo(QWidget* window) {
