@@ -59,6 +59,7 @@ TEST_F(SettingDialogTest, ShowsTheProfile) {
   EXPECT_EQ(dialog->size(), QSize(550, 532));
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(dialog->Mask()->isVisible());
+  EXPECT_EQ(dialog->pos(), QPoint(owner_->x() + (1020 - 550) / 2, owner_->y() + (701 - 532) / 2));
   EXPECT_EQ(dialog->UploadCountList()->currentText(), "3");
   EXPECT_FALSE(dialog->CloseToTrayBox()->isChecked());
   EXPECT_TRUE(dialog->RemindUploadingBox()->isChecked());

@@ -220,6 +220,9 @@ TEST_F(UpdateDialogTest, RunsAPrivateCopyOfTheCheckedBytes) {
   Download(Keys::Get().publisher);
   // The downloaded file changes after the check, before the program runs.
   before_run_ = [this] { WriteBytes(installer_, "#!/bin/sh\necho changed\n"); };
+  // A copy left by an earlier run that never ended goes.
+  ASSERT_TRUE(QDir().mkpath(GetDataDir() + "/installer-stale1"));
+  ASSERT_TRUE(WriteBytes(GetDataDir() + "/installer-stale1/quorvaneUploader.exe", "old"));
   UiUpdateDialog* dialog = Open(false);
   dialog->UpdateButton()->click();
   ASSERT_TRUE(WaitIdle(dialog));
@@ -228,6 +231,7 @@ TEST_F(UpdateDialogTest, RunsAPrivateCopyOfTheCheckedBytes) {
   EXPECT_EQ(ran_bytes_[0], script_);
   EXPECT_EQ(modes_[0].first, 0700u);   // owner-only, executable
   EXPECT_EQ(modes_[0].second, 0700u);  // in an owner-only folder
+  EXPECT_TRUE(CopyFolders().isEmpty());
 }
 
 TEST_F(UpdateDialogTest, TheRealRunnerRunsTheScriptWithoutBlocking) {

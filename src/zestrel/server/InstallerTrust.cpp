@@ -133,6 +133,11 @@ InstallerTrust::Prepared InstallerTrust::PrepareCopy(const QString& installer,
     prepared.result = Result::kBadSignature;
     return prepared;
   }
+  // Copies left by a client that ended while its installer ran go first
+  // (a program that still runs keeps its file open and is not disturbed).
+  const QStringList stale =
+      QDir(copies_root).entryList({QStringLiteral("installer-*")}, QDir::Dirs | QDir::NoSymLinks);
+  for (const QString& name : stale) QDir(copies_root + QLatin1Char('/') + name).removeRecursively();
   if (!WritePrivateCopy(bytes, copies_root, QFileInfo(installer).fileName(), &prepared.copy,
                         &prepared.folder)) {
     prepared.result = Result::kNoCopy;

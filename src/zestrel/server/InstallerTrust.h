@@ -33,7 +33,8 @@ class InstallerTrust {
   };
 
   // Checks installer against its signature and public_key and, when it is
-  // trusted, writes the checked bytes into a new folder below copies_root.
+  // trusted, writes the checked bytes into a new folder below copies_root
+  // ("installer-XXXXXX"; older such folders there are removed first).
   // Does file and crypto work: call it off the GUI thread.
   static Prepared PrepareCopy(const QString& installer, const std::string& public_key,
                               const QString& copies_root);

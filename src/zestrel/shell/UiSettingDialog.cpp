@@ -128,6 +128,11 @@ UiSettingDialog::~UiSettingDialog() {
 
 void UiSettingDialog::ShowWithMask() {
   mask_->show();
+  // Centred over the owner window (the window system would place a plain
+  // dialog window wherever it likes).
+  if (QWidget* owner = parentWidget()) {
+    move(owner->x() + (owner->width() - width()) / 2, owner->y() + (owner->height() - height()) / 2);
+  }
   setVisible(true);
 }
 
