@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "editor/UiEditArchive.h"
 #include "foundation/ArchiveStates.h"
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/Profile.h"
@@ -381,7 +382,11 @@ void UiUploadedVideoInfoWidget::sltDelItem() { setFixedHeight(height() - kRowSte
 
 void UiUploadedVideoInfoWidget::sltEditItem() {
   if (EditorOpenFlag || !view_arrived_) return;
-  // The archive editor opens here once it exists in the client.
+  auto* editor = new UiEditArchive(this);
+  editor->LoadArchiveInfo(ugc_);
+  connect(editor, qOverload<ugcInfo>(&UiEditArchive::sigUpdateInfo), this,
+          &UiUploadedVideoInfoWidget::sltUpdateInfo);
+  editor->ShowWithMask();
 }
 
 void UiUploadedVideoInfoWidget::sltUpdateInfo(ugcInfo info) {

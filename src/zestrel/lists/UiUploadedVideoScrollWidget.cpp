@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "editor/UiEditVideoDialog.h"
 #include "foundation/TaskResult.h"
 #include "lists/ConnectChecked.h"
 #include "lists/PartRowChain.h"
@@ -180,7 +181,12 @@ void UiUploadedVideoScrollWidget::sltMenuOpt(const QPoint& point) {
 
 void UiUploadedVideoScrollWidget::sltEditItem() {
   if (!current_) return;
-  // The part editor opens here once it exists in the client.
+  auto* dialog = new UiEditVideoDialog(this);
+  dialog->SetHeader(Aid(), ArchiveTitle(), current_->IndexLabel()->text());
+  dialog->SetVideoInfo(current_->GetVideoId(), current_->Part());
+  connect(dialog, &UiEditVideoDialog::sigSetTitle, current_.data(), &UiUploadedVideoItem::sltSetTitle);
+  connect(dialog, &UiEditVideoDialog::sigEditVideo, this, &UiUploadedVideoScrollWidget::sltEditVideo);
+  dialog->ShowWithMask();
 }
 
 void UiUploadedVideoScrollWidget::sltEditVideo(int aid, videoInfo part) {

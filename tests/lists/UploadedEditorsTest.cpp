@@ -1,0 +1,115 @@
+// Opening the archive editor and the part editor from the details of a
+// submitted archive.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "PanelTestEnv.h"
+#include "editor/UiEditArchive.h"
+#include "editor/UiEditVideoDialog.h"
+#include "foundation/ArchiveStore.h"
+#include "foundation/EditorOpenFlag.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
+#include "lists/UiUploadedVideoItem.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
+#include "platform/Singleton.h"
+#include "shell/UiExtendLineEdit.h"
+#include "shell/UiMenu.h"
+
+namespace {
+
+class UploadedEditorsTest : public PanelTest {
+ protected:
+  void TearDown() override {
+    UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
+    for (UiEditArchive* editor : window_->findChildren<UiEditArchive*>()) editor->sltClose();
+    for (UiEditVideoDialog* dialog : window_->findChildren<UiEditVideoDialog*>()) dialog->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PanelTest::TearDown();
+    Singleton<ArchiveStore>::Destroy();
+  }
+
+  UiEditArchive* OpenEditor() const {
+    const auto editors = window_->findChildren<UiEditArchive*>();
+    return editors.isEmpty() ? nullptr : editors.last();
+  }
+};
+
+TEST_F(UploadedEditorsTest, TheEditorGetsOnlyTheOpenedArchive) {
+  FakeArchiveState::Archive reprint;
+  reprint.owner_key = access_key_;
+  reprint.title = "reprinted";
+  reprint.copyright = 2;
+  reprint.description = "elsewhere the text";
+  reprint.mission_id = 0;
+  reprint.type_id = 24;
+  reprint.cover = "/pictures/covers/r.png";
+  const int a = state().AddArchive(reprint);
+  FakeArchiveState::Archive own = reprint;
+  own.title = "own work";
+  own.copyright = 1;
+  own.mission_id = 0;
+  own.description = "mine";
+  own.cover = "/pictures/covers/o.png";
+  const int b = state().AddArchive(own);
+
+  OpenArchive(a);
+  panel_->sltReturn();
+  OpenArchive(b);
+  details()->EditButton()->click();
+  UiEditArchive* editor = OpenEditor();
+  ASSERT_NE(nullptr, editor);
+  EXPECT_TRUE(EditorOpenFlag);
+  const ugcInfo& record = editor->Archive();
+  EXPECT_EQ(b, record.aid);
+  EXPECT_EQ("own work", record.title);
+  EXPECT_EQ(1, record.copyright);
+  EXPECT_EQ(-1, record.mission_id);
+  EXPECT_TRUE(record.refer.empty());
+  // The picture shown is not a cover the user chose: the edit keeps the
+  // archive's cover address.
+  EXPECT_TRUE(record.cover_path.empty());
+  EXPECT_NE(std::string::npos, record.cover_url.find("/pictures/covers/o.png"));
+
+  // One editor at a time.
+  details()->EditButton()->click();
+  EXPECT_EQ(1, window_->findChildren<UiEditArchive*>().size());
+
+  // Closing hands the record back to the details.
+  editor->sltClose();
+  EXPECT_FALSE(EditorOpenFlag);
+  EXPECT_EQ("own work", details()->ArchiveInfo().title);
+  EXPECT_TRUE(details()->ArchiveInfo().cover_path.empty());
+}
+
+TEST_F(UploadedEditorsTest, ThePartEditorSendsTheEditToTheSite) {
+  const int aid = AddArchive("parts", 0, "", 2);
+  OpenArchive(aid);
+  UiMenu::SetExecHandlerForTesting([](UiMenu* menu, const QPoint&) -> QAction* {
+    for (QAction* action : menu->actions())
+      if (action->text() == QStringLiteral("edit")) {
+        action->trigger();
+        return action;
+      }
+    return nullptr;
+  });
+  UiUploadedVideoItem* row = parts()->Item(1);
+  parts()->sltMenuOpt(row->pos() + QPoint(700, 20));
+  const auto dialogs = window_->findChildren<UiEditVideoDialog*>();
+  ASSERT_EQ(1, dialogs.size());
+  UiEditVideoDialog* dialog = dialogs.first();
+  EXPECT_EQ("P2", dialog->PartBadge()->text().toStdString());
+  dialog->TitleEdit()->SetText(QStringLiteral("a better title"));
+  dialog->SaveButton()->click();
+  EXPECT_EQ("a better title", row->FullTitle().toStdString());
+  ASSERT_TRUE(testutil::WaitUntil([&] {
+    return site_->LastRequestTo("/api/archive/video/edit").Param("filename") == "parts_file_2";
+  }));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return PartTitles()[1] == "a better title"; }));
+  EXPECT_EQ("a better title", state().Find(aid)->parts[1].eptitle);
+}
+
+}  // namespace
