@@ -177,6 +177,16 @@ FakeSite::FakeSite() : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) 
     // hold a worker, leave enough workers for new ones.
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000);
+    server.set_expect_100_continue_handler(
+        [this](const httplib::Request& req, httplib::Response&) {
+          std::function<void(const std::string&)> hook;
+          {
+            std::lock_guard<std::recursive_mutex> guard(mutex_);
+            hook = before_body_;
+          }
+          if (hook) hook(req.path);
+          return 100;
+        });
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
   };
   install(*http_, false);
@@ -448,6 +458,11 @@ std::vector<FakeRequest> FakeSite::TakeRequestsTo(const std::string& path) {
   });
   requests_.erase(kept, requests_.end());
   return taken;
+}
+
+void FakeSite::SetBeforeBody(std::function<void(const std::string& path)> hook) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  before_body_ = std::move(hook);
 }
 
 void FakeSite::SetRecording(bool on) {

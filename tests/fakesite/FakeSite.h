@@ -116,6 +116,10 @@ class FakeSite {
   void SetDamage(FakeDamage damage, const std::string& secret = std::string());
   // The reply text of a damage mode (not kHugeBody or kStall).
   static std::string DamagedReply(FakeDamage damage, const std::string& secret);
+  // Called with the path of each request that announces its body with
+  // "Expect: 100-continue", after its headers arrived and before the site
+  // lets the client send the body (null: none).
+  void SetBeforeBody(std::function<void(const std::string& path)> hook);
 
   // Whether requests are kept for Requests() (on by default). The
   // standalone site turns it off: a long session of block uploads would
@@ -169,6 +173,7 @@ class FakeSite {
 
   mutable std::recursive_mutex mutex_;
   std::vector<std::shared_ptr<RouteEntry>> routes_;
+  std::function<void(const std::string& path)> before_body_;
   std::vector<FakeRequest> requests_;
   bool recording_ = true;
   FakeDamage damage_ = FakeDamage::kNone;

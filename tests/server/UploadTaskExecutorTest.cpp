@@ -138,6 +138,38 @@ TEST_F(UploadTaskExecutorTest, NothingToReadFailsWithoutARequest) {
   EXPECT_TRUE(uploads_.Attempts().empty());
 }
 
+// The block is read from the file while it is sent. A file cut short after
+// the request announced its range (here: when its headers reached the site,
+// before the body goes out) cannot give the announced bytes: the request is
+// broken off, nothing of it is stored, and the block fails at once, without
+// another attempt or a break event.
+TEST_F(UploadTaskExecutorTest, AFileThatShrinksWhileItsBlockIsReadFailsTheBlock) {
+  uploadInfo record = MakeFile(1, 3 * 1048576);
+  const QString path = QString::fromStdWString(record.filepath);
+  std::atomic<int> announced{0};
+  site_.SetBeforeBody([&](const std::string& request_path) {
+    if (request_path != "/upload/f1.mp4") return;
+    ++announced;
+    ASSERT_TRUE(QFile::resize(path, 1048576 + 4096));
+  });
+  BlockResults::Result result = Send(record, 1048576);
+  site_.SetBeforeBody(nullptr);
+  EXPECT_TRUE(result.failed);
+  EXPECT_EQ(result.speed, 0);
+  EXPECT_EQ(announced.load(), 1);
+  EXPECT_TRUE(AttemptsOf("f1.mp4").empty());
+  EXPECT_EQ(uploads_.Held("f1.mp4"), 0);
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_EQ(ReportCount("uploadtool_upload_break"), 0);
+
+  // The shortened file's last block goes out with the new length.
+  BlockResults::Result last = Send(record, 1048576);
+  EXPECT_FALSE(last.failed);
+  auto attempts = AttemptsOf("f1.mp4");
+  ASSERT_EQ(attempts.size(), 1u);
+  EXPECT_EQ(attempts[0].content_range, "bytes 1048576-1052671/1052672");
+}
+
 TEST_F(UploadTaskExecutorTest, ABreakIsRetriedAndReportedOnce) {
   uploadInfo record = MakeFile(1, 300000);
   uploads_.SetPolicy([](const UploadAttempt& a) {

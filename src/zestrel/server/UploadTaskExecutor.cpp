@@ -27,11 +27,13 @@
 #include "server/QuorApiImpl.h"
 #include "server/ReportService.h"
 
-// Idle easy handles whose attempts succeeded. An attempt takes one (or makes
-// one); a handle is reset when it is given back, so every attempt starts
-// from default options, while
-// the connection to the upload server stays open for the next block. A
-// handle whose attempt failed is cleaned up instead of kept.
+// Idle easy handles whose attempts succeeded. A handle is made with the
+// options every block shares (verification, CA bundle, protocols, time-out,
+// name cache, reply sink, upload buffer) and keeps them and its connection
+// to the upload server for the next block; an attempt sets only what is its
+// own (address, headers, form, reply text, error buffer) and clears its
+// pointers when it ends. A handle whose attempt failed is cleaned up
+// instead of kept.
 class UploadTaskExecutor::HandleCache {
  public:
   static constexpr size_t kMaxIdle = 16;
@@ -49,11 +51,12 @@ class UploadTaskExecutor::HandleCache {
         return handle;
       }
     }
-    return curl_easy_init();
+    CURL* handle = curl_easy_init();
+    if (handle) ApplySharedOptions(handle);
+    return handle;
   }
 
   void Give(CURL* handle) {
-    curl_easy_reset(handle);
     {
       std::lock_guard<std::mutex> guard(mutex_);
       if (idle_.size() < kMaxIdle) {
@@ -65,25 +68,50 @@ class UploadTaskExecutor::HandleCache {
   }
 
  private:
+  static void ApplySharedOptions(CURL* handle);
+
   std::mutex mutex_;
   std::vector<CURL*> idle_;
 };
 
 namespace {
 
-// The block's bytes as the body of the "files[]" part, read in place.
+// The block's bytes as the body of the "files[]" part, read from the file
+// straight into libcurl's upload buffer as it sends them.
 struct BlockSource {
-  const char* data;
-  size_t size;
-  size_t position;
+  int fd;
+  qint64 offset;    // of the block in the file
+  size_t size;      // bytes the request announces
+  size_t position;  // bytes handed to libcurl so far
+  bool read_failed;
 };
+
+// Reads up to size bytes at offset; returns the count read (short at the end
+// of the file or on an error).
+size_t ReadAt(int fd, char* buffer, size_t size, qint64 offset) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = pread(fd, buffer + done, size - done, static_cast<off_t>(offset) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
 
 size_t ReadBlock(char* buffer, size_t size, size_t count, void* arg) {
   auto* source = static_cast<BlockSource*>(arg);
-  size_t n = std::min(size * count, source->size - source->position);
-  std::memcpy(buffer, source->data + source->position, n);
-  source->position += n;
-  return n;
+  const size_t wanted = std::min(size * count, source->size - source->position);
+  if (wanted == 0) return 0;
+  if (ReadAt(source->fd, buffer, wanted, source->offset + static_cast<qint64>(source->position)) !=
+      wanted) {
+    // The file shrank (or failed to read) after its length was taken: the
+    // announced bytes cannot be sent, so the request is broken off.
+    source->read_failed = true;
+    return CURL_READFUNC_ABORT;
+  }
+  source->position += wanted;
+  return wanted;
 }
 
 int SeekBlock(void* arg, curl_off_t offset, int origin) {
@@ -112,25 +140,6 @@ qint64 ServerSize(const std::string& reply) {
   auto size = first.find("size");
   if (size == first.end() || !size->is_number_integer()) return 0;
   return std::max<qint64>(0, size->get<qint64>());
-}
-
-// The read buffer of the pool thread, reused by every block it runs.
-char* BlockBuffer() {
-  thread_local std::unique_ptr<char[]> buffer(new char[UploadTaskExecutor::kBufferSize]);
-  return buffer.get();
-}
-
-// Reads up to size bytes at offset; returns the count read (0 at the end or
-// on an error).
-size_t ReadAt(int fd, char* buffer, size_t size, qint64 offset) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = pread(fd, buffer + done, size - done, static_cast<off_t>(offset) + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
 }
 
 const char* const kEmptyParts[] = {"litpic",   "body",  "arctype", "orig_av",
@@ -189,6 +198,29 @@ void UploadTaskExecutor::UploadBlock(const uploadInfo& record) {
 
 void UploadTaskExecutor::Shutdown() { pool_->Shutdown(); }
 
+void UploadTaskExecutor::HandleCache::ApplySharedOptions(CURL* handle) {
+  // Certificate and host name verified, the configured CA bundle, no
+  // signals, and only http and https for an address the server handed out.
+  QuorApiImpl::ApplyCommonOptions(handle);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendReply);
+  curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, 300L);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
+  // A whole block fits: libcurl reads it from the file in one call and hands
+  // it to the socket in few writes.
+  curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(kUploadBufferSize));
+}
+
+UploadTaskExecutor::FileFacts UploadTaskExecutor::FactsOf(const QString& path) {
+  {
+    std::lock_guard<std::mutex> guard(facts_mutex_);
+    auto it = facts_.find(path);
+    if (it != facts_.end()) return it->second;
+  }
+  FileFacts facts{QFileInfo(path).fileName().toStdString(), GetMimeType(path).toStdString()};
+  std::lock_guard<std::mutex> guard(facts_mutex_);
+  return facts_.emplace(path, std::move(facts)).first->second;
+}
+
 void UploadTaskExecutor::DoUploadBlock(const uploadInfo& record, bool* failed, qint64* speed,
                                        qint64* server_size) {
   const auto started = std::chrono::steady_clock::now();
@@ -198,18 +230,19 @@ void UploadTaskExecutor::DoUploadBlock(const uploadInfo& record, bool* failed, q
     *failed = true;
     return;
   }
-  char* buffer = BlockBuffer();
-  size_t n = record.offset < 0 ? 0 : ReadAt(fd, buffer, kBlockSize, record.offset);
   struct stat info {};
-  qint64 length = fstat(fd, &info) == 0 ? static_cast<qint64>(info.st_size) : 0;
-  ::close(fd);
-  if (n == 0) {
+  const qint64 length = fstat(fd, &info) == 0 ? static_cast<qint64>(info.st_size) : 0;
+  if (record.offset < 0 || record.offset >= length) {
+    ::close(fd);
     *failed = true;
     return;
   }
+  const size_t n = static_cast<size_t>(std::min(kBlockSize, length - record.offset));
+  // The kernel reads ahead the block the request is about to send.
+  posix_fadvise(fd, static_cast<off_t>(record.offset), static_cast<off_t>(n),
+                POSIX_FADV_SEQUENTIAL);
 
-  const std::string base_name = QFileInfo(path).fileName().toStdString();
-  const std::string mime_type = GetMimeType(path).toStdString();
+  const FileFacts facts = FactsOf(path);
   char range[96];
   std::snprintf(range, sizeof(range), "Content-Range: bytes %lld-%lld/%lld",
                 static_cast<long long>(record.offset),
@@ -220,7 +253,7 @@ void UploadTaskExecutor::DoUploadBlock(const uploadInfo& record, bool* failed, q
   headers = curl_slist_append(headers, "Accept-Language: zh-CN,en-US;q=0.7,en;q=0.3");
   headers = curl_slist_append(headers, range);
   headers = curl_slist_append(
-      headers, ("Content-Disposition: attachment; filename=\"" + base_name + "\"").c_str());
+      headers, ("Content-Disposition: attachment; filename=\"" + facts.base_name + "\"").c_str());
   headers = curl_slist_append(headers, "Connection: keep-alive");
 
   *failed = true;
@@ -231,26 +264,29 @@ void UploadTaskExecutor::DoUploadBlock(const uploadInfo& record, bool* failed, q
       LOG(ERROR) << "init the curl error!";
       break;
     }
-    BlockSource source{buffer, n, 0};
-    curl_mime* form = BuildForm(handle, &source, base_name, mime_type);
+    BlockSource source{fd, record.offset, n, 0, false};
+    curl_mime* form = BuildForm(handle, &source, facts.base_name, facts.mime_type);
     std::string reply;
     char error[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_URL, record.upload_url.c_str());
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
-    // Certificate and host name verified, the configured CA bundle, no
-    // signals, and only http and https for an address the server handed out.
-    QuorApiImpl::ApplyCommonOptions(handle);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendReply);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, 300L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
     CURLcode code = curl_easy_perform(handle);
-    // The form and the error buffer must not outlive this attempt.
+    // Nothing of this attempt may outlive it in the handle.
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, nullptr);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
     curl_mime_free(form);
+    if (source.read_failed) {
+      // The file changed under the block: no attempt can send it as
+      // announced. The block fails like a file that cannot be read.
+      LOG(ERROR) << "read file fail!";
+      curl_easy_cleanup(handle);
+      break;
+    }
     if (code != CURLE_OK) {
       ReportService::GetInstance()->AddRecord(
           "uploadtool_upload_break", "filename:" + record.filename + ";speed:" +
@@ -272,6 +308,7 @@ void UploadTaskExecutor::DoUploadBlock(const uploadInfo& record, bool* failed, q
     break;
   }
   curl_slist_free_all(headers);
+  ::close(fd);
 }
 
 QString FormatSpeedText(qint64 s) {

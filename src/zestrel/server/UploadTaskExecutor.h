@@ -7,7 +7,10 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "foundation/uploadInfo.h"
 
@@ -18,6 +21,8 @@ class UploadTaskExecutor {
  public:
   static constexpr qint64 kBlockSize = 1048576;
   static constexpr size_t kBufferSize = 1048586;
+  // libcurl's upload buffer per transfer handle: a whole block and its form.
+  static constexpr size_t kUploadBufferSize = kBufferSize + 4096;
   static constexpr int kAttempts = 4;
   static constexpr long kTransferTimeoutSeconds = 60;
 
@@ -37,16 +42,28 @@ class UploadTaskExecutor {
   // running or waiting, has ended; their results are still delivered.
   void Shutdown();
 
-  // The block transfer (pool thread): up to kAttempts attempts; writes the
-  // three result cells.
+  // The block transfer (pool thread): one open of the file, then up to
+  // kAttempts attempts, each reading the block from the file into libcurl's
+  // buffer as it goes out; writes the three result cells. A file that
+  // shrinks below the announced block while it is sent fails the block at
+  // once, without further attempts.
   void DoUploadBlock(const uploadInfo& record, bool* failed, qint64* speed, qint64* server_size);
 
  private:
   class HandleCache;
+  // What a file's blocks share: its base name (UTF-8) and its MIME type,
+  // found with its first block.
+  struct FileFacts {
+    std::string base_name;
+    std::string mime_type;
+  };
+  FileFacts FactsOf(const QString& path);
 
   std::unique_ptr<WorkerPool> pool_;
   NotifyDelegate* delegate_;
   std::shared_ptr<HandleCache> handles_;
+  std::mutex facts_mutex_;
+  std::map<QString, FileFacts> facts_;
 };
 
 // Speed text shown in the uploading list and used in usage events:
