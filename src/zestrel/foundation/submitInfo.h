@@ -5,8 +5,13 @@
 
 #include <string>
 
+struct ugcInfo;
+
 struct submitInfo {
   submitInfo();  // mid starts as the profile's current member id
+  // The commit or edit of the archive with the given "videos" text; the
+  // keywords always count as changed.
+  submitInfo(const ugcInfo& archive, const std::string& videos_json);
 
   qint64 id = -1;          // local archive id
   int mid = -1;            // member id

@@ -8,7 +8,7 @@
 #include "server/QuorApi.h"
 #include "server/TaskMessages.h"
 
-ModifyVideoIndexTask::ModifyVideoIndexTask(HWND window, int local_archive_id)
+ModifyVideoIndexTask::ModifyVideoIndexTask(HWND window, qint64 local_archive_id)
     : Task(window), from_store_(true), local_archive_id_(local_archive_id), aid_(-1) {}
 
 ModifyVideoIndexTask::ModifyVideoIndexTask(HWND window, int aid, const std::string& orders)

@@ -11,7 +11,7 @@ class ModifyVideoIndexTask : public Task {
  public:
   // The order of the local archive's parts as the archive store holds it,
   // sent for the archive's server id.
-  ModifyVideoIndexTask(HWND window, int local_archive_id);
+  ModifyVideoIndexTask(HWND window, qint64 local_archive_id);
   // The given order list ([{"fn", "index"}, ...]) for the archive aid.
   ModifyVideoIndexTask(HWND window, int aid, const std::string& orders);
 

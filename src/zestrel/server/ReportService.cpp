@@ -113,4 +113,6 @@ int ReportService::TimerInterval() const { return timer_->interval(); }
 
 void ReportService::PostRecords() { StartPost(shared_); }
 
+void ReportService::PostNow() { StartPost(shared_); }
+
 void ReportService::sltRestartTimer() { timer_->start(); }

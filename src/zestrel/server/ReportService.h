@@ -40,6 +40,8 @@ class ReportService : public QObject {
   // The body of every queued record (empty when none is queued); empties
   // the list. Called by the post task on its thread.
   std::string BuildPostData();
+  // Posts the queued records now (the client is leaving). GUI thread.
+  void PostNow();
 
   // Window told by each finished post (0: nobody). Set by the main window.
   void SetWindow(HWND window);

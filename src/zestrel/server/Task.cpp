@@ -48,12 +48,21 @@ bool Task::WaitForAllTasks(std::chrono::milliseconds timeout) {
   return live.changed.wait_for(lock, timeout, [&live] { return live.count == 0; });
 }
 
+int Task::LiveTaskCount() {
+  LiveTasks& live = Live();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  return static_cast<int>(live.count);
+}
+
 void Task::Init() {
   std::shared_ptr<Task> self = shared_from_this();
   thread_->PostTask([self] { self->Run(); });
 }
 
-void Task::StopSoon() { thread_->StopSoon(); }
+void Task::StopSoon() {
+  stop_requested_ = true;
+  thread_->StopSoon();
+}
 
 void Task::ParseError() {
   std::unique_ptr<nlohmann::json> error = GetJsonValue<JsonDict>(reply_, "error");

@@ -12,6 +12,7 @@
 // message finds the task in LPARAM and calls StopSoon on it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ class Task : public std::enable_shared_from_this<Task> {
   // Asks the task's thread to end once its pending work is done; does not
   // wait. Called by the receiver while it handles the completion message.
   void StopSoon();
+  // Whether StopSoon has been called.
+  bool StopRequested() const { return stop_requested_; }
 
   HWND window() const { return window_; }
   int code() const { return code_; }
@@ -44,6 +47,8 @@ class Task : public std::enable_shared_from_this<Task> {
   // Waits until no task object is left in the process (a task started by
   // another task's Run included) or the time is up; true when none is left.
   static bool WaitForAllTasks(std::chrono::milliseconds timeout);
+  // The number of task objects in the process now.
+  static int LiveTaskCount();
 
   // The task a completion message's LPARAM carries.
   static Task* FromLParam(LPARAM lparam) { return reinterpret_cast<Task*>(lparam); }
@@ -70,6 +75,7 @@ class Task : public std::enable_shared_from_this<Task> {
  private:
   HWND window_;
   std::unique_ptr<Thread> thread_;
+  std::atomic<bool> stop_requested_{false};
 };
 
 // Makes a task and starts it; the returned pointer may be dropped.
