@@ -415,6 +415,10 @@
         <translation>当前版本已是最新</translation>
     </message>
     <message>
+        <source>new version is downloading, pls check again later</source>
+        <translation>发现新版本，正在下载，请稍后再检查更新</translation>
+    </message>
+    <message>
         <source>check success</source>
         <translation>审核通过</translation>
     </message>

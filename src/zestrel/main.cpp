@@ -52,16 +52,21 @@ int main(int argc, char* argv[]) {
     // a normal exit (see TerminationSignals.h); set up before the instance
     // lock is taken, so a running first instance always handles them.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::sigTerminationRequested, &app, [] {
-      Profile::GetInstance()->Save();
-      QCoreApplication::quit();
-    });
+    const QMetaObject::Connection early_quit =
+        QObject::connect(&termination, &TerminationSignals::sigTerminationRequested, &app, [] {
+          Profile::GetInstance()->Save();
+          QCoreApplication::quit();
+        });
 
     const QString title = QString::fromUtf8(kWindowTitle);
     SingleInstance instance(title, GetDataDir());
     if (instance.TryBecomeFirst()) {
       auto* window = new UiMainWindow;
       window->setWindowTitle(title);
+      // From now on the window saves the uploads and quits, without asking.
+      QObject::disconnect(early_quit);
+      QObject::connect(&termination, &TerminationSignals::sigTerminationRequested, window,
+                       &UiMainWindow::sltDoExit);
       instance.SetRequestHandler([window](const QByteArray& request) {
         COPYDATASTRUCT data;
         data.dwData = 0;

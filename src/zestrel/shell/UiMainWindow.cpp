@@ -1,35 +1,1128 @@
 #include "shell/UiMainWindow.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMetaType>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "foundation/ArchiveStore.h"
 #include "foundation/ClientInfo.h"
+#include "foundation/LoggedOutFlag.h"
+#include "foundation/Profile.h"
+#include "foundation/TaskResult.h"
+#include "foundation/submitInfo.h"
+#include "lists/UiFunctionWidget.h"
+#include "lists/UiNoVideoWidget.h"
+#include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadingPanel.h"
+#include "lists/UiUploadingVideoWidget.h"
+#include "platform/Logging.h"
+#include "platform/PowerOff.h"
+#include "server/AddPartToExistAvTask.h"
+#include "server/CommitVideoTask.h"
+#include "server/GetMissionListTask.h"
+#include "server/GetNoticeTask.h"
+#include "server/GetPartionTask.h"
+#include "server/GetUpdateInfoTask.h"
+#include "server/GetUserInfoTask.h"
+#include "server/GetUserTemplateTask.h"
+#include "server/GetVideoUploadInfoTask.h"
+#include "server/ModifyVideoIndexTask.h"
+#include "server/ModifyVideoTask.h"
+#include "server/MonitorArchiveStateTask.h"
+#include "server/NetworkCheck.h"
+#include "server/RenewTokenTask.h"
+#include "server/ReportService.h"
+#include "server/SearchUploadedVideoTask.h"
+#include "server/StoreArchiveInfoTask.h"
+#include "server/TaskMessages.h"
+#include "server/VideoUploadManager.h"
+#include "server/updateInfo.h"
+#include "shell/UiAdviceDialog.h"
+#include "shell/FileChooser.h"
+#include "shell/UiConfirmDialog.h"
+#include "shell/UiLoginDialog.h"
+#include "shell/UiNavigationWidget.h"
+#include "shell/UiNoticeDialog.h"
+#include "shell/UiSettingDialog.h"
+#include "shell/UiSystemTray.h"
+#include "shell/UiTitleBar.h"
+#include "shell/UiTransparentInformDialog.h"
+#include "shell/UiUpdateDialog.h"
 
-UiMainWindow::UiMainWindow(QWidget* parent) : QWidget(parent) {
-  setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
-  resize(980, 640);
+namespace {
+
+constexpr qint64 kMaxFileSize = 2147483648LL;  // 2 GiB, which itself passes
+constexpr int kNoticeSuccess = 3;
+constexpr int kNoticeFailure = 4;
+
+void Report(const char* event, const std::string& args = std::string()) {
+  ReportService::GetInstance()->AddRecord(event, args);
 }
 
-UiMainWindow::~UiMainWindow() = default;
+// A new part for the file: path, size and title; the rest at the defaults.
+videoInfo NewPart(const QString& path, qint64 archive_id, int index_order) {
+  videoInfo part;
+  part.upload.filepath = path.toStdWString();
+  part.upload.filesize = UiMainWindow::QueryFileSize(path);
+  part.eptitle = UiMainWindow::GetFileTitle(path).toStdString();
+  part.tree_id = archive_id;
+  part.index_order = index_order;
+  return part;
+}
+
+}  // namespace
+
+UiMainWindow::UiMainWindow(QWidget* parent) : QWidget(parent) {
+  qRegisterMetaType<qlonglong>("int64");
+  qRegisterMetaType<qint64>("qint64");
+  qRegisterMetaType<uploadInfo>("uploadInfo");
+  qRegisterMetaType<ugcInfo>("ugcInfo");
+  qRegisterMetaType<videoInfo>("videoInfo");
+
+  setFixedSize(1030, 706);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
+
+  upload_manager_ = std::make_shared<VideoUploadManager>();
+  connect(upload_manager_.get(), &VideoUploadManager::sigUpdateProgress, this,
+          &UiMainWindow::sltUpdateProgress);
+  connect(upload_manager_.get(), &VideoUploadManager::sigSavedToDB, this,
+          &UiMainWindow::sltSavedToDB);
+  upload_manager_->SetUploadCount(Profile::GetInstance()->GetViewData().upload_count);
+
+  store_ = ArchiveStore::GetInstance();
+
+  ReportService::GetInstance()->SetWindow(MessageHandle());
+  Report("uploadtool_run");
+
+  setAttribute(Qt::WA_MouseTracking);
+  BuildUi();
+
+  tray_ = new UiSystemTray(this);
+  connect(tray_, &QSystemTrayIcon::activated, this, &UiMainWindow::sltTrayToMain);
+  connect(tray_, &UiSystemTray::sigStartAll, this, &UiMainWindow::sltStartAll);
+  connect(tray_, &UiSystemTray::sigPauseAll, this, &UiMainWindow::sltPauseAll);
+  connect(tray_, &UiSystemTray::sigOpenMain, this, &UiMainWindow::sltShowMain);
+  connect(tray_, &UiSystemTray::sigUpdate, this, &UiMainWindow::sltUpdate);
+  connect(tray_, &UiSystemTray::sigExit, this, &UiMainWindow::sltExit);
+  // Without a notification area there is nowhere to show the icon.
+  if (UiSystemTray::IsAvailable()) tray_->setVisible(true);
+
+  if (NetworkCheck::IsNetworkAlive()) StartFirstRequests();
+
+  setStyleSheet(QStringLiteral(
+      "QToolTip{border:1px solid #e3e5ea;border-radius:2px;background:white;font-size:12px}"));
+
+  state_monitor_ = StartTask<MonitorArchiveStateTask>(MessageHandle());
+}
+
+UiMainWindow::~UiMainWindow() {
+  // The monitor polls until the client ends; a window that goes ends it.
+  if (state_monitor_) state_monitor_->Quit();
+}
+
+void UiMainWindow::StartFirstRequests() {
+  LOG(INFO) << "init data";
+  StartTask<RenewTokenTask>(MessageHandle());
+  StartTask<GetPartionTask>(MessageHandle());
+  StartTask<GetMissionListTask>(MessageHandle());
+  StartTask<GetNoticeTask>(MessageHandle(), 5);
+  StartTask<GetUpdateInfoTask>(MessageHandle(), true);
+}
+
+void UiMainWindow::BuildUi() {
+  main_layout_ = new QVBoxLayout(this);
+  main_layout_->setContentsMargins(5, 0, 5, 5);
+  main_layout_->setSpacing(0);
+  BuildTitleBar();
+  BuildBody();
+}
+
+void UiMainWindow::BuildTitleBar() {
+  title_bar_ = new UiTitleBar(this);
+  title_bar_->setFixedSize(1020, 60);
+  main_layout_->addWidget(title_bar_, 0, Qt::AlignTop);
+  connect(this, &UiMainWindow::sigLogin, title_bar_, &UiTitleBar::sltLogin);
+  connect(title_bar_, &UiTitleBar::sigLoginClicked, this, &UiMainWindow::sltLogin);
+  connect(title_bar_, &UiTitleBar::sigSettingClicked, this, &UiMainWindow::sltShowSetting);
+  connect(title_bar_, &UiTitleBar::sigAdviceClicked, this, &UiMainWindow::sltShowAdvice);
+  connect(title_bar_, &UiTitleBar::sigLogout, this, &UiMainWindow::sltLogout);
+}
+
+void UiMainWindow::BuildBody() {
+  auto* row = new QHBoxLayout;
+  row->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+
+  navigation_ = new UiNavigationWidget(this);
+  navigation_->setFixedSize(170, 641);
+  navigation_->show();
+  connect(navigation_, &UiNavigationWidget::sigSelected, this, &UiMainWindow::sltSwitchPanel);
+  row->addWidget(navigation_);
+
+  auto* column = new QVBoxLayout;
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  function_bar_ = new UiFunctionWidget(this);
+  function_bar_->setFixedSize(850, 50);
+  function_bar_->show();
+  connect(function_bar_, &UiFunctionWidget::sigAddWidget, this, &UiMainWindow::sltSelectFile);
+  connect(function_bar_, &UiFunctionWidget::sigStartAll, this, &UiMainWindow::sltStartAll);
+  connect(function_bar_, &UiFunctionWidget::sigPauseAll, this, &UiMainWindow::sltPauseAll);
+  connect(function_bar_, &UiFunctionWidget::sigSearch, this,
+          &UiMainWindow::sltSearchUpdatedFunction);
+  column->addWidget(function_bar_);
+
+  page_stack_ = new QStackedLayout;
+  page_stack_->setContentsMargins(0, 0, 0, 0);
+  page_stack_->setSpacing(0);
+
+  ConnectEmptyPage();
+
+  uploading_panel_ = new UiUploadingPanel(this);
+  uploading_panel_->setFixedSize(850, 590);
+  uploading_panel_->show();
+  page_stack_->addWidget(uploading_panel_);
+
+  uploaded_panel_ = new UiUploadedPanel(this);
+  uploaded_panel_->setFixedSize(850, 590);
+  uploaded_panel_->hide();
+  connect(uploaded_panel_, &UiUploadedPanel::sigSwitchFunction, this,
+          &UiMainWindow::sltSwitchPanel);
+  connect(function_bar_, &UiFunctionWidget::sigRefresh, uploaded_panel_,
+          &UiUploadedPanel::sltRefresh);
+  connect(this, &UiMainWindow::sigRefrashUploaded, uploaded_panel_,
+          &UiUploadedPanel::sltRefresh);
+  connect(function_bar_, &UiFunctionWidget::sigShowAll, uploaded_panel_,
+          &UiUploadedPanel::sltShowUserUgc);
+  connect(function_bar_, &UiFunctionWidget::sigReturn, uploaded_panel_,
+          &UiUploadedPanel::sltReturn);
+  page_stack_->addWidget(uploaded_panel_);
+
+  ShowEmptyPage();
+
+  column->addLayout(page_stack_);
+  row->addLayout(column);
+  main_layout_->addLayout(row);
+}
+
+void UiMainWindow::ConnectEmptyPage() {
+  empty_page_ = new UiNoVideoWidget(this);
+  connect(empty_page_, &UiNoVideoWidget::sigNeedLogIn, this, &UiMainWindow::sltLogin);
+  connect(empty_page_, &UiNoVideoWidget::sigCreateNew, this, &UiMainWindow::sltCreateNewArchive);
+  page_stack_->addWidget(empty_page_);
+}
+
+QWidget* UiMainWindow::CurrentPage() const { return page_stack_->currentWidget(); }
+
+void UiMainWindow::ShowEmptyPage() {
+  page_stack_->setCurrentWidget(empty_page_);
+  function_bar_->SetStartPauseDisabled(true);
+}
+
+void UiMainWindow::ShowUploadingPage() {
+  page_stack_->setCurrentWidget(uploading_panel_);
+  function_bar_->SetStartPauseDisabled(false);
+}
+
+void UiMainWindow::paintEvent(QPaintEvent*) {
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  path.addRoundedRect(QRectF(5, 5, width() - 10, height() - 10), 5, 5);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillPath(path, QBrush(Qt::white));
+  static const int kAlpha[] = {60, 50, 30, 20, 10};
+  for (int i = 0; i < 5; ++i) {
+    QColor color(0, 0, 0, kAlpha[i]);
+    painter.setPen(color);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(5 - i, 5 - i, width() - 10 + 2 * i, height() - 10 + 2 * i), 5,
+                            5);
+  }
+}
+
+// ---------------------------------------------------------------- messages
 
 bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam,
                                        LRESULT* result) {
-  if (message == WM_COPYDATA) {
-    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-    if (data && data->lpData) {
-      QByteArray text(static_cast<const char*>(data->lpData));  // up to the zero byte
-      if (text == kShowMainWindowRequest) {
+  const auto* task_result = reinterpret_cast<const TaskResult*>(wparam);
+  switch (message) {
+    case WM_COPYDATA: {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+      if (!data) {
+        LOG(WARNING) << "copydata null";
+        return false;
+      }
+      if (data->lpData && QByteArray(static_cast<const char*>(data->lpData)) ==
+                              QByteArray(kShowMainWindowRequest)) {
         sltShowMain();
         *result = 1;
         return true;
       }
+      return false;
+    }
+    case WM_TASK_ADD_PART_TO_EXIST_AV:
+      if (task_result) OnAddPartResult(task_result->code, task_result->message, task_result->id);
+      break;
+    case WM_TASK_COMMIT_VIDEO:
+      ClearInFlight(lparam);
+      if (task_result)
+        OnCommitResult(task_result->code, task_result->id, task_result->message,
+                       task_result->aid_text);
+      break;
+    case WM_TASK_GET_MISSION_LIST:
+      if (task_result && task_result->code == 0 && task_result->missions)
+        store_->SetMissionList(*task_result->missions);
+      else
+        LOG(WARNING) << "get mission fail";
+      break;
+    case WM_TASK_GET_NOTICE:
+      if (task_result && task_result->notices && task_result->links)
+        title_bar_->SetNotices(*task_result->notices, *task_result->links);
+      else
+        LOG(WARNING) << "get notice fail";
+      break;
+    case WM_TASK_GET_PARTION:
+      if (task_result && task_result->code == 0 && task_result->partitions)
+        store_->SetPartionList(*task_result->partitions);
+      else
+        LOG(WARNING) << "get partion fail";
+      break;
+    case WM_TASK_GET_UPDATE_INFO:
+      if (wparam) OnUpdateInfoResult(*reinterpret_cast<const updateInfo*>(wparam));
+      break;
+    case WM_TASK_GET_USER_INFO:
+      // A failed request (no key, no reply) has no user name: the title bar
+      // keeps its login button rather than showing an account it never got.
+      if (task_result && !task_result->user_name.empty() && !LoggedOutFlag) {
+        title_bar_->SetUserInfo(task_result->user_name, task_result->face_path);
+        emit sigLogin();
+      } else {
+        LOG(WARNING) << "get user info fail";
+      }
+      break;
+    case WM_TASK_GET_VIDEO_UPLOAD_INFO:
+      if (task_result)
+        OnUploadInfoResult(task_result->id, task_result->upload_url, task_result->file_name);
+      break;
+    case WM_TASK_MODIFY_VIDEO_INDEX:
+      ClearInFlight(lparam);
+      if (task_result) OnVideoIndexResult(task_result->code, task_result->message, task_result->id);
+      break;
+    case WM_TASK_RENEW_TOKEN:
+      OnRenewTokenResult(static_cast<int>(static_cast<LPARAM>(wparam)));
+      break;
+    case WM_TASK_STORE_ARCHIVE_INFO:
+    case WM_TASK_POST_RECORDS:
+    case WM_TASK_UPLOAD_LOG_FILE:
+    case WM_TASK_FEEDBACK_ADD:
+      break;
+    case WM_TASK_MODIFY_VIDEO:
+      ClearInFlight(lparam);
+      if (task_result) OnModifyResult(task_result->code, task_result->message, task_result->title);
+      break;
+    case WM_TASK_MONITOR_ARCHIVE_STATE:
+      if (wparam)
+        OnArchiveStateResult(*reinterpret_cast<const std::string*>(wparam), lparam == 1);
+      *result = 1;
+      return true;  // the monitor keeps running
+    case WM_TASK_GET_USER_TEMPLATE:
+      if (task_result)
+        store_->SetTemplateList(task_result->templates);
+      else
+        LOG(WARNING) << "get user template fail";
+      break;
+    default:
+      return false;
+  }
+  if (Task* task = Task::FromLParam(lparam)) task->StopSoon();
+  *result = 1;
+  return true;
+}
+
+// ------------------------------------------------------------ task results
+
+void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 part_id) {
+  LOG(INFO) << "add video";
+  const videoInfo part = store_->GetVideoInfo(part_id);
+  if (code != 0) {
+    store_->DeleteVideoInfo(part_id);
+    emit sigDelItem(part_id);
+    ShowConfirm(tr("add video failed, pls retry!"));
+    return;
+  }
+  if (part.upload.id != -1 && store_->IsUgcUploadFinished(part.tree_id))
+    SendPartOrder(part.tree_id);
+}
+
+void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string& message,
+                                  const std::string& aid_text) {
+  if (code != 0) {
+    ShowConfirm(message.empty() ? QString::fromUtf8("上传失败") : QString::fromStdString(message));
+    return;
+  }
+  ugcInfo archive = store_->GetUgcInfo(archive_id);
+  LOG(INFO) << archive.title << " commit success";
+  archive.state = -30;
+  archive.aid = QString::fromStdString(aid_text).toInt();
+  store_->UpdateUgcInfo(archive_id, archive);
+  if (archive.aid > 0) state_monitor_->AddAid(archive.aid);
+  emit sigDelArchiveACK(archive_id);
+  ShowNotice(kNoticeSuccess, QString::fromStdString(archive.title), tr("commit success"));
+  if (archives_left_ > 0) return;
+  if (function_bar_->IsAutoShutdown())
+    AutoShutdown();
+  else
+    navigation_->sltToUploaded();
+}
+
+void UiMainWindow::OnUploadInfoResult(qint64 part_id, const std::string& upload_url,
+                                      const std::string& file_name) {
+  LOG(INFO) << "get upload info";
+  videoInfo part = store_->GetVideoInfo(part_id);
+  if (part.upload.id == -1) {
+    // The part was deleted while its address was on the way.
+    LOG(WARNING) << "upload info for a deleted part, id: " << part_id;
+    return;
+  }
+  part.upload.filename = file_name;
+  part.upload.upload_url = upload_url;
+  store_->UpdateVideoInfo(part_id, part);
+  upload_manager_->AddUpload(part.upload);
+  if (!upload_url.empty() && !file_name.empty()) {
+    Report("uploadtool_upload_start",
+           "filename:" + file_name + ";filesize:" + std::to_string(part.upload.filesize));
+    upload_manager_->StartUpload(part.upload);
+  } else {
+    emit sigUpdatePartInfo(part_id, 0, QString(), true, QString());
+    LOG(ERROR) << "Get upload info failed, id: " << part_id;
+  }
+}
+
+void UiMainWindow::OnVideoIndexResult(int code, const std::string& message, qint64 archive_id) {
+  if (code != 0) {
+    ShowConfirm(message.empty() ? QString::fromUtf8("调整视频顺序失败")
+                                : QString::fromStdString(message));
+    return;
+  }
+  const ugcInfo archive = store_->GetUgcInfo(archive_id);
+  LOG(INFO) << archive.title << " change index success";
+  emit sigDelArchiveACK(archive_id);
+  ShowNotice(kNoticeSuccess, QString::fromStdString(archive.title), tr("modify video success"));
+  if (archives_left_ <= 0) navigation_->sltToUploaded();
+}
+
+void UiMainWindow::OnModifyResult(int code, const std::string& message, const std::string& title) {
+  if (code != 0) {
+    ShowConfirm(message.empty() ? QString::fromUtf8("修改视频信息失败")
+                                : QString::fromStdString(message));
+    return;
+  }
+  LOG(INFO) << title << " modify success";
+  ShowNotice(kNoticeSuccess, QString::fromStdString(title), tr("modify video success"));
+  emit sigReload();
+}
+
+void UiMainWindow::OnRenewTokenResult(int code) {
+  LOG(INFO) << "Renew token code:" << code;
+  // A login made while the renewal was on its way has restored the uploads
+  // already; a late answer changes nothing.
+  if (!LoggedOutFlag) {
+    LOG(INFO) << "already logged in, renewal result ignored";
+    return;
+  }
+  if (code != 0) {
+    LoggedOutFlag = true;
+    navigation_->sltGetLogout();
+    return;
+  }
+  LoggedOutFlag = false;
+  ReloadUploads();
+  navigation_->sltGetLogin();
+  StartTask<GetUserInfoTask>(MessageHandle());
+  StartTask<GetUserTemplateTask>(MessageHandle());
+}
+
+void UiMainWindow::OnUpdateInfoResult(const updateInfo& info) {
+  LOG(INFO) << "show update info";
+  if (info.failed && !info.startup) {
+    ShowConfirm(tr("net error, get update info failed"));
+    return;
+  }
+  if (info.list_read && !info.version.empty() && !info.exeurl.empty() && !info.feature.empty()) {
+    if (info.startup && !Profile::GetInstance()->GetViewData().remind_update) return;
+    auto* dialog = new UiUpdateDialog(this);
+    // A forced update ends the client the normal way, uploads saved first.
+    connect(dialog, &UiUpdateDialog::sigQuitForUpdate, this, &UiMainWindow::sltDoExit);
+    dialog->SetUpdateInfo(info);
+    dialog->ShowDialog();
+    return;
+  }
+  if (info.startup) return;
+  LOG(WARNING) << "new version is " << info.version << ", path is " << info.exeurl
+               << ", list size is " << info.feature.size();
+  const bool newer = !info.failed && !info.version.empty() &&
+                     GetUpdateInfoTask::CompareVersion(
+                         GetUpdateInfoTask::SplitVersion(info.version),
+                         GetUpdateInfoTask::SplitVersion(kClientVersion));
+  // A newer version whose installer is still being fetched is not "the
+  // latest version already".
+  ShowConfirm(newer ? tr("new version is downloading, pls check again later")
+                    : tr("no new version"));
+}
+
+void UiMainWindow::OnArchiveStateResult(const std::string& title, bool passed) {
+  ShowNotice(passed ? kNoticeSuccess : kNoticeFailure, QString::fromStdString(title),
+             passed ? tr("check success") : tr("check failed"));
+}
+
+void UiMainWindow::ShowConfirm(const QString& text) {
+  auto* dialog = new UiConfirmDialog(this);
+  dialog->SetText(text);
+  dialog->ShowDialog();
+}
+
+void UiMainWindow::ShowNotice(int kind, const QString& title, const QString& text) {
+  auto* notice = new UiNoticeDialog(kind, title, text, QString(), this);
+  notice->show();
+}
+
+// ------------------------------------------------------------ small slots
+
+void UiMainWindow::sltShowMain() { BringToFront(); }
+
+void UiMainWindow::BringToFront() {
+  if (isMinimized()) showNormal();
+  if (!isVisible()) {
+    LOG(INFO) << "show main window!";
+    show();
+  }
+  setWindowState(Qt::WindowActive);
+  activateWindow();
+  raise();
+}
+
+void UiMainWindow::sltTrayToMain(QSystemTrayIcon::ActivationReason reason) {
+  if (reason == QSystemTrayIcon::Context) return;  // the menu opens by itself
+  BringToFront();
+}
+
+void UiMainWindow::sltShowSetting() {
+  auto* dialog = new UiSettingDialog(this);
+  dialog->ShowWithMask();
+}
+
+void UiMainWindow::sltShowAdvice() {
+  auto* dialog = new UiAdviceDialog(this);
+  dialog->ShowDialog();
+}
+
+void UiMainWindow::sltUpdate() { StartTask<GetUpdateInfoTask>(MessageHandle(), false); }
+
+void UiMainWindow::sltTaskNum(int index) { upload_manager_->SetUploadCount(5 - index); }
+
+void UiMainWindow::sltSearchUpdatedFunction(QString keyword) {
+  StartTask<SearchUploadedVideoTask>(keyword.toStdString(), 12, 1,
+                                     uploaded_panel_->MessageHandle());
+  uploaded_panel_->ShowView(4);
+  uploaded_panel_->SetSearch(true, keyword);
+}
+
+void UiMainWindow::sltSwitchPanel(int index) {
+  if (LoggedOutFlag) {
+    ShowEmptyPage();
+    return;
+  }
+  switch (index) {
+    case 0:
+      if (uploading_panel_->GetArchiveCount() <= 0)
+        ShowEmptyPage();
+      else
+        ShowUploadingPage();
+      function_bar_->SetFunctionMode(0);
+      return;
+    case 1:
+      if (!uploaded_panel_->IsDetailShown()) {
+        emit sigRefrashUploaded();
+        page_stack_->setCurrentWidget(uploaded_panel_);
+        function_bar_->SetFunctionMode(1);
+        return;
+      }
+      [[fallthrough]];
+    case 2:
+      page_stack_->setCurrentWidget(uploaded_panel_);
+      function_bar_->SetFunctionMode(2);
+      return;
+    case 3:
+      uploaded_panel_->ShowView(0);
+      page_stack_->setCurrentWidget(uploaded_panel_);
+      emit sigRefrashUploaded();
+      function_bar_->SetFunctionMode(1);
+      return;
+    default:
+      function_bar_->SetFunctionMode(index);
+  }
+}
+
+// ------------------------------------------------------ files and archives
+
+QString UiMainWindow::GetFileTitle(const QString& path) {
+  // The part lists title a replaced file the same way.
+  return QFileInfo(path).completeBaseName();
+}
+
+qint64 UiMainWindow::QueryFileSize(const QString& path) {
+  const QFileInfo info(path);
+  return info.isFile() ? info.size() : 0;
+}
+
+bool UiMainWindow::CheckVideoFile(const QString& path, qint64 archive_id) {
+  if (path.isEmpty()) return false;
+  const QString lower = path.toLower();
+  if (!lower.endsWith(QLatin1String(".flv")) && !lower.endsWith(QLatin1String(".mp4"))) {
+    ShowConfirm(tr("pls upload flv or mp4 video"));
+    return false;
+  }
+  if (QueryFileSize(path) > kMaxFileSize) {
+    Report("uploadtool_video_file_size2_tip_show");
+    ShowConfirm(tr("pls do not upload video over 2G"));
+    return false;
+  }
+  const std::vector<videoInfo> parts =
+      archive_id == -1 ? std::vector<videoInfo>() : store_->GetVideosOfUgc(archive_id);
+  return !IsDuplicateVideo(path, parts);
+}
+
+bool UiMainWindow::IsDuplicateVideo(const QString& path, const std::vector<videoInfo>& parts) {
+  const qint64 size = QueryFileSize(path);
+  const std::string title = GetFileTitle(path).toStdString();
+  for (const videoInfo& part : parts) {
+    if (part.eptitle == title && part.upload.filesize == size) {
+      ShowConfirm(tr("pls do not upload same video"));
+      return true;
     }
   }
   return false;
 }
 
-void UiMainWindow::sltShowMain() {
-  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
-  show();
-  raise();
-  activateWindow();
+void UiMainWindow::StartUploadInfoTask(qint64 part_id) {
+  StartTask<GetVideoUploadInfoTask>(MessageHandle(), part_id);
+}
+
+void UiMainWindow::sltSelectFile() {
+  if (LoggedOutFlag) {
+    sltLogin();
+    return;
+  }
+  Report("uploadtool_center_button_click");
+  const QString path = FileChooser::GetOpenFileName(this, tr("select file"), QString(),
+                                                    tr("Self-defined files(*.mp4 *.flv)"));
+  sltCreateNewArchive(path);
+}
+
+void UiMainWindow::sltCreateNewArchive(QString path) {
+  if (!CheckVideoFile(path, -1)) return;
+  videoInfo part = NewPart(path, -1, 1);
+  ugcInfo archive;
+  archive.state = kLocalArchiveState;
+  archive.title = part.eptitle;
+  store_->AddUgcInfo(archive);
+  if (archive.id == -1) {
+    LOG(ERROR) << "DB add archive failed: " << path.toStdString();
+    return;
+  }
+  part.tree_id = archive.id;
+  store_->AddVideoInfo(part);
+  if (part.upload.id == -1) {
+    LOG(ERROR) << "DB add video failed: " << path.toStdString();
+    return;
+  }
+  UiUploadingVideoWidget* row = uploading_panel_->AddArchiveWidget(archive);
+  row->AddVideoItem(part);
+  navigation_->SetCurrentItem(0);
+  StartUploadInfoTask(part.upload.id);
+  emit sigInitStat(part.upload.id, 0);
+}
+
+void UiMainWindow::sltAddPartToArchive(qint64 archive_id, QString path) {
+  if (!CheckVideoFile(path, archive_id)) return;
+  videoInfo part = NewPart(path, archive_id,
+                           static_cast<int>(store_->GetVideosOfUgc(archive_id).size()) + 1);
+  store_->AddVideoInfo(part);
+  if (part.upload.id == -1) {
+    LOG(ERROR) << "DB add video failed: " << path.toStdString();
+    return;
+  }
+  emit sigAddPartACK(archive_id, part);
+  StartUploadInfoTask(part.upload.id);
+  emit sigInitStat(part.upload.id, 0);
+}
+
+void UiMainWindow::sltAddPartFromUploaded(int aid, QString path) {
+  UiUploadingVideoWidget* row = uploading_panel_->FindArchiveWidgetByAid(aid);
+  ugcInfo archive;
+  if (row) {
+    archive = store_->GetUgcInfo(row->GetArchiveId());
+    if (archive.aid <= 0) return;
+    // The local copy exists already: its parts are the ones to compare.
+    if (!CheckVideoFile(path, archive.id)) return;
+  } else {
+    archive = uploaded_panel_->GetShownUgcInfo();
+    archive.is_conform_autoSubmit = true;
+    std::vector<videoInfo> server_parts = uploaded_panel_->GetShownVideoInfos();
+    if (!CheckVideoFile(path, archive.id) || IsDuplicateVideo(path, server_parts)) return;
+    store_->AddUgcInfo(archive);
+    if (archive.id == -1) {
+      LOG(ERROR) << "DB add archive failed: " << path.toStdString();
+      return;
+    }
+    row = uploading_panel_->AddArchiveWidget(archive);
+    for (videoInfo& server_part : server_parts) {
+      server_part.tree_id = archive.id;
+      store_->AddVideoInfo(server_part);
+      row->AddVideoItem(server_part);
+    }
+  }
+  videoInfo part = NewPart(path, archive.id,
+                           static_cast<int>(store_->GetVideosOfUgc(archive.id).size()) + 1);
+  store_->AddVideoInfo(part);
+  navigation_->SetCurrentItem(0);
+  uploaded_panel_->ShowView(0);
+  if (part.upload.id == -1) {
+    LOG(ERROR) << "DB add video failed: " << path.toStdString();
+    return;
+  }
+  row->AddVideoItem(part);
+  emit sigInitStat(part.upload.id, 0);
+  StartUploadInfoTask(part.upload.id);
+}
+
+void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
+  // A replacement passes the same checks as a new file (a cancelled dialog
+  // keeps the part as it is); the part itself is not a duplicate.
+  if (!CheckVideoFile(path, -1)) return;
+  upload_manager_->DeleteUpload(part_id);
+  videoInfo part = store_->GetVideoInfo(part_id);
+  if (part.upload.id == -1) return;
+  part.upload = uploadInfo();
+  part.upload.id = part_id;
+  part.upload.filepath = path.toStdWString();
+  part.upload.filesize = QueryFileSize(path);
+  part.eptitle = GetFileTitle(path).toStdString();
+  store_->UpdateVideoInfo(part_id, part);
+  StartUploadInfoTask(part_id);
+}
+
+void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
+  LOG(INFO) << "change video";
+  if (!CheckVideoFile(path, -1)) return;
+  part.upload = uploadInfo();
+  part.upload.filepath = path.toStdWString();
+  part.upload.filesize = QueryFileSize(path);
+  part.eptitle = GetFileTitle(path).toStdString();
+  ugcInfo archive = uploaded_panel_->GetShownUgcInfo();
+  store_->AddUgcInfo(archive);
+  if (archive.id == -1) return;
+  UiUploadingVideoWidget* row = uploading_panel_->AddArchiveWidget(archive);
+  qint64 replacing_id = -1;
+  for (const videoInfo& server_part : uploaded_panel_->GetShownVideoInfos()) {
+    const bool replaced = server_part.index_order == part.index_order;
+    videoInfo copy = replaced ? part : server_part;
+    copy.tree_id = archive.id;
+    store_->AddVideoInfo(copy);
+    if (replaced) replacing_id = copy.upload.id;
+    row->AddVideoItem(copy);
+  }
+  navigation_->SetCurrentItem(0);
+  uploaded_panel_->ShowView(0);
+  if (replacing_id != -1) StartUploadInfoTask(replacing_id);
+}
+
+void UiMainWindow::sltDeleteItem(qint64 part_id) {
+  auto task = std::make_shared<StoreArchiveInfoTask>(MessageHandle(), 2);
+  task->SetVideoId(part_id);
+  task->Init();
+  upload_manager_->DeleteUpload(part_id);
+}
+
+void UiMainWindow::sltDelArchive(qint64 archive_id, int rows_left) {
+  const ugcInfo archive = store_->GetUgcInfo(archive_id);
+  if (!archive.cover_path.empty()) {
+    const QString cover = QString::fromStdString(archive.cover_path);
+    if (!QFile::remove(cover))
+      LOG(ERROR) << "delete the cover fail, path is " << archive.cover_path;
+  }
+  LOG(INFO) << "delete video info";
+  for (const videoInfo& part : store_->GetVideosOfUgc(archive_id)) {
+    upload_manager_->DeleteUpload(part.upload.id);
+    store_->DeleteVideoInfo(part.upload.id);
+  }
+  LOG(INFO) << "delete db ugc info";
+  store_->DeleteUgcInfo(archive_id);
+  archives_left_ = rows_left;
+  if (archives_left_ == 0) ShowEmptyPage();
+}
+
+// ------------------------------------------------- login, logout and exit
+
+int UiMainWindow::CountUnfinishedUploads() {
+  int count = 0;
+  for (const auto& entry : store_->GetAllVideoInfo())
+    if (!entry.second.upload.finished) ++count;
+  return count;
+}
+
+bool UiMainWindow::IsUgcSubmitted(const ugcInfo& info) {
+  return info.aid > 0 && info.state != kLocalArchiveState;
+}
+
+void UiMainWindow::sltLogin() {
+  if (sender()) Report("uploadtool_login_click");
+  if (!LoggedOutFlag) {
+    auto* toast = new UiTransparentInformDialog(this);
+    toast->SetText(tr("has logged in"));
+    toast->setFixedWidth(140);
+    toast->Popup();
+    return;
+  }
+  if (login_dialog_) {
+    login_dialog_->LoadAccounts();
+  } else {
+    login_dialog_ = new UiLoginDialog(this);
+    connect(login_dialog_, &UiLoginDialog::sigLoginSuccess, this, &UiMainWindow::sltLoginSuccess);
+  }
+  login_dialog_->OpenCentered();
+}
+
+void UiMainWindow::sltLoginSuccess() {
+  if (LoggedOutFlag) return;
+  LOG(INFO) << "login success";
+  ReloadUploads();
+  StartTask<GetUserInfoTask>(MessageHandle());
+  StartTask<GetPartionTask>(MessageHandle());
+  StartTask<GetMissionListTask>(MessageHandle());
+  StartTask<GetNoticeTask>(MessageHandle(), 5);
+  navigation_->SetCurrentItem(0);
+  StartTask<GetUserTemplateTask>(MessageHandle());
+  navigation_->sltGetLogin();
+}
+
+void UiMainWindow::sltLogout() {
+  LOG(INFO) << "logout";
+  Report("uploadtool_logout_click");
+  if (LoggedOutFlag) return;
+  LoggedOutFlag = true;
+  upload_manager_->Logout();
+  Profile::GetInstance()->ClearCurrentMid();
+  title_bar_->ResetUserInfo();
+  uploaded_panel_->Reset();
+  function_bar_->SetFunctionMode(0);
+  ShowEmptyPage();
+  uploading_panel_->ClearArchiveWidgets();
+  navigation_->sltGetLogout();
+}
+
+void UiMainWindow::closeEvent(QCloseEvent* event) {
+  // Once the save-and-quit path has begun, closing is its last step.
+  if (exiting_) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+  // Without a notification area a hidden window could never come back:
+  // closing then leaves as with "close to tray" off.
+  if (Profile::GetInstance()->GetViewData().close_to_tray && UiSystemTray::IsAvailable()) {
+    hide();
+    emit sigCloseEvent();
+    return;
+  }
+  sltExit();
+  // Leaving began (and may have ended) inside: this close is its close.
+  if (exiting_) event->accept();
+}
+
+void UiMainWindow::sltExit() {
+  LOG(INFO) << "exit";
+  if (exiting_) return;
+  const ProfileViewData settings = Profile::GetInstance()->GetViewData();
+  if (CountUnfinishedUploads() > 0) {
+    Report("uploadtool_video_unfinish_quit_tip_show");
+    if (settings.remind_with_uploading) {
+      ShowExitWarning(true);
+      return;
+    }
+  }
+  std::vector<qint64> part_ids;
+  uploading_panel_->CollectVideoIds(part_ids);
+  for (qint64 part_id : part_ids) {
+    const ugcInfo archive = store_->GetUgcInfo(store_->GetVideoInfo(part_id).tree_id);
+    if (IsUgcSubmitted(archive)) continue;
+    Report("uploadtool_arc_unfinish_quit_tip_show");
+    if (settings.remind_with_unsubmitted) {
+      ShowExitWarning(false);
+      return;
+    }
+    break;
+  }
+  sltDoExit();
+}
+
+void UiMainWindow::ShowExitWarning(bool unfinished_uploads) {
+  auto* dialog = new UiConfirmDialog(this);
+  connect(dialog, &UiConfirmDialog::sigCancel, this, &UiMainWindow::sltDoExit);
+  connect(dialog, &UiConfirmDialog::sigOk, this, &UiMainWindow::sltAbandonExit);
+  if (unfinished_uploads) {
+    dialog->SetTitle(tr("Uncompleted upload work?"));
+    dialog->SetText(tr("I won't upload the video when you are not here"));
+    dialog->SetChoiceText(tr("I'll store the progress of uploading"));
+    dialog->SetButtonTexts(tr("wait"), tr("leave"));
+  } else {
+    dialog->SetTitle(tr("Unsubmitted archives exist, sure to exit?"));
+    dialog->SetText(tr("The video has not been created. Others can't see it"));
+    dialog->SetChoiceText(tr("The data will be delete in 1 days unless you submit it"));
+    dialog->SetButtonTexts(tr("I know"), tr("leave"));
+  }
+  dialog->ShowDialog();
+}
+
+void UiMainWindow::sltDoExit() {
+  // Runs once: a second request (a signal, the warning of another path)
+  // waits for the save already on its way.
+  if (exiting_) return;
+  exiting_ = true;
+  ReportService::GetInstance()->PostNow();
+  upload_manager_->StopAll();
+}
+
+void UiMainWindow::sltSavedToDB() {
+  if (power_off_after_save_) {
+    // The uploads' state is on disk now.
+    power_off_after_save_ = false;
+    PowerOff::Run();
+  }
+  QApplication::closeAllWindows();
+  QCoreApplication::quit();
+}
+
+void UiMainWindow::sltAbandonExit() {
+  if (auto* dialog = qobject_cast<UiConfirmDialog*>(sender())) dialog->close();
+  BringToFront();
+}
+
+void UiMainWindow::AutoShutdown() {
+  power_off_after_save_ = true;
+  sltDoExit();
+}
+
+// ------------------------------------------------ uploads, progress, commit
+
+int UiMainWindow::UploadPercent(const uploadInfo& upload) {
+  if (upload.filesize <= 0) return upload.finished ? 100 : 0;
+  const double percent = static_cast<double>(upload.offset) / upload.filesize * 100.0;
+  return std::max(0, std::min(100, static_cast<int>(percent)));
+}
+
+void UiMainWindow::ReloadUploads() {
+  LOG(INFO) << "update video tree";
+  upload_manager_->Init();
+  store_->Reload();
+  const std::map<qint64, ugcInfo> archives = store_->GetAllUgcInfo();
+  // Rows of an earlier restore go first: no archive is listed twice.
+  uploading_panel_->ClearArchiveWidgets();
+  if (archives.empty()) {
+    ShowEmptyPage();
+    return;
+  }
+  ShowUploadingPage();
+  for (const auto& entry : archives) {
+    UiUploadingVideoWidget* row = uploading_panel_->AddArchiveWidget(entry.second);
+    for (videoInfo part : store_->GetVideosOfUgc(entry.first)) {
+      const qint64 id = part.upload.id;
+      row->AddVideoItem(part);
+      upload_manager_->AddUpload(part.upload);
+      if (part.state != kVideoLocalState) continue;
+      if (!part.upload.filename.empty() && !part.upload.upload_url.empty()) {
+        if (part.upload.filesize == 0) {
+          part.upload.filesize = QueryFileSize(QString::fromStdWString(part.upload.filepath));
+          store_->UpdateVideoInfo(id, part);
+        }
+        const int percent = UploadPercent(part.upload);
+        const bool paused = part.upload.paused;
+        const bool finished = part.upload.finished;
+        if (paused && !finished) {
+          emit sigUpdatePartInfo(id, percent, QString(), false, QString());
+        } else if (!paused && !finished) {
+          emit sigInitStat(id, percent);
+          upload_manager_->StartUpload(part.upload);
+        } else if (finished && !paused) {
+          emit sigInitStat(id, 100);
+        }
+      } else {
+        StartUploadInfoTask(id);
+        emit sigInitStat(id, UploadPercent(part.upload));
+        LOG(WARNING) << QString::fromStdWString(part.upload.filepath).toStdString()
+                     << " file_path is empty!";
+      }
+    }
+  }
+}
+
+void UiMainWindow::sltStartItem(qint64 part_id) {
+  videoInfo part = store_->GetVideoInfo(part_id);
+  if (part.upload.id == -1) return;
+  const ugcInfo archive = store_->GetUgcInfo(part.tree_id);
+  if (part.upload.filename.empty() || part.upload.upload_url.empty()) {
+    StartUploadInfoTask(part_id);
+    part.upload.paused = false;
+    store_->UpdateVideoInfo(part_id, part);
+    emit sigInitStat(part_id, UploadPercent(part.upload));
+  } else if (archive.aid > 0 && part.upload.finished) {
+    StartTask<AddPartToExistAvTask>(MessageHandle(), archive.aid, part_id);
+  } else {
+    part.upload.paused = false;
+    store_->UpdateVideoInfo(part_id, part);
+    emit sigInitStat(part_id, UploadPercent(part.upload));
+    upload_manager_->ContinueUpload(part_id);
+  }
+}
+
+void UiMainWindow::sltPauseItem(qint64 part_id) {
+  videoInfo part = store_->GetVideoInfo(part_id);
+  if (part.upload.id == -1) return;
+  part.upload.paused = true;
+  store_->UpdateVideoInfo(part_id, part);
+  upload_manager_->PauseUpload(part_id);
+}
+
+void UiMainWindow::sltStartAll() {
+  LOG(INFO) << "start all";
+  for (const auto& entry : store_->GetAllVideoInfo())
+    if (entry.second.upload.paused) sltStartItem(entry.first);
+}
+
+void UiMainWindow::sltPauseAll() {
+  LOG(INFO) << "pause all";
+  for (auto entry : store_->GetAllVideoInfo()) {
+    videoInfo& part = entry.second;
+    if (part.upload.paused || part.upload.finished) continue;
+    part.upload.paused = true;
+    store_->UpdateVideoInfo(entry.first, part);
+    upload_manager_->PauseUpload(entry.first);
+  }
+}
+
+void UiMainWindow::sltUpdateProgress(uploadInfo record, int percent, QString text, bool failed,
+                                     QString remaining) {
+  emit sigUpdatePartInfo(record.id, percent, text, failed, remaining);
+  videoInfo part = store_->GetVideoInfo(record.id);
+  if (part.upload.id == -1) return;  // deleted meanwhile
+  part.upload = record;
+  store_->UpdateVideoInfo(record.id, part);
+  if (!record.finished) return;
+
+  LOG(INFO) << "video upload finish";
+  Report("uploadtool_pop_video_finish_show");
+  const ugcInfo archive = store_->GetUgcInfo(part.tree_id);
+  if (Profile::GetInstance()->GetViewData().remind_with_uploaded) {
+    auto* notice = new UiNoticeDialog(1, this);
+    notice->SetTexts(QString::fromStdString(part.eptitle), tr("upload success"),
+                     tr("edit video information"));
+    notice->SetArchiveId(archive.id);
+    if (archive.IsComplete()) notice->HideEditButton();
+    connect(notice, &UiNoticeDialog::sigEditButtonClicked, this, &UiMainWindow::sigEditArchive);
+    notice->ShowStacked();
+  }
+  if (archive.aid <= 0) {
+    if (store_->IsUgcUploadFinished(archive.id) && archive.IsComplete()) CommitArchive(archive.id);
+  } else {
+    StartTask<AddPartToExistAvTask>(MessageHandle(), archive.aid, record.id);
+  }
+}
+
+bool UiMainWindow::IsInFlight(qint64 archive_id, InFlightKind kind) const {
+  for (const auto& entry : in_flight_)
+    if (entry.second.archive_id == archive_id && entry.second.kind == kind) return true;
+  return false;
+}
+
+bool UiMainWindow::IsCommitInFlight(qint64 archive_id) const {
+  return IsInFlight(archive_id, InFlightKind::kCommit) ||
+         IsInFlight(archive_id, InFlightKind::kOrder);
+}
+
+void UiMainWindow::StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id,
+                               InFlightKind kind) {
+  in_flight_[task.get()] = InFlight{archive_id, kind};
+  task->Init();
+}
+
+void UiMainWindow::ClearInFlight(LPARAM task) {
+  in_flight_.erase(reinterpret_cast<const Task*>(task));
+}
+
+void UiMainWindow::CommitArchive(qint64 archive_id) {
+  if (IsInFlight(archive_id, InFlightKind::kCommit)) {
+    LOG(INFO) << "commit of archive " << archive_id << " already on its way";
+    return;
+  }
+  const ugcInfo archive = store_->GetUgcInfo(archive_id);
+  const submitInfo submission(archive, store_->GetVideosJson(archive_id));
+  StartMarked(std::make_shared<CommitVideoTask>(MessageHandle(), submission), archive_id,
+              InFlightKind::kCommit);
+}
+
+void UiMainWindow::SendPartOrder(qint64 archive_id) {
+  if (IsInFlight(archive_id, InFlightKind::kOrder)) {
+    LOG(INFO) << "part order of archive " << archive_id << " already on its way";
+    return;
+  }
+  StartMarked(std::make_shared<ModifyVideoIndexTask>(MessageHandle(), archive_id), archive_id,
+              InFlightKind::kOrder);
+}
+
+void UiMainWindow::ModifyArchive(qint64 archive_id) {
+  const ugcInfo archive = store_->GetUgcInfo(archive_id);
+  if (IsInFlight(archive_id, InFlightKind::kEdit)) {
+    LOG(INFO) << "edit of archive " << archive_id << " already on its way";
+  } else {
+    StartMarked(std::make_shared<ModifyVideoTask>(MessageHandle(), archive.aid,
+                                                  submitInfo(archive, std::string())),
+                archive_id, InFlightKind::kEdit);
+  }
+  if (store_->IsUgcUploadFinished(archive_id)) SendPartOrder(archive_id);
+}
+
+void UiMainWindow::sltSubmit(qint64 archive_id) {
+  const ugcInfo archive = store_->GetUgcInfo(archive_id);
+  if (!archive.IsComplete()) return;
+  if (archive.aid <= 0) {
+    upload_manager_->StoreData();
+    if (store_->GetVideosOfUgc(archive_id).empty()) {
+      ShowConfirm(tr("Pls add a video to this archive"));
+    } else if (store_->IsUgcUploadFinished(archive_id)) {
+      CommitArchive(archive_id);
+    } else {
+      ShowConfirm(tr("Pls wait for all videos uploading complete"));
+    }
+    return;
+  }
+  ModifyArchive(archive_id);
+}
+
+void UiMainWindow::sltSubmit(ugcInfo archive) {
+  StartTask<ModifyVideoTask>(MessageHandle(), archive.aid, submitInfo(archive, std::string()));
 }

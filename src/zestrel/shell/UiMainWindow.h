@@ -1,9 +1,45 @@
-// The client's main window.
+// The client's one top-level window and the hub of its user interface: it
+// owns the upload engine, holds the title bar, the navigation, the function
+// bar and the pages (empty page, uploading page, submitted page), keeps an
+// icon in the notification area, starts the first requests, receives the
+// completion messages of most request tasks and answers the signals of the
+// pages, the editor and the upload engine.
+//
+// While LoggedOutFlag is set no user is logged in: the window stays on the
+// empty page and asks for a login first.
 #pragma once
 
+#include <QString>
+#include <QSystemTrayIcon>
 #include <QWidget>
+#include <QtGlobal>
 
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/ugcInfo.h"
+#include "foundation/uploadInfo.h"
+#include "foundation/videoInfo.h"
 #include "platform/MessageReceiver.h"
+
+class ArchiveStore;
+class MonitorArchiveStateTask;
+class QStackedLayout;
+class QVBoxLayout;
+class Task;
+class UiFunctionWidget;
+class UiLoginDialog;
+class UiNavigationWidget;
+class UiNoVideoWidget;
+class UiSystemTray;
+class UiTitleBar;
+class UiUploadedPanel;
+class UiUploadingPanel;
+class VideoUploadManager;
+struct updateInfo;
 
 class UiMainWindow : public QWidget, public MessageReceiver {
   Q_OBJECT
@@ -13,6 +49,162 @@ class UiMainWindow : public QWidget, public MessageReceiver {
 
   bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 
+  // The number of stored parts whose upload has not finished.
+  int CountUnfinishedUploads();
+  // Extension, size and duplicate checks of a chosen file for the archive
+  // (-1: a new archive); shows why a file is refused.
+  bool CheckVideoFile(const QString& path, qint64 archive_id);
+  // Whether a part of the list has the file's title and size (and says so).
+  bool IsDuplicateVideo(const QString& path, const std::vector<videoInfo>& parts);
+  // Rebuilds the uploading page and the engine's records from the database
+  // of the user now logged in and starts the unfinished uploads.
+  void ReloadUploads();
+
+  // A commit or part order of the archive is on its way: no other commit
+  // path sends it again until its result has arrived.
+  bool IsCommitInFlight(qint64 archive_id) const;
+  // The save-and-quit path has begun.
+  bool IsExiting() const { return exiting_; }
+
+  UiTitleBar* TitleBar() const { return title_bar_; }
+  UiNavigationWidget* Navigation() const { return navigation_; }
+  UiFunctionWidget* FunctionBar() const { return function_bar_; }
+  UiNoVideoWidget* EmptyPage() const { return empty_page_; }
+  UiUploadingPanel* UploadingPanel() const { return uploading_panel_; }
+  UiUploadedPanel* UploadedPanel() const { return uploaded_panel_; }
+  UiSystemTray* Tray() const { return tray_; }
+  UiLoginDialog* LoginDialog() const { return login_dialog_; }
+  QWidget* CurrentPage() const;
+  MonitorArchiveStateTask* StateMonitor() const { return state_monitor_.get(); }
+  VideoUploadManager* UploadManager() const { return upload_manager_.get(); }
+  int ArchivesLeft() const { return archives_left_; }
+
+  // The file's name without folders and final extension.
+  static QString GetFileTitle(const QString& path);
+  // The file's size in bytes; 0 when it cannot be read.
+  static qint64 QueryFileSize(const QString& path);
+  // Percent of a part's upload, truncated; 0 for a file of size 0.
+  static int UploadPercent(const uploadInfo& upload);
+  // The archive is on the server (a positive aid) and has been submitted.
+  static bool IsUgcSubmitted(const ugcInfo& info);
+
+ signals:
+  void sigCloseEvent();
+  void sigAddPartACK(qint64 archive_id, videoInfo part);
+  void sigUpdatePartInfo(qint64 id, int percent, QString text, bool failed, QString remaining);
+  void sigInitStat(qint64 id, int percent);
+  void sigDelArchiveACK(qint64 archive_id);
+  void sigLogin();
+  void sigEditArchive(qint64 archive_id);
+  void sigDelItem(qint64 part_id);
+  void sigReload();
+  void sigRefrashUploaded();
+  void sigConformAutoSubmit();
+
  public slots:
+  void sltSelectFile();
+  void sltCreateNewArchive(QString filename);
+  void sltAddPartToArchive(qint64 id, QString filename);
+  void sltUpdateProgress(uploadInfo record, int percent, QString text, bool failed,
+                         QString remaining);
+  void sltAddPartFromUploaded(int aid, QString filename);
+  void sltLogin();
+  void sltLoginSuccess();
+  void sltLogout();
+  void sltUpdate();
+  void sltExit();
+  void sltDoExit();
+  void sltAbandonExit();
+  void sltSavedToDB();
   void sltShowMain();
+  void sltTrayToMain(QSystemTrayIcon::ActivationReason reason);
+  void sltSwitchPanel(int index);
+  void sltShowSetting();
+  void sltShowAdvice();
+  void sltDelArchive(qint64 archive_id, int rows_left);
+  void sltStartItem(qint64 part_id);
+  void sltPauseItem(qint64 part_id);
+  void sltDeleteItem(qint64 part_id);
+  void sltSubmit(qint64 archive_id);
+  void sltSearchUpdatedFunction(QString keyword);
+  void sltChangeVideo(QString path, qint64 part_id);
+  void sltChangeVideoFromUploaded(QString path, videoInfo part);
+  void sltSubmit(ugcInfo archive);
+  void sltStartAll();
+  void sltPauseAll();
+  void sltTaskNum(int index);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildUi();
+  void BuildTitleBar();
+  void BuildBody();
+  void ConnectEmptyPage();
+  void StartFirstRequests();
+
+  // Shows the empty page or the uploading page with "all start" and "all
+  // pause" off or on.
+  void ShowEmptyPage();
+  void ShowUploadingPage();
+  // Shows, restores and raises the window.
+  void BringToFront();
+
+  void OnAddPartResult(int code, const std::string& message, qint64 part_id);
+  void OnCommitResult(int code, qint64 archive_id, const std::string& message,
+                      const std::string& aid_text);
+  void OnUploadInfoResult(qint64 part_id, const std::string& upload_url,
+                          const std::string& file_name);
+  void OnVideoIndexResult(int code, const std::string& message, qint64 archive_id);
+  void OnModifyResult(int code, const std::string& message, const std::string& title);
+  void OnRenewTokenResult(int code);
+  void OnUpdateInfoResult(const updateInfo& info);
+  void OnArchiveStateResult(const std::string& title, bool passed);
+
+  enum class InFlightKind { kCommit, kEdit, kOrder };
+  struct InFlight {
+    qint64 archive_id;
+    InFlightKind kind;
+  };
+  bool IsInFlight(qint64 archive_id, InFlightKind kind) const;
+  // Starts the task and marks its archive until the completion message.
+  void StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id, InFlightKind kind);
+  void ClearInFlight(LPARAM task);
+  // Commit of a never-committed archive; nothing while one is on its way.
+  void CommitArchive(qint64 archive_id);
+  // The part order of a local copy of a submitted archive; nothing while
+  // one is on its way.
+  void SendPartOrder(qint64 archive_id);
+  // Edit of a local copy of a submitted archive, and its part order when
+  // every part has finished.
+  void ModifyArchive(qint64 archive_id);
+
+  void ShowConfirm(const QString& text);
+  void ShowNotice(int kind, const QString& title, const QString& text);
+  void ShowExitWarning(bool unfinished_uploads);
+  void StartUploadInfoTask(qint64 part_id);
+  void AutoShutdown();
+
+  QVBoxLayout* main_layout_ = nullptr;
+  QStackedLayout* page_stack_ = nullptr;
+  UiTitleBar* title_bar_ = nullptr;
+  UiNavigationWidget* navigation_ = nullptr;
+  UiFunctionWidget* function_bar_ = nullptr;
+  UiNoVideoWidget* empty_page_ = nullptr;
+  UiUploadingPanel* uploading_panel_ = nullptr;
+  UiUploadedPanel* uploaded_panel_ = nullptr;
+  UiSystemTray* tray_ = nullptr;
+  UiLoginDialog* login_dialog_ = nullptr;
+  int archives_left_ = 0;
+  ArchiveStore* store_ = nullptr;
+  std::shared_ptr<VideoUploadManager> upload_manager_;
+  std::shared_ptr<MonitorArchiveStateTask> state_monitor_;
+
+  // Commit, edit and part-order tasks on their way, by task, with the local
+  // archive each one is for.
+  std::map<const Task*, InFlight> in_flight_;
+  bool exiting_ = false;
+  bool power_off_after_save_ = false;
 };

@@ -1,0 +1,123 @@
+#include "MainWindowEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <chrono>
+#include <ctime>
+
+#include "fakesite/FakeAccountRoutes.h"
+#include "foundation/ArchiveStore.h"
+#include "foundation/DBHelper.h"
+#include "foundation/LoggedOutFlag.h"
+#include "foundation/Profile.h"
+#include "platform/Singleton.h"
+#include "server/MonitorArchiveStateTask.h"
+#include "server/Task.h"
+#include "server/VideoUploadManager.h"
+#include "shell/UiConfirmDialog.h"
+#include "shell/UiMainWindow.h"
+#include "shell/UiNoticeDialog.h"
+
+void MainWindowTest::SetUp() {
+  home_ = std::make_unique<testutil::ScopedDataHome>();
+  site_ = std::make_unique<FakeSite>();
+  settings_ = std::make_unique<testutil::ScopedSiteSettings>(*site_);
+  LoggedOutFlag = true;
+  UiNoticeDialog::SetCloseDelayForTesting(600000);  // cards stay until a test closes them
+}
+
+void MainWindowTest::TearDown() {
+  if (window_) {
+    CloseDialogs();
+    // Stop the uploads before the window goes, as a logout does.
+    window_->UploadManager()->Logout();
+    window_.reset();
+  }
+  EXPECT_TRUE(WaitForTasks());
+  UiNoticeDialog::SetCloseDelayForTesting(-1);
+  LoggedOutFlag = true;
+  settings_.reset();
+  site_.reset();
+  Singleton<ArchiveStore>::Destroy();
+  Singleton<DBHelper>::Destroy();
+  Singleton<Profile>::Destroy();
+  home_.reset();
+}
+
+UiMainWindow* MainWindowTest::Window() {
+  if (!window_) {
+    window_ = std::make_unique<UiMainWindow>();
+    // The monitor polls for as long as the window lives; tests that wait for
+    // every task end it at once.
+    if (quit_monitor_) window_->StateMonitor()->Quit();
+  }
+  return window_.get();
+}
+
+void MainWindowTest::StoreAccount() {
+  access_key_ = FakeAccounts::IssueKey(*site_, FakeAccounts::kDemoMid);
+  Profile::GetInstance()->SetCurrentUser(FakeAccounts::kDemoName, FakeAccounts::kDemoMid,
+                                         static_cast<int>(std::time(nullptr)) + 86400, access_key_,
+                                         true);
+}
+
+void MainWindowTest::LogIn() {
+  StoreAccount();
+  LoggedOutFlag = false;
+  Window()->sltLoginSuccess();
+}
+
+QString MainWindowTest::MakeVideo(const QString& name, qint64 size) {
+  const QString path = home_->Home() + QStringLiteral("/videos/") + name;
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  if (size > 0 && size <= 4 * 1048576) {
+    QByteArray bytes(static_cast<int>(size), 'v');
+    file.write(bytes);
+  } else {
+    file.resize(size);
+  }
+  return path;
+}
+
+QStringList MainWindowTest::ConfirmTexts() const {
+  QStringList texts;
+  if (!window_) return texts;
+  for (UiConfirmDialog* dialog : window_->findChildren<UiConfirmDialog*>())
+    if (dialog->isVisible()) texts << dialog->MessageLabel()->text();
+  return texts;
+}
+
+namespace {
+// Notice cards are windows of their own, without a parent.
+std::vector<UiNoticeDialog*> NoticeCards() {
+  std::vector<UiNoticeDialog*> cards;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* card = qobject_cast<UiNoticeDialog*>(widget)) cards.push_back(card);
+  return cards;
+}
+}  // namespace
+
+QStringList MainWindowTest::NoticeTexts() const {
+  QStringList texts;
+  for (UiNoticeDialog* notice : NoticeCards())
+    texts << notice->TitleLabel()->text() + QLatin1Char('|') + notice->MessageLabel()->text();
+  return texts;
+}
+
+void MainWindowTest::CloseDialogs() {
+  for (UiConfirmDialog* dialog : window_->findChildren<UiConfirmDialog*>()) delete dialog;
+  for (UiNoticeDialog* notice : NoticeCards()) delete notice;
+}
+
+bool MainWindowTest::WaitForTasks() const {
+  // A window holds its state monitor for as long as it lives.
+  const int kept = window_ ? 1 : 0;
+  return testutil::WaitUntil([kept] { return Task::LiveTaskCount() <= kept; },
+                             std::chrono::seconds(30));
+}

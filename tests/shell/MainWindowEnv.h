@@ -1,0 +1,51 @@
+// Shared set-up of the main-window tests: a data folder of their own, the
+// stand-in site the settings point at, the demo account with a key the site
+// knows, and helpers to make video files and read what the window shows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+#include "fakesite/FakeSite.h"
+#include "support/FakeSiteClient.h"
+#include "support/TestUtil.h"
+
+class UiMainWindow;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The window under test (made once per test). Its state monitor is ended
+  // at once unless quit_monitor_ is cleared first.
+  UiMainWindow* Window();
+  // Makes the demo account current with a key the site knows (automatic
+  // login on), without telling the window.
+  void StoreAccount();
+  // StoreAccount, clears LoggedOutFlag and runs the window's login success.
+  void LogIn();
+  // A file of that size in the test's folder; sparse when large.
+  QString MakeVideo(const QString& name, qint64 size);
+  // Texts of the message boxes and notice cards the window shows now.
+  QStringList ConfirmTexts() const;
+  QStringList NoticeTexts() const;
+  // Closes every message box and notice card.
+  void CloseDialogs();
+  // Requests the site received on a path.
+  int Count(const std::string& path) const { return static_cast<int>(site_->RequestsTo(path).size()); }
+  // Waits until no request task is left but the window's state monitor.
+  bool WaitForTasks() const;
+
+  std::unique_ptr<testutil::ScopedDataHome> home_;
+  std::unique_ptr<FakeSite> site_;
+  std::unique_ptr<testutil::ScopedSiteSettings> settings_;
+  std::unique_ptr<UiMainWindow> window_;
+  std::string access_key_;
+  bool quit_monitor_ = true;
+};

@@ -1,0 +1,390 @@
+// The main window: start-up, page switching, the completion messages it
+// handles and how it ends.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "MainWindowEnv.h"
+#include "fakesite/FakeArchiveState.h"
+#include "foundation/ArchiveStore.h"
+#include "foundation/LoggedOutFlag.h"
+#include "foundation/Profile.h"
+#include "foundation/TaskResult.h"
+#include "lists/UiFunctionWidget.h"
+#include "lists/UiSearchLineEdit.h"
+#include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadingPanel.h"
+#include "platform/PowerOff.h"
+#include "server/MonitorArchiveStateTask.h"
+#include "server/NetworkCheck.h"
+#include "server/Task.h"
+#include "server/TaskMessages.h"
+#include "server/VideoUploadManager.h"
+#include "server/updateInfo.h"
+#include "shell/UiConfirmDialog.h"
+#include "shell/UiMainWindow.h"
+#include "shell/UiNavigationItem.h"
+#include "shell/UiNavigationWidget.h"
+#include "shell/UiNoticeButton.h"
+#include "shell/UiSystemTray.h"
+#include "shell/UiTitleBar.h"
+#include "shell/UiUserLoginInfo.h"
+
+namespace {
+
+// A task that is never started: the window only stops it.
+class ProbeTask : public Task {
+ public:
+  ProbeTask() : Task(0) {}
+
+ protected:
+  void Run() override {}
+};
+
+QString Zh(const char* text) { return QString::fromUtf8(text); }
+
+TEST_F(MainWindowTest, StartsLoggedOutOnTheEmptyPage) {
+  UiMainWindow* window = Window();
+  EXPECT_EQ(window->size(), QSize(1030, 706));
+  EXPECT_EQ(window->TitleBar()->size(), QSize(1020, 60));
+  EXPECT_EQ(window->Navigation()->size(), QSize(170, 641));
+  EXPECT_EQ(window->FunctionBar()->size(), QSize(850, 50));
+  EXPECT_EQ(window->CurrentPage(), reinterpret_cast<QWidget*>(window->EmptyPage()));
+  EXPECT_FALSE(window->FunctionBar()->StartAllButton()->isEnabled());
+  EXPECT_FALSE(window->FunctionBar()->PauseAllButton()->isEnabled());
+  // Shown where the desktop has a notification area (never offscreen).
+  EXPECT_EQ(window->Tray()->isVisible(), UiSystemTray::IsAvailable());
+  ASSERT_NE(window->StateMonitor(), nullptr);
+}
+
+TEST_F(MainWindowTest, StartupRequestsOnlyWithTheNetwork) {
+  StoreAccount();
+  NetworkCheck::SetHandlerForTesting([] { return true; });
+  UiMainWindow* window = Window();
+  NetworkCheck::SetHandlerForTesting([] { return false; });
+  // The renewal logs the stored account in and restores its (empty) uploads.
+  ASSERT_TRUE(testutil::WaitUntil([&] { return !LoggedOutFlag && Count("/api/myinfo") == 1; }));
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(Count("/api/login/renewToken"), 1);
+  EXPECT_EQ(Count("/api/archive/typelist"), 1);
+  EXPECT_EQ(Count("/api/archive/missionlist"), 1);
+  EXPECT_EQ(Count("/x/web-show/notice"), 1);
+  EXPECT_EQ(Count("/winclient/uploader/lastest/config.txt"), 1);
+  EXPECT_EQ(Count("/api/atp/all"), 1);  // after the renewal, with the account info
+  EXPECT_TRUE(window->TitleBar()->UserButton()->isVisibleTo(window));
+  EXPECT_FALSE(ArchiveStore::GetInstance()->GetPartionList().empty());
+}
+
+TEST_F(MainWindowTest, NoNetworkNoRequestsButTheMonitorRuns) {
+  StoreAccount();
+  quit_monitor_ = false;
+  UiMainWindow* window = Window();
+  window->StateMonitor()->SetPollInterval(std::chrono::milliseconds(5));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return window->StateMonitor()->PassCount() >= 2; }));
+  window->StateMonitor()->Quit();
+  ASSERT_TRUE(WaitForTasks());
+  for (const FakeRequest& request : site_->Requests())
+    EXPECT_NE(request.path.rfind("/api", 0), 0u) << request.path;  // none of the first requests
+  EXPECT_EQ(Count("/winclient/uploader/lastest/config.txt"), 0);
+  EXPECT_TRUE(LoggedOutFlag);
+  EXPECT_EQ(window->CurrentPage(), reinterpret_cast<QWidget*>(window->EmptyPage()));
+}
+
+TEST_F(MainWindowTest, SwitchPanelTable) {
+  UiMainWindow* window = Window();
+  UiFunctionWidget* bar = window->FunctionBar();
+  QWidget* empty = reinterpret_cast<QWidget*>(window->EmptyPage());
+  QWidget* uploading = reinterpret_cast<QWidget*>(window->UploadingPanel());
+  QWidget* uploaded = reinterpret_cast<QWidget*>(window->UploadedPanel());
+  int refreshes = 0;
+  QObject::connect(window, &UiMainWindow::sigRefrashUploaded, [&] { ++refreshes; });
+  auto mode = [&] {
+    if (bar->RefreshButton()->isVisibleTo(bar)) return 1;
+    if (bar->BackButton()->isVisibleTo(bar)) return 2;
+    return 0;
+  };
+
+  // Logged out: always the empty page.
+  for (int index : {0, 1, 2, 3, 7}) {
+    window->sltSwitchPanel(index);
+    EXPECT_EQ(window->CurrentPage(), empty) << index;
+    EXPECT_FALSE(bar->StartAllButton()->isEnabled());
+  }
+  EXPECT_EQ(refreshes, 0);
+
+  LogIn();
+  window->sltSwitchPanel(0);  // no rows
+  EXPECT_EQ(window->CurrentPage(), empty);
+  EXPECT_FALSE(bar->StartAllButton()->isEnabled());
+  EXPECT_EQ(mode(), 0);
+
+  window->sltCreateNewArchive(MakeVideo("first.mp4", 1000));
+  window->sltSwitchPanel(0);  // a row
+  EXPECT_EQ(window->CurrentPage(), uploading);
+  EXPECT_TRUE(bar->StartAllButton()->isEnabled());
+  EXPECT_TRUE(bar->PauseAllButton()->isEnabled());
+
+  window->sltSwitchPanel(1);  // the list
+  EXPECT_EQ(window->CurrentPage(), uploaded);
+  EXPECT_EQ(mode(), 1);
+  EXPECT_EQ(refreshes, 1);
+
+  window->UploadedPanel()->ShowView(1);  // the details shown
+  window->sltSwitchPanel(1);
+  EXPECT_TRUE(window->UploadedPanel()->IsDetailShown());
+  EXPECT_EQ(mode(), 2);
+  EXPECT_EQ(refreshes, 1);
+
+  window->sltSwitchPanel(0);
+  window->sltSwitchPanel(2);
+  EXPECT_EQ(window->CurrentPage(), uploaded);
+  EXPECT_EQ(mode(), 2);
+
+  window->sltSwitchPanel(3);  // the list from its start, reloaded
+  EXPECT_FALSE(window->UploadedPanel()->IsDetailShown());
+  EXPECT_EQ(window->CurrentPage(), uploaded);
+  EXPECT_EQ(mode(), 1);
+  EXPECT_EQ(refreshes, 2);
+
+  window->sltSwitchPanel(9);  // other values: the bar only
+  EXPECT_EQ(window->CurrentPage(), uploaded);
+  EXPECT_EQ(mode(), 1);
+}
+
+// Completion messages: effect, and the task stopped (but the monitor's).
+TEST_F(MainWindowTest, CompletionMessageDispatch) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  UiMainWindow* window = Window();
+  CloseDialogs();
+  std::vector<std::string> notices = {"one notice"};
+  std::vector<std::string> links = {"http://example.com/n"};
+  std::vector<partionInfo> partitions(1);
+  partitions[0].id = 77;
+  partitions[0].name = "games";
+  const std::string title = "reviewed";
+
+  struct Case {
+    const char* name;
+    UINT message;
+    bool with_result;
+    int code;
+    bool stopped;
+    std::function<void()> fill;
+    std::function<void()> check;
+  };
+  TaskResult result;
+  const Case cases[] = {
+      {"notice", WM_TASK_GET_NOTICE, true, 5, true,
+       [&] {
+         result.notices = &notices;
+         result.links = &links;
+       },
+       [&] { EXPECT_TRUE(window->TitleBar()->NoticeButton()->isVisibleTo(window)); }},
+      {"notice without result", WM_TASK_GET_NOTICE, false, 0, true, nullptr, nullptr},
+      {"partitions", WM_TASK_GET_PARTION, true, 0, true, [&] { result.partitions = &partitions; },
+       [&] { EXPECT_EQ(ArchiveStore::GetInstance()->GetPartionList().size(), 1u); }},
+      {"partitions refused", WM_TASK_GET_PARTION, true, -1, true,
+       [&] { result.partitions = &partitions; }, nullptr},
+      {"user info", WM_TASK_GET_USER_INFO, true, 0, true, [&] { result.user_name = "demo user"; },
+       [&] {
+         EXPECT_TRUE(window->TitleBar()->UserButton()->isVisibleTo(window));
+         EXPECT_EQ(window->TitleBar()->UserButton()->NameLabel()->text(), QStringLiteral("demo user"));
+       }},
+      {"commit without result", WM_TASK_COMMIT_VIDEO, false, 0, true, nullptr,
+       [&] { EXPECT_TRUE(ConfirmTexts().isEmpty()); }},
+      {"commit refused", WM_TASK_COMMIT_VIDEO, true, 21001, true, [&] { result.id = 5; },
+       [&] { EXPECT_EQ(ConfirmTexts(), QStringList{Zh("上传失败")}); }},
+      {"edit refused", WM_TASK_MODIFY_VIDEO, true, 3, true,
+       [&] { result.message = "title too long"; },
+       [&] { EXPECT_EQ(ConfirmTexts(), QStringList{QStringLiteral("title too long")}); }},
+      {"order refused", WM_TASK_MODIFY_VIDEO_INDEX, true, 3, true, nullptr,
+       [&] { EXPECT_EQ(ConfirmTexts(), QStringList{Zh("调整视频顺序失败")}); }},
+      {"edit accepted", WM_TASK_MODIFY_VIDEO, true, 0, true, [&] { result.title = "my archive"; },
+       [&] { EXPECT_TRUE(NoticeTexts().join(' ').contains(QStringLiteral("my archive"))); }},
+      {"records posted", WM_TASK_POST_RECORDS, false, 0, true, nullptr, nullptr},
+      {"part stored", WM_TASK_STORE_ARCHIVE_INFO, false, 0, true, nullptr, nullptr},
+      {"log uploaded", WM_TASK_UPLOAD_LOG_FILE, false, 0, true, nullptr, nullptr},
+      {"feedback", WM_TASK_FEEDBACK_ADD, false, 0, true, nullptr, nullptr},
+      {"templates", WM_TASK_GET_USER_TEMPLATE, true, 0, true,
+       [&] { result.templates.resize(2); },
+       [&] { EXPECT_EQ(ArchiveStore::GetInstance()->GetTemplateList().size(), 2u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    result = TaskResult();
+    result.code = c.code;
+    if (c.fill) c.fill();
+    auto task = std::make_shared<ProbeTask>();
+    LRESULT answer = 0;
+    EXPECT_TRUE(window->HandleWindowMessage(
+        c.message, c.with_result ? reinterpret_cast<WPARAM>(&result) : 0,
+        reinterpret_cast<LPARAM>(task.get()), &answer));
+    EXPECT_EQ(task->StopRequested(), c.stopped);
+    if (c.check) c.check();
+    CloseDialogs();
+  }
+
+  // The monitor's title: a pop-up, and the monitor keeps running.
+  LRESULT answer = 0;
+  EXPECT_TRUE(window->HandleWindowMessage(WM_TASK_MONITOR_ARCHIVE_STATE,
+                                          reinterpret_cast<WPARAM>(&title), 0, &answer));
+  EXPECT_TRUE(NoticeTexts().join(' ').contains(QStringLiteral("check failed")));
+  CloseDialogs();
+  EXPECT_TRUE(window->HandleWindowMessage(WM_TASK_MONITOR_ARCHIVE_STATE,
+                                          reinterpret_cast<WPARAM>(&title), 1, &answer));
+  EXPECT_TRUE(NoticeTexts().join(' ').contains(QStringLiteral("check success")));
+  CloseDialogs();
+
+  // Messages addressed to other windows fall through and are not stopped.
+  auto other = std::make_shared<ProbeTask>();
+  EXPECT_FALSE(window->HandleWindowMessage(WM_TASK_LOGIN, 0, reinterpret_cast<LPARAM>(other.get()),
+                                           &answer));
+  EXPECT_FALSE(other->StopRequested());
+}
+
+TEST_F(MainWindowTest, FailedAccountInfoShowsNoUser) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  UiMainWindow* window = Window();
+  window->TitleBar()->sltLogout();
+  TaskResult failed;  // no name: the request failed
+  LRESULT answer = 0;
+  window->HandleWindowMessage(WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&failed), 0, &answer);
+  EXPECT_FALSE(window->TitleBar()->UserButton()->isVisibleTo(window));
+  EXPECT_TRUE(window->TitleBar()->LoginButton()->isVisibleTo(window));
+}
+
+TEST_F(MainWindowTest, RenewalAfterALoginIsIgnored) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  UiMainWindow* window = Window();
+  window->sltCreateNewArchive(MakeVideo("one.mp4", 500));
+  ASSERT_TRUE(WaitForTasks());
+  const int rows = window->UploadingPanel()->GetArchiveCount();
+  LRESULT answer = 0;
+  window->HandleWindowMessage(WM_TASK_RENEW_TOKEN, 0, 0, &answer);  // code 0, late
+  EXPECT_FALSE(LoggedOutFlag);
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), rows);
+  window->HandleWindowMessage(WM_TASK_RENEW_TOKEN, 100, 0, &answer);
+  EXPECT_FALSE(LoggedOutFlag);  // the user logged in by hand stays
+  // Restoring twice lists each archive once.
+  window->ReloadUploads();
+  window->ReloadUploads();
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), rows);
+}
+
+TEST_F(MainWindowTest, RenewalResultsWhileLoggedOut) {
+  UiMainWindow* window = Window();
+  LRESULT answer = 0;
+  window->HandleWindowMessage(WM_TASK_RENEW_TOKEN, 100, 0, &answer);
+  EXPECT_TRUE(LoggedOutFlag);
+  EXPECT_FALSE(window->Navigation()->UploadedItem()->isEnabled());
+  StoreAccount();
+  window->HandleWindowMessage(WM_TASK_RENEW_TOKEN, 0, 0, &answer);
+  EXPECT_FALSE(LoggedOutFlag);
+  EXPECT_TRUE(window->Navigation()->UploadedItem()->isEnabled());
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Count("/api/myinfo") == 1 && Count("/api/atp/all") == 1; }));
+}
+
+TEST_F(MainWindowTest, UpdateResults) {
+  UiMainWindow* window = Window();
+  struct Case {
+    const char* name;
+    bool startup;
+    bool failed;
+    bool list_read;
+    const char* version;
+    bool remind;
+    const char* confirm;  // nullptr: none
+    bool dialog;
+  } const cases[] = {
+      {"manual, failed", false, true, false, "", true, "net error, get update info failed", false},
+      {"startup, failed", true, true, false, "", true, nullptr, false},
+      {"manual, nothing newer", false, false, false, "1.0.0.0", true, "no new version", false},
+      {"startup, nothing newer", true, false, false, "1.0.0.0", true, nullptr, false},
+      {"manual, newer still downloading", false, false, false, "9.9.9.9", true,
+       "new version is downloading, pls check again later", false},
+      {"manual, newer ready", false, false, true, "9.9.9.9", false, nullptr, true},
+      {"startup, newer ready, reminder off", true, false, true, "9.9.9.9", false, nullptr, false},
+      {"startup, newer ready, reminder on", true, false, true, "9.9.9.9", true, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileViewData view = Profile::GetInstance()->GetViewData();
+    view.remind_update = c.remind;
+    Profile::GetInstance()->SetViewData(view);
+    updateInfo info;
+    info.startup = c.startup;
+    info.failed = c.failed;
+    info.list_read = c.list_read;
+    info.version = c.version;
+    if (c.list_read) {
+      info.exeurl = "/tmp/setup.bin";
+      info.feature = {L"faster uploads"};
+    }
+    const int dialogs_before = window->findChildren<UiBaseDialog*>().size();
+    LRESULT answer = 0;
+    window->HandleWindowMessage(WM_TASK_GET_UPDATE_INFO, reinterpret_cast<WPARAM>(&info), 0, &answer);
+    EXPECT_EQ(ConfirmTexts(), c.confirm ? QStringList{QString::fromUtf8(c.confirm)} : QStringList());
+    const int dialogs = window->findChildren<UiBaseDialog*>().size() - dialogs_before -
+                        ConfirmTexts().size();
+    EXPECT_EQ(dialogs, c.dialog ? 1 : 0);
+    for (UiBaseDialog* dialog : window->findChildren<UiBaseDialog*>()) delete dialog;
+  }
+}
+
+TEST_F(MainWindowTest, SearchGoesToTheSubmittedPage) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  window->FunctionBar()->SearchBox()->SetText(QString::fromUtf8(" 猫 "));
+  window->FunctionBar()->SearchBox()->SearchButton()->click();
+  EXPECT_TRUE(window->UploadedPanel()->IsSearching());
+  EXPECT_EQ(window->UploadedPanel()->Keyword(), QString::fromUtf8(" 猫 "));
+  ASSERT_TRUE(WaitForTasks());
+  const FakeRequest search = site_->LastRequestTo("/api/search/adminSubVideo");
+  EXPECT_EQ(FakeSite::PercentDecode(search.Param("keyword")), " 猫 ");
+  EXPECT_EQ(search.Param("pagesize"), "12");
+  EXPECT_EQ(search.Param("page"), "1");
+}
+
+TEST_F(MainWindowTest, TrayMenuReachesTheWindow) {
+  UiMainWindow* window = Window();
+  ProfileViewData view = Profile::GetInstance()->GetViewData();
+  view.close_to_tray = true;
+  Profile::GetInstance()->SetViewData(view);
+  UiSystemTray::SetAvailableForTesting([] { return true; });
+  window->show();
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  window->Tray()->OpenAction()->trigger();
+  EXPECT_TRUE(window->isVisible());
+  window->Tray()->ExitAction()->trigger();  // nothing to warn about: leaves
+  UiSystemTray::SetAvailableForTesting(nullptr);
+  EXPECT_TRUE(window->IsExiting());
+  EXPECT_TRUE(testutil::WaitUntil([&] { return !window->isVisible(); }));
+}
+
+TEST_F(MainWindowTest, SecondStartShowsTheWindow) {
+  UiMainWindow* window = Window();
+  window->hide();
+  COPYDATASTRUCT data;
+  const char text[] = "showMainWindow";
+  data.lpData = text;
+  data.cbData = sizeof(text);
+  LRESULT answer = 0;
+  EXPECT_TRUE(window->HandleWindowMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), &answer));
+  EXPECT_TRUE(window->isVisible());
+  const char other[] = "other";
+  data.lpData = other;
+  EXPECT_FALSE(window->HandleWindowMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), &answer));
+  EXPECT_FALSE(window->HandleWindowMessage(WM_COPYDATA, 0, 0, &answer));
+}
+
+}  // namespace

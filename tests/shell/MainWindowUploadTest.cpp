@@ -1,0 +1,398 @@
+// The main window's files, archives and uploads: the file checks, a new
+// archive from a file, restoring stored uploads, what a finished file sets
+// off, and resuming after a logout and a login.
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "MainWindowEnv.h"
+#include "fakesite/FakeUploads.h"
+#include "foundation/ArchiveStore.h"
+#include "foundation/LoggedOutFlag.h"
+#include "foundation/Profile.h"
+#include "foundation/TaskResult.h"
+#include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadingPanel.h"
+#include "server/TaskMessages.h"
+#include "server/VideoUploadManager.h"
+#include "shell/FileChooser.h"
+#include "shell/UiLoginDialog.h"
+#include "shell/UiMainWindow.h"
+
+namespace {
+
+class MainWindowUploadTest : public MainWindowTest {
+ protected:
+  // A stored archive with the given parts (already in the database).
+  qint64 StoreArchive(bool complete, int aid = -1) {
+    ugcInfo archive;
+    archive.title = "stored archive";
+    if (complete) {
+      archive.is_conform_autoSubmit = true;
+      archive.type_id = 24;
+      archive.tag = {"one", "two"};
+      archive.description = "about it";
+      archive.copyright = 1;
+    }
+    archive.aid = aid;
+    if (aid > 0) archive.state = 0;
+    ArchiveStore::GetInstance()->AddUgcInfo(archive);
+    return archive.id;
+  }
+
+  videoInfo StorePart(qint64 archive_id, const std::string& name, int index, bool finished,
+                      bool paused = false, bool with_address = true, qint64 size = 1000,
+                      qint64 offset = 0, bool local = true) {
+    videoInfo part;
+    part.tree_id = archive_id;
+    part.eptitle = name;
+    part.index_order = index;
+    if (!local) part.state = "video_server";
+    part.upload.filepath = MakeVideo(QString::fromStdString(name) + ".mp4", size).toStdWString();
+    part.upload.filesize = size;
+    part.upload.offset = offset;
+    part.upload.finished = finished;
+    part.upload.paused = paused;
+    if (with_address) {
+      part.upload.filename = name;
+      part.upload.upload_url = FakeUploads::UrlFor(*site_, name);
+    }
+    ArchiveStore::GetInstance()->AddVideoInfo(part);
+    return part;
+  }
+
+  // Logged in with an open database but without the window's restore.
+  void OpenDatabase() {
+    StoreAccount();
+    LoggedOutFlag = false;
+    ArchiveStore::GetInstance()->Reload();
+  }
+
+  int DatabaseCount(const char* table) {
+    SQLite::Database db((home_->DataDir() + "/" + QString::number(10001) + "/ugc_info.db")
+                            .toStdString(),
+                        SQLite::OPEN_READONLY);
+    return db.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt();
+  }
+};
+
+TEST_F(MainWindowUploadTest, FileChecks) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  CloseDialogs();
+  const QString same = MakeVideo("same.mp4", 300);
+  window->sltCreateNewArchive(same);
+  const qint64 archive_id = ArchiveStore::GetInstance()->GetAllUgcInfo().begin()->first;
+  home_->Home();
+  struct Case {
+    QString path;
+    qint64 archive;
+    bool accepted;
+    const char* says;  // nullptr: nothing shown
+  } const cases[] = {
+      {QString(), -1, false, nullptr},
+      {MakeVideo("A.MP4", 10), -1, true, nullptr},
+      {MakeVideo("b.flv", 10), -1, true, nullptr},
+      {MakeVideo("a.mkv", 10), -1, false, "pls upload flv or mp4 video"},
+      {MakeVideo("mp4", 10), -1, false, "pls upload flv or mp4 video"},
+      {MakeVideo("limit.mp4", 2147483648LL), -1, true, nullptr},
+      {MakeVideo("over.mp4", 2147483649LL), -1, false, "pls do not upload video over 2G"},
+      {home_->Home() + "/missing.mp4", -1, true, nullptr},  // no size: counts as 0
+      {same, archive_id, false, "pls do not upload same video"},
+      {same, -1, true, nullptr},  // another archive
+      {MakeVideo("other/same.mp4", 300), archive_id, false, "pls do not upload same video"},
+      {MakeVideo("same.flv", 301), archive_id, true, nullptr},  // same title, other size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    EXPECT_EQ(window->CheckVideoFile(c.path, c.archive), c.accepted);
+    EXPECT_EQ(ConfirmTexts(), c.says ? QStringList{QString::fromUtf8(c.says)} : QStringList());
+    CloseDialogs();
+  }
+}
+
+TEST_F(MainWindowUploadTest, NewArchiveIsStoredListedAndUploaded) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  int initial_percent = -1;
+  QObject::connect(window, &UiMainWindow::sigInitStat,
+                   [&](qint64, int percent) { initial_percent = percent; });
+  window->sltCreateNewArchive(MakeVideo("holiday trip.mp4", 3 * 1048576 + 17));
+
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  ASSERT_EQ(store->GetAllUgcInfo().size(), 1u);
+  const ugcInfo archive = store->GetAllUgcInfo().begin()->second;
+  EXPECT_EQ(archive.title, "holiday trip");
+  EXPECT_EQ(archive.state, kLocalArchiveState);
+  const std::vector<videoInfo> parts = store->GetVideosOfUgc(archive.id);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].index_order, 1);
+  EXPECT_EQ(parts[0].eptitle, "holiday trip");
+  EXPECT_EQ(parts[0].upload.filesize, 3 * 1048576 + 17);
+  EXPECT_EQ(DatabaseCount("archive"), 1);
+  EXPECT_EQ(DatabaseCount("archive_video"), 1);
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+  EXPECT_EQ(window->CurrentPage(), reinterpret_cast<QWidget*>(window->UploadingPanel()));
+  EXPECT_EQ(initial_percent, 0);
+
+  // The address is asked for, and the file goes up in blocks.
+  ASSERT_TRUE(testutil::WaitUntil([&] { return FakeUploads::Of(*site_).CompleteFiles() == 1; }));
+  EXPECT_EQ(Count("/get_vupload_url"), 1);
+  ASSERT_TRUE(testutil::WaitUntil(
+      [&] { return store->GetVideoInfo(parts[0].upload.id).upload.finished; }));
+  EXPECT_EQ(Count("/api/archive/add"), 0);  // not filled in: nothing committed
+}
+
+TEST_F(MainWindowUploadTest, EmptyPathsStoreNothing) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  window->sltSelectFile();  // the file dialog is cancelled
+  EXPECT_TRUE(ArchiveStore::GetInstance()->GetAllUgcInfo().empty());
+  window->sltCreateNewArchive(MakeVideo("kept.mp4", 100));
+  const videoInfo part = ArchiveStore::GetInstance()->GetAllVideoInfo().begin()->second;
+  window->sltAddPartToArchive(part.tree_id, QString());
+  window->sltChangeVideo(QString(), part.upload.id);
+  window->sltAddPartFromUploaded(77, QString());
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetAllVideoInfo().size(), 1u);
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(part.upload.id).eptitle, "kept");
+  EXPECT_TRUE(ConfirmTexts().isEmpty());
+}
+
+TEST_F(MainWindowUploadTest, PercentOfAnEmptyFile) {
+  struct Case {
+    qint64 size, offset;
+    bool finished;
+    int percent;
+  } const cases[] = {{0, 0, false, 0}, {0, 0, true, 100}, {200, 50, false, 25},
+                     {3, 2, false, 66}, {100, 150, false, 100}};
+  for (const Case& c : cases) {
+    uploadInfo upload;
+    upload.filesize = c.size;
+    upload.offset = c.offset;
+    upload.finished = c.finished;
+    EXPECT_EQ(UiMainWindow::UploadPercent(upload), c.percent) << c.size << " " << c.offset;
+  }
+}
+
+TEST_F(MainWindowUploadTest, AddressForADeletedPartStartsNothing) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  TaskResult late;
+  late.id = 4711;  // no such part
+  late.upload_url = FakeUploads::UrlFor(*site_, "late");
+  late.file_name = "late";
+  LRESULT answer = 0;
+  window->HandleWindowMessage(WM_TASK_GET_VIDEO_UPLOAD_INFO, reinterpret_cast<WPARAM>(&late), 0,
+                              &answer);
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_TRUE(FakeUploads::Of(*site_).Attempts().empty());
+  EXPECT_TRUE(ArchiveStore::GetInstance()->GetAllVideoInfo().empty());
+}
+
+TEST_F(MainWindowUploadTest, ReloadTable) {
+  OpenDatabase();
+  const qint64 archive = StoreArchive(false);
+  const qint64 running = StorePart(archive, "running", 1, false, false, true, 2000, 500).upload.id;
+  const qint64 paused = StorePart(archive, "paused", 2, false, true, true, 2000, 1000).upload.id;
+  const qint64 done = StorePart(archive, "done", 3, true, false).upload.id;
+  const qint64 done_paused = StorePart(archive, "donepaused", 4, true, true).upload.id;
+  const qint64 no_address = StorePart(archive, "noaddress", 5, false, false, false).upload.id;
+  const qint64 server_part = StorePart(archive, "server", 6, false, false, true, 1000, 0, false).upload.id;
+
+  UiMainWindow* window = Window();
+  std::map<qint64, std::string> seen;
+  QObject::connect(window, &UiMainWindow::sigInitStat, [&](qint64 id, int percent) {
+    seen[id] += "init " + std::to_string(percent) + ";";
+  });
+  QObject::connect(window, &UiMainWindow::sigUpdatePartInfo,
+                   [&](qint64 id, int percent, QString, bool failed, QString) {
+                     seen[id] += "shown " + std::to_string(percent) + (failed ? " failed;" : ";");
+                   });
+  window->ReloadUploads();
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+  EXPECT_EQ(seen[running], "init 25;");
+  EXPECT_EQ(seen[paused], "shown 50;");
+  EXPECT_EQ(seen[done], "init 100;");
+  EXPECT_EQ(seen[done_paused], "");
+  EXPECT_EQ(seen[no_address], "init 0;");
+  EXPECT_EQ(seen[server_part], "");
+
+  // The running part goes on from its offset (the site then tells where it
+  // really is); the part without address asks for one and then uploads; the
+  // paused part waits.
+  ASSERT_TRUE(testutil::WaitUntil([&] { return FakeUploads::Of(*site_).CompleteFiles() == 2; }));
+  EXPECT_EQ(Count("/get_vupload_url"), 1);
+  bool first_of_running = true;
+  for (const UploadAttempt& attempt : FakeUploads::Of(*site_).Attempts()) {
+    EXPECT_NE(attempt.name, "paused");
+    EXPECT_NE(attempt.name, "server");
+    if (attempt.name == "running" && first_of_running) {
+      EXPECT_EQ(attempt.start, 500);
+      first_of_running = false;
+    }
+  }
+}
+
+TEST_F(MainWindowUploadTest, FinishTable) {
+  struct Case {
+    const char* name;
+    bool complete;
+    bool other_part_unfinished;
+    int aid;
+    bool remind;
+    int commits;
+    int part_adds;
+    int cards;  // "upload success" cards per finished file
+  } const cases[] = {
+      {"new, complete, all finished", true, false, -1, false, 1, 0, 0},
+      {"new, complete, another part running", true, true, -1, false, 0, 0, 0},
+      {"new, not filled in", false, false, -1, true, 0, 0, 1},
+      {"aid 0 counts as new", true, false, 0, false, 1, 0, 0},
+      {"copy of a submitted archive", true, false, 555, true, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenDatabase();
+    ProfileViewData view = Profile::GetInstance()->GetViewData();
+    view.remind_with_uploaded = c.remind;
+    Profile::GetInstance()->SetViewData(view);
+    const qint64 archive = StoreArchive(c.complete, c.aid);
+    videoInfo part = StorePart(archive, "clip", 1, false);
+    if (c.other_part_unfinished) StorePart(archive, "more", 2, false);
+    UiMainWindow* window = Window();
+
+    uploadInfo record = part.upload;
+    record.offset = record.filesize;
+    record.finished = true;
+    window->sltUpdateProgress(record, 100, QString(), false, QString());
+    // Other commit paths while the commit is on its way send nothing more.
+    window->sltUpdateProgress(record, 100, QString(), false, QString());
+    window->sltSubmit(archive);
+    if (c.aid <= 0) EXPECT_EQ(window->IsCommitInFlight(archive), c.commits > 0);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(Count("/api/archive/add"), c.commits);
+    EXPECT_EQ(Count("/api/archive/video/add") > 0 ? 1 : 0, c.part_adds);
+    if (c.commits) {
+      EXPECT_EQ(site_->LastRequestTo("/api/archive/add").Param("videos"),
+                R"([{"description":"","eptitle":"clip","filename":"clip","index":1}])");
+      EXPECT_FALSE(window->IsCommitInFlight(archive));
+    }
+    if (c.part_adds)
+      EXPECT_EQ(site_->LastRequestTo("/api/archive/video/add").Param("aid"), "555");
+    EXPECT_EQ(NoticeTexts().filter(QStringLiteral("upload success")).size(), c.cards * 2);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(MainWindowUploadTest, LogoutThenLoginResumesFromTheSavedOffset) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  FakeUploads& uploads = FakeUploads::Of(*site_);
+  int percent = 0;
+  QObject::connect(window, &UiMainWindow::sigUpdatePartInfo,
+                   [&](qint64, int shown, QString, bool, QString) { percent = shown; });
+  window->sltCreateNewArchive(MakeVideo("long.mp4", 4 * 1048576));
+  // The engine has taken the first block's answer: its offset is 1 MiB on.
+  ASSERT_TRUE(testutil::WaitUntil([&] { return percent >= 25; }));
+  uploads.Hold();
+  window->sltLogout();
+  EXPECT_TRUE(LoggedOutFlag);
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_EQ(window->CurrentPage(), reinterpret_cast<QWidget*>(window->EmptyPage()));
+  uploads.Release();
+  ASSERT_TRUE(WaitForTasks());
+
+  LogIn();  // the login form stores the account again
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads.CompleteFiles() == 1; }));
+  int from_start = 0;
+  for (const UploadAttempt& attempt : uploads.Attempts())
+    if (attempt.start == 0) ++from_start;
+  EXPECT_EQ(from_start, 1);  // resumed, never restarted
+}
+
+TEST_F(MainWindowUploadTest, StartAllAndPauseAll) {
+  OpenDatabase();
+  const qint64 archive = StoreArchive(false);
+  const qint64 paused = StorePart(archive, "paused", 1, false, true, true, 3000).upload.id;
+  const qint64 running = StorePart(archive, "running", 2, false, false, true, 3000).upload.id;
+  const qint64 done = StorePart(archive, "done", 3, true).upload.id;
+  UiMainWindow* window = Window();
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  FakeUploads::Of(*site_).Hold();  // nothing finishes meanwhile
+  window->ReloadUploads();
+
+  window->sltPauseAll();
+  EXPECT_TRUE(store->GetVideoInfo(running).upload.paused);
+  EXPECT_FALSE(store->GetVideoInfo(done).upload.paused);  // finished parts are left alone
+
+  std::vector<qint64> started;
+  QObject::connect(window, &UiMainWindow::sigInitStat,
+                   [&](qint64 id, int) { started.push_back(id); });
+  window->sltStartAll();
+  EXPECT_EQ(started, (std::vector<qint64>{paused, running}));
+  EXPECT_FALSE(store->GetVideoInfo(paused).upload.paused);
+  EXPECT_FALSE(store->GetVideoInfo(running).upload.paused);
+  EXPECT_FALSE(store->GetVideoInfo(done).upload.paused);
+  FakeUploads::Of(*site_).Release();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return FakeUploads::Of(*site_).CompleteFiles() == 2; }));
+}
+
+TEST_F(MainWindowUploadTest, PartForASubmittedArchiveGoesIntoOneLocalCopy) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  ugcInfo& shown = window->UploadedPanel()->GetShownUgcInfo();
+  shown.aid = 321;
+  shown.state = 0;
+  shown.title = "on the site";
+  const std::size_t server_parts = window->UploadedPanel()->GetShownVideoInfos().size();
+
+  window->sltAddPartFromUploaded(321, MakeVideo("extra one.mp4", 700));
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  ASSERT_EQ(store->GetAllUgcInfo().size(), 1u);
+  const ugcInfo copy = store->GetAllUgcInfo().begin()->second;
+  EXPECT_EQ(copy.aid, 321);
+  EXPECT_TRUE(copy.is_conform_autoSubmit);
+  std::vector<videoInfo> parts = store->GetVideosOfUgc(copy.id);
+  ASSERT_EQ(parts.size(), server_parts + 1);
+  EXPECT_EQ(parts.back().eptitle, "extra one");
+  EXPECT_EQ(parts.back().index_order, static_cast<int>(server_parts) + 1);
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+  EXPECT_EQ(window->CurrentPage(), reinterpret_cast<QWidget*>(window->UploadingPanel()));
+
+  // A second file for the same archive goes into the same copy.
+  window->sltAddPartFromUploaded(321, MakeVideo("extra two.mp4", 900));
+  EXPECT_EQ(store->GetAllUgcInfo().size(), 1u);
+  EXPECT_EQ(store->GetVideosOfUgc(copy.id).size(), server_parts + 2);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Count("/get_vupload_url") == 2; }));
+}
+
+TEST_F(MainWindowUploadTest, LoginOpensTheFormOnlyWhileLoggedOut) {
+  UiMainWindow* window = Window();
+  window->sltLogin();
+  ASSERT_NE(window->LoginDialog(), nullptr);
+  EXPECT_TRUE(window->LoginDialog()->isVisible());
+  window->LoginDialog()->hide();
+  window->sltSelectFile();  // asks for a login first
+  EXPECT_TRUE(window->LoginDialog()->isVisible());
+  window->LoginDialog()->hide();
+
+  LogIn();
+  window->sltLogin();
+  EXPECT_FALSE(window->LoginDialog()->isVisible());
+  bool toast = false;
+  for (QWidget* child : window->findChildren<QWidget*>())
+    if (child->inherits("UiTransparentInformDialog") && child->isVisible()) toast = true;
+  EXPECT_TRUE(toast);
+}
+
+}  // namespace
