@@ -36,6 +36,7 @@ TEST(FakeSiteProgramTest, WritesTheSettingsFileAndServesTheDemoLogin) {
   EXPECT_EQ(settings.hosts[static_cast<int>(ServerKind::kAccount)].rfind("127.0.0.1:", 0), 0u);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(settings.ca_bundle)));
   EXPECT_EQ(settings.app_secret.size(), 32u);
+  EXPECT_FALSE(settings.publisher_key.empty());
 
   servertest::Recorder window;
   int code = 1;

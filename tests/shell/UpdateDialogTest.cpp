@@ -17,12 +17,16 @@
 
 #include <sys/stat.h>
 
+#include "fakesite/FakeArchiveState.h"
+#include "fakesite/FakeSite.h"
 #include "foundation/DataDir.h"
 #include "server/GetUpdateInfoTask.h"
 #include "server/InstallerTrust.h"
+#include "server/QuorApi.h"
 #include "server/ServerSettings.h"
 #include "shell/InstallerRunner.h"
 #include "shell/UiUpdateDialog.h"
+#include "support/FakeSiteClient.h"
 #include "support/TestUtil.h"
 #include "OwnerWindow.h"
 
@@ -297,6 +301,25 @@ TEST_F(UpdateDialogTest, ForcedUpdateWithARejectedInstallerStillQuits) {
   EXPECT_TRUE(ran_.empty());
   EXPECT_FALSE(QFile::exists(installer_));
   (void)dialog;
+}
+
+TEST_F(UpdateDialogTest, TheStandInSitesInstallerRunsWithTheSitesKey) {
+  QuorApi::GlobalInit();
+  FakeSite site;
+  testutil::ScopedSiteSettings use(site);  // publisher_key is the site's
+  FakeArchiveState::UpdateSettings update;
+  update.version = "1.2.3";
+  update.installer = script_.toStdString();
+  FakeArchiveState::Of(site).SetUpdate(update);
+  // A start-up check downloads the installer and its signature.
+  StartTask<GetUpdateInfoTask>(0, true);
+  ASSERT_TRUE(testutil::WaitUntil([this] { return QFile::exists(installer_); }));
+  ASSERT_TRUE(testutil::WaitUntil([] { return Task::WaitForAllTasks(std::chrono::milliseconds(0)); }));
+  UiUpdateDialog* dialog = Open(false);
+  dialog->UpdateButton()->click();
+  ASSERT_TRUE(WaitIdle(dialog));
+  ASSERT_EQ(ran_.size(), 1u);
+  EXPECT_EQ(ran_bytes_[0], script_);
 }
 
 TEST(InstallerTrustTest, VerifyRejectsWhatIsNotTheKeysSignature) {
