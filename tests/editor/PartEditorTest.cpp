@@ -189,4 +189,25 @@ TEST_F(PartEditorTest, BadgeFollowsTheArchiveTitleUpTo500Pixels) {
   delete dialog;
 }
 
+// An opener that sends no server edits (the uploading list for a local
+// copy of a submitted archive): the edit is not shown as saved.
+TEST_F(PartEditorTest, ServerPartWithoutASenderIsNotShownAsSaved) {
+  ugcInfo copy;
+  copy.aid = 55;
+  const qint64 part = AddPart(AddArchive(copy), "old", "f1");
+  host_ = std::make_unique<QWidget>();
+  QPointer<UiEditVideoDialog> dialog = new UiEditVideoDialog(host_.get());
+  dialog->SetHeader(55, "archive", QStringLiteral("P1"));
+  dialog->SetVideoInfo(part, store()->GetVideoInfo(part));
+  QObject::connect(dialog, &UiEditVideoDialog::sigSetTitle,
+                   [this](const QString& title) { titles_.push_back(title); });
+  dialog->ShowWithMask();
+  Type(dialog, QStringLiteral("new"), QString());
+  dialog->SaveButton()->click();
+  EXPECT_TRUE(titles_.empty());
+  EXPECT_EQ(store()->GetVideoInfo(part).eptitle, "old");
+  editor_test::FlushDeletes();
+  EXPECT_TRUE(dialog.isNull());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "editor/UiEditVideoDialog.h"
 
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -197,6 +198,13 @@ void UiEditVideoDialog::Save(bool from_save_button) {
     }
     edited = stored;
     if (aid < 0) aid = archive_aid;
+  }
+  // Only the opener sends a server part's edit; without one nothing would
+  // be saved, so the new title is not shown as if it were.
+  if (!isSignalConnected(QMetaMethod::fromSignal(&UiEditVideoDialog::sigEditVideo))) {
+    LOG(WARNING) << "Edit part: no sender for the server part " << part_.upload.filename;
+    CloseWithMask();
+    return;
   }
   edited.eptitle = title_utf8;
   edited.description = desc_utf8;
