@@ -16,6 +16,9 @@
 #include "editor/UiEditCoverInfo.h"
 #include "editor/UiPhotoShotDialog.h"
 #include "editor/UiPixEditWidget.h"
+#include "foundation/ArchiveStore.h"
+#include "foundation/DBHelper.h"
+#include "foundation/LoggedOutFlag.h"
 
 namespace cover_test {
 namespace {
@@ -41,7 +44,24 @@ class CoverPageTest : public CoverFixture {
     page_ = new UiEditCoverInfo(container);
     editor_->show();
   }
-  ~CoverPageTest() override { CloseDialogs(editor_.get()); }
+  ~CoverPageTest() override {
+    CloseDialogs(editor_.get());
+    if (database_) {
+      Singleton<ArchiveStore>::Destroy();
+      Singleton<DBHelper>::Destroy();
+      LoggedOutFlag = true;
+    }
+  }
+
+  // Logs in with the user's database behind the archive store.
+  void LogInWithDatabase() {
+    LogIn();
+    LoggedOutFlag = false;
+    Singleton<ArchiveStore>::Destroy();
+    Singleton<DBHelper>::Destroy();
+    database_ = true;
+  }
+  static ArchiveStore* store() { return ArchiveStore::GetInstance(); }
 
   UiPhotoShotDialog* Area() const { return page_->PictureArea(); }
   QStackedWidget* Stack() const { return Area()->PictureStack(); }
@@ -55,6 +75,7 @@ class CoverPageTest : public CoverFixture {
 
   std::unique_ptr<FakeEditor> editor_;
   UiEditCoverInfo* page_ = nullptr;
+  bool database_ = false;
 };
 
 TEST_F(CoverPageTest, LaysOutTheEmptyPage) {
@@ -211,7 +232,7 @@ TEST_F(CoverPageTest, SetInfoShowsTheStoredCoverOrTheDefault) {
 }
 
 TEST_F(CoverPageTest, SavingWritesANewCoverAndDropsTheOldOneOfTheCache) {
-  LogIn();
+  LogInWithDatabase();
   const QString cache = Profile::GetInstance()->GetCoverCacheDir();
   ASSERT_FALSE(cache.isEmpty());
   const QString outside_dir = files_.filePath(QStringLiteral("elsewhere"));
@@ -251,9 +272,52 @@ TEST_F(CoverPageTest, SavingWritesANewCoverAndDropsTheOldOneOfTheCache) {
     ASSERT_TRUE(written.load(saved, "PNG"));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
               Area()->GetResult().toImage().convertToFormat(QImage::Format_RGB32));
-    if (!c.previous.isEmpty()) EXPECT_EQ(QFile::exists(c.previous), c.old == Old::kKept);
+    if (!c.previous.isEmpty()) {
+      // The old file goes with the store's next save, not before.
+      EXPECT_TRUE(QFile::exists(c.previous));
+      store()->SaveAll();
+      EXPECT_EQ(QFile::exists(c.previous), c.old == Old::kKept);
+    }
     QFile::remove(saved);
   }
+}
+
+TEST_F(CoverPageTest, AStoredArchiveNamesAnExistingCoverWhetherOrNotTheStoreSavedBeforeACrash) {
+  LogInWithDatabase();
+  const QString old_cover = Profile::GetInstance()->GetCoverCacheDir() + QStringLiteral("/100.png");
+  ASSERT_TRUE(CodedImage(40, 25).save(old_cover, "PNG"));
+  ugcInfo archive;
+  archive.title = "with a cover";
+  archive.cover_path = old_cover.toStdString();
+  store()->AddUgcInfo(archive);
+  ASSERT_GE(archive.id, 0);
+  // What the editor does when it collects its pages.
+  auto save_cover = [&] {
+    ugcInfo edited = store()->GetUgcInfo(archive.id);
+    page_->SaveCover(edited);
+    store()->ModifyUgcInfo(archive.id,
+                           [&](ugcInfo& stored) { stored.cover_path = edited.cover_path; });
+    return edited.cover_path;
+  };
+  auto stored_cover = [&] {
+    store()->Reload();  // what the next start reads
+    return store()->GetUgcInfo(archive.id).cover_path;
+  };
+  CutCover();
+
+  // A crash before the store's save: the database still names the old file.
+  const std::string lost = save_cover();
+  ASSERT_NE(lost, archive.cover_path);
+  EXPECT_EQ(stored_cover(), archive.cover_path);
+  EXPECT_TRUE(QFile::exists(old_cover));
+
+  // The save names the new file; only then the old one goes.
+  const std::string saved = save_cover();
+  EXPECT_TRUE(QFile::exists(old_cover));
+  store()->SaveAll();
+  EXPECT_FALSE(QFile::exists(old_cover));
+  EXPECT_EQ(stored_cover(), saved);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(saved)));
 }
 
 TEST_F(CoverPageTest, ASaveInTheSameSecondOverwritesAndKeepsTheFile) {

@@ -1,3 +1,5 @@
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,6 +8,7 @@
 #include <thread>
 
 #include "foundation/DatabaseFixture.h"
+#include "foundation/LoggedOutFlag.h"
 
 namespace {
 
@@ -325,6 +328,45 @@ TEST_F(ArchiveStoreTest, ModifyChangesOnlyWhatItTouchesAndOnlyPresentRecords) {
   EXPECT_FALSE(store()->ModifyVideoInfo(part + 100, [&](videoInfo&) { called = true; }));
   EXPECT_FALSE(called);
   EXPECT_EQ(store()->GetAllUgcInfo().size(), 1u);
+}
+
+// A cover file the editor replaced goes only after a save whose archive
+// rows no longer name it: until then the database may still name it.
+TEST_F(ArchiveStoreTest, AReplacedCoverGoesOnlyAfterASaveThatNoLongerNamesIt) {
+  auto cover = [&](const char* name) {
+    const QString path = home_.DataDir() + "/" + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return path.toStdString();
+  };
+  auto exists = [](const std::string& path) { return QFile::exists(QString::fromStdString(path)); };
+  const std::string named = cover("named.png");
+  const std::string replaced = cover("replaced.png");
+  ugcInfo archive = Archive("a");
+  archive.cover_path = named;
+  store()->AddUgcInfo(archive);
+  store()->DeleteCoverAfterSave(named);
+  store()->DeleteCoverAfterSave(replaced);
+  EXPECT_TRUE(exists(replaced));
+
+  // A save that cannot write the rows deletes nothing.
+  LoggedOutFlag = true;
+  DBHelper::GetInstance()->Reopen();
+  store()->SaveAll();
+  EXPECT_TRUE(exists(replaced));
+
+  LoggedOutFlag = false;
+  DBHelper::GetInstance()->Reopen();
+  store()->SaveAll();
+  EXPECT_FALSE(exists(replaced));
+  EXPECT_TRUE(exists(named));
+
+  // Waiting files of the rows left by a reload stay.
+  const std::string left = cover("left.png");
+  store()->DeleteCoverAfterSave(left);
+  store()->Reload();
+  store()->SaveAll();
+  EXPECT_TRUE(exists(left));
 }
 
 }  // namespace

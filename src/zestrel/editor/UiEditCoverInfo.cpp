@@ -1,13 +1,13 @@
 #include "editor/UiEditCoverInfo.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
 
 #include "editor/UiPhotoShotDialog.h"
+#include "foundation/ArchiveStore.h"
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
 #include "shell/CheckedConnect.h"
@@ -125,13 +125,12 @@ void UiEditCoverInfo::SaveCover(ugcInfo& info) {
     return;
   }
   const QString previous = QString::fromStdString(info.cover_path);
-  // The record names the new file before the old one goes, so the record
-  // never names a deleted file.
   info.cover_path = path.toStdString();
   // Only the client's own earlier covers are deleted, never a picture the
-  // record names elsewhere, nor the file just written.
+  // record names elsewhere, nor the file just written. The stored row names
+  // the old file until the store's next save, so the file goes only then.
   if (previous.isEmpty() || previous == path) return;
   if (!LiesInside(previous, QFileInfo(path).absolutePath())) return;
   if (QFileInfo(previous).canonicalFilePath() == QFileInfo(path).canonicalFilePath()) return;
-  QFile::remove(previous);
+  ArchiveStore::GetInstance()->DeleteCoverAfterSave(previous.toStdString());
 }

@@ -24,8 +24,8 @@ class UiEditCoverInfo : public QWidget {
   // Writes the cut cover, when the user cut one in this editor, as a new
   // file into the current user's cover cache and puts its path into
   // `info.cover_path`; the previous cover file of the cache is deleted
-  // then. Nothing changes when no picture was cut, nobody is logged in or
-  // the file cannot be written.
+  // after the archive store's next save. Nothing changes when no picture
+  // was cut, nobody is logged in or the file cannot be written.
   void SaveCover(ugcInfo& info);
 
   UiPhotoShotDialog* PictureArea() const { return photo_shot_; }

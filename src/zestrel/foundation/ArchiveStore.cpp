@@ -1,6 +1,10 @@
 #include "foundation/ArchiveStore.h"
 
+#include <QFile>
+#include <QString>
+
 #include <algorithm>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -83,11 +87,18 @@ bool ArchiveStore::ModifyVideoInfo(qint64 id, const std::function<void(videoInfo
   return true;
 }
 
-void ArchiveStore::WriteAll(const std::map<qint64, ugcInfo>& archive_copy,
+bool ArchiveStore::WriteAll(const std::map<qint64, ugcInfo>& archive_copy,
                             const std::map<qint64, videoInfo>& part_copy) {
   DBHelper* db = DBHelper::GetInstance();
-  db->SetUgcInfo(archive_copy);
+  const bool archives_written = db->SetUgcInfo(archive_copy);
   db->SetVideoInfo(part_copy);
+  return archives_written;
+}
+
+void ArchiveStore::DeleteCoverAfterSave(const std::string& path) {
+  if (path.empty()) return;
+  std::lock_guard<std::mutex> guard(mutex_);
+  stale_covers.push_back(path);
 }
 
 void ArchiveStore::SaveUploadInfos(const std::map<qint64, uploadInfo>& uploads) {
@@ -97,6 +108,7 @@ void ArchiveStore::SaveUploadInfos(const std::map<qint64, uploadInfo>& uploads) 
   std::lock_guard<std::mutex> order(save_mutex_);
   std::map<qint64, ugcInfo> archive_copy;
   std::map<qint64, videoInfo> part_copy;
+  std::vector<std::string> stale;
   {
     std::lock_guard<std::mutex> guard(mutex_);
     for (const auto& entry : uploads) {
@@ -105,8 +117,22 @@ void ArchiveStore::SaveUploadInfos(const std::map<qint64, uploadInfo>& uploads) 
     }
     archive_copy = archives;
     part_copy = parts;
+    stale.swap(stale_covers);
   }
-  WriteAll(archive_copy, part_copy);
+  const bool written = WriteAll(archive_copy, part_copy);
+  if (stale.empty()) return;
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (!written) {
+    // The rows may still name these files: keep them for the next save.
+    stale_covers.insert(stale_covers.begin(), stale.begin(), stale.end());
+    return;
+  }
+  std::set<std::string> named;
+  for (const auto& entry : archive_copy) named.insert(entry.second.cover_path);
+  for (const auto& entry : archives) named.insert(entry.second.cover_path);
+  for (const std::string& path : stale) {
+    if (!named.count(path)) QFile::remove(QString::fromStdString(path));
+  }
 }
 
 void ArchiveStore::SaveUploadStates(const std::map<qint64, uploadInfo>& uploads) {
@@ -138,6 +164,8 @@ void ArchiveStore::Reload() {
   std::lock_guard<std::mutex> guard(mutex_);
   archives.swap(loaded_archives);
   parts.swap(loaded_parts);
+  // They belong to the rows just left, which may still name them.
+  stale_covers.clear();
 }
 
 ugcInfo ArchiveStore::GetUgcInfo(qint64 id) {

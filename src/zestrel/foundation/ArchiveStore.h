@@ -62,8 +62,15 @@ class ArchiveStore {
   void SaveUploadStates(const std::map<qint64, uploadInfo>& uploads);
   // Rewrites every stored row from memory as it is.
   void SaveAll();
-  // Opens the database of the now current user and loads it.
+  // Opens the database of the now current user and loads it. Cover files
+  // still waiting for a save (below) are left on disk.
   void Reload();
+
+  // Deletes a cover file that an archive no longer uses, but only after
+  // the next full save has written the archive rows, and only when none of
+  // them, nor any archive in memory, names it: until then the database may
+  // still name the file.
+  void DeleteCoverAfterSave(const std::string& path);
 
   // Copies; default records for absent ids.
   ugcInfo GetUgcInfo(qint64 id);
@@ -101,8 +108,9 @@ class ArchiveStore {
 
   // The archive's parts in part order; the caller holds mutex_.
   std::vector<const videoInfo*> OrderedParts(qint64 id) const;
-  // Writes the given copies; the caller holds save_mutex_.
-  static void WriteAll(const std::map<qint64, ugcInfo>& archive_copy,
+  // Writes the given copies; the caller holds save_mutex_. Whether the
+  // archive rows were written.
+  static bool WriteAll(const std::map<qint64, ugcInfo>& archive_copy,
                        const std::map<qint64, videoInfo>& part_copy);
 
   std::mutex mutex_;       // guards every member below
@@ -113,4 +121,6 @@ class ArchiveStore {
   std::vector<partionInfo> partitions;
   std::map<int, std::string> type_names;
   std::vector<templateInfo> templates;
+  // Cover files to delete after the next full save.
+  std::vector<std::string> stale_covers;
 };
