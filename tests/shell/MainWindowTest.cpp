@@ -18,7 +18,11 @@
 #include "lists/UiFunctionWidget.h"
 #include "lists/UiSearchLineEdit.h"
 #include "lists/UiUploadedPanel.h"
+#include "editor/UiEditArchive.h"
+#include "lists/UiUploadWidget.h"
 #include "lists/UiUploadingPanel.h"
+#include "lists/UiUploadingVideoWidget.h"
+#include "shell/UiSettingDialog.h"
 #include "platform/PowerOff.h"
 #include "server/MonitorArchiveStateTask.h"
 #include "server/NetworkCheck.h"
@@ -369,6 +373,39 @@ TEST_F(MainWindowTest, TrayMenuReachesTheWindow) {
   UiSystemTray::SetAvailableForTesting(nullptr);
   EXPECT_TRUE(window->IsExiting());
   EXPECT_TRUE(testutil::WaitUntil([&] { return !window->isVisible(); }));
+}
+
+// The pages and dialogs connect to the window by name, checked: every name
+// they ask for exists here.
+TEST_F(MainWindowTest, PagesAndDialogsFindTheirConnections) {
+  testutil::ScopedLogFile log;
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  window->sltCreateNewArchive(MakeVideo("wired.mp4", 100));
+  ASSERT_TRUE(WaitForTasks());
+  window->sltShowSetting();
+  UiSettingDialog* settings = window->findChild<UiSettingDialog*>();
+  ASSERT_NE(settings, nullptr);
+  settings->UpdateButton()->click();  // the window's manual update check
+  ASSERT_TRUE(testutil::WaitUntil(
+      [&] { return Count("/winclient/uploader/lastest/config.txt") == 1; }));
+  settings->close();
+
+  const std::vector<UiUploadingVideoWidget*> rows = window->UploadingPanel()->Body()->Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  rows[0]->EditButton()->click();  // the archive editor
+  UiEditArchive* editor = nullptr;
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* found = qobject_cast<UiEditArchive*>(widget)) editor = found;
+  ASSERT_NE(editor, nullptr);
+  editor->sltClose();  // sends the archive to the window, which finds it incomplete
+  ASSERT_TRUE(WaitForTasks());
+  CloseDialogs();
+  EXPECT_EQ(Count("/api/archive/add"), 0);
+  EXPECT_FALSE(log.Contains("no connection from")) << log.Text();
+  EXPECT_FALSE(log.Contains("connection failed")) << log.Text();
+  EXPECT_FALSE(log.Contains("the window has no")) << log.Text();
 }
 
 TEST_F(MainWindowTest, SecondStartShowsTheWindow) {
