@@ -424,4 +424,16 @@ TEST_F(MainWindowTest, SecondStartShowsTheWindow) {
   EXPECT_FALSE(window->HandleWindowMessage(WM_COPYDATA, 0, 0, &answer));
 }
 
+TEST_F(MainWindowTest, LogoutRemovesTheKeyFromTheProfileFile) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  Window()->sltLogout();
+  QByteArray file = testutil::ReadFile(Profile::GetInstance()->FilePath());
+  for (char& c : file) c = static_cast<char>(static_cast<unsigned char>(c) ^ Profile::Mask());
+  ASSERT_FALSE(file.isEmpty());
+  EXPECT_FALSE(file.contains(QByteArray::fromStdString(access_key_)));
+  EXPECT_EQ(Profile::GetInstance()->GetCurrentMid(), -1);
+  EXPECT_EQ(Profile::GetInstance()->GetUserNames(), std::vector<std::string>{"demo"});
+}
+
 }  // namespace

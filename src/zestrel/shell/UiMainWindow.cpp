@@ -827,7 +827,8 @@ void UiMainWindow::sltLogout() {
   if (LoggedOutFlag) return;
   LoggedOutFlag = true;
   upload_manager_->Logout();
-  Profile::GetInstance()->ClearCurrentMid();
+  // The account's key leaves the profile file too; its name stays remembered.
+  Profile::GetInstance()->LogoutCurrentUser();
   title_bar_->ResetUserInfo();
   uploaded_panel_->Reset();
   function_bar_->SetFunctionMode(0);
