@@ -3,7 +3,9 @@
 # translation, into <build>/screens/NAME.png.
 set -euo pipefail
 build="${1:-build}"
-if ! fc-list 2>/dev/null | grep -qi "wenquanyi"; then
+# grep reads the whole list: with -q it would stop early and, under pipefail,
+# fc-list cut off by the closed pipe would count as a missing font.
+if ! fc-list 2>/dev/null | grep -i "wenquanyi" >/dev/null; then
   echo "the Chinese font (fonts-wqy-microhei) is missing; run scripts/install-deps.sh" >&2
   exit 1
 fi

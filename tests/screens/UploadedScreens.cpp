@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
@@ -52,16 +51,15 @@ std::string CoverPng(const QColor& top, const QColor& bottom, int n) {
   return bytes.toStdString();
 }
 
-// A data folder, a logged-in account and the stand-in site holding its
-// archives, made once for all pictures of this file.
+// A logged-in account (in the program's scratch data folder) and the
+// stand-in site holding its archives, made once for all pictures of this
+// file and stopped when the program ends.
 struct SiteForScreens {
-  QTemporaryDir home;
   std::unique_ptr<FakeSite> site;
 
   SiteForScreens() {
-    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
     site = std::make_unique<FakeSite>();
-    const QString ini = home.path() + QStringLiteral("/screens.ini");
+    const QString ini = QString::fromStdString(site->WorkDir()) + QStringLiteral("/screens.ini");
     site->WriteClientSettings(ini.toStdString());
     ServerSettings::SetCurrent(ServerSettings::FromFile(ini));
     const std::string key = "screens-key";
@@ -107,8 +105,8 @@ struct SiteForScreens {
 };
 
 SiteForScreens& Site() {
-  static SiteForScreens* site = new SiteForScreens;
-  return *site;
+  static SiteForScreens site;
+  return site;
 }
 
 // Runs the GUI loop until the page's requests and cover downloads are done.
