@@ -1,9 +1,10 @@
 // The real client program ended by the signals of a session's end, a
 // shutdown or a closed terminal: it saves and ends with 0.
 //
-// The program does not restore stored uploads yet (the main window does that
-// after a login), so this checks the profile; the upload states on SIGTERM
-// are checked with the engine in tests/server/UploadResumeProcessTest.cpp.
+// Here no site answers (the built-in server names), so the client stays
+// logged out and this checks the exit code and the profile; the upload
+// states on SIGTERM and after kill -9 are checked against the stand-in site
+// in tests/server/UploadResumeProcessTest.cpp.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>

@@ -12,16 +12,16 @@
 // One object at a time, made on the GUI thread after the application
 // object; it restores the default handlers when it goes.
 //
-// How it is wired: main makes the object and connects
-// sigTerminationRequested to the program's save-and-quit path, the exit a
-// user takes without its warnings. While the main window has no such path,
-// main connects it to a lambda that writes the profile and quits the event
-// loop (the rest of the normal exit runs after the loop). Once the main
-// window has its exit slot (posting the usage records and stopping the
-// upload engine, whose sigSavedToDB then quits), main connects the signal to
-// that slot instead, e.g.
+// How it is wired: main makes the object before the instance lock is taken
+// and first connects sigTerminationRequested to a lambda that writes the
+// profile and quits the event loop (the rest of the normal exit runs after
+// the loop). Once the main window exists, main connects the signal to the
+// window's exit without warnings instead,
 //   QObject::connect(&termination, &TerminationSignals::sigTerminationRequested,
 //                    window, &UiMainWindow::sltDoExit);
+// which posts the usage records and stops the upload engine; the engine's
+// sigSavedToDB then quits, and the profile is written by its at-exit
+// clean-up.
 #pragma once
 
 #include <QObject>
