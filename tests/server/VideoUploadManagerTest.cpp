@@ -293,6 +293,22 @@ TEST_F(VideoUploadManagerTest, AFileWaitingInTheQueueIsQueuedOnce) {
   ExpectArrivedWhole(second);
 }
 
+// A block reply that never ends is cut at the JSON reply limit: the block
+// fails (and is tried again) instead of filling memory.
+TEST_F(VideoUploadManagerTest, ABlockReplyThatNeverEndsFailsTheBlock) {
+  uploadInfo file = MakeFile(1, 1000);
+  site_.SetDamage(FakeDamage::kHugeBody);
+  Start(file);
+  ASSERT_TRUE(testutil::WaitUntil([&] {
+    for (const auto& e : log_.For(1))
+      if (e.failed) return true;
+    return false;
+  }));
+  site_.SetDamage(FakeDamage::kNone);
+  EXPECT_TRUE(log_.For(1).back().record.paused);
+  EXPECT_FALSE(log_.Finished(1));
+}
+
 TEST_F(VideoUploadManagerTest, FailedBlockPausesTheFileAndStartsTheNext) {
   engine_->SetUploadCount(1);
   uploadInfo failing = MakeFile(1, 3 * kBlock);

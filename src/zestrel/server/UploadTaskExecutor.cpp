@@ -24,6 +24,7 @@
 #include "platform/TaskRunner.h"
 #include "platform/WorkerPool.h"
 #include "server/NotifyDelegate.h"
+#include "server/QuorApi.h"
 #include "server/QuorApiImpl.h"
 #include "server/ReportService.h"
 
@@ -123,11 +124,6 @@ int SeekBlock(void* arg, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
-size_t AppendReply(char* data, size_t size, size_t count, void* arg) {
-  static_cast<std::string*>(arg)->append(data, size * count);
-  return size * count;
-}
-
 // "files"[0]."size" of the reply, or 0. A negative figure counts as no size
 // (the file goes on from byte 0, never from before its start).
 qint64 ServerSize(const std::string& reply) {
@@ -202,7 +198,6 @@ void UploadTaskExecutor::HandleCache::ApplySharedOptions(CURL* handle) {
   // Certificate and host name verified, the configured CA bundle, no
   // signals, and only http and https for an address the server handed out.
   QuorApiImpl::ApplyCommonOptions(handle);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendReply);
   curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, 300L);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
   // A whole block fits: libcurl reads it from the file in one call and hands
@@ -271,9 +266,12 @@ void UploadTaskExecutor::DoUploadBlock(const uploadInfo& record, bool* failed, q
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_URL, record.upload_url.c_str());
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
+    // The reply is a small JSON text: one that keeps coming fails the block.
+    BoundedReply bounded = BoundedReply::InMemory(&reply, QuorApi::kJsonReplyLimit);
+    QuorApiImpl::CollectReply(handle, &bounded);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
-    CURLcode code = curl_easy_perform(handle);
+    CURLcode code =
+        static_cast<CURLcode>(QuorApiImpl::CheckReplySize(curl_easy_perform(handle), bounded));
     // Nothing of this attempt may outlive it in the handle.
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, nullptr);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
