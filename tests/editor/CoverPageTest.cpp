@@ -368,6 +368,8 @@ TEST_F(CoverPageTest, NothingChangesWhenTheCoverCannotBeSaved) {
     if (c.cache_is_a_file) {
       cache = home_.DataDir() + QStringLiteral("/77/LocalCoverCache");
       QDir(cache).removeRecursively();
+      // The user's folder may not exist yet: nothing above needed it.
+      ASSERT_TRUE(QDir().mkpath(QFileInfo(cache).path()));
       QFile blocker(cache);
       ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
