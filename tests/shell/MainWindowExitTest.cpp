@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "MainWindowEnv.h"
+#include "fakesite/FakeReplyGate.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
@@ -31,6 +32,13 @@ class MainWindowExitTest : public MainWindowTest {
   void TearDown() override {
     UiSystemTray::SetAvailableForTesting(nullptr);
     PowerOff::SetHandlerForTesting([] { return false; });
+    if (window_) {
+      CloseDialogs();
+      window_->UploadManager()->Logout();
+      window_.reset();
+    }
+    // The held address request ends only now, with no window to start it.
+    if (site_) FakeReplyGate::Of(*site_).OpenAll();
     MainWindowTest::TearDown();
   }
 
@@ -54,12 +62,16 @@ class MainWindowExitTest : public MainWindowTest {
     LogIn();
     Window()->show();
     WatchSaves();
-    Window()->sltCreateNewArchive(MakeVideo("clip.mp4", 100));
     EXPECT_TRUE(WaitForTasks());
+    // The part never gets an upload address, so no upload can finish it
+    // behind the test's back: its state is the one set here.
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/get_vupload_url");
+    Window()->sltCreateNewArchive(MakeVideo("clip.mp4", 100));
+    EXPECT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/get_vupload_url") == 1; }));
     ArchiveStore* store = ArchiveStore::GetInstance();
     EXPECT_EQ(store->GetAllVideoInfo().size(), 1u);
     videoInfo part = store->GetAllVideoInfo().begin()->second;
-    Window()->UploadManager()->PauseUpload(part.upload.id);
     part.upload.finished = finished;
     store->UpdateVideoInfo(part.upload.id, part);
     return part;
