@@ -131,6 +131,24 @@ TEST_F(DialogTest, TwoChoiceFormElidesTheDetailAndEmitsTheChoice) {
   EXPECT_TRUE(dialog->isVisible());  // the choices leave closing to the user
 }
 
+// Titles of archives and files and the site's messages are shown as they
+// are, never taken as markup.
+TEST_F(DialogTest, MessageAndDetailShowMarkupAsPlainText) {
+  auto* dialog = new UiConfirmDialog(owner_);
+  const QString message = QStringLiteral("<b>refused</b> <i>by</i> the site");
+  const QString title = QStringLiteral("<b>my</b> <i>clip</i> &amp; more");
+  dialog->SetText(message);
+  dialog->SetChoiceText(title);
+  dialog->ShowDialog();
+  for (QLabel* label : {dialog->MessageLabel(), dialog->DetailLabel()}) {
+    const QString& text = label == dialog->MessageLabel() ? message : title;
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(label->text(), text);
+    // As markup it would show only the words, far narrower.
+    EXPECT_GE(label->sizeHint().width(), QFontMetrics(label->font()).horizontalAdvance(text));
+  }
+}
+
 TEST_F(DialogTest, CloseButtonEmitsSigCloseOnlyAndDeletes) {
   auto* dialog = new UiConfirmDialog(owner_);
   dialog->SetChoiceText(QStringLiteral("detail"));

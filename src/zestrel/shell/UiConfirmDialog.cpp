@@ -20,12 +20,15 @@ UiConfirmDialog::UiConfirmDialog(QWidget* parent) : UiBaseDialog(parent) {
   layout->setContentsMargins(15, 34, 15, 35);
   layout->setSpacing(0);
 
+  // Both lines may carry titles or the site's messages: never markup.
   message_label_ = new QLabel(content);
+  message_label_->setTextFormat(Qt::PlainText);
   message_label_->setStyleSheet(QStringLiteral("QLabel{font-size:14px;color:#222222;}"));
   layout->addWidget(message_label_, 0, Qt::AlignHCenter);
   layout->addSpacing(5);
 
   detail_label_ = new QLabel(content);
+  detail_label_->setTextFormat(Qt::PlainText);
   detail_label_->setStyleSheet(QStringLiteral("QLabel{font-size:12px;color:#99a2aa;}"));
   detail_label_->hide();
   layout->addWidget(detail_label_, 0, Qt::AlignHCenter);
