@@ -14,7 +14,7 @@ if [ -x "$build/fakesite" ]; then
   mkdir -p "$rundir"
   export XDG_DATA_HOME="$rundir/data"
   mkdir -p "$XDG_DATA_HOME/Quorugc"
-  "$build/fakesite" --settings "$XDG_DATA_HOME/Quorugc/zestrel.ini" &
+  "$build/fakesite" --settings "$XDG_DATA_HOME/Quorugc/zestrel.ini" --review-after 10 &
   site_pid=$!
   # Wait for the site to write the client's settings file.
   for _ in $(seq 1 50); do

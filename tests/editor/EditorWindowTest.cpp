@@ -111,6 +111,16 @@ TEST_F(EditorWindowTest, OpenFlagLivesWithTheEditor) {
   EXPECT_FALSE(EditorOpenFlag);
 }
 
+// The editor opens over the middle of its main window, where the template
+// popup is placed, wherever that window stands.
+TEST_F(EditorWindowTest, OpensOverTheMiddleOfTheMainWindow) {
+  receiver_->setGeometry(140, 90, 1030, 706);
+  QPointer<UiEditArchive> editor = OpenStored(AddArchive(ugcInfo()));
+  EXPECT_EQ(editor->pos(), QPoint(140 + 195, 90 + 46));
+  editor->sltClose();
+  editor_test::FlushDeletes();
+}
+
 TEST_F(EditorWindowTest, StepsByState) {
   struct Case {
     int state;

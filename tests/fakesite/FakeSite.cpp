@@ -502,12 +502,12 @@ std::string FakeSite::ClientSettingsIni() const {
   return ini;
 }
 
-bool FakeSite::WriteClientSettings(const std::string& path) const {
+bool FakeSite::WriteClientSettings(const std::string& path, const std::string& extra) const {
   const std::string temp = path + ".part";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out << ClientSettingsIni();
+    out << ClientSettingsIni() << extra;
     if (!out) return false;
   }
   return std::rename(temp.c_str(), path.c_str()) == 0;

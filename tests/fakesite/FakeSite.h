@@ -149,9 +149,9 @@ class FakeSite {
   }
 
   // The client's settings file (zestrel.ini) that points every server kind at
-  // this site and trusts its CA.
+  // this site and trusts its CA; `extra` (whole groups) is added at its end.
   std::string ClientSettingsIni() const;
-  bool WriteClientSettings(const std::string& path) const;
+  bool WriteClientSettings(const std::string& path, const std::string& extra = std::string()) const;
 
   // --- helpers for route files -------------------------------------------
   // The "sign" value the client must send for params (any "sign" ignored).

@@ -30,6 +30,7 @@ TEST_F(ServerSettingsTest, WithoutAFileTheDefaultsHold) {
   EXPECT_EQ(s.app_secret.size(), 32u);
   EXPECT_TRUE(s.ca_bundle.empty());
   EXPECT_TRUE(s.publisher_key.empty());  // no installer is trusted
+  EXPECT_EQ(s.review_poll_seconds, 300);
 }
 
 TEST_F(ServerSettingsTest, TheFileOverridesWhatItNamesAndNothingElse) {
@@ -57,6 +58,7 @@ TEST_F(ServerSettingsTest, WrittenFileReadsBackTheSame) {
   s.feedback_address = "a@b.example";
   s.ca_bundle = "/tmp/x y/ca.pem";
   s.publisher_key = "MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAE+/9w==";
+  s.review_poll_seconds = 7;
   ASSERT_TRUE(s.WriteFile(ServerSettings::FilePath()));
   const ServerSettings back = ServerSettings::Current();
   for (int i = 0; i < kServerKindCount; ++i) EXPECT_EQ(back.hosts[i], s.hosts[i]);
@@ -64,6 +66,19 @@ TEST_F(ServerSettingsTest, WrittenFileReadsBackTheSame) {
   EXPECT_EQ(back.feedback_address, "a@b.example");
   EXPECT_EQ(back.ca_bundle, "/tmp/x y/ca.pem");
   EXPECT_EQ(back.publisher_key, s.publisher_key);
+  EXPECT_EQ(back.review_poll_seconds, 7);
+}
+
+TEST_F(ServerSettingsTest, ReviewPollOutsideItsRangeKeepsTheDefault) {
+  for (const char* value : {"0", "3601", "-5", "soon", ""}) {
+    SCOPED_TRACE(value);
+    WriteSettingsFile((std::string("[review]\npoll_seconds=") + value + "\n").c_str());
+    ServerSettings::Reset();
+    EXPECT_EQ(ServerSettings::Current().review_poll_seconds, 300);
+  }
+  WriteSettingsFile("[review]\npoll_seconds=3600\n");
+  ServerSettings::Reset();
+  EXPECT_EQ(ServerSettings::Current().review_poll_seconds, 3600);
 }
 
 }  // namespace

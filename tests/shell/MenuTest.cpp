@@ -1,6 +1,7 @@
 // The pop-up menu: offset on showing, and a modal run that tests answer.
 #include <QAction>
 #include <QApplication>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,16 @@ TEST(FileChooserTest, TestHandlerAnswersInPlaceOfTheDialog) {
   FileChooser::SetHandlerForTesting(
       [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
   EXPECT_EQ(caption, QStringLiteral("select file"));
+}
+
+TEST(FileChooserTest, TheDialogBelongsToTheWindowNotToThePage) {
+  QWidget window;
+  auto* page = new QWidget(&window);
+  page->setStyleSheet(QStringLiteral("QWidget{background:transparent;}"));
+  auto* button = new QWidget(page);
+  EXPECT_EQ(FileChooser::DialogParent(button), &window);
+  EXPECT_EQ(FileChooser::DialogParent(&window), &window);
+  EXPECT_EQ(FileChooser::DialogParent(nullptr), nullptr);
 }
 
 }  // namespace

@@ -144,6 +144,9 @@ void UiEditArchive::SetLook(int step, Look look) {
 
 void UiEditArchive::ShowWithMask() {
   if (mask_) mask_->show();
+  // Where the popups expect it, over the middle of the main window (a window
+  // system without a window manager would leave it in the screen's corner).
+  if (parentWidget()) move(anchor_x_, anchor_y_);
   show();
 }
 

@@ -55,6 +55,9 @@ ServerSettings ServerSettings::FromFile(const QString& path) {
   s.feedback_address = ReadValue(file, QStringLiteral("feedback/address"), s.feedback_address);
   s.ca_bundle = ReadValue(file, QStringLiteral("tls/ca_bundle"), s.ca_bundle);
   s.publisher_key = ReadValue(file, QStringLiteral("update/publisher_key"), s.publisher_key);
+  bool number = false;
+  const int poll = file.value(QStringLiteral("review/poll_seconds")).toInt(&number);
+  if (number && poll >= 1 && poll <= 3600) s.review_poll_seconds = poll;
   return s;
 }
 
@@ -71,6 +74,7 @@ bool ServerSettings::WriteFile(const QString& path) const {
   put(QStringLiteral("feedback/address"), feedback_address);
   put(QStringLiteral("tls/ca_bundle"), ca_bundle);
   put(QStringLiteral("update/publisher_key"), publisher_key);
+  file.setValue(QStringLiteral("review/poll_seconds"), review_poll_seconds);
   file.sync();
   return file.status() == QSettings::NoError;
 }

@@ -60,6 +60,10 @@ struct ServerSettings {
   // Base64 of the DER public key that signs installers; empty: no installer
   // is trusted.
   std::string publisher_key;
+  // Seconds between two passes of the archive-state monitor ([review]
+  // poll_seconds, 1 to 3600); the stand-in site of `make run` shortens it.
+  static constexpr int kDefaultReviewPollSeconds = 300;
+  int review_poll_seconds = kDefaultReviewPollSeconds;
 
   // The compiled-in values.
   static ServerSettings Defaults();

@@ -1,6 +1,7 @@
 #include "shell/FileChooser.h"
 
 #include <QFileDialog>
+#include <QWidget>
 
 namespace {
 FileChooser::Handler& CurrentHandler() {
@@ -12,7 +13,9 @@ FileChooser::Handler& CurrentHandler() {
 QString FileChooser::GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                      const QString& filter) {
   if (CurrentHandler()) return CurrentHandler()(parent, caption, dir, filter);
-  return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+  return QFileDialog::getOpenFileName(DialogParent(parent), caption, dir, filter);
 }
+
+QWidget* FileChooser::DialogParent(QWidget* parent) { return parent ? parent->window() : nullptr; }
 
 void FileChooser::SetHandlerForTesting(Handler handler) { CurrentHandler() = std::move(handler); }

@@ -14,6 +14,11 @@ class FileChooser {
   static QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter);
 
+  // The window the dialog belongs to: the parent's top-level window, so that
+  // the dialog takes none of the style sheets of the page that asked (a
+  // page with a transparent background would leave the dialog unreadable).
+  static QWidget* DialogParent(QWidget* parent);
+
   using Handler = std::function<QString(QWidget* parent, const QString& caption,
                                         const QString& dir, const QString& filter)>;
   // Replaces the dialog (an empty handler restores it).

@@ -43,6 +43,7 @@
 #include "server/NetworkCheck.h"
 #include "server/RenewTokenTask.h"
 #include "server/ReportService.h"
+#include "server/ServerSettings.h"
 #include "server/SearchUploadedVideoTask.h"
 #include "server/StoreArchiveInfoTask.h"
 #include "server/TaskMessages.h"
@@ -124,7 +125,9 @@ UiMainWindow::UiMainWindow(QWidget* parent) : QWidget(parent) {
   setStyleSheet(QStringLiteral(
       "QToolTip{border:1px solid #e3e5ea;border-radius:2px;background:white;font-size:12px}"));
 
-  state_monitor_ = StartTask<MonitorArchiveStateTask>(MessageHandle());
+  state_monitor_ = std::make_shared<MonitorArchiveStateTask>(MessageHandle());
+  state_monitor_->SetPollInterval(std::chrono::seconds(ServerSettings::Current().review_poll_seconds));
+  state_monitor_->Init();
 }
 
 UiMainWindow::~UiMainWindow() {
