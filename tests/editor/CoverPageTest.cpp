@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -12,7 +13,10 @@
 #include <memory>
 
 #include "CoverTestSupport.h"
+#include "SubmitReceiver.h"
 #include "editor/UiAddPixWidget.h"
+#include "editor/UiEditArchive.h"
+#include "editor/UiEditDetailInfo.h"
 #include "editor/UiEditCoverInfo.h"
 #include "editor/UiPhotoShotDialog.h"
 #include "editor/UiPixEditWidget.h"
@@ -23,16 +27,8 @@
 namespace cover_test {
 namespace {
 
-// Stands for the editor window: receives the page's buttons by name.
-class FakeEditor : public QWidget {
-  Q_OBJECT
- public:
-  int submits = 0;
-  int back_steps = 0;
- public slots:
-  void sltSubmit() { ++submits; }
-  void sltToDetailInfo() { ++back_steps; }
-};
+// Stands for the editor window around the page.
+using FakeEditor = QWidget;
 
 class CoverPageTest : public CoverFixture {
  protected:
@@ -100,12 +96,25 @@ TEST_F(CoverPageTest, LaysOutTheEmptyPage) {
   EXPECT_EQ(page_->LastStepButton()->pos(), QPoint(139, 288));
 }
 
-TEST_F(CoverPageTest, ButtonsReachTheEditorWindow) {
-  page_->SubmitButton()->click();
-  page_->LastStepButton()->click();
-  page_->LastStepButton()->click();
-  EXPECT_EQ(editor_->submits, 1);
-  EXPECT_EQ(editor_->back_steps, 2);
+// In the archive editor one click on "submit archive" is one submission: an
+// incomplete archive gets one refusal, not one per connection.
+TEST_F(CoverPageTest, OneClickInTheEditorSubmitsOnce) {
+  LogInWithDatabase();
+  ugcInfo archive;
+  archive.title = "only a title";
+  store()->AddUgcInfo(archive);
+  ASSERT_GE(archive.id, 0);
+  SubmitReceiver main_window;
+  QPointer<UiEditArchive> editor = new UiEditArchive(&main_window);
+  editor->LoadArchiveById(archive.id);
+  editor->ShowWithMask();
+  editor->CoverPage()->SubmitButton()->click();
+  EXPECT_EQ(editor->findChildren<UiConfirmDialog*>().size(), 1u);
+  EXPECT_TRUE(main_window.ids.empty());
+  editor->CoverPage()->LastStepButton()->click();
+  EXPECT_EQ(editor->CurrentPage(), static_cast<QWidget*>(editor->DetailPage()));
+  CloseDialogs(editor);
+  delete editor.data();
 }
 
 TEST_F(CoverPageTest, CancellingTheAddButtonsDialogOffersReselect) {
@@ -391,4 +400,3 @@ TEST_F(CoverPageTest, NothingChangesWhenTheCoverCannotBeSaved) {
 }  // namespace
 }  // namespace cover_test
 
-#include "CoverPageTest.moc"

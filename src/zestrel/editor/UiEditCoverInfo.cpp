@@ -10,7 +10,6 @@
 #include "foundation/ArchiveStore.h"
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
-#include "shell/CheckedConnect.h"
 
 namespace {
 
@@ -84,13 +83,6 @@ UiEditCoverInfo::UiEditCoverInfo(QWidget* parent) : QWidget(parent), container_(
       "font-size:14px;}"
       "QPushButton:hover{border:none;background-image:url(:/ID_BTN_LAST_STEP_HOVER);"
       "color:#6d757a;font-size:14px;}"));
-
-  // The editor window holds the page container that holds this page.
-  QWidget* editor = container_ ? container_->parentWidget() : nullptr;
-  if (editor) {
-    ConnectIfPresent(submit_button_, "clicked()", editor, "sltSubmit()");
-    ConnectIfPresent(last_step_button_, "clicked()", editor, "sltToDetailInfo()");
-  }
 
   connect(photo_shot_, &UiPhotoShotDialog::sigShowReselect, this, &UiEditCoverInfo::sltShowReselect);
   connect(photo_shot_, &UiPhotoShotDialog::sigHideReselect, this, &UiEditCoverInfo::sltHideReselect);

@@ -14,8 +14,9 @@ class UiPhotoShotDialog;
 class UiEditCoverInfo : public QWidget {
   Q_OBJECT
  public:
-  // `parent` is the page container inside the editor window; the buttons
-  // connect to the editor window's sltSubmit() and sltToDetailInfo().
+  // `parent` is the page container inside the editor window. The editor
+  // connects the submit and last-step buttons itself (one connection each:
+  // a second one would submit twice).
   explicit UiEditCoverInfo(QWidget* parent = nullptr);
   ~UiEditCoverInfo() override;
 
