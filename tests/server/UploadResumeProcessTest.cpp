@@ -1,17 +1,13 @@
 // Upload progress across a kill -9 and a SIGTERM: the real client program
 // with a prepared data folder (a logged-in user whose key the stand-in site
-// renews, an archive whose 64 MiB file is half uploaded, the site holding
-// that half). At start the client renews the key and resumes the stored
-// upload; its engine saves the rows that moved while it uploads.
+// renews, a filled-in archive whose 64 MiB file is half uploaded, the site
+// holding that half). At start the client renews the key and resumes the
+// stored upload; its engine saves the rows that moved while it uploads; once
+// the file is up the archive is committed, exactly once.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QProcess>
-#include <QProcessEnvironment>
-
-#include <SQLiteCpp/SQLiteCpp.h>
-
-#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <algorithm>
@@ -24,6 +20,7 @@
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
 #include "fakesite/FakeAccountRoutes.h"
+#include "support/ChildProcess.h"
 #include "support/TestUtil.h"
 #include "UploadTestSupport.h"
 
@@ -45,8 +42,14 @@ class UploadResumeProcessTest : public UploadFixture {
     LoggedOutFlag = false;
     ArchiveStore* store = ArchiveStore::GetInstance();
     store->Reload();
+    // Filled in: once its file is up the client commits it.
     ugcInfo archive;
     archive.title = "long";
+    archive.is_conform_autoSubmit = true;
+    archive.type_id = 24;
+    archive.tag = {"road"};
+    archive.description = "far away";
+    archive.copyright = 1;
     store->AddUgcInfo(archive);
     ASSERT_GT(archive.id, 0);
     record_ = MakeFile(1, kFileSize);
@@ -69,10 +72,7 @@ class UploadResumeProcessTest : public UploadFixture {
 
   void TearDown() override {
     for (QProcess* child : children_) {
-      if (child->state() != QProcess::NotRunning) {
-        child->kill();
-        child->waitForFinished(5000);
-      }
+      testutil::EndChild(*child);
       delete child;
     }
     uploads_.Release();
@@ -83,39 +83,18 @@ class UploadResumeProcessTest : public UploadFixture {
 
   QProcess* StartClient() {
     auto* client = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZESTREL_CRASH_HELPER", "/bin/true");  // no dialog in tests
-    client->setProcessEnvironment(env);
-    client->start(testutil::BuildDir() + "/zestrel", QStringList());
+    testutil::StartClient(*client);
     children_.push_back(client);
     return client;
   }
 
-  // The start counter in the profile file (each run raises it and writes it
-  // when it ends).
-  int StoredRunId() {
-    QByteArray bytes = testutil::ReadFile(GetDataDir() + "/default.json");
-    for (char& c : bytes) c = static_cast<char>(c ^ Profile::Mask());
-    nlohmann::json root = nlohmann::json::parse(bytes.toStdString(), nullptr, false);
-    return root.is_object() ? root.value("runid", -1) : -1;
-  }
-
-  // A column of the part's row as another program sees the database file.
+  int StoredRunId() { return testutil::StoredRunId(home_.DataDir()); }
   qint64 StoredColumn(const std::string& column) {
-    const QString path = home_.DataDir() + "/" + QString::number(FakeAccounts::kDemoMid) + "/ugc_info.db";
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-    db.setBusyTimeout(5000);
-    return db.execAndGet("select " + column + " from archive_video where id = " +
-                         std::to_string(record_.id))
-        .getInt64();
+    return testutil::StoredPartColumn(home_.DataDir(), FakeAccounts::kDemoMid, record_.id, column);
   }
   qint64 StoredOffset() { return StoredColumn("offset"); }
-
-  static bool Ended(QProcess* child) {
-    return testutil::WaitUntil([&] { return child->state() == QProcess::NotRunning; },
-                               std::chrono::seconds(60));
-  }
+  static bool Ended(QProcess* child) { return testutil::WaitEnded(*child); }
+  int Count(const std::string& path) { return static_cast<int>(site_.RequestsTo(path).size()); }
 
   uploadInfo record_;
   std::vector<QProcess*> children_;
@@ -133,6 +112,8 @@ TEST_F(UploadResumeProcessTest, AKilledUploadResumesFromItsLastSave) {
   ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
   ASSERT_TRUE(Ended(first));
   uploads_.SetPolicy(nullptr);
+  EXPECT_GE(Count("/api/login/renewToken"), 1);  // the uploads came back after the renewal
+  EXPECT_EQ(Count("/api/archive/add"), 0);       // not yet up: nothing committed
   const qint64 saved = StoredOffset();
   std::vector<UploadAttempt> before = uploads_.Attempts();
   ASSERT_FALSE(before.empty());
@@ -145,7 +126,10 @@ TEST_F(UploadResumeProcessTest, AKilledUploadResumesFromItsLastSave) {
   QProcess* second = StartClient();
   ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Held(record_.filename) == kFileSize; },
                                   std::chrono::seconds(60)));
-  ASSERT_TRUE(testutil::WaitUntil([&] { return StoredColumn("finished") == 1; }));
+  // The file up, the filled-in archive is committed with the site's file
+  // name, and its rows leave the database.
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Count("/api/archive/submit") == 1; }));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return StoredOffset() == -1; }));
   std::vector<UploadAttempt> attempts = uploads_.Attempts();
   ASSERT_GT(attempts.size(), before.size());
   // The second run starts at the saved offset; what it sends again is at
@@ -158,12 +142,16 @@ TEST_F(UploadResumeProcessTest, AKilledUploadResumesFromItsLastSave) {
   }
   EXPECT_LE(resent, VideoUploadManager::kSaveBytes + kBlock);
   EXPECT_EQ(uploads_.Md5(record_.filename), LocalMd5(record_));
-  EXPECT_EQ(StoredOffset(), kFileSize);
 
   ::kill(static_cast<pid_t>(second->processId()), SIGTERM);
   ASSERT_TRUE(Ended(second));
   EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second->exitCode(), 0);
+  // Committed exactly once.
+  ASSERT_EQ(Count("/api/archive/add"), 1);
+  EXPECT_NE(site_.LastRequestTo("/api/archive/add").Param("videos").find(record_.filename),
+            std::string::npos);
+  EXPECT_EQ(Count("/api/archive/submit"), 1);
 }
 
 TEST_F(UploadResumeProcessTest, SigtermSavesWhatTheSiteConfirmedAndEndsWithZero) {

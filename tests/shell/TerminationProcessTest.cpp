@@ -9,16 +9,14 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
-
-#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <sys/stat.h>
 
 #include "foundation/Profile.h"
 #include "platform/Singleton.h"
+#include "support/ChildProcess.h"
 #include "support/TestUtil.h"
 
 namespace {
@@ -31,31 +29,16 @@ struct SignalCase {
 class TerminationProcessTest : public ::testing::TestWithParam<SignalCase> {
  protected:
   void SetUp() override {
-    program_ = testutil::BuildDir() + "/zestrel";
-    ASSERT_TRUE(QFileInfo(program_).isExecutable()) << program_.toStdString();
+    ASSERT_TRUE(QFileInfo(testutil::ClientProgram()).isExecutable());
     // A data folder with the profile of a logged-in user, written by the
     // profile's own code.
     Singleton<Profile>::Destroy();
     Profile::GetInstance()->SetCurrentUser("demo", 77, 2000000000, "key", true);
     Singleton<Profile>::Destroy();
   }
-  void TearDown() override {
-    if (client_.state() != QProcess::NotRunning) {
-      client_.kill();
-      client_.waitForFinished(5000);
-    }
-  }
+  void TearDown() override { testutil::EndChild(client_); }
 
-  QString ProfilePath() const { return home_.DataDir() + "/default.json"; }
-
-  // The start counter in the profile file (each run raises it; it is in the
-  // file once the run has written the profile).
-  int StoredRunId() const {
-    QByteArray bytes = testutil::ReadFile(ProfilePath());
-    for (char& c : bytes) c = static_cast<char>(c ^ Profile::Mask());
-    nlohmann::json root = nlohmann::json::parse(bytes.toStdString(), nullptr, false);
-    return root.is_object() ? root.value("runid", -1) : -1;
-  }
+  int StoredRunId() const { return testutil::StoredRunId(home_.DataDir()); }
 
   bool LockHeld() const {
     struct stat st;
@@ -69,24 +52,18 @@ class TerminationProcessTest : public ::testing::TestWithParam<SignalCase> {
   }
 
   testutil::ScopedDataHome home_;
-  QString program_;
   QProcess client_;
 };
 
 TEST_P(TerminationProcessTest, SavesTheProfileAndEndsWithZero) {
   const int run_before = StoredRunId();
   ASSERT_GT(run_before, 0);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("ZESTREL_CRASH_HELPER", "/bin/true");
-  client_.setProcessEnvironment(env);
-  client_.start(program_, QStringList());
+  testutil::StartClient(client_);
   ASSERT_TRUE(client_.waitForStarted(10000));
   // The handlers are in place before the instance lock is taken.
   ASSERT_TRUE(testutil::WaitUntil([&] { return LockHeld(); }));
   ::kill(static_cast<pid_t>(client_.processId()), GetParam().number);
-  ASSERT_TRUE(testutil::WaitUntil([&] { return client_.state() == QProcess::NotRunning; },
-                                  std::chrono::seconds(30)));
+  ASSERT_TRUE(testutil::WaitEnded(client_, std::chrono::seconds(30)));
   EXPECT_EQ(client_.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(client_.exitCode(), 0);
   EXPECT_EQ(StoredRunId(), run_before + 1);
