@@ -192,13 +192,13 @@ FakeSite::FakeSite() : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) 
   install(*http_, false);
   install(*https_, true);
 
-  InstallAccountRoutes(*this);
-  InstallUploadRoutes(*this);
-  InstallArchiveRoutes(*this);
-
   http_port_ = http_->bind_to_any_port("127.0.0.1");
   https_port_ = https_->bind_to_any_port("127.0.0.1");
   if (http_port_ <= 0 || https_port_ <= 0) throw std::runtime_error("fakesite: cannot bind");
+  // The routes may hand out addresses of the site (covers): ports first.
+  InstallAccountRoutes(*this);
+  InstallUploadRoutes(*this);
+  InstallArchiveRoutes(*this);
   http_thread_ = std::thread([this] { http_->listen_after_bind(); });
   https_thread_ = std::thread([this] { https_->listen_after_bind(); });
   for (int waited = 0; !http_->is_running() || !https_->is_running(); ++waited) {

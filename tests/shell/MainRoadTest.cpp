@@ -216,6 +216,11 @@ TEST_F(MainRoadTest, LoginUploadEditSubmitAndReview) {
   UiUploadedWidget* grid = window->UploadedPanel()->Grid();
   ASSERT_TRUE(testutil::WaitUntil([&] { return grid->GetItemCount() == 1; }));
   EXPECT_EQ(grid->Tile(0)->TitleLabel()->text(), QStringLiteral("road trip"));
+  // Its cover is the one cut, fetched back from the site.
+  const QString cached = grid->Tile(0)->CachedCoverPath();
+  ASSERT_FALSE(cached.isEmpty());
+  ASSERT_TRUE(testutil::WaitUntil([&] { return QFile::exists(cached); }));
+  EXPECT_EQ(QImage(cached).convertToFormat(QImage::Format_RGB32), cut);
   EXPECT_EQ(NoticeTexts().filter(QStringLiteral("commit success")).size(), 1);
 
   // The site passes the review; the monitor's next pass pops the result up.

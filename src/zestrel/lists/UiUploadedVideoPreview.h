@@ -38,6 +38,9 @@ class UiUploadedVideoPreview : public QPushButton, public MessageReceiver {
   QLabel* TimeLabel() const { return time_label_; }
   QLabel* ReviewLabel() const { return review_label_; }
   QLabel* FailedLabel() const { return failed_label_; }
+  // The cover's path in the cache for the current cover address; empty
+  // when the address names no file.
+  QString CachedCoverPath() const;
 
  signals:
   void sigDelVideo();
@@ -47,10 +50,6 @@ class UiUploadedVideoPreview : public QPushButton, public MessageReceiver {
   void sltEditInfo();
 
  private:
-  // The cover's path in the cache for the current cover address; empty
-  // when the address names no file.
-  QString CachedCoverPath() const;
-
   UiPicLabel* cover_label_ = nullptr;
   QLabel* title_label_ = nullptr;
   QLabel* time_label_ = nullptr;
