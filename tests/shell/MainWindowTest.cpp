@@ -356,6 +356,11 @@ TEST_F(MainWindowTest, SearchGoesToTheSubmittedPage) {
   EXPECT_EQ(FakeSite::PercentDecode(search.Param("keyword")), " 猫 ");
   EXPECT_EQ(search.Param("pagesize"), "12");
   EXPECT_EQ(search.Param("page"), "1");
+  // Logging out leaves the search: box, keyword and mode.
+  window->sltLogout();
+  EXPECT_TRUE(window->FunctionBar()->SearchBox()->Text().isEmpty());
+  EXPECT_FALSE(window->UploadedPanel()->IsSearching());
+  EXPECT_TRUE(window->UploadedPanel()->Keyword().isEmpty());
 }
 
 TEST_F(MainWindowTest, TrayMenuReachesTheWindow) {

@@ -23,6 +23,7 @@
 #include "foundation/submitInfo.h"
 #include "lists/UiFunctionWidget.h"
 #include "lists/UiNoVideoWidget.h"
+#include "lists/UiSearchLineEdit.h"
 #include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
@@ -834,6 +835,8 @@ void UiMainWindow::sltLogout() {
   Profile::GetInstance()->LogoutCurrentUser();
   title_bar_->ResetUserInfo();
   uploaded_panel_->Reset();
+  // The next user does not see the previous user's search either.
+  function_bar_->SearchBox()->Clear();
   function_bar_->SetFunctionMode(0);
   ShowEmptyPage();
   uploading_panel_->ClearArchiveWidgets();
