@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <csignal>
+
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "foundation/MiniDump.h"
 #include "support/TestUtil.h"
@@ -51,6 +56,34 @@ TEST(MiniDump, DumpHoldsSignalAndBacktrace) {
   EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
   // An unwritable place gives no dump.
   EXPECT_FALSE(MiniDump::WriteDumpForTesting(SIGSEGV, "/nonexistent-folder/x.dmp"));
+}
+
+}  // namespace
+
+namespace {
+
+// Set in the forked child: the library's fork ran its at-fork handlers (and
+// took the allocator's locks), which hangs a crash that happens inside malloc.
+void ExitFromForkHandler() { _exit(42); }
+
+TEST(MiniDump, HandlerStartsTheHelperWithoutTheLibrarysForkHandlers) {
+  testutil::ScopedDataHome home;
+  QDir().mkpath(home.DataDir());
+  qputenv("ZESTREL_CRASH_HELPER", "/bin/true");
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    MiniDump::Init();
+    pthread_atfork(&ExitFromForkHandler, nullptr, nullptr);
+    ::raise(SIGSEGV);
+    _exit(0);
+  }
+  qunsetenv("ZESTREL_CRASH_HELPER");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  EXPECT_EQ(QDir(home.DataDir()).entryList({"1.2.2.4_*.dmp"}, QDir::Files).size(), 1);
 }
 
 }  // namespace

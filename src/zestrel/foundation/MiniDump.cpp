@@ -181,7 +181,11 @@ void StartHelper(const char* dump_path, bool written) {
   char* out = AppendText(dump_arg, end, "--dump=");
   if (written) out = AppendText(out, end, dump_path);
   *out = '\0';
-  pid_t pid = ::fork();
+  // A raw fork. The library's fork() runs the at-fork handlers and takes the
+  // allocator's locks first: a crash inside malloc (the usual place of a heap
+  // fault) or a kill that lands there would then hang the process for good
+  // instead of ending it. The child only calls execve and _exit.
+  const pid_t pid = static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr));
   if (pid == 0) {
     char* argv[] = {g_helper, dump_arg, nullptr};
     ::execve(g_helper, argv, environ);
