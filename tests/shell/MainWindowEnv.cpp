@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
+#include <memory>
 
 #include "fakesite/FakeAccountRoutes.h"
 #include "foundation/ArchiveStore.h"
@@ -31,12 +33,7 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
-  if (window_) {
-    CloseDialogs();
-    // Stop the uploads before the window goes, as a logout does.
-    window_->UploadManager()->Logout();
-    window_.reset();
-  }
+  DestroyWindow();
   EXPECT_TRUE(WaitForTasks());
   UiNoticeDialog::SetCloseDelayForTesting(-1);
   LoggedOutFlag = true;
@@ -46,6 +43,23 @@ void MainWindowTest::TearDown() {
   Singleton<DBHelper>::Destroy();
   Singleton<Profile>::Destroy();
   home_.reset();
+}
+
+void MainWindowTest::DestroyWindow() {
+  if (!window_) return;
+  CloseDialogs();
+  // The engine's logout save runs later on its Work_Thread, and that posted
+  // work keeps the engine alive past the window: it could still be writing
+  // to the archive store when TearDown destroys the store (a write into
+  // freed memory). Its destroyed() comes after its threads and its block
+  // pool have ended, so nothing of it uses the store or the profile after.
+  auto engine_gone = std::make_shared<std::atomic<bool>>(false);
+  QObject::connect(window_->UploadManager(), &QObject::destroyed,
+                   [engine_gone] { *engine_gone = true; });
+  // Stop the uploads before the window goes, as a logout does.
+  window_->UploadManager()->Logout();
+  window_.reset();
+  EXPECT_TRUE(testutil::WaitUntil([&] { return engine_gone->load(); }));
 }
 
 UiMainWindow* MainWindowTest::Window() {

@@ -41,6 +41,9 @@ class MainWindowTest : public ::testing::Test {
   int Count(const std::string& path) const { return static_cast<int>(site_->RequestsTo(path).size()); }
   // Waits until no request task is left but the window's state monitor.
   bool WaitForTasks() const;
+  // Closes the dialogs, stops the uploads as a logout does, destroys the
+  // window and waits until its upload engine is gone too.
+  void DestroyWindow();
 
   std::unique_ptr<testutil::ScopedDataHome> home_;
   std::unique_ptr<FakeSite> site_;

@@ -32,11 +32,7 @@ class MainWindowExitTest : public MainWindowTest {
   void TearDown() override {
     UiSystemTray::SetAvailableForTesting(nullptr);
     PowerOff::SetHandlerForTesting([] { return false; });
-    if (window_) {
-      CloseDialogs();
-      window_->UploadManager()->Logout();
-      window_.reset();
-    }
+    DestroyWindow();
     // The held address request ends only now, with no window to start it.
     if (site_) FakeReplyGate::Of(*site_).OpenAll();
     MainWindowTest::TearDown();
