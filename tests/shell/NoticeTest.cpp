@@ -1,5 +1,6 @@
 // Notice cards: stacking, self-closing, hover and the edit link; the toast.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -54,6 +55,23 @@ class NoticeTest : public ::testing::Test {
   }
   std::vector<QPointer<UiNoticeDialog>> cards_;
 };
+
+// Titles of archives and files are the users' own: the cards show them as
+// they are, never taken as markup, whichever way the card was filled.
+TEST_F(NoticeTest, TitlesShowMarkupAsPlainText) {
+  const QString title = QStringLiteral("<b>my</b> <i>clip</i>");
+  auto* result_card = new UiNoticeDialog(3, title, QStringLiteral("commit success"), QString());
+  cards_.emplace_back(result_card);
+  auto* upload_card = new UiNoticeDialog(1);
+  upload_card->SetTexts(title, QStringLiteral("upload success"), QStringLiteral("edit"));
+  cards_.emplace_back(upload_card);
+  for (UiNoticeDialog* card : {result_card, upload_card}) {
+    QLabel* label = card->TitleLabel();
+    label->ensurePolished();
+    EXPECT_EQ(label->text(), title);
+    EXPECT_GE(label->sizeHint().width(), QFontMetrics(label->font()).horizontalAdvance(title));
+  }
+}
 
 TEST_F(NoticeTest, CardsStackUpwardsAndReuseTheLowestFreePlace) {
   UiNoticeDialog* first = ResultCard();

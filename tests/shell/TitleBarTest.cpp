@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include "support/SignalRecorder.h"
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,14 @@
 #include "support/TestUtil.h"
 
 namespace {
+
+// The text a tool tip shows: Qt renders one that looks like markup as rich text.
+QString ShownToolTip(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument doc;
+  doc.setHtml(tip);
+  return doc.toPlainText();
+}
 
 class TitleBarTest : public ::testing::Test {
  protected:
@@ -53,7 +62,7 @@ TEST_F(TitleBarTest, NoticesRollAndAnEmptyListHidesTheLine) {
   bar_->sltNoticeClicked();
   bar_->sltRollNotice();
   EXPECT_EQ(bar_->NoticeIndex(), 1);
-  EXPECT_EQ(bar_->NoticeButton()->toolTip(), QStringLiteral("second"));
+  EXPECT_EQ(ShownToolTip(bar_->NoticeButton()->toolTip()), QStringLiteral("second"));
   bar_->sltNoticeClicked();  // no link: nothing opens
   bar_->sltRollNotice();
   bar_->sltNoticeClicked();  // not http or https: refused
@@ -102,6 +111,24 @@ TEST_F(TitleBarTest, AccountButtonShowsTheUserAndGoesBackAtLogout) {
   bar_->ResetUserInfo();
   EXPECT_EQ(bar_->UserButton()->NameLabel()->text(), QStringLiteral("please login"));
   EXPECT_TRUE(bar_->UserButton()->NameLabel()->isEnabled());
+}
+
+// Notices come from the server and account names from users: both are shown
+// as they are, never taken as markup.
+TEST_F(TitleBarTest, NoticeAndAccountNameShowMarkupAsPlainText) {
+  owner_.show();
+  const QString notice = QStringLiteral("<b>new</b> rules &amp; <a href=\"x\">more</a>");
+  bar_->SetNotices({notice.toStdString()}, {"https://example.com/n"});
+  EXPECT_EQ(bar_->NoticeButton()->TextButton()->text(), notice);
+  EXPECT_EQ(ShownToolTip(bar_->NoticeButton()->toolTip()), notice);
+
+  bar_->sltLogin();
+  const QString name = QStringLiteral("<i>me</i>");
+  bar_->SetUserInfo(name.toStdString(), L"");
+  QLabel* label = bar_->UserButton()->NameLabel();
+  EXPECT_EQ(label->text(), name);
+  // As markup it would show only the word, far narrower.
+  EXPECT_GE(label->sizeHint().width(), QFontMetrics(label->font()).horizontalAdvance(name));
 }
 
 TEST_F(TitleBarTest, ButtonsReachTheMainWindow) {

@@ -68,12 +68,15 @@ void UiNoticeDialog::BuildUi() {
   connect(close_button_, &QPushButton::clicked, this, &UiNoticeDialog::sltDisappear);
 
   const int text_y = kind_ == 3 ? 22 : 11;
+  // Titles of archives and files are the users' own, shown as they are.
   title_label_ = new QLabel(this);
+  title_label_->setTextFormat(Qt::PlainText);
   title_label_->setGeometry(95, text_y, 240, 18);
   title_label_->setStyleSheet(QStringLiteral(
       "QLabel{border:none;background:transparent;font:14px;color:#222222;margin-top:0px}"));
 
   message_label_ = new QLabel(this);
+  message_label_->setTextFormat(Qt::PlainText);
   message_label_->setGeometry(95, text_y + 24, 150, 18);
   message_label_->setStyleSheet(QStringLiteral(
       "QLabel{border:none;background:transparent;font:14px;color:#6d757a;margin-top:0px}"));

@@ -12,6 +12,7 @@
 
 #include "platform/Logging.h"
 #include "server/ReportService.h"
+#include "shell/PlainToolTip.h"
 #include "shell/UiMenu.h"
 #include "shell/UiNoticeButton.h"
 #include "shell/UiPhotoButton.h"
@@ -143,7 +144,8 @@ void UiTitleBar::ShowNotice(std::size_t index) {
   const QString text =
       index < notice_messages_.size() ? QString::fromStdString(notice_messages_[index]) : QString();
   notice_button_->sltSetNoticeText(text);
-  notice_button_->setToolTip(text);
+  // Notices come from the server: their tool tip shows them as they are.
+  notice_button_->setToolTip(PlainToolTip(text));
 }
 
 void UiTitleBar::sltRollNotice() {

@@ -13,6 +13,7 @@ UiUserLoginInfo::UiUserLoginInfo(QWidget* parent) : QPushButton(parent) {
       "QPushButton::menu-indicator{ image:None; }"));
   face_ = new UiPhotoButton(this);
   name_label_ = new QLabel(this);
+  name_label_->setTextFormat(Qt::PlainText);  // the account's name is the user's own
   name_label_->setFixedHeight(12);
   name_label_->setMaximumWidth(73);
   name_label_->setText(tr("please login"));
