@@ -195,6 +195,25 @@ TEST_F(MainWindowUploadTest, AddressForADeletedPartStartsNothing) {
   EXPECT_TRUE(ArchiveStore::GetInstance()->GetAllVideoInfo().empty());
 }
 
+TEST_F(MainWindowUploadTest, AddressAfterALogoutStartsNothing) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 archive = StoreArchive(false);
+  const qint64 part = StorePart(archive, "waiting", 1, false, false, false).upload.id;
+  window->sltLogout();
+  TaskResult late;
+  late.id = part;
+  late.upload_url = FakeUploads::UrlFor(*site_, "waiting");
+  late.file_name = "waiting";
+  LRESULT answer = 0;
+  window->HandleWindowMessage(WM_TASK_GET_VIDEO_UPLOAD_INFO, reinterpret_cast<WPARAM>(&late), 0,
+                              &answer);
+  EXPECT_TRUE(ArchiveStore::GetInstance()->GetVideoInfo(part).upload.upload_url.empty());
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_TRUE(FakeUploads::Of(*site_).Attempts().empty());
+}
+
 TEST_F(MainWindowUploadTest, ReloadTable) {
   OpenDatabase();
   const qint64 archive = StoreArchive(false);

@@ -397,6 +397,12 @@ void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string
 void UiMainWindow::OnUploadInfoResult(qint64 part_id, const std::string& upload_url,
                                       const std::string& file_name) {
   LOG(INFO) << "get upload info";
+  // The engine stopped at the logout and nobody's uploads run until the next
+  // login, which asks again for every part still without an address.
+  if (LoggedOutFlag) {
+    LOG(WARNING) << "upload info after a logout, id: " << part_id;
+    return;
+  }
   videoInfo part = store_->GetVideoInfo(part_id);
   if (part.upload.id == -1) {
     // The part was deleted while its address was on the way.
