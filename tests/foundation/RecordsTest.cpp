@@ -97,4 +97,31 @@ TEST_F(SubmitInfoTest, CarriesCurrentMemberAndEmptyVideoList) {
   EXPECT_EQ(info.type_id, -1);
 }
 
+// A record keeps the other kind's field when the user switches kind; only
+// the current kind's event or source goes out.
+TEST_F(SubmitInfoTest, SendsOnlyTheCurrentKindsEventAndSource) {
+  struct Case {
+    int copyright;
+    int expected_mission;
+    const char* expected_refer;
+  };
+  const Case cases[] = {
+      {1, 77, ""},        // self-made, former source dropped
+      {2, -1, "sm9"},     // reprint, former event dropped
+      {0, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copyright);
+    ugcInfo archive;
+    archive.copyright = c.copyright;
+    archive.mission_id = 77;
+    archive.refer = "sm9";
+    archive.description = "desc";
+    const submitInfo info(archive, "[]");
+    EXPECT_EQ(info.mission_id, c.expected_mission);
+    EXPECT_EQ(info.refer, c.expected_refer);
+    EXPECT_EQ(info.description, "desc");
+  }
+}
+
 }  // namespace

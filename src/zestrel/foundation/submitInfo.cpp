@@ -14,8 +14,13 @@ submitInfo::submitInfo(const ugcInfo& archive, const std::string& videos_json) :
   cover = archive.cover_url;
   title = archive.title;
   type_id = archive.type_id;
-  mission_id = archive.mission_id;
-  refer = archive.refer;
+  // The record keeps the event of a self-made archive and the source of a
+  // reprint when the user switches kind (switching back shows them again);
+  // only the current kind's field is sent, so a former source is not glued
+  // in front of a self-made archive's description and a reprint joins no
+  // former event.
+  mission_id = archive.copyright == 1 ? archive.mission_id : -1;
+  refer = archive.copyright == 2 ? archive.refer : std::string();
   tags = tag_text::Join(archive.tag);
   keywords_change = 1;
   description = archive.description;
