@@ -67,6 +67,16 @@ TEST(PartionDialogTest, ItemsHintsAndSelection) {
   EXPECT_EQ(chosen, std::vector<int>{22});
 }
 
+// The popup's title is the partition's name from the site, shown as typed.
+TEST(PartionDialogTest, TitleIsNotMarkup) {
+  UiPartionDialog dialog(-1);
+  const QString name = QStringLiteral("<b>Mu</b><i>sic</i>");
+  dialog.SetTitle(name);
+  QLabel* title = dialog.TitleLabel();
+  EXPECT_EQ(title->text(), name);
+  EXPECT_EQ(title->textFormat(), Qt::PlainText);
+}
+
 class TemplateDialogTest : public EditorTest {
  protected:
   static std::vector<templateInfo> Templates(int count) {

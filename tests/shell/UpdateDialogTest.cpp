@@ -180,6 +180,18 @@ TEST_F(UpdateDialogTest, NoteRowsAndTitle) {
   EXPECT_EQ(translated->UpdateButton()->text(), QString::fromUtf8("立即更新"));
 }
 
+// The version comes from the site: markup in it is shown as typed.
+TEST_F(UpdateDialogTest, VersionInTheTitleIsNotMarkup) {
+  updateInfo info;
+  info.version = "<h1>9.9</h1><img src=\"x.png\">";
+  auto* dialog = new UiUpdateDialog(owner_);
+  dialog->SetUpdateInfo(info);
+  QLabel* title = dialog->TitleLabel();
+  EXPECT_EQ(title->text(), QString::fromStdString(info.version) + "has published");
+  EXPECT_EQ(title->textFormat(), Qt::PlainText);
+  delete dialog;
+}
+
 TEST_F(UpdateDialogTest, TrustTable) {
   struct Case {
     const char* name;

@@ -46,6 +46,8 @@ UiBaseDialog::UiBaseDialog(QWidget* parent) : QFrame(parent) {
   title_layout->addWidget(icon_label_);
 
   title_label_ = new QLabel(title_row_);
+  // Titles carry the site's texts (a version, a partition name): never markup.
+  title_label_->setTextFormat(Qt::PlainText);
   title_label_->setFixedSize(250, 14);
   title_label_->setStyleSheet(QStringLiteral(
       "QLabel{border:none;font-size:14px;color:#222222;background:transparent;margin-left:3px;}"));
