@@ -10,7 +10,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build run test test-sanitize screens bench-store bench-upload clean
+.PHONY: all deps build run test test-sanitize screens bench-store bench-upload bench-gui clean
 
 all: build
 
@@ -46,6 +46,9 @@ bench-store: build
 
 bench-upload: build
 	@bash bench/upload.sh $(BUILD)
+
+bench-gui: build
+	@bash bench/gui.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -25,6 +25,8 @@ trap 'echo "bench/upload.sh: failed at line $LINENO" >&2' ERR
 
 BUILD=${1:-build}
 BIN=$BUILD/bench_upload
+# The uploading side (bench/gui.sh puts the main window there).
+ENGINE=${ENGINE:-$BIN engine}
 ROUNDS=${ROUNDS:-5}
 SIZE_MIB=${SIZE_MIB:-512}
 BLOCK=1048576
@@ -115,7 +117,8 @@ for round in $(seq "$ROUNDS"); do
   curl_walls+=("$wall"); curl_cpus+=("$cpu")
 
   for i in 1 2 3 4; do ln -sf "$work/e$i.mp4" "$work/e${i}r$round.mp4"; done
-  "$BIN" measure "$BIN" engine "$host" "$work"/e[1-4]r"$round".mp4 > "$work/engine.time" 2>> "$work/engine.err"
+  # shellcheck disable=SC2086  # ENGINE is a command with its arguments
+  "$BIN" measure $ENGINE "$host" "$work"/e[1-4]r"$round".mp4 > "$work/engine.time" 2>> "$work/engine.err"
   read -r engine_line < "$work/engine.time"
   read -r _ wall _ cpu < <(tail -n 1 "$work/engine.time")
   echo "round $round engine wall-s $wall cpu-s $cpu ($engine_line)"

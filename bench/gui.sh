@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The main window's speed: start-up with many stored archives, and its GUI
+# thread while it uploads (bench/README.md).
+#
+# start-ratio: start-up of the main window until its rows are painted, with
+# 300 stored archives of 3 parts each, against the same with an empty data
+# folder (bench_gui start, best of three each).
+# stall-ms and upload-wall-ratio: bench/upload.sh with the main window as the
+# uploading side (four 64 MiB files, ROUNDS rounds, default three): the
+# longest gap between ticks of a 10 ms timer on the GUI thread (worst round)
+# and the wall time against curl on the same stand-in site (best rounds).
+#
+# Last line: gui start-ratio R stall-ms S upload-wall-ratio U
+set -euo pipefail
+BUILD=${1:-build}
+cmake --build "$BUILD" --target bench_gui bench_upload -j "$(nproc)" >/dev/null
+export QT_QPA_PLATFORM=offscreen
+
+start=$("$BUILD/bench_gui" start | grep '^start ')
+echo "$start"
+read -r _ _ empty _ full <<< "$start"
+
+out=$(mktemp /tmp/zestrel-bench-gui-XXXXXX)
+trap 'rm -f "$out"' EXIT
+ENGINE="$BUILD/bench_gui window" SIZE_MIB=64 ROUNDS=${ROUNDS:-3} \
+  bash bench/upload.sh "$BUILD" | tee "$out"
+stall=$(sed -n 's/.*stall-ms \([0-9.]*\).*/\1/p' "$out" | sort -g | tail -n 1)
+wall_ratio=$(sed -n 's/^upload wall-ratio \([0-9.]*\).*/\1/p' "$out")
+awk -v e="$empty" -v f="$full" -v s="$stall" -v u="$wall_ratio" \
+  'BEGIN { printf "gui start-ratio %.2f stall-ms %.1f upload-wall-ratio %s\n", f / e, s, u }'

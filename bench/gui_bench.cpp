@@ -1,0 +1,201 @@
+// Main-window benchmark helper, driven by bench/gui.sh.
+//
+//   bench_gui start
+//       Start-up of the main window (made, shown, rows painted) against the
+//       stand-in site, with an empty data folder and with a logged-in user
+//       whose store holds 300 archives of 3 parts each; best of three each.
+//       Prints "start empty-ms E full-ms F".
+//   bench_gui window HOST FILE...
+//       A logged-in main window, shown offscreen, makes one archive per file
+//       and uploads them to HOST with the page showing their rows; a 10 ms
+//       timer ticks on the GUI thread meanwhile. Prints "engine wall-ms W
+//       stall-ms S" (wall time from the first file to the last one finished,
+//       S the longest gap between two ticks), the line bench/upload.sh reads.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "fakesite/FakeAccountRoutes.h"
+#include "fakesite/FakeSite.h"
+#include "foundation/ArchiveStore.h"
+#include "foundation/DBHelper.h"
+#include "foundation/DataDir.h"
+#include "foundation/LoggedOutFlag.h"
+#include "foundation/Profile.h"
+#include "foundation/ProfileImpl.h"
+#include "lists/UiUploadingPanel.h"
+#include "platform/AtExitManager.h"
+#include "platform/Logging.h"
+#include "platform/Singleton.h"
+#include "server/ServerSettings.h"
+#include "server/VideoUploadManager.h"
+#include "shell/UiMainWindow.h"
+
+namespace {
+
+// Records when a widget was last painted.
+class PaintWatch : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+  bool painted = false;
+};
+
+void ForgetUser() {
+  Singleton<ArchiveStore>::Destroy();
+  Singleton<DBHelper>::Destroy();
+  Singleton<Profile>::Destroy();
+  ServerSettings::Reset();
+  LoggedOutFlag = true;
+}
+
+// One start in a fresh data folder: made, shown and painted, with `rows`
+// archive rows on the page when rows > 0. Milliseconds.
+double OneStart(FakeSite& site, int rows) {
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+  QDir().mkpath(GetDataDir());
+  site.WriteClientSettings((GetDataDir() + "/zestrel.ini").toStdString());
+  if (rows > 0) {
+    Profile::GetInstance()->SetCurrentUser(
+        FakeAccounts::kDemoName, FakeAccounts::kDemoMid, static_cast<int>(std::time(nullptr)) + 86400,
+        FakeAccounts::IssueKey(site, FakeAccounts::kDemoMid), true);
+    LoggedOutFlag = false;
+    ArchiveStore* store = ArchiveStore::GetInstance();
+    store->Reload();
+    for (int i = 0; i < rows; ++i) {
+      ugcInfo archive;
+      archive.title = "archive " + std::to_string(i);
+      store->AddUgcInfo(archive);
+      for (int p = 1; p <= 3; ++p) {
+        videoInfo part;
+        part.tree_id = archive.id;
+        part.eptitle = "part " + std::to_string(p);
+        part.index_order = p;
+        part.upload.filepath = L"/nonexistent.mp4";
+        part.upload.filesize = 1000;
+        part.upload.offset = 1000;
+        part.upload.finished = true;
+        part.upload.filename = "f" + std::to_string(i) + "_" + std::to_string(p);
+        part.upload.upload_url = "http://" + site.HttpHost() + "/upload/x";
+        store->AddVideoInfo(part);
+      }
+    }
+    ForgetUser();
+  }
+  QElapsedTimer timer;
+  timer.start();
+  double ms = -1;
+  {
+    UiMainWindow window;
+    PaintWatch watch;
+    window.UploadingPanel()->installEventFilter(&watch);
+    window.show();
+    // Rows come after the renewal of the stored key.
+    while (timer.elapsed() < 60000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (rows > 0 && window.UploadingPanel()->GetArchiveCount() < rows) continue;
+      if (rows > 0 && !watch.painted) continue;
+      if (rows == 0 && !window.isVisible()) continue;
+      if (rows > 0 || watch.painted || window.CurrentPage() != nullptr) {
+        window.repaint();
+        break;
+      }
+    }
+    ms = timer.nsecsElapsed() / 1e6;
+    window.UploadManager()->Logout();
+  }
+  ForgetUser();
+  return ms;
+}
+
+int Start(int argc, char** argv) {
+  AtExitManager exit_manager;
+  QApplication app(argc, argv);
+  logging::SetMinLogLevel(logging::LOG_ERROR);
+  ProfileImpl::SetKelmoFetcher(nullptr);
+  FakeSite site;
+  double empty = 1e18, full = 1e18;
+  for (int round = 0; round < 3; ++round) {
+    empty = std::min(empty, OneStart(site, 0));
+    full = std::min(full, OneStart(site, 300));
+  }
+  std::printf("start empty-ms %.1f full-ms %.1f\n", empty, full);
+  std::fflush(stdout);
+  _exit(0);
+}
+
+int Window(int argc, char** argv) {
+  AtExitManager exit_manager;
+  QApplication app(argc, argv);
+  logging::SetMinLogLevel(logging::LOG_ERROR);
+  ProfileImpl::SetKelmoFetcher(nullptr);
+  const std::string host = argv[2];
+  // A data folder of this run alone: no archives of earlier rounds.
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+  QDir().mkpath(GetDataDir());
+  ServerSettings settings = ServerSettings::Defaults();
+  for (std::string& h : settings.hosts) h = host;
+  ServerSettings::SetCurrent(settings);
+  // The bench site takes any key.
+  Profile::GetInstance()->SetCurrentUser("bench", 4242, static_cast<int>(std::time(nullptr)) + 86400,
+                                         "bench-key", true);
+  LoggedOutFlag = false;
+
+  UiMainWindow window;
+  window.show();
+  window.sltLoginSuccess();
+  const int files = argc - 3;
+  int finished = 0;
+  QObject::connect(window.UploadManager(), &VideoUploadManager::sigUpdateProgress, &app,
+                   [&](uploadInfo record, int, QString, bool failed, QString) {
+                     if (failed) window.UploadManager()->ContinueUpload(record.id);
+                     if (record.finished && ++finished == files) app.quit();
+                   });
+  QElapsedTimer tick_clock;
+  qint64 last_tick = -1;
+  qint64 stall_ns = 0;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, &app, [&] {
+    const qint64 now = tick_clock.nsecsElapsed();
+    if (last_tick >= 0) stall_ns = std::max(stall_ns, now - last_tick);
+    last_tick = now;
+  });
+  const auto started = std::chrono::steady_clock::now();
+  tick_clock.start();
+  ticker.start(10);
+  for (int i = 0; i < files; ++i)
+    window.sltCreateNewArchive(QFileInfo(QString::fromLocal8Bit(argv[3 + i])).absoluteFilePath());
+  app.exec();
+  const double wall_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  std::printf("engine wall-ms %.1f stall-ms %.1f rows %d\n", wall_ms, stall_ns / 1e6,
+              window.UploadingPanel()->GetArchiveCount());
+  std::fflush(stdout);
+  _exit(finished == files ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "start") return Start(argc, argv);
+  if (argc >= 4 && std::string(argv[1]) == "window") return Window(argc, argv);
+  std::fprintf(stderr, "usage: %s start | window HOST FILE...\n", argv[0]);
+  return 2;
+}
