@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
 #include <ctime>
 
 #include <nlohmann/json.hpp>
@@ -342,6 +347,65 @@ TEST_F(LoginDialogTest, AnswerAfterLoggingInByOtherMeansJustCloses) {
   dialog->OpenCentered();
   EXPECT_TRUE(dialog->LoginButton()->isEnabled());
   ASSERT_TRUE(testutil::WaitUntil([&] { return success.count == 1; }));
+}
+
+// Login, close, reopen, log in as another account: the first request's
+// answer arriving late neither logs in nor takes the second name.
+TEST_F(LoginDialogTest, OnlyTheLastRequestsAnswerCounts) {
+  std::mutex mutex;
+  std::condition_variable released_changed;
+  std::set<std::string> released;
+  auto release = [&](const std::string& user) {
+    std::lock_guard<std::mutex> lock(mutex);
+    released.insert(user);
+    released_changed.notify_all();
+  };
+  site_.Route("GET", "/api/login/v2",
+              [&](const FakeRequest& req, httplib::Response& res) {
+                const std::string user = req.Param("userid");
+                std::unique_lock<std::mutex> lock(mutex);
+                released_changed.wait(lock, [&] { return released.count(user) > 0; });
+                const int mid = user == "first" ? 11 : 22;
+                FakeSite::ReplyJson(res, nlohmann::json{{"code", 0},
+                                                        {"mid", mid},
+                                                        {"access_key", "key-" + user},
+                                                        {"expires", std::time(nullptr) + 3600}}
+                                             .dump());
+              },
+              true);
+  struct ReleaseAll {
+    std::function<void()> run;
+    ~ReleaseAll() { run(); }
+  } release_all{[&] {
+    release("first");
+    release("second");
+  }};
+
+  UiLoginDialog* dialog = Open();
+  SignalCounter success;
+  success.Watch(dialog, &UiLoginDialog::sigLoginSuccess);
+  Fill(dialog, "first", "secret");
+  dialog->sltLogin();
+  dialog->close();
+  dialog->LoadAccounts();
+  dialog->OpenCentered();
+  Fill(dialog, "second", "secret");
+  dialog->sltLogin();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Requests("/api/login/v2") == 2; }));
+
+  // The first answer is handled (its task is stopped and gone) and ignored.
+  release("first");
+  ASSERT_TRUE(testutil::WaitUntil([] { return Task::LiveTaskCount() == 1; }));
+  EXPECT_EQ(success.count, 0);
+  EXPECT_TRUE(LoggedOutFlag);
+  EXPECT_EQ(Profile::GetInstance()->GetCurrentMid(), -1);
+  EXPECT_FALSE(dialog->LoginButton()->isEnabled());
+
+  release("second");
+  ASSERT_TRUE(testutil::WaitUntil([&] { return success.count == 1; }));
+  EXPECT_EQ(Profile::GetInstance()->GetCurrentMid(), 22);
+  EXPECT_EQ(Profile::GetInstance()->GetUserName(), "second");
+  EXPECT_EQ(Profile::GetInstance()->GetAccessKey(), "key-second");
 }
 
 TEST_F(LoginDialogTest, RememberedAccountsAreListedChosenAndDeleted) {

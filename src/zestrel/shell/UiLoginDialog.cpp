@@ -238,10 +238,12 @@ void UiLoginDialog::sltLogin() {
   sent_account_ = account;
   Profile::GetInstance()->SetLoginName(account.toStdString());
   if (captcha_row_shown_) {
-    StartTask<LoginTask>(MessageHandle(), account.toStdString(), password.toStdString(),
-                         captcha.toStdString());
+    pending_login_ = StartTask<LoginTask>(MessageHandle(), account.toStdString(),
+                                          password.toStdString(), captcha.toStdString())
+                         .get();
   } else {
-    StartTask<LoginTask>(MessageHandle(), account.toStdString(), password.toStdString());
+    pending_login_ =
+        StartTask<LoginTask>(MessageHandle(), account.toStdString(), password.toStdString()).get();
   }
 }
 
@@ -276,7 +278,12 @@ bool UiLoginDialog::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpar
   if (message == WM_TASK_GET_CAPTCHA) {
     OnCaptchaResult(reinterpret_cast<const QImage*>(wparam));
   } else if (const auto* login = reinterpret_cast<const TaskResult*>(wparam)) {
-    OnLoginResult(login->code, login->access_key, login->expires, login->mid);
+    // The pending task lives until this message is handled, so its address
+    // names no other task meanwhile.
+    if (Task::FromLParam(lparam) == pending_login_) {
+      pending_login_ = nullptr;
+      OnLoginResult(login->code, login->access_key, login->expires, login->mid);
+    }
   }
   if (Task* task = Task::FromLParam(lparam)) task->StopSoon();
   *result = 0;

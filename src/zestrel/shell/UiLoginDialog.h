@@ -100,4 +100,8 @@ class UiLoginDialog : public QDialog, public MessageReceiver {
   // The account name the running login request was sent for: the one
   // stored when it succeeds, whatever the field holds by then.
   QString sent_account_;
+  // The last login request sent; only its answer counts. An earlier one
+  // (sent before the form was closed and reopened) answering late would
+  // otherwise log in its account under the later request's name.
+  const void* pending_login_ = nullptr;
 };
