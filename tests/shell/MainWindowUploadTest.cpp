@@ -1,6 +1,7 @@
 // The main window's files, archives and uploads: the file checks, a new
 // archive from a file, restoring stored uploads, what a finished file sets
 // off, and resuming after a logout and a login.
+#include <QDir>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "MainWindowEnv.h"
+#include "fakesite/FakeAccountRoutes.h"
+#include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/LoggedOutFlag.h"
@@ -212,6 +215,40 @@ TEST_F(MainWindowUploadTest, AddressAfterALogoutStartsNothing) {
   EXPECT_TRUE(ArchiveStore::GetInstance()->GetVideoInfo(part).upload.upload_url.empty());
   testutil::PumpEvents(std::chrono::milliseconds(100));
   EXPECT_TRUE(FakeUploads::Of(*site_).Attempts().empty());
+}
+
+// A commit answered after its user logged out and another logged in: local
+// ids start at 1 in every user's database, so the answer's id names one of
+// the new user's archives, which stays.
+TEST_F(MainWindowUploadTest, CommitAnsweredAfterAnotherLoginLeavesThatUsersArchive) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 archive = StoreArchive(true);
+  StorePart(archive, "done", 1, true);
+  // The commit is held at the site until the other user is in.
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/archive/add");
+  window->sltSubmit(archive);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/add") == 1; }));
+  window->sltLogout();
+
+  constexpr int kOtherMid = 10002;
+  ASSERT_TRUE(QDir().mkpath(home_->DataDir() + "/" + QString::number(kOtherMid)));
+  Profile::GetInstance()->SetCurrentUser("other", kOtherMid,
+                                         static_cast<int>(std::time(nullptr)) + 86400,
+                                         FakeAccounts::IssueKey(*site_, kOtherMid), true);
+  LoggedOutFlag = false;
+  ArchiveStore::GetInstance()->Reload();
+  const qint64 other = StoreArchive(false);
+  ASSERT_EQ(other, archive);
+  window->ReloadUploads();
+
+  gate.Open("/api/archive/add");
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(Count("/api/archive/submit"), 1);  // committed at the site
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(other).title, "stored archive");
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
 }
 
 TEST_F(MainWindowUploadTest, ReloadTable) {

@@ -283,8 +283,7 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       if (task_result) OnAddPartResult(task_result->code, task_result->message, task_result->id);
       break;
     case WM_TASK_COMMIT_VIDEO:
-      ClearInFlight(lparam);
-      if (task_result)
+      if (TakeInFlight(lparam) && task_result)
         OnCommitResult(task_result->code, task_result->id, task_result->message,
                        task_result->aid_text);
       break;
@@ -324,8 +323,8 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
         OnUploadInfoResult(task_result->id, task_result->upload_url, task_result->file_name);
       break;
     case WM_TASK_MODIFY_VIDEO_INDEX:
-      ClearInFlight(lparam);
-      if (task_result) OnVideoIndexResult(task_result->code, task_result->message, task_result->id);
+      if (TakeInFlight(lparam) && task_result)
+        OnVideoIndexResult(task_result->code, task_result->message, task_result->id);
       break;
     case WM_TASK_RENEW_TOKEN:
       OnRenewTokenResult(static_cast<int>(static_cast<LPARAM>(wparam)));
@@ -953,6 +952,7 @@ void UiMainWindow::ReloadUploads() {
   LOG(INFO) << "update video tree";
   upload_manager_->Init();
   store_->Reload();
+  store_mid_ = Profile::GetInstance()->GetCurrentMid();
   const std::map<qint64, ugcInfo> archives = store_->GetAllUgcInfo();
   // Rows of an earlier restore go first: no archive is listed twice.
   uploading_panel_->ClearArchiveWidgets();
@@ -1068,7 +1068,9 @@ void UiMainWindow::sltUpdateProgress(uploadInfo record, int percent, QString tex
 
 bool UiMainWindow::IsInFlight(qint64 archive_id, InFlightKind kind) const {
   for (const auto& entry : in_flight_)
-    if (entry.second.archive_id == archive_id && entry.second.kind == kind) return true;
+    if (entry.second.archive_id == archive_id && entry.second.kind == kind &&
+        entry.second.mid == store_mid_)
+      return true;
   return false;
 }
 
@@ -1079,12 +1081,25 @@ bool UiMainWindow::IsCommitInFlight(qint64 archive_id) const {
 
 void UiMainWindow::StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id,
                                InFlightKind kind) {
-  in_flight_[task.get()] = InFlight{archive_id, kind};
+  in_flight_[task.get()] = InFlight{archive_id, kind, store_mid_};
   task->Init();
 }
 
 void UiMainWindow::ClearInFlight(LPARAM task) {
   in_flight_.erase(reinterpret_cast<const Task*>(task));
+}
+
+bool UiMainWindow::TakeInFlight(LPARAM task) {
+  auto it = in_flight_.find(reinterpret_cast<const Task*>(task));
+  if (it == in_flight_.end()) return true;
+  const InFlight mark = it->second;
+  in_flight_.erase(it);
+  if (mark.mid == store_mid_) return true;
+  // Another user has logged in meanwhile: the same local id is one of that
+  // user's archives, which the answer must not remove.
+  LOG(WARNING) << "answer for archive " << mark.archive_id << " of member " << mark.mid
+               << " dropped, the store holds member " << store_mid_;
+  return false;
 }
 
 void UiMainWindow::CommitArchive(qint64 archive_id) {

@@ -167,11 +167,15 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   struct InFlight {
     qint64 archive_id;
     InFlightKind kind;
+    int mid;  // whose database the archive id is of
   };
   bool IsInFlight(qint64 archive_id, InFlightKind kind) const;
   // Starts the task and marks its archive until the completion message.
   void StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id, InFlightKind kind);
   void ClearInFlight(LPARAM task);
+  // Takes the task's mark; false when the task was started for the archives
+  // of a user other than the one whose database the store holds now.
+  bool TakeInFlight(LPARAM task);
   // Commit of a never-committed archive; nothing while one is on its way.
   void CommitArchive(qint64 archive_id);
   // The part order of a local copy of a submitted archive; nothing while
@@ -205,6 +209,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // Commit, edit and part-order tasks on their way, by task, with the local
   // archive each one is for.
   std::map<const Task*, InFlight> in_flight_;
+  // The member whose database the store last loaded: local ids are that
+  // user's, and another user's ids name other archives.
+  int store_mid_ = -1;
   bool exiting_ = false;
   bool power_off_after_save_ = false;
 };
