@@ -62,7 +62,7 @@ class MainRoadTest : public MainWindowTest {
   QString MakeRandomVideo(const QString& name, int size, std::string* md5) {
     const QString path = MakeVideo(name, 0);
     QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919 + i / 4096) & 0xff);
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((static_cast<unsigned>(i) * 7919u + static_cast<unsigned>(i) / 4096u) & 0xffu);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
