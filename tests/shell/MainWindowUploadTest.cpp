@@ -73,6 +73,18 @@ class MainWindowUploadTest : public MainWindowTest {
     ArchiveStore::GetInstance()->Reload();
   }
 
+  // Another member with a key the site knows is current and logged in; the
+  // store holds that member's (new) database, without the window's restore.
+  void OpenOtherUsersDatabase() {
+    constexpr int kOtherMid = 10002;
+    ASSERT_TRUE(QDir().mkpath(home_->DataDir() + "/" + QString::number(kOtherMid)));
+    Profile::GetInstance()->SetCurrentUser("other", kOtherMid,
+                                           static_cast<int>(std::time(nullptr)) + 86400,
+                                           FakeAccounts::IssueKey(*site_, kOtherMid), true);
+    LoggedOutFlag = false;
+    ArchiveStore::GetInstance()->Reload();
+  }
+
   int DatabaseCount(const char* table) {
     SQLite::Database db((home_->DataDir() + "/" + QString::number(10001) + "/ugc_info.db")
                             .toStdString(),
@@ -233,13 +245,7 @@ TEST_F(MainWindowUploadTest, CommitAnsweredAfterAnotherLoginLeavesThatUsersArchi
   ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/add") == 1; }));
   window->sltLogout();
 
-  constexpr int kOtherMid = 10002;
-  ASSERT_TRUE(QDir().mkpath(home_->DataDir() + "/" + QString::number(kOtherMid)));
-  Profile::GetInstance()->SetCurrentUser("other", kOtherMid,
-                                         static_cast<int>(std::time(nullptr)) + 86400,
-                                         FakeAccounts::IssueKey(*site_, kOtherMid), true);
-  LoggedOutFlag = false;
-  ArchiveStore::GetInstance()->Reload();
+  OpenOtherUsersDatabase();
   const qint64 other = StoreArchive(false);
   ASSERT_EQ(other, archive);
   window->ReloadUploads();
@@ -249,6 +255,32 @@ TEST_F(MainWindowUploadTest, CommitAnsweredAfterAnotherLoginLeavesThatUsersArchi
   ASSERT_EQ(Count("/api/archive/submit"), 1);  // committed at the site
   EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(other).title, "stored archive");
   EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+}
+
+// Likewise an upload address asked for one user's part and answered after
+// another user logged in: the part with that id is the new user's.
+TEST_F(MainWindowUploadTest, AddressAnsweredAfterAnotherLoginLeavesThatUsersPart) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 archive = StoreArchive(false);
+  const qint64 part = StorePart(archive, "first", 1, false, false, false).upload.id;
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/get_vupload_url");
+  window->sltStartItem(part);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/get_vupload_url") == 1; }));
+  window->sltLogout();
+
+  OpenOtherUsersDatabase();
+  ASSERT_EQ(StoreArchive(false), archive);
+  ASSERT_EQ(StorePart(archive, "second", 1, false, true).upload.id, part);  // paused
+  window->ReloadUploads();
+
+  gate.Open("/get_vupload_url");
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(part).upload.filename, "second");
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_TRUE(FakeUploads::Of(*site_).Attempts().empty());
 }
 
 TEST_F(MainWindowUploadTest, ReloadTable) {

@@ -280,7 +280,7 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       return false;
     }
     case WM_TASK_ADD_PART_TO_EXIST_AV:
-      if (task_result) OnAddPartResult(task_result->code, task_result->message, task_result->id);
+      if (TakeInFlight(lparam) && task_result) OnAddPartResult(task_result->code, task_result->message, task_result->id);
       break;
     case WM_TASK_COMMIT_VIDEO:
       if (TakeInFlight(lparam) && task_result)
@@ -319,7 +319,7 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       }
       break;
     case WM_TASK_GET_VIDEO_UPLOAD_INFO:
-      if (task_result)
+      if (TakeInFlight(lparam) && task_result)
         OnUploadInfoResult(task_result->id, task_result->upload_url, task_result->file_name);
       break;
     case WM_TASK_MODIFY_VIDEO_INDEX:
@@ -629,7 +629,13 @@ bool UiMainWindow::IsDuplicateVideo(const QString& path, const std::vector<video
 }
 
 void UiMainWindow::StartUploadInfoTask(qint64 part_id) {
-  StartTask<GetVideoUploadInfoTask>(MessageHandle(), part_id);
+  StartMarked(std::make_shared<GetVideoUploadInfoTask>(MessageHandle(), part_id), part_id,
+              InFlightKind::kAddress);
+}
+
+void UiMainWindow::StartAddPartTask(int aid, qint64 part_id) {
+  StartMarked(std::make_shared<AddPartToExistAvTask>(MessageHandle(), aid, part_id), part_id,
+              InFlightKind::kAddPart);
 }
 
 void UiMainWindow::sltSelectFile() {
@@ -1004,7 +1010,7 @@ void UiMainWindow::sltStartItem(qint64 part_id) {
     store_->UpdateVideoInfo(part_id, part);
     emit sigInitStat(part_id, UploadPercent(part.upload));
   } else if (archive.aid > 0 && part.upload.finished) {
-    StartTask<AddPartToExistAvTask>(MessageHandle(), archive.aid, part_id);
+    StartAddPartTask(archive.aid, part_id);
   } else {
     part.upload.paused = false;
     store_->UpdateVideoInfo(part_id, part);
@@ -1062,7 +1068,7 @@ void UiMainWindow::sltUpdateProgress(uploadInfo record, int percent, QString tex
   if (archive.aid <= 0) {
     if (store_->IsUgcUploadFinished(archive.id) && archive.IsComplete()) CommitArchive(archive.id);
   } else {
-    StartTask<AddPartToExistAvTask>(MessageHandle(), archive.aid, record.id);
+    StartAddPartTask(archive.aid, record.id);
   }
 }
 
@@ -1096,8 +1102,8 @@ bool UiMainWindow::TakeInFlight(LPARAM task) {
   in_flight_.erase(it);
   if (mark.mid == store_mid_) return true;
   // Another user has logged in meanwhile: the same local id is one of that
-  // user's archives, which the answer must not remove.
-  LOG(WARNING) << "answer for archive " << mark.archive_id << " of member " << mark.mid
+  // user's archives or parts, which the answer must not touch.
+  LOG(WARNING) << "answer for id " << mark.archive_id << " of member " << mark.mid
                << " dropped, the store holds member " << store_mid_;
   return false;
 }

@@ -163,9 +163,10 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void OnUpdateInfoResult(const updateInfo& info);
   void OnArchiveStateResult(const std::string& title, bool passed);
 
-  enum class InFlightKind { kCommit, kEdit, kOrder };
+  // kAddress and kAddPart answer by part id.
+  enum class InFlightKind { kCommit, kEdit, kOrder, kAddress, kAddPart };
   struct InFlight {
-    qint64 archive_id;
+    qint64 archive_id;  // the part's id for kAddress and kAddPart
     InFlightKind kind;
     int mid;  // whose database the archive id is of
   };
@@ -189,6 +190,7 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void ShowNotice(int kind, const QString& title, const QString& text);
   void ShowExitWarning(bool unfinished_uploads);
   void StartUploadInfoTask(qint64 part_id);
+  void StartAddPartTask(int aid, qint64 part_id);
   void AutoShutdown();
 
   QVBoxLayout* main_layout_ = nullptr;
