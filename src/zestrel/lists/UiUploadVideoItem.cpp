@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "foundation/ArchiveStore.h"
-#include "lists/ConnectChecked.h"
+#include "shell/CheckedConnect.h"
 #include "lists/PartRowPaint.h"
 #include "server/ReportService.h"
 #include "shell/ElideText.h"

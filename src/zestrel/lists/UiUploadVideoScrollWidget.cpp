@@ -8,7 +8,7 @@
 
 #include "editor/UiEditVideoDialog.h"
 #include "foundation/ArchiveStore.h"
-#include "lists/ConnectChecked.h"
+#include "shell/CheckedConnect.h"
 #include "lists/PartRowChain.h"
 #include "lists/UiUploadVideoItem.h"
 #include "shell/FileChooser.h"

@@ -12,7 +12,7 @@
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
-#include "lists/ConnectChecked.h"
+#include "shell/CheckedConnect.h"
 #include "lists/UiPicLabel.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
 #include "platform/Logging.h"

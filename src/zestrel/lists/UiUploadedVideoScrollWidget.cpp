@@ -11,7 +11,7 @@
 
 #include "editor/UiEditVideoDialog.h"
 #include "foundation/TaskResult.h"
-#include "lists/ConnectChecked.h"
+#include "shell/CheckedConnect.h"
 #include "lists/PartRowChain.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoItem.h"

@@ -13,7 +13,7 @@
 #include "foundation/ArchiveStore.h"
 #include "editor/UiEditArchive.h"
 #include "foundation/EditorOpenFlag.h"
-#include "lists/ConnectChecked.h"
+#include "shell/CheckedConnect.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UploadDrop.h"
 #include "shell/ElideText.h"

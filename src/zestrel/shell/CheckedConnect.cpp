@@ -20,3 +20,13 @@ bool ConnectIfPresent(const QObject* sender, const char* signal, const QObject* 
   return static_cast<bool>(QObject::connect(sender, sender->metaObject()->method(signal_index),
                                             receiver, receiver->metaObject()->method(slot_index)));
 }
+
+bool ConnectChecked(const QObject* sender, const char* signal, const QObject* receiver,
+                    const char* method) {
+  if (!sender || !receiver) return false;
+  if (QObject::connect(sender, signal, receiver, method)) return true;
+  // SIGNAL() and SLOT() texts carry a one-digit code in front of the name.
+  LOG(ERROR) << "connection failed: " << sender->metaObject()->className() << "::" << (signal + 1)
+             << " -> " << receiver->metaObject()->className() << "::" << (method + 1);
+  return false;
+}
