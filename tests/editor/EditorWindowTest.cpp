@@ -212,6 +212,10 @@ TEST_F(EditorWindowTest, PartitionPickerChoosesTheType) {
   UiPartionDialog* popup = base->PartionPopup();
   ASSERT_NE(popup, nullptr);
   ASSERT_EQ(popup->Items().size(), 2);
+  // The picker opens over the middle of the editor.
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(popup->pos(), QPoint(editor->x() + (editor->width() - popup->width()) / 2,
+                                 editor->y() + (editor->height() - popup->height()) / 2));
   emit popup->sigPartionSelected(33);
   EXPECT_EQ(base->PartionPopup(), nullptr);
   EXPECT_EQ(base->TypeId(), 33);

@@ -189,6 +189,20 @@ TEST_F(PartEditorTest, BadgeFollowsTheArchiveTitleUpTo500Pixels) {
   delete dialog;
 }
 
+// The part editor opens over the middle of its window, where the mask lies,
+// wherever that window stands (nothing else places it on a bare X server).
+TEST_F(PartEditorTest, OpensOverTheMiddleOfItsWindow) {
+  host_ = std::make_unique<QWidget>();
+  host_->move(60, 40);
+  host_->resize(700, 540);
+  QPointer<UiEditVideoDialog> dialog = new UiEditVideoDialog(host_.get());
+  dialog->ShowWithMask();
+  EXPECT_EQ(dialog->pos(), QPoint(60 + (700 - 630) / 2, 40 + (540 - 504) / 2));
+  dialog->close();
+  editor_test::FlushDeletes();
+  EXPECT_TRUE(dialog.isNull());
+}
+
 // An opener that sends no server edits (the uploading list for a local
 // copy of a submitted archive): the edit is not shown as saved.
 TEST_F(PartEditorTest, ServerPartWithoutASenderIsNotShownAsSaved) {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,54 @@ TEST_F(DialogTest, FrameGeometryAndGrowth) {
   tall->ShowDialog();
   EXPECT_EQ(tall->width(), 366);
   EXPECT_GE(tall->height(), 47 + 1 + 300);
+}
+
+// Nothing places the client's dialogs on a bare X server: a dialog opens over
+// the middle of the window it belongs to, wherever that window stands, and
+// stays on the owner's screen. A dialog its user moved keeps its place.
+TEST_F(DialogTest, OpensOverItsOwnerWindow) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_GE(screen.width(), 700);
+  ASSERT_GE(screen.height(), 500);
+  struct Case {
+    const char* name;
+    QRect owner;
+    QPoint expected;
+  } const cases[] = {
+      {"near the origin", QRect(0, 0, 500, 400), QPoint((500 - 366) / 2, (400 - 207) / 2)},
+      {"away from the origin", QRect(250, 180, 420, 300),
+       QPoint(250 + (420 - 366) / 2, 180 + (300 - 207) / 2)},
+      {"over the right and bottom edges", QRect(screen.right() - 200, screen.bottom() - 100, 500, 400),
+       QPoint(screen.right() + 1 - 366, screen.bottom() + 1 - 207)},
+      {"over the left and top edges", QRect(screen.left() - 400, screen.top() - 300, 500, 400),
+       QPoint(screen.left(), screen.top())},
+  };
+  for (const Case& c : cases) {
+    owner_->move(c.owner.topLeft());
+    owner_->resize(c.owner.size());
+    auto* confirm = new UiConfirmDialog(owner_);
+    confirm->SetText(QStringLiteral("message"));
+    confirm->ShowDialog();
+    EXPECT_EQ(confirm->geometry(), QRect(c.expected, QSize(366, 207))) << c.name;
+    confirm->close();
+  }
+
+  // The owner may be any widget of a window: the dialog goes over the window.
+  owner_->move(250, 180);
+  owner_->resize(420, 300);
+  auto* inner = new QWidget(owner_);
+  inner->setGeometry(300, 200, 100, 80);
+  auto* picker = new UiBaseDialog(inner);
+  picker->ShowDialog();
+  EXPECT_EQ(picker->pos(), QPoint(250 + (420 - 366) / 2, 180 + (300 - 207) / 2));
+  picker->close();
+
+  auto* placed = new UiBaseDialog(owner_);
+  placed->move(12, 34);
+  placed->ShowDialog();
+  EXPECT_EQ(placed->pos(), QPoint(12, 34));
+  placed->close();
+  DeletePending();
 }
 
 TEST_F(DialogTest, ConfirmationStartsWithOneButton) {

@@ -81,7 +81,11 @@ class LoginDialogTest : public ::testing::Test {
   void SetUp() override {
     LoggedOutFlag = true;
     owner_ = new QWidget;
-    owner_->setGeometry(100, 100, 1020, 701);
+    // Frameless like the main window, and placed so that the centred dialog
+    // lies wholly on the 800 x 600 test screen (a dialog is kept on its
+    // owner's screen).
+    owner_->setWindowFlags(Qt::FramelessWindowHint);
+    owner_->setGeometry(-10, -20, 1020, 701);
     owner_->show();
   }
 

@@ -24,7 +24,11 @@ class SettingDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     owner_ = new OwnerWindow;
-    owner_->setGeometry(100, 100, 1020, 701);
+    // Frameless like the main window, and placed so that the centred dialog
+    // lies wholly on the 800 x 600 test screen (a dialog is kept on its
+    // owner's screen).
+    owner_->setWindowFlags(Qt::FramelessWindowHint);
+    owner_->setGeometry(-10, -20, 1020, 701);
     owner_->show();
   }
   void TearDown() override {

@@ -257,7 +257,7 @@ void UiEditBaseInfo::sltSelectPartion() {
           &UiEditBaseInfo::sltPartionSelected);
   connect(partion_popup_, &UiBaseDialog::sigClose, this, &UiEditBaseInfo::sltClosePartionDialog);
   partion_popup_->setWindowModality(Qt::NonModal);
-  partion_popup_->show();
+  partion_popup_->ShowDialog();
 }
 
 void UiEditBaseInfo::ForceReprint() {

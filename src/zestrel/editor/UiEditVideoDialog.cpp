@@ -13,6 +13,7 @@
 #include "shell/UiErrorLabel.h"
 #include "shell/UiExtendLineEdit.h"
 #include "shell/UiExtendTextEdit.h"
+#include "shell/WindowPlacement.h"
 
 namespace {
 constexpr int kWidth = 630;
@@ -134,6 +135,8 @@ MaskedDialog* UiEditVideoDialog::Mask() const { return mask_.data(); }
 
 void UiEditVideoDialog::ShowWithMask() {
   if (mask_) mask_->show();
+  // Over the middle of the window it belongs to, where the mask lies.
+  CentreOverOwner(this, parentWidget());
   show();
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "shell/RoundedShapes.h"
+#include "shell/WindowPlacement.h"
 
 namespace {
 constexpr int kDialogWidth = 366;
@@ -88,7 +89,11 @@ void UiBaseDialog::SetIcon(const QPixmap& pixmap) {
   icon_label_->show();
 }
 
-void UiBaseDialog::ShowDialog() { setVisible(true); }
+void UiBaseDialog::ShowDialog() {
+  // A dialog its user did not place opens over the window it belongs to.
+  if (!testAttribute(Qt::WA_Moved)) CentreOverOwner(this, parentWidget());
+  setVisible(true);
+}
 
 void UiBaseDialog::sltClose() {
   close();

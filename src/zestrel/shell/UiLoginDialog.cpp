@@ -26,6 +26,7 @@
 #include "shell/UiComboBox.h"
 #include "shell/UiErrorLabel.h"
 #include "shell/UrlOpener.h"
+#include "shell/WindowPlacement.h"
 
 namespace {
 
@@ -185,9 +186,7 @@ void UiLoginDialog::LoadAccounts() {
 }
 
 void UiLoginDialog::OpenCentered() {
-  if (QWidget* owner = parentWidget()) {
-    move(owner->x() + (owner->width() - width()) / 2, owner->y() + (owner->height() - height()) / 2);
-  }
+  if (parentWidget()) CentreOverOwner(this, parentWidget());
   open();
 }
 

@@ -16,6 +16,7 @@
 #include "shell/MaskedDialog.h"
 #include "shell/RoundedShapes.h"
 #include "shell/UrlOpener.h"
+#include "shell/WindowPlacement.h"
 
 namespace {
 
@@ -128,11 +129,7 @@ UiSettingDialog::~UiSettingDialog() {
 
 void UiSettingDialog::ShowWithMask() {
   mask_->show();
-  // Centred over the owner window (the window system would place a plain
-  // dialog window wherever it likes).
-  if (QWidget* owner = parentWidget()) {
-    move(owner->x() + (owner->width() - width()) / 2, owner->y() + (owner->height() - height()) / 2);
-  }
+  if (parentWidget()) CentreOverOwner(this, parentWidget());
   setVisible(true);
 }
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "shell/RoundedShapes.h"
+#include "shell/WindowPlacement.h"
 
 namespace {
 int g_close_delay_ms = UiTransparentInformDialog::kCloseDelayMs;
@@ -36,9 +37,7 @@ void UiTransparentInformDialog::SetText(const QString& text) {
 
 void UiTransparentInformDialog::Popup() {
   QTimer::singleShot(g_close_delay_ms, this, &QWidget::close);
-  if (QWidget* owner = parentWidget()) {
-    move(owner->x() + (owner->width() - width()) / 2, owner->y() + (owner->height() - height()) / 2);
-  }
+  if (parentWidget()) CentreOverOwner(this, parentWidget());
   show();
 }
 
