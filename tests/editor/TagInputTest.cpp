@@ -1,12 +1,16 @@
 // The tag box: entering, refusing, removing and re-editing tags, their
 // placement, and loading stored tag lists.
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "editor/UiLabelInputLayout.h"
 #include "editor/UiLabelItem.h"
@@ -46,6 +50,38 @@ class TagInputTest : public ::testing::Test {
   std::vector<int> codes_;
   int count_ = -1;
 };
+
+// The placeholder is grey in every look of the input, not the colour of
+// typed text.
+TEST_F(TagInputTest, PlaceholderIsGreyInEveryLook) {
+  const QColor grey(0x99, 0xa2, 0xaa);
+  const QColor text(0x22, 0x22, 0x22);
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+  } const cases[] = {
+      {"normal", [] {}},
+      {"error", [this] { input_->SetErrorLook(true); }},
+      {"after focus", [this] {
+         QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+         QApplication::sendEvent(input_, &in);
+         QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+         QApplication::sendEvent(input_, &out);
+       }},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    EXPECT_FALSE(input_->placeholderText().isEmpty()) << c.name;
+    EXPECT_EQ(input_->palette().color(QPalette::Text), text) << c.name;
+    EXPECT_EQ(input_->palette().color(QPalette::PlaceholderText), grey) << c.name;
+    // Nothing inside the frame is as dark as typed text.
+    const QImage picture = input_->grab(input_->rect().adjusted(3, 3, -3, -3)).toImage();
+    int darkest = 255;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+    EXPECT_GT(darkest, 0x80) << c.name;
+  }
+}
 
 TEST_F(TagInputTest, CommasSeparateTagsThatKeepTheirSpaces) {
   Enter(QStringLiteral("a,b, c"));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ErrorSink.h"
 #include "SignalCounter.h"
 #include "shell/CustomLineEdit.h"
@@ -135,6 +137,48 @@ TEST(ExtendTextEditTest, LimitOf250WithCodesAndColours) {
     edit->Edit()->setPlainText(QStringLiteral("ok"));
     EXPECT_FALSE(edit->HasError()) << c.length;
   }
+}
+
+// The darkest channel value over a picture of the widget.
+int Darkest(QWidget* widget) {
+  const QImage picture = widget->grab().toImage();
+  int darkest = 255;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb p = picture.pixel(x, y);
+      darkest = std::min({darkest, qRed(p), qGreen(p), qBlue(p)});
+    }
+  return darkest;
+}
+
+// The style sheet's text colour must not make the placeholder look typed:
+// it stays grey, also after the style sheet is set again.
+TEST(ExtendTextEditTest, PlaceholderIsGreyWhateverTheTextColour) {
+  ErrorSink page;
+  page.resize(600, 200);
+  auto* edit = new UiExtendTextEdit(&page);
+  edit->SetMaxLength(250);
+  edit->SetSize(548, 120);
+  edit->SetStyleSheets(
+      QStringLiteral("QTextEdit{border:none;color:#222222;background:white;font:12px;padding:6 6px;}"),
+      QString());
+  edit->SetPlaceholder(QStringLiteral("the desc can't be empty"));
+  page.show();
+  QTextEdit* text = edit->Edit();
+  EXPECT_EQ(text->palette().color(QPalette::Text), QColor(0x22, 0x22, 0x22));
+  EXPECT_EQ(text->palette().color(QPalette::PlaceholderText), kGrey);
+  EXPECT_GT(Darkest(text), 0x80);  // no dark stroke: the hint is drawn grey
+
+  edit->SetStyleSheets(
+      QStringLiteral("QTextEdit{border:none;color:#000000;background:white;font:14px;padding:0 8px;}"),
+      QString());
+  EXPECT_EQ(text->palette().color(QPalette::Text), QColor(Qt::black));
+  EXPECT_EQ(text->palette().color(QPalette::PlaceholderText), kGrey);
+  EXPECT_GT(Darkest(text), 0x80);
+
+  // Typed text is drawn in the text colour.
+  text->setPlainText(QStringLiteral("typed"));
+  EXPECT_LT(Darkest(text), 0x40);
 }
 
 TEST(ExtendTextEditTest, WithoutMaximumEveryTextIsTooLong) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "editor/UiLabelItem.h"
+#include "shell/InputStyles.h"
+#include "shell/PlaceholderColor.h"
 
 namespace {
 constexpr int kLeft = 11;
@@ -41,6 +43,7 @@ UiLabelInputLayout::UiLabelInputLayout(QWidget* parent) : QTextEdit(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setAcceptRichText(false);
   setPlaceholderText(tr("press enter to input labels(within 10 labels)"));
+  PlaceholderColor::Keep(this, input_styles::Hint());
 }
 
 UiLabelInputLayout::~UiLabelInputLayout() = default;

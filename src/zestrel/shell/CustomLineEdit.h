@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QLineEdit>
 
+#include "shell/InputStyles.h"
+
 class CustomLineEdit : public QLineEdit {
  public:
   explicit CustomLineEdit(QWidget* parent = nullptr);
@@ -22,5 +24,5 @@ class CustomLineEdit : public QLineEdit {
   QRect HintRect() const;
 
   QString hint_;
-  QColor hint_color_{0x99, 0xa2, 0xaa};
+  QColor hint_color_ = input_styles::Hint();
 };

@@ -9,6 +9,8 @@ namespace input_styles {
 inline QColor IdleFrame() { return QColor(0xcc, 0xd0, 0xd7); }
 inline QColor ActiveFrame() { return QColor(0x99, 0xa2, 0xaa); }
 inline QColor ErrorFrame() { return QColor(0xe5, 0x0c, 0x0c); }
+// Hints and placeholders: grey, never the colour of typed text.
+inline QColor Hint() { return QColor(0x99, 0xa2, 0xaa); }
 
 // The counter label's look in `color` ("#e50c0c" or "#99a2aa"); `extra` is
 // appended inside the rule.

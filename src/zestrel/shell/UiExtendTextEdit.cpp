@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "shell/InputStyles.h"
+#include "shell/PlaceholderColor.h"
 
 namespace {
 const char kCounterExtra[] = "padding-bottom:3px";
@@ -27,6 +28,7 @@ UiExtendTextEdit::UiExtendTextEdit(QWidget* parent) : UiCountedInput(parent) {
   edit_->setContextMenuPolicy(Qt::NoContextMenu);
   edit_->setAcceptRichText(false);
   edit_->installEventFilter(this);
+  PlaceholderColor::Keep(edit_, input_styles::Hint());
   counter_ = new QLabel(this);
   counter_->setAlignment(Qt::AlignRight | Qt::AlignBottom);
   counter_->setText(QStringLiteral("0/250"));
