@@ -2,9 +2,11 @@
 # The main window's speed: start-up with many stored archives, and its GUI
 # thread while it uploads (bench/README.md).
 #
-# start-ratio: start-up of the main window until its rows are painted, with
-# 300 stored archives of 3 parts each, against the same with an empty data
-# folder (bench_gui start, best of three each).
+# start-ratio: start-up of the main window until its first rows are painted,
+# with 300 stored archives of 3 parts each, against the same with an empty
+# data folder (bench_gui start, best of five each). Also printed: when the
+# last of the 300 rows was built and the longest the event loop waited
+# meanwhile.
 # stall-ms and upload-wall-ratio: bench/upload.sh with the main window as the
 # uploading side (four 64 MiB files, ROUNDS rounds, default three): the
 # longest gap between ticks of a 10 ms timer on the GUI thread (worst round)
@@ -16,7 +18,9 @@ BUILD=${1:-build}
 cmake --build "$BUILD" --target bench_gui bench_upload -j "$(nproc)" >/dev/null
 export QT_QPA_PLATFORM=offscreen
 
-start=$("$BUILD/bench_gui" start | grep '^start ')
+start_out=$("$BUILD/bench_gui" start)
+grep '^rows ' <<< "$start_out" || true
+start=$(grep '^start ' <<< "$start_out")
 echo "$start"
 read -r _ _ empty _ full <<< "$start"
 

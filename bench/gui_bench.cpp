@@ -1,10 +1,12 @@
 // Main-window benchmark helper, driven by bench/gui.sh.
 //
 //   bench_gui start
-//       Start-up of the main window (made, shown, rows painted) against the
-//       stand-in site, with an empty data folder and with a logged-in user
-//       whose store holds 300 archives of 3 parts each; best of three each.
-//       Prints "start empty-ms E full-ms F".
+//       Start-up of the main window (made, shown, its first rows painted)
+//       against the stand-in site, with an empty data folder and with a
+//       logged-in user whose store holds 300 archives of 3 parts each; best
+//       of five each. Prints "rows all-built-ms A longest-stall-ms S" (when
+//       the last stored row was built; the longest wait of the event loop
+//       until then, worst round) and "start empty-ms E full-ms F".
 //   bench_gui window HOST FILE...
 //       A logged-in main window, shown offscreen, makes one archive per file
 //       and uploads them to HOST with the page showing their rows; a 10 ms
@@ -63,9 +65,15 @@ void ForgetUser() {
   LoggedOutFlag = true;
 }
 
+struct StartTimes {
+  double first_ms = -1;  // shown, its first rows painted
+  double all_ms = -1;    // every stored row built
+  double stall_ms = 0;   // longest wait between two turns of the event loop
+};
+
 // One start in a fresh data folder: made, shown and painted, with `rows`
-// archive rows on the page when rows > 0. Milliseconds.
-double OneStart(FakeSite& site, int rows) {
+// archives stored when rows > 0.
+StartTimes OneStart(FakeSite& site, int rows) {
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
   QDir().mkpath(GetDataDir());
@@ -97,30 +105,38 @@ double OneStart(FakeSite& site, int rows) {
     }
     ForgetUser();
   }
+  StartTimes times;
   QElapsedTimer timer;
   timer.start();
-  double ms = -1;
   {
     UiMainWindow window;
     PaintWatch watch;
     window.UploadingPanel()->installEventFilter(&watch);
     window.show();
     // Rows come after the renewal of the stored key.
+    qint64 last_turn = timer.nsecsElapsed();
     while (timer.elapsed() < 60000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (rows > 0 && window.UploadingPanel()->GetArchiveCount() < rows) continue;
-      if (rows > 0 && !watch.painted) continue;
-      if (rows == 0 && !window.isVisible()) continue;
-      if (rows > 0 || watch.painted || window.CurrentPage() != nullptr) {
+      QApplication::processEvents(QEventLoop::AllEvents);
+      const qint64 now = timer.nsecsElapsed();
+      if (times.first_ms >= 0) times.stall_ms = std::max(times.stall_ms, (now - last_turn) / 1e6);
+      last_turn = now;
+      if (times.first_ms < 0) {
+        const bool shown = rows > 0 ? window.UploadingPanel()->GetArchiveCount() > 0 && watch.painted
+                                    : window.isVisible() && window.CurrentPage() != nullptr;
+        if (!shown) continue;
         window.repaint();
+        times.first_ms = timer.nsecsElapsed() / 1e6;
+        last_turn = timer.nsecsElapsed();
+      }
+      if (window.RowsToRestore() == 0 && window.UploadingPanel()->GetArchiveCount() >= rows) {
+        times.all_ms = timer.nsecsElapsed() / 1e6;
         break;
       }
     }
-    ms = timer.nsecsElapsed() / 1e6;
     window.UploadManager()->Logout();
   }
   ForgetUser();
-  return ms;
+  return times;
 }
 
 int Start(int argc, char** argv) {
@@ -129,12 +145,18 @@ int Start(int argc, char** argv) {
   logging::SetMinLogLevel(logging::LOG_ERROR);
   ProfileImpl::SetKelmoFetcher(nullptr);
   FakeSite site;
-  double empty = 1e18, full = 1e18;
-  for (int round = 0; round < 3; ++round) {
-    empty = std::min(empty, OneStart(site, 0));
-    full = std::min(full, OneStart(site, 300));
+  StartTimes empty, full;
+  empty.first_ms = full.first_ms = full.all_ms = 1e18;
+  for (int round = 0; round < 5; ++round) {
+    const StartTimes e = OneStart(site, 0);
+    empty.first_ms = std::min(empty.first_ms, e.first_ms);
+    const StartTimes f = OneStart(site, 300);
+    full.first_ms = std::min(full.first_ms, f.first_ms);
+    full.all_ms = std::min(full.all_ms, f.all_ms);
+    full.stall_ms = std::max(full.stall_ms, f.stall_ms);
   }
-  std::printf("start empty-ms %.1f full-ms %.1f\n", empty, full);
+  std::printf("rows all-built-ms %.1f longest-stall-ms %.1f\n", full.all_ms, full.stall_ms);
+  std::printf("start empty-ms %.1f full-ms %.1f\n", empty.first_ms, full.first_ms);
   std::fflush(stdout);
   _exit(0);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ListsFixture.h"
+#include "lists/PartProgressRouter.h"
 #include "lists/UiUploadVideoItem.h"
 
 namespace lists_test {
@@ -203,6 +204,46 @@ TEST_F(UploadVideoItemTest, PinnedRowStaysHighlighted) {
   EXPECT_TRUE(item_->IsHovered());
   item_->SetPinned(false);
   EXPECT_FALSE(item_->IsHovered());
+}
+
+// The window's per-part signals reach the rows of that part and no other,
+// follow a row that is given another part, and forget a row that is gone.
+TEST_F(UploadVideoItemTest, ProgressReachesOnlyTheRowsOfItsPart) {
+  const videoInfo other = StorePart(archive_.id, "part two", 2);
+  auto* other_item = new UiUploadVideoItem(window_.get());
+  other_item->SetVideoInfo(other);
+  auto* same_item = new UiUploadVideoItem(window_.get());
+  same_item->SetVideoInfo(part_);
+  auto* router = PartProgressRouter::For(window_.get());
+  ASSERT_NE(router, nullptr);
+  EXPECT_EQ(PartProgressRouter::For(window_.get()), router);  // one per window
+  EXPECT_EQ(router->RowCount(), 3);
+
+  emit window_->sigInitStat(part_.upload.id, 40);
+  EXPECT_EQ(item_->ProgressBar()->value(), 40);
+  EXPECT_EQ(same_item->ProgressBar()->value(), 40);
+  EXPECT_EQ(other_item->ProgressBar()->value(), 0);
+  Progress(100, "", false, "");
+  EXPECT_EQ(item_->ProgressBar()->value(), 100);
+  EXPECT_EQ(item_->StatusLabel()->text(), Tr("upload finished"));
+  EXPECT_EQ(other_item->ProgressBar()->value(), 0);
+  EXPECT_TRUE(other_item->StatusLabel()->text().isEmpty());
+
+  // Given the other part, the row follows that part only.
+  same_item->SetVideoInfo(other);
+  emit window_->sigInitStat(part_.upload.id, 7);
+  EXPECT_EQ(same_item->ProgressBar()->value(), 100);
+  emit window_->sigInitStat(other.upload.id, 60);
+  EXPECT_EQ(same_item->ProgressBar()->value(), 60);
+  EXPECT_EQ(other_item->ProgressBar()->value(), 60);
+
+  item_->close();
+  delete other_item;
+  Flush();
+  EXPECT_EQ(router->RowCount(), 1);
+  emit window_->sigInitStat(part_.upload.id, 80);  // nobody left for it
+  emit window_->sigUpdatePartInfo(other.upload.id, 90, QString(), false, QString());
+  EXPECT_EQ(same_item->ProgressBar()->value(), 90);
 }
 
 }  // namespace

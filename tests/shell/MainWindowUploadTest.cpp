@@ -1,6 +1,7 @@
 // The main window's files, archives and uploads: the file checks, a new
 // archive from a file, restoring stored uploads, what a finished file sets
 // off, and resuming after a logout and a login.
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 
@@ -17,7 +18,9 @@
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
 #include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadWidget.h"
 #include "lists/UiUploadingPanel.h"
+#include "lists/UiUploadingVideoWidget.h"
 #include "server/TaskMessages.h"
 #include "server/VideoUploadManager.h"
 #include "shell/FileChooser.h"
@@ -325,6 +328,105 @@ TEST_F(MainWindowUploadTest, ReloadTable) {
       first_of_running = false;
     }
   }
+}
+
+// A long list is built a slice at a time after the first rows: in the order
+// of the stored archives, each part set up as at once, and whatever needs
+// the whole list (a new archive, start all, a logout) finds it whole or
+// stops it.
+class MainWindowRestoreTest : public MainWindowUploadTest {
+ protected:
+  static constexpr int kLater = 4;  // archives after the first rows
+
+  // kRowsAtOnce + kLater archives of one finished part each; the last one's
+  // part is still to upload.
+  void StoreMany() {
+    OpenDatabase();
+    const int total = UiMainWindow::kRowsAtOnce + kLater;
+    for (int i = 0; i < total; ++i) {
+      const qint64 archive = StoreArchive(false);
+      archive_ids_.push_back(archive);
+      const bool last = i == total - 1;
+      part_ids_.push_back(
+          StorePart(archive, "part" + std::to_string(i), 1, !last, false, true, 3000).upload.id);
+    }
+  }
+
+  std::vector<qint64> RowArchiveIds() {
+    std::vector<qint64> ids;
+    for (UiUploadingVideoWidget* row : Window()->UploadingPanel()->Body()->Rows())
+      ids.push_back(row->GetArchiveId());
+    return ids;
+  }
+
+  std::vector<qint64> archive_ids_;
+  std::vector<qint64> part_ids_;
+};
+
+TEST_F(MainWindowRestoreTest, LaterRowsFollowInOrder) {
+  StoreMany();
+  UiMainWindow* window = Window();
+  std::map<qint64, int> initialised;
+  QObject::connect(window, &UiMainWindow::sigInitStat,
+                   [&](qint64 id, int) { ++initialised[id]; });
+  window->ReloadUploads();
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), UiMainWindow::kRowsAtOnce);
+  EXPECT_EQ(window->RowsToRestore(), kLater);
+  EXPECT_EQ(window->CurrentPage(), reinterpret_cast<QWidget*>(window->UploadingPanel()));
+
+  ASSERT_TRUE(testutil::WaitUntil([&] { return window->RowsToRestore() == 0; }));
+  EXPECT_EQ(RowArchiveIds(), archive_ids_);
+  for (qint64 id : part_ids_) EXPECT_EQ(initialised[id], 1) << id;
+  // The last archive's part was started when its row came.
+  ASSERT_TRUE(testutil::WaitUntil([&] { return FakeUploads::Of(*site_).CompleteFiles() == 1; }));
+}
+
+TEST_F(MainWindowRestoreTest, WholeListFirstForANewArchiveAndStartAll) {
+  StoreMany();
+  UiMainWindow* window = Window();
+  window->ReloadUploads();
+  ASSERT_EQ(window->RowsToRestore(), kLater);
+  window->sltStartAll();
+  EXPECT_EQ(window->RowsToRestore(), 0);
+  EXPECT_EQ(RowArchiveIds(), archive_ids_);
+
+  window->ReloadUploads();
+  ASSERT_EQ(window->RowsToRestore(), kLater);
+  window->sltCreateNewArchive(MakeVideo("new one.mp4", 100));
+  std::vector<qint64> ids = RowArchiveIds();
+  ASSERT_EQ(ids.size(), archive_ids_.size() + 1);
+  EXPECT_EQ(std::vector<qint64>(ids.begin(), ids.end() - 1), archive_ids_);
+  EXPECT_GT(ids.back(), archive_ids_.back());  // the new archive is last
+  ASSERT_TRUE(WaitForTasks());
+}
+
+TEST_F(MainWindowRestoreTest, LogoutStopsTheRestore) {
+  StoreMany();
+  UiMainWindow* window = Window();
+  window->ReloadUploads();
+  ASSERT_EQ(window->RowsToRestore(), kLater);
+  window->sltLogout();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(window->RowsToRestore(), 0);
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_EQ(window->CurrentPage(), reinterpret_cast<QWidget*>(window->EmptyPage()));
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_TRUE(FakeUploads::Of(*site_).Attempts().empty());  // nothing was started
+}
+
+TEST_F(MainWindowRestoreTest, RemovingTheFirstRowsKeepsTheUploadingPage) {
+  StoreMany();
+  UiMainWindow* window = Window();
+  window->ReloadUploads();
+  ASSERT_EQ(window->RowsToRestore(), kLater);
+  for (int i = 0; i < UiMainWindow::kRowsAtOnce; ++i)
+    window->UploadingPanel()->Body()->sltDelWidget(archive_ids_[i]);
+  // The rows still to come count as left.
+  EXPECT_EQ(window->CurrentPage(), reinterpret_cast<QWidget*>(window->UploadingPanel()));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return window->RowsToRestore() == 0; }));
+  EXPECT_EQ(RowArchiveIds(), std::vector<qint64>(archive_ids_.begin() + UiMainWindow::kRowsAtOnce,
+                                                 archive_ids_.end()));
+  ASSERT_TRUE(WaitForTasks());
 }
 
 TEST_F(MainWindowUploadTest, FinishTable) {

@@ -8,12 +8,24 @@
 
 #include "foundation/ArchiveStore.h"
 #include "shell/CheckedConnect.h"
+#include "lists/PartProgressRouter.h"
 #include "lists/PartRowPaint.h"
 #include "server/ReportService.h"
 #include "shell/ElideText.h"
 
 namespace {
 const int kTitleWidth = 340;
+
+// QProgressBar::setValue paints at once when the value reaches either end or
+// moves far enough; in a window with thousands of rows every such paint
+// walks the whole tree. The bar is painted with the next update instead.
+void SetProgress(QProgressBar* bar, int percent) {
+  if (bar->value() == percent) return;
+  const bool updates = bar->updatesEnabled();
+  bar->setUpdatesEnabled(false);
+  bar->setValue(percent);
+  bar->setUpdatesEnabled(updates);
+}
 }  // namespace
 
 UiUploadVideoItem::UiUploadVideoItem(QWidget* parent) : QWidget(parent) {
@@ -79,14 +91,15 @@ UiUploadVideoItem::UiUploadVideoItem(QWidget* parent) : QWidget(parent) {
   if (parent) {
     QWidget* main_window = parent->window();
     ConnectChecked(this, SIGNAL(sigRetry(qint64)), main_window, SLOT(sltStartItem(qint64)));
-    ConnectChecked(main_window, SIGNAL(sigUpdatePartInfo(qint64, int, QString, bool, QString)),
-                   this, SLOT(sltUpdateInfo(qint64, int, QString, bool, QString)));
-    ConnectChecked(main_window, SIGNAL(sigInitStat(qint64, int)), this,
-                   SLOT(sltInitStat(qint64, int)));
+    // The window's sigUpdatePartInfo and sigInitStat reach this row through
+    // the router once it knows its part (SetVideoInfo).
+    router_ = PartProgressRouter::For(main_window);
   }
 }
 
-UiUploadVideoItem::~UiUploadVideoItem() = default;
+UiUploadVideoItem::~UiUploadVideoItem() {
+  if (router_ && video_id_ >= 0) router_->Remove(video_id_, this);
+}
 
 void UiUploadVideoItem::SetIndex(int index) {
   index_ = index;
@@ -106,6 +119,10 @@ void UiUploadVideoItem::SetTitle(const QString& title) {
 }
 
 void UiUploadVideoItem::SetVideoInfo(const videoInfo& info) {
+  if (router_ && info.upload.id != video_id_) {
+    if (video_id_ >= 0) router_->Remove(video_id_, this);
+    if (info.upload.id >= 0) router_->Add(info.upload.id, this);
+  }
   video_id_ = info.upload.id;
   SetIndex(info.index_order);
   SetTitle(QString::fromStdString(info.eptitle));
@@ -143,7 +160,7 @@ void UiUploadVideoItem::sltUpdateInfo(qint64 id, int percent, QString text, bool
     HideStatus();
     return;
   }
-  progress_bar_->setValue(percent);
+  SetProgress(progress_bar_, percent);
   if (failed) {
     status_label_->hide();
     time_label_->hide();
@@ -207,7 +224,7 @@ void UiUploadVideoItem::sltInitStat(qint64 id, int percent) {
   waiting_label_->hide();
   retry_button_->hide();
   time_label_->hide();
-  progress_bar_->setValue(percent);
+  SetProgress(progress_bar_, percent);
   progress_bar_->show();
   const bool paused = part.upload.paused;
   const bool finished = part.upload.finished;

@@ -4,11 +4,13 @@
 // upload by itself on a growing interval.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include "foundation/videoInfo.h"
 
+class PartProgressRouter;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -21,8 +23,9 @@ class UiUploadVideoItem : public QWidget {
   static constexpr int kLastRetryMs = 86400000;
 
   // With a parent, connects to the parent's top-level window (the main
-  // window): sigRetry -> sltStartItem(qint64), and its sigUpdatePartInfo and
-  // sigInitStat to this row.
+  // window): sigRetry -> sltStartItem(qint64); the window's sigUpdatePartInfo
+  // and sigInitStat for this row's part reach sltUpdateInfo and sltInitStat
+  // (through the window's PartProgressRouter).
   explicit UiUploadVideoItem(QWidget* parent = nullptr);
   ~UiUploadVideoItem() override;
 
@@ -87,4 +90,5 @@ class UiUploadVideoItem : public QWidget {
   QString title_;
   QTimer* retry_timer_ = nullptr;
   int retry_interval_ = kFirstRetryMs;
+  QPointer<PartProgressRouter> router_;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -384,6 +386,7 @@ void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string
   archive.aid = QString::fromStdString(aid_text).toInt();
   store_->UpdateUgcInfo(archive_id, archive);
   if (archive.aid > 0) state_monitor_->AddAid(archive.aid);
+  FinishRowRestore();  // the rows left are counted when the row goes
   emit sigDelArchiveACK(archive_id);
   ShowNotice(kNoticeSuccess, QString::fromStdString(archive.title), tr("commit success"));
   if (archives_left_ > 0) return;
@@ -430,6 +433,7 @@ void UiMainWindow::OnVideoIndexResult(int code, const std::string& message, qint
   }
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
   LOG(INFO) << archive.title << " change index success";
+  FinishRowRestore();  // the rows left are counted when the row goes
   emit sigDelArchiveACK(archive_id);
   ShowNotice(kNoticeSuccess, QString::fromStdString(archive.title), tr("modify video success"));
   if (archives_left_ <= 0) navigation_->sltToUploaded();
@@ -651,6 +655,7 @@ void UiMainWindow::sltSelectFile() {
 
 void UiMainWindow::sltCreateNewArchive(QString path) {
   if (!CheckVideoFile(path, -1)) return;
+  FinishRowRestore();  // the new row goes below the stored ones
   videoInfo part = NewPart(path, -1, 1);
   ugcInfo archive;
   archive.state = kLocalArchiveState;
@@ -688,6 +693,7 @@ void UiMainWindow::sltAddPartToArchive(qint64 archive_id, QString path) {
 }
 
 void UiMainWindow::sltAddPartFromUploaded(int aid, QString path) {
+  FinishRowRestore();
   UiUploadingVideoWidget* row = uploading_panel_->FindArchiveWidgetByAid(aid);
   ugcInfo archive;
   if (row) {
@@ -752,6 +758,7 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   ugcInfo archive = uploaded_panel_->GetShownUgcInfo();
   store_->AddUgcInfo(archive);
   if (archive.id == -1) return;
+  FinishRowRestore();
   UiUploadingVideoWidget* row = uploading_panel_->AddArchiveWidget(archive);
   qint64 replacing_id = -1;
   for (const videoInfo& server_part : uploaded_panel_->GetShownVideoInfos()) {
@@ -788,7 +795,7 @@ void UiMainWindow::sltDelArchive(qint64 archive_id, int rows_left) {
   }
   LOG(INFO) << "delete db ugc info";
   store_->DeleteUgcInfo(archive_id);
-  archives_left_ = rows_left;
+  archives_left_ = rows_left + RowsToRestore();
   if (archives_left_ == 0) ShowEmptyPage();
 }
 
@@ -850,6 +857,7 @@ void UiMainWindow::sltLogout() {
   function_bar_->SearchBox()->Clear();
   function_bar_->SetFunctionMode(0);
   ShowEmptyPage();
+  DropRowRestore();
   uploading_panel_->ClearArchiveWidgets();
   navigation_->sltGetLogout();
 }
@@ -885,6 +893,7 @@ void UiMainWindow::sltExit() {
     }
   }
   std::vector<qint64> part_ids;
+  FinishRowRestore();
   uploading_panel_->CollectVideoIds(part_ids);
   for (qint64 part_id : part_ids) {
     const ugcInfo archive = store_->GetUgcInfo(store_->GetVideoInfo(part_id).tree_id);
@@ -922,6 +931,7 @@ void UiMainWindow::sltDoExit() {
   // waits for the save already on its way.
   if (exiting_) return;
   exiting_ = true;
+  DropRowRestore();  // nothing more starts while the engine stops
   ReportService::GetInstance()->PostNow();
   upload_manager_->StopAll();
 }
@@ -961,41 +971,84 @@ void UiMainWindow::ReloadUploads() {
   store_mid_ = Profile::GetInstance()->GetCurrentMid();
   const std::map<qint64, ugcInfo> archives = store_->GetAllUgcInfo();
   // Rows of an earlier restore go first: no archive is listed twice.
+  DropRowRestore();
   uploading_panel_->ClearArchiveWidgets();
   if (archives.empty()) {
     ShowEmptyPage();
     return;
   }
   ShowUploadingPage();
-  for (const auto& entry : archives) {
-    UiUploadingVideoWidget* row = uploading_panel_->AddArchiveWidget(entry.second);
-    for (videoInfo part : store_->GetVideosOfUgc(entry.first)) {
-      const qint64 id = part.upload.id;
-      row->AddVideoItem(part);
-      upload_manager_->AddUpload(part.upload);
-      if (part.state != kVideoLocalState) continue;
-      if (!part.upload.filename.empty() && !part.upload.upload_url.empty()) {
-        if (part.upload.filesize == 0) {
-          part.upload.filesize = QueryFileSize(QString::fromStdWString(part.upload.filepath));
-          store_->UpdateVideoInfo(id, part);
-        }
-        const int percent = UploadPercent(part.upload);
-        const bool paused = part.upload.paused;
-        const bool finished = part.upload.finished;
-        if (paused && !finished) {
-          emit sigUpdatePartInfo(id, percent, QString(), false, QString());
-        } else if (!paused && !finished) {
-          emit sigInitStat(id, percent);
-          upload_manager_->StartUpload(part.upload);
-        } else if (finished && !paused) {
-          emit sigInitStat(id, 100);
-        }
-      } else {
-        StartUploadInfoTask(id);
-        emit sigInitStat(id, UploadPercent(part.upload));
-        LOG(WARNING) << QString::fromStdWString(part.upload.filepath).toStdString()
-                     << " file_path is empty!";
+  for (const auto& entry : archives) rows_to_restore_.push_back(entry.first);
+  for (int i = 0; i < kRowsAtOnce && RestoreWaitingRow(); ++i) {
+  }
+  if (rows_to_restore_.empty()) return;
+  if (!restore_timer_) {
+    restore_timer_ = new QTimer(this);
+    restore_timer_->setSingleShot(true);
+    connect(restore_timer_, &QTimer::timeout, this, &UiMainWindow::RestoreNextRows);
+  }
+  restore_timer_->start(0);
+}
+
+bool UiMainWindow::RestoreWaitingRow() {
+  if (rows_to_restore_.empty()) return false;
+  const qint64 archive_id = rows_to_restore_.front();
+  rows_to_restore_.pop_front();
+  RestoreArchiveRow(archive_id);
+  return true;
+}
+
+void UiMainWindow::RestoreNextRows() {
+  QElapsedTimer slice;
+  slice.start();
+  while (RestoreWaitingRow() && slice.elapsed() < kRestoreSliceMs) {
+  }
+  if (!rows_to_restore_.empty()) restore_timer_->start(0);
+}
+
+void UiMainWindow::FinishRowRestore() {
+  if (restore_timer_) restore_timer_->stop();
+  while (RestoreWaitingRow()) {
+  }
+}
+
+void UiMainWindow::DropRowRestore() {
+  if (restore_timer_) restore_timer_->stop();
+  rows_to_restore_.clear();
+}
+
+void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
+  // Read now, not when the list was taken: the archive may have changed in
+  // between (never removed: that needs its row).
+  const ugcInfo archive = store_->GetUgcInfo(archive_id);
+  if (archive.id == -1) return;
+  UiUploadingVideoWidget* row = uploading_panel_->AddArchiveWidget(archive);
+  for (videoInfo part : store_->GetVideosOfUgc(archive_id)) {
+    const qint64 id = part.upload.id;
+    row->AddVideoItem(part);
+    upload_manager_->AddUpload(part.upload);
+    if (part.state != kVideoLocalState) continue;
+    if (!part.upload.filename.empty() && !part.upload.upload_url.empty()) {
+      if (part.upload.filesize == 0) {
+        part.upload.filesize = QueryFileSize(QString::fromStdWString(part.upload.filepath));
+        store_->UpdateVideoInfo(id, part);
       }
+      const int percent = UploadPercent(part.upload);
+      const bool paused = part.upload.paused;
+      const bool finished = part.upload.finished;
+      if (paused && !finished) {
+        emit sigUpdatePartInfo(id, percent, QString(), false, QString());
+      } else if (!paused && !finished) {
+        emit sigInitStat(id, percent);
+        upload_manager_->StartUpload(part.upload);
+      } else if (finished && !paused) {
+        emit sigInitStat(id, 100);
+      }
+    } else {
+      StartUploadInfoTask(id);
+      emit sigInitStat(id, UploadPercent(part.upload));
+      LOG(WARNING) << QString::fromStdWString(part.upload.filepath).toStdString()
+                   << " file_path is empty!";
     }
   }
 }
@@ -1029,12 +1082,14 @@ void UiMainWindow::sltPauseItem(qint64 part_id) {
 
 void UiMainWindow::sltStartAll() {
   LOG(INFO) << "start all";
+  FinishRowRestore();
   for (const auto& entry : store_->GetAllVideoInfo())
     if (entry.second.upload.paused) sltStartItem(entry.first);
 }
 
 void UiMainWindow::sltPauseAll() {
   LOG(INFO) << "pause all";
+  FinishRowRestore();
   for (auto entry : store_->GetAllVideoInfo()) {
     videoInfo& part = entry.second;
     if (part.upload.paused || part.upload.finished) continue;

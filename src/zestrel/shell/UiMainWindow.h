@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,6 +29,7 @@
 class ArchiveStore;
 class MonitorArchiveStateTask;
 class QStackedLayout;
+class QTimer;
 class QVBoxLayout;
 class Task;
 class UiFunctionWidget;
@@ -57,8 +59,15 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // Whether a part of the list has the file's title and size (and says so).
   bool IsDuplicateVideo(const QString& path, const std::vector<videoInfo>& parts);
   // Rebuilds the uploading page and the engine's records from the database
-  // of the user now logged in and starts the unfinished uploads.
+  // of the user now logged in and starts the unfinished uploads. The first
+  // kRowsAtOnce archives get their rows at once; the others follow in
+  // slices of about kRestoreSliceMs between events, so that a long list
+  // paints and answers at once instead of after the last row.
   void ReloadUploads();
+  static constexpr int kRowsAtOnce = 3;
+  static constexpr int kRestoreSliceMs = 16;
+  // Stored archives whose rows are still to be built.
+  int RowsToRestore() const { return static_cast<int>(rows_to_restore_.size()); }
 
   // A commit or part order of the archive is on its way: no other commit
   // path sends it again until its result has arrived.
@@ -191,6 +200,17 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void ShowExitWarning(bool unfinished_uploads);
   void StartUploadInfoTask(qint64 part_id);
   void StartAddPartTask(int aid, qint64 part_id);
+  // One stored archive's row, its parts' rows, their engine records and
+  // their uploads.
+  void RestoreArchiveRow(qint64 archive_id);
+  // The first archive still waiting for its row; false when none is left.
+  bool RestoreWaitingRow();
+  // A slice of the rows still to be built; re-arms itself while any are left.
+  void RestoreNextRows();
+  // Builds every row still waiting: for whatever needs the whole list (a
+  // new row goes below the stored ones, a row count, a search by aid).
+  void FinishRowRestore();
+  void DropRowRestore();
   void AutoShutdown();
 
   QVBoxLayout* main_layout_ = nullptr;
@@ -216,4 +236,6 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   int store_mid_ = -1;
   bool exiting_ = false;
   bool power_off_after_save_ = false;
+  std::deque<qint64> rows_to_restore_;
+  QTimer* restore_timer_ = nullptr;
 };
