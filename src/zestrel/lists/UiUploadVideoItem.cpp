@@ -60,6 +60,24 @@ UiUploadVideoItem::UiUploadVideoItem(QWidget* parent) : QWidget(parent) {
   status_label_->setStyleSheet(QStringLiteral("QLabel{border:none;color:#6d757a;font-size:12px}"));
   status_label_->hide();
 
+  // The failure widgets and the time label are made when first shown: most
+  // rows never need them, and a long list has thousands of rows.
+
+  if (parent) {
+    QWidget* main_window = parent->window();
+    ConnectChecked(this, SIGNAL(sigRetry(qint64)), main_window, SLOT(sltStartItem(qint64)));
+    // The window's sigUpdatePartInfo and sigInitStat reach this row through
+    // the router once it knows its part (SetVideoInfo).
+    router_ = PartProgressRouter::For(main_window);
+  }
+}
+
+UiUploadVideoItem::~UiUploadVideoItem() {
+  if (router_ && video_id_ >= 0) router_->Remove(video_id_, this);
+}
+
+void UiUploadVideoItem::MakeStatusWidgets() {
+  if (failed_label_) return;
   failed_label_ = new QLabel(tr("upload failed"), this);
   failed_label_->setGeometry(531, 16, 60, 14);
   failed_label_->setStyleSheet(QStringLiteral("QLabel{border:none;color:#99a2aa;font-size:12px}"));
@@ -87,18 +105,34 @@ UiUploadVideoItem::UiUploadVideoItem(QWidget* parent) : QWidget(parent) {
       "QPushButton:hover{border:none;background-repeat:no-repeat;font-size:12px;color:#ff85ad}"));
   retry_button_->hide();
   connect(retry_button_, &QPushButton::clicked, this, &UiUploadVideoItem::sltRetry);
-
-  if (parent) {
-    QWidget* main_window = parent->window();
-    ConnectChecked(this, SIGNAL(sigRetry(qint64)), main_window, SLOT(sltStartItem(qint64)));
-    // The window's sigUpdatePartInfo and sigInitStat reach this row through
-    // the router once it knows its part (SetVideoInfo).
-    router_ = PartProgressRouter::For(main_window);
-  }
 }
 
-UiUploadVideoItem::~UiUploadVideoItem() {
-  if (router_ && video_id_ >= 0) router_->Remove(video_id_, this);
+void UiUploadVideoItem::HideFailure() {
+  if (!failed_label_) return;
+  failed_label_->hide();
+  waiting_label_->hide();
+  retry_button_->hide();
+  time_label_->hide();
+}
+
+QLabel* UiUploadVideoItem::FailedLabel() {
+  MakeStatusWidgets();
+  return failed_label_;
+}
+
+QLabel* UiUploadVideoItem::WaitingLabel() {
+  MakeStatusWidgets();
+  return waiting_label_;
+}
+
+QLabel* UiUploadVideoItem::TimeLabel() {
+  MakeStatusWidgets();
+  return time_label_;
+}
+
+QPushButton* UiUploadVideoItem::RetryButton() {
+  MakeStatusWidgets();
+  return retry_button_;
 }
 
 void UiUploadVideoItem::SetIndex(int index) {
@@ -140,10 +174,7 @@ void UiUploadVideoItem::sltSetTitle(QString title) { SetTitle(title); }
 void UiUploadVideoItem::sltRetry() { emit sigRetry(video_id_); }
 
 void UiUploadVideoItem::HideStatus() {
-  failed_label_->hide();
-  waiting_label_->hide();
-  retry_button_->hide();
-  time_label_->hide();
+  HideFailure();
   status_label_->hide();
   progress_bar_->hide();
 }
@@ -162,6 +193,7 @@ void UiUploadVideoItem::sltUpdateInfo(qint64 id, int percent, QString text, bool
   }
   SetProgress(progress_bar_, percent);
   if (failed) {
+    MakeStatusWidgets();
     status_label_->hide();
     time_label_->hide();
     failed_label_->show();
@@ -185,9 +217,7 @@ void UiUploadVideoItem::sltUpdateInfo(qint64 id, int percent, QString text, bool
     return;
   }
 
-  failed_label_->hide();
-  waiting_label_->hide();
-  retry_button_->hide();
+  HideFailure();  // the time label comes back below while uploading
   if (retry_timer_) {
     retry_timer_->stop();
     retry_interval_ = kFirstRetryMs;
@@ -195,17 +225,16 @@ void UiUploadVideoItem::sltUpdateInfo(qint64 id, int percent, QString text, bool
   if (percent == 100) {
     status_label_->setText(tr("upload finished"));
     status_label_->show();
-    time_label_->hide();
     return;
   }
   QString status = DoneText(percent);
   if (part.upload.paused) {
     status += QString::fromUtf8("暂停中...");
-    time_label_->hide();
   } else {
     if (speed_.isEmpty() || update_count_ == 0) speed_ = text;
     if (++update_count_ == 5) update_count_ = 0;
     status += speed_;
+    MakeStatusWidgets();
     time_label_->setText(remaining);
     time_label_->show();
   }
@@ -220,10 +249,7 @@ void UiUploadVideoItem::sltInitStat(qint64 id, int percent) {
     HideStatus();
     return;
   }
-  failed_label_->hide();
-  waiting_label_->hide();
-  retry_button_->hide();
-  time_label_->hide();
+  HideFailure();
   SetProgress(progress_bar_, percent);
   progress_bar_->show();
   const bool paused = part.upload.paused;

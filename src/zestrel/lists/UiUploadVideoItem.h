@@ -46,10 +46,12 @@ class UiUploadVideoItem : public QWidget {
   QLabel* TitleLabel() const { return title_label_; }
   QProgressBar* ProgressBar() const { return progress_bar_; }
   QLabel* StatusLabel() const { return status_label_; }
-  QLabel* FailedLabel() const { return failed_label_; }
-  QLabel* WaitingLabel() const { return waiting_label_; }
-  QLabel* TimeLabel() const { return time_label_; }
-  QPushButton* RetryButton() const { return retry_button_; }
+  // The failure widgets and the time label are made when first needed;
+  // these make them (hidden) when asked for before.
+  QLabel* FailedLabel();
+  QLabel* WaitingLabel();
+  QLabel* TimeLabel();
+  QPushButton* RetryButton();
   // The automatic retry timer (null until the first failure); a child of
   // the row, so it ends with it.
   QTimer* RetryTimer() const { return retry_timer_; }
@@ -71,6 +73,10 @@ class UiUploadVideoItem : public QWidget {
 
  private:
   void HideStatus();
+  void MakeStatusWidgets();
+  // Hides the failed and waiting labels, the retry button and the time
+  // label, when made.
+  void HideFailure();
   static QString DoneText(int percent);
 
   QLabel* index_label_ = nullptr;

@@ -44,21 +44,7 @@ UiUploadVideoScrollWidget::UiUploadVideoScrollWidget(QWidget* parent) : QWidget(
       [](QWidget* row, int index) { AsItem(row)->SetIndex(index); });
   connect(chain_, &PartRowChain::sigRemoved, this, &UiUploadVideoScrollWidget::sigDelItem);
 
-  drop_line_ = new QLabel(this);
-  drop_line_->setFixedSize(792, 2);
-  drop_line_->setStyleSheet(QStringLiteral("QLabel{background:#ff709f;}"));
-  drop_line_->hide();
-
-  drag_label_ = std::make_unique<QLabel>();
-  drag_label_->setTextFormat(Qt::PlainText);
-  drag_label_->setFixedHeight(36);
-  drag_label_->setMaximumWidth(340);
-  drag_label_->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowTitleHint);
-  drag_label_->setWindowOpacity(0.8);
-  drag_label_->setStyleSheet(QStringLiteral(
-      "QLabel{border:1px solid #ccd0d7;border-radius:4px;color:#6d757a;font-size:12px;"
-      "padding:0 10px 0 10px;background-color:#ffffff}"));
-  drag_label_->hide();
+  // The drop line and the drag label are made at the first drag.
 
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
@@ -232,11 +218,41 @@ void UiUploadVideoScrollWidget::sltChangeVideo() {
   emit sigChangeVideo(path, item->GetVideoId());
 }
 
+void UiUploadVideoScrollWidget::MakeDragWidgets() {
+  if (drop_line_) return;
+  drop_line_ = new QLabel(this);
+  drop_line_->setFixedSize(792, 2);
+  drop_line_->setStyleSheet(QStringLiteral("QLabel{background:#ff709f;}"));
+  drop_line_->hide();
+
+  drag_label_ = std::make_unique<QLabel>();
+  drag_label_->setTextFormat(Qt::PlainText);
+  drag_label_->setFixedHeight(36);
+  drag_label_->setMaximumWidth(340);
+  drag_label_->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowTitleHint);
+  drag_label_->setWindowOpacity(0.8);
+  drag_label_->setStyleSheet(QStringLiteral(
+      "QLabel{border:1px solid #ccd0d7;border-radius:4px;color:#6d757a;font-size:12px;"
+      "padding:0 10px 0 10px;background-color:#ffffff}"));
+  drag_label_->hide();
+}
+
+QLabel* UiUploadVideoScrollWidget::DropLine() {
+  MakeDragWidgets();
+  return drop_line_;
+}
+
+QLabel* UiUploadVideoScrollWidget::DragLabel() {
+  MakeDragWidgets();
+  return drag_label_.get();
+}
+
 void UiUploadVideoScrollWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || chain_->Reordering()) return;
   UiUploadVideoItem* item = ItemAt(event->pos());
   if (!item) return;
   current_ = item;
+  MakeDragWidgets();
   drag_label_->setText(item->Title());
   drag_label_->adjustSize();
   drag_label_->move(event->globalPos() + QPoint(5, 0));
@@ -270,8 +286,9 @@ void UiUploadVideoScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (!moving_down && y > half) ++to;
     chain_->Move(current_, to);
   }
-  drag_label_->hide();
   dragging_ = false;
   setCursor(Qt::ArrowCursor);
+  if (!drop_line_) return;
+  drag_label_->hide();
   drop_line_->hide();
 }

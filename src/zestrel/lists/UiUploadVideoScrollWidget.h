@@ -44,8 +44,9 @@ class UiUploadVideoScrollWidget : public QWidget {
   std::vector<UiUploadVideoItem*> Items() const;
   PartRowChain* Chain() const { return chain_; }
   QPushButton* AddButton() const { return add_button_; }
-  QLabel* DropLine() const { return drop_line_; }
-  QLabel* DragLabel() const { return drag_label_.get(); }
+  // Made at the first drag; these make them (hidden) when asked for before.
+  QLabel* DropLine();
+  QLabel* DragLabel();
 
  signals:
   void sigAddItem();
@@ -74,6 +75,7 @@ class UiUploadVideoScrollWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void MakeDragWidgets();
   UiUploadVideoItem* ItemAt(const QPoint& point) const;
   void Delete(UiUploadVideoItem* item);
   bool ParentShown() const;
