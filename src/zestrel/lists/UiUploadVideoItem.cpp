@@ -139,11 +139,10 @@ void UiUploadVideoItem::SetIndex(int index) {
   index_ = index;
   index_label_->setText(QStringLiteral("P%1").arg(index));
   if (video_id_ < 0) return;
-  ArchiveStore* store = ArchiveStore::GetInstance();
-  videoInfo part = store->GetVideoInfo(video_id_);
-  if (part.upload.id != video_id_ || part.index_order == index) return;
-  part.index_order = index;
-  store->UpdateVideoInfo(video_id_, part);
+  // Only the order changes: a copy written back whole could carry an
+  // upload state older than the one the store holds by then.
+  ArchiveStore::GetInstance()->ModifyVideoInfo(
+      video_id_, [index](videoInfo& part) { part.index_order = index; });
 }
 
 void UiUploadVideoItem::SetTitle(const QString& title) {
