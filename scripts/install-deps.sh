@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qtbase5-dev qttools5-dev-tools libqt5svg5-dev qt5-image-formats-plugins
+  qtbase5-dev qttools5-dev-tools libqt5svg5-dev qt5-image-formats-plugins libxcb1-dev
   libcurl4-openssl-dev libssl-dev openssl
   libsqlite3-dev libsqlitecpp-dev sqlite3
   nlohmann-json3-dev

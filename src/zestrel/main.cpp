@@ -21,6 +21,7 @@
 #include "platform/TerminationSignals.h"
 #include "server/QuorApi.h"
 #include "shell/StartupError.h"
+#include "shell/TranslucencyFallback.h"
 #include "shell/UiMainWindow.h"
 
 int main(int argc, char* argv[]) {
@@ -47,6 +48,8 @@ int main(int argc, char* argv[]) {
 
     QFile style(QStringLiteral(":/resource/zestrel.qss"));
     if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));
+    TranslucencyFallback translucency;  // an X display without a compositor
+    app.installEventFilter(&translucency);
 
     // A session's end, a shutdown or a closed terminal saves and quits like
     // a normal exit (see TerminationSignals.h); set up before the instance

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "shell/RoundedShapes.h"
+#include "shell/TranslucencyFallback.h"
 
 MaskedDialog::MaskedDialog(QWidget* parent) : QWidget(parent) {
   // No auto-filled background: Qt would paint the opaque window colour under
@@ -18,6 +19,11 @@ MaskedDialog::MaskedDialog(QWidget* parent) : QWidget(parent) {
 }
 
 MaskedDialog::~MaskedDialog() = default;
+
+void MaskedDialog::setVisible(bool visible) {
+  if (visible && !TranslucencyFallback::CompositingActive()) return;
+  QWidget::setVisible(visible);
+}
 
 void MaskedDialog::paintEvent(QPaintEvent* event) {
   const QPainterPath path = RoundRectPath(QRectF(0, 0, width(), height()), 2, 2);

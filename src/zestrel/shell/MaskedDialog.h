@@ -9,6 +9,10 @@ class MaskedDialog : public QWidget {
   explicit MaskedDialog(QWidget* parent = nullptr);
   ~MaskedDialog() override;
 
+  // Without a compositor the pane would black the window out instead of
+  // dimming it: there it is never shown (see TranslucencyFallback.h).
+  void setVisible(bool visible) override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
