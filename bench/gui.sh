@@ -10,7 +10,10 @@
 # stall-ms and upload-wall-ratio: bench/upload.sh with the main window as the
 # uploading side (four 64 MiB files, ROUNDS rounds, default three): the
 # longest gap between ticks of a 10 ms timer on the GUI thread (worst round)
-# and the wall time against curl on the same stand-in site (best rounds).
+# and the wall time against curl on the same stand-in site (best rounds). The
+# window's wall time runs from handing it the first file (once it has painted
+# and its start and login requests are answered) to the last file finished
+# (ENGINE_TIME=self); its start-up is start-ratio's business.
 #
 # Last line: gui start-ratio R stall-ms S upload-wall-ratio U
 set -euo pipefail
@@ -26,7 +29,7 @@ read -r _ _ empty _ full <<< "$start"
 
 out=$(mktemp /tmp/zestrel-bench-gui-XXXXXX)
 trap 'rm -f "$out"' EXIT
-ENGINE="$BUILD/bench_gui window" SIZE_MIB=64 ROUNDS=${ROUNDS:-3} \
+ENGINE="$BUILD/bench_gui window" ENGINE_TIME=self SIZE_MIB=64 ROUNDS=${ROUNDS:-3} \
   bash bench/upload.sh "$BUILD" | tee "$out"
 stall=$(sed -n 's/.*stall-ms \([0-9.]*\).*/\1/p' "$out" | sort -g | tail -n 1)
 wall_ratio=$(sed -n 's/^upload wall-ratio \([0-9.]*\).*/\1/p' "$out")

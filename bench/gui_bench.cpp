@@ -10,13 +10,19 @@
 //   bench_gui window HOST FILE...
 //       A logged-in main window, shown offscreen, makes one archive per file
 //       and uploads them to HOST with the page showing their rows; a 10 ms
-//       timer ticks on the GUI thread meanwhile. Prints "engine wall-ms W
-//       stall-ms S" (wall time from the first file to the last one finished,
-//       S the longest gap between two ticks), the line bench/upload.sh reads.
+//       timer ticks on the GUI thread meanwhile. The files are handed over as
+//       a user would add them: once the window has painted and the requests
+//       it sends at its start and login have been answered (its start-up is
+//       what `bench_gui start` measures). Prints "engine wall-ms W stall-ms S
+//       ready-ms R" (W: wall time from handing over the first file to the
+//       last one finished, which bench/upload.sh reads with ENGINE_TIME=self;
+//       S: the longest gap between two ticks; R: from the start of the
+//       program until the files were handed over).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -42,6 +48,7 @@
 #include "platform/Logging.h"
 #include "platform/Singleton.h"
 #include "server/ServerSettings.h"
+#include "server/Task.h"
 #include "server/VideoUploadManager.h"
 #include "shell/UiMainWindow.h"
 
@@ -162,6 +169,7 @@ int Start(int argc, char** argv) {
 }
 
 int Window(int argc, char** argv) {
+  const auto program_started = std::chrono::steady_clock::now();
   AtExitManager exit_manager;
   QApplication app(argc, argv);
   logging::SetMinLogLevel(logging::LOG_ERROR);
@@ -180,8 +188,28 @@ int Window(int argc, char** argv) {
   LoggedOutFlag = false;
 
   UiMainWindow window;
+  PaintWatch watch;
+  window.installEventFilter(&watch);
   window.show();
   window.sltLoginSuccess();
+  // Ready as a user finds it: painted, and the start and login requests
+  // answered (the one task left is the archive-state monitor, which lives as
+  // long as the window).
+  {
+    QEventLoop settle;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &settle, [&] {
+      if ((watch.painted && Task::LiveTaskCount() <= 1) || waited.elapsed() > 10000) settle.quit();
+    });
+    poll.start(2);
+    settle.exec();
+    QApplication::processEvents();
+  }
+  const double ready_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - program_started)
+          .count();
   const int files = argc - 3;
   int finished = 0;
   QObject::connect(window.UploadManager(), &VideoUploadManager::sigUpdateProgress, &app,
@@ -207,8 +235,8 @@ int Window(int argc, char** argv) {
   app.exec();
   const double wall_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  std::printf("engine wall-ms %.1f stall-ms %.1f rows %d\n", wall_ms, stall_ns / 1e6,
-              window.UploadingPanel()->GetArchiveCount());
+  std::printf("engine wall-ms %.1f stall-ms %.1f ready-ms %.1f rows %d\n", wall_ms,
+              stall_ns / 1e6, ready_ms, window.UploadingPanel()->GetArchiveCount());
   std::fflush(stdout);
   _exit(finished == files ? 0 : 1);
 }

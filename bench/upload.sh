@@ -13,6 +13,11 @@
 # printed. Then the engine uploads one 64 MiB and one 1 GiB file alone for
 # its peak memory.
 #
+# ENGINE_TIME=self takes the uploading side's wall time from its own first
+# output line ("engine wall-ms W": from handing over the first file to the
+# last one finished) instead of from its process start; bench/gui.sh uses it
+# for the main window, whose start-up is measured on its own.
+#
 # Run it pinned to a fixed set of cores on a shared machine, e.g.
 #   taskset -c 0-3 make bench-upload
 #
@@ -25,8 +30,10 @@ trap 'echo "bench/upload.sh: failed at line $LINENO" >&2' ERR
 
 BUILD=${1:-build}
 BIN=$BUILD/bench_upload
-# The uploading side (bench/gui.sh puts the main window there).
+# The uploading side (bench/gui.sh puts the main window there) and where its
+# wall time comes from (process, or self: its own "engine wall-ms").
 ENGINE=${ENGINE:-$BIN engine}
+ENGINE_TIME=${ENGINE_TIME:-process}
 ROUNDS=${ROUNDS:-5}
 SIZE_MIB=${SIZE_MIB:-512}
 BLOCK=1048576
@@ -121,6 +128,10 @@ for round in $(seq "$ROUNDS"); do
   "$BIN" measure $ENGINE "$host" "$work"/e[1-4]r"$round".mp4 > "$work/engine.time" 2>> "$work/engine.err"
   read -r engine_line < "$work/engine.time"
   read -r _ wall _ cpu < <(tail -n 1 "$work/engine.time")
+  if [ "$ENGINE_TIME" = self ]; then
+    wall=$(awk '{ for (i = 1; i < NF; ++i) if ($i == "wall-ms") printf "%.3f", $(i + 1) / 1000 }' \
+           <<< "$engine_line")
+  fi
   echo "round $round engine wall-s $wall cpu-s $cpu ($engine_line)"
   engine_walls+=("$wall"); engine_cpus+=("$cpu")
 done
