@@ -1,9 +1,13 @@
 // The main window's files, archives and uploads: the file checks, a new
 // archive from a file, restoring stored uploads, what a finished file sets
 // off, and resuming after a logout and a login.
+#include <QApplication>
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,7 @@
 #include "lists/UiUploadWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
+#include "server/Task.h"
 #include "server/TaskMessages.h"
 #include "server/VideoUploadManager.h"
 #include "shell/FileChooser.h"
@@ -163,6 +168,57 @@ TEST_F(MainWindowUploadTest, NewArchiveIsStoredListedAndUploaded) {
   ASSERT_TRUE(testutil::WaitUntil(
       [&] { return store->GetVideoInfo(parts[0].upload.id).upload.finished; }));
   EXPECT_EQ(Count("/api/archive/add"), 0);  // not filled in: nothing committed
+}
+
+// Counts the tasks alive when the uploading page gets its first new widget.
+class FirstRowWatch : public QObject {
+ public:
+  explicit FirstRowWatch(QWidget* page) : page_(page) { qApp->installEventFilter(this); }
+  ~FirstRowWatch() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (tasks < 0 && event->type() == QEvent::ChildAdded && receiver->isWidgetType() &&
+        (receiver == page_ || page_->isAncestorOf(static_cast<QWidget*>(receiver)))) {
+      tasks = Task::LiveTaskCount();
+    }
+    return false;
+  }
+  int tasks = -1;
+
+ private:
+  QWidget* page_;
+};
+
+// A file added to a new archive or to a stored one: its upload address is
+// asked for before its row is built (the answer then need not wait for the
+// row and the page's repaint), and the file goes up.
+TEST_F(MainWindowUploadTest, AddressIsAskedForBeforeTheRowIsBuilt) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  window->sltCreateNewArchive(MakeVideo("first.mp4", 1000));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return FakeUploads::Of(*site_).CompleteFiles() == 1; }));
+  const qint64 archive = ArchiveStore::GetInstance()->GetAllUgcInfo().begin()->second.id;
+
+  const std::vector<std::pair<const char*, std::function<void()>>> adds = {
+      {"new archive", [&] { window->sltCreateNewArchive(MakeVideo("second.mp4", 2000)); }},
+      {"stored archive", [&] { window->sltAddPartToArchive(archive, MakeVideo("third.mp4", 3000)); }},
+  };
+  int files = 1;
+  for (const auto& add : adds) {
+    ASSERT_TRUE(WaitForTasks());
+    const int before = Task::LiveTaskCount();  // the state monitor
+    FakeReplyGate::Of(*site_).Hold("/get_vupload_url");
+    {
+      FirstRowWatch watch(window->UploadingPanel());
+      add.second();
+      EXPECT_EQ(watch.tasks, before + 1) << add.first;
+    }
+    FakeReplyGate::Of(*site_).Open("/get_vupload_url");
+    ++files;
+    ASSERT_TRUE(testutil::WaitUntil([&] { return FakeUploads::Of(*site_).CompleteFiles() == files; }))
+        << add.first;
+  }
+  EXPECT_EQ(Count("/get_vupload_url"), 3);
 }
 
 TEST_F(MainWindowUploadTest, EmptyPathsStoreNothing) {

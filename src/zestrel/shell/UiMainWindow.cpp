@@ -671,10 +671,13 @@ void UiMainWindow::sltCreateNewArchive(QString path) {
     LOG(ERROR) << "DB add video failed: " << path.toStdString();
     return;
   }
+  // The address is asked for before the row is built: its answer, handled
+  // once this slot has returned, then usually waits neither for the row nor
+  // for the page's repaint, and the first block goes out sooner.
+  StartUploadInfoTask(part.upload.id);
   UiUploadingVideoWidget* row = uploading_panel_->AddArchiveWidget(archive);
   row->AddVideoItem(part);
   navigation_->SetCurrentItem(0);
-  StartUploadInfoTask(part.upload.id);
   emit sigInitStat(part.upload.id, 0);
 }
 
@@ -687,8 +690,8 @@ void UiMainWindow::sltAddPartToArchive(qint64 archive_id, QString path) {
     LOG(ERROR) << "DB add video failed: " << path.toStdString();
     return;
   }
+  StartUploadInfoTask(part.upload.id);  // before the row, as for a new archive
   emit sigAddPartACK(archive_id, part);
-  StartUploadInfoTask(part.upload.id);
   emit sigInitStat(part.upload.id, 0);
 }
 
@@ -727,9 +730,9 @@ void UiMainWindow::sltAddPartFromUploaded(int aid, QString path) {
     LOG(ERROR) << "DB add video failed: " << path.toStdString();
     return;
   }
+  StartUploadInfoTask(part.upload.id);  // before the row, as for a new archive
   row->AddVideoItem(part);
   emit sigInitStat(part.upload.id, 0);
-  StartUploadInfoTask(part.upload.id);
 }
 
 void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
