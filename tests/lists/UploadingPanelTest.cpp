@@ -1,5 +1,8 @@
 // The uploading page and its list body: where the archive rows sit and how
 // high the body is after any mix of changes, removals, drops and lookups.
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -171,6 +174,25 @@ INSTANTIATE_TEST_SUITE_P(
                    t->Add("c", 0);
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The page shows its picture stretched over it, at the first paint and at
+// every later one (the picture is read once), all of it or a part.
+TEST_F(UploadingPanelTest, PaintsItsPictureEveryTime) {
+  QImage expected(panel_->size(), QImage::Format_ARGB32_Premultiplied);
+  expected.fill(Qt::transparent);
+  {
+    QPainter painter(&expected);
+    painter.drawPixmap(panel_->rect(), QPixmap(QStringLiteral(":/ID_BG_ARCHIVE_LIST")));
+  }
+  ASSERT_NE(qAlpha(expected.pixel(400, 300)), 0);  // the picture is there
+  const QRect part(300, 200, 120, 80);
+  for (const QRect& area : {panel_->rect(), panel_->rect(), part}) {
+    QImage image(panel_->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    panel_->render(&image, area.topLeft(), QRegion(area), QWidget::DrawWindowBackground);
+    EXPECT_EQ(image.copy(area), expected.copy(area)) << area.width();
+  }
+}
 
 TEST_F(UploadingPanelTest, RemovingTheOnlyRow) {
   UiUploadingVideoWidget* row = AddArchive("only", 5);

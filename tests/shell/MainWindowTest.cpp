@@ -3,11 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "MainWindowEnv.h"
 #include "fakesite/FakeArchiveState.h"
@@ -427,6 +432,53 @@ TEST_F(MainWindowTest, SecondStartShowsTheWindow) {
   data.lpData = other;
   EXPECT_FALSE(window->HandleWindowMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), &answer));
   EXPECT_FALSE(window->HandleWindowMessage(WM_COPYDATA, 0, 0, &answer));
+}
+
+// The window's own paint (frame, shadow, white inside) of a part of it, as a
+// row repainting itself asks for, shows what the whole window's paint shows
+// there: near the edges, across them and well inside. (Antialiased edges
+// come out a shade apart when clipped differently; a shadow line is 10 to 60
+// of 255 in alpha against white.)
+TEST_F(MainWindowTest, PaintOfAPartMatchesThePaintOfTheWhole) {
+  UiMainWindow* window = Window();
+  const QSize size = window->size();
+  auto paint = [&](const QRegion& region) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // The part lands at its own place in the picture.
+    window->render(&image, region.boundingRect().topLeft(), region,
+                   QWidget::DrawWindowBackground);
+    return image;
+  };
+  const QImage whole = paint(QRegion(QRect(QPoint(), size)));
+  ASSERT_EQ(whole.pixel(500, 300), QColor(Qt::white).rgba());
+  ASSERT_NE(whole.pixel(2, 300), QColor(Qt::white).rgba());  // the shadow
+
+  std::vector<QRect> parts;
+  for (int in = 0; in <= 14; ++in) {
+    parts.push_back(QRect(in, in, 40, 30));                                  // top left
+    parts.push_back(QRect(size.width() - 40 - in, in, 40, 30));              // top right
+    parts.push_back(QRect(in, size.height() - 30 - in, 40, 30));             // bottom left
+    parts.push_back(QRect(size.width() - 40 - in, size.height() - 30 - in, 40, 30));
+    parts.push_back(QRect(400, in, 60, 20));                                 // top edge
+    parts.push_back(QRect(in, 300, 20, 60));                                 // left edge
+  }
+  parts.push_back(QRect(180, 120, 840, 90));  // a file row's place
+  parts.push_back(QRect(10, 10, size.width() - 20, size.height() - 20));
+  for (const QRect& part : parts) {
+    const QImage piece = paint(QRegion(part));
+    int apart = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      for (int x = part.left(); x <= part.right(); ++x) {
+        const QRgb a = piece.pixel(x, y);
+        const QRgb b = whole.pixel(x, y);
+        apart = std::max({apart, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+      }
+    }
+    EXPECT_LE(apart, 3) << part.x() << "," << part.y() << " " << part.width() << "x"
+                        << part.height();
+  }
 }
 
 TEST_F(MainWindowTest, LogoutRemovesTheKeyFromTheProfileFile) {

@@ -55,6 +55,10 @@ void UiUploadingPanel::sltScrollToBottom() {
 }
 
 void UiUploadingPanel::paintEvent(QPaintEvent*) {
+  // The page is repainted behind its rows many times a second while files
+  // upload: the picture is read from the resources once, not looked up (file
+  // name, time stamp, cache) at every paint.
+  if (background_.isNull()) background_ = QPixmap(QStringLiteral(":/ID_BG_ARCHIVE_LIST"));
   QPainter painter(this);
-  painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/ID_BG_ARCHIVE_LIST")));
+  painter.drawPixmap(rect(), background_);
 }

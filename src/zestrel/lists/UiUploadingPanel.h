@@ -4,6 +4,7 @@
 // changes.
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <vector>
@@ -39,4 +40,5 @@ class UiUploadingPanel : public QWidget {
  private:
   QScrollArea* scroll_area_ = nullptr;
   UiUploadWidget* body_ = nullptr;
+  QPixmap background_;  // the page picture, read at the first paint
 };

@@ -69,6 +69,10 @@ namespace {
 constexpr qint64 kMaxFileSize = 2147483648LL;  // 2 GiB, which itself passes
 constexpr int kNoticeSuccess = 3;
 constexpr int kNoticeFailure = 4;
+// The window's frame, a white rounded rectangle 5 px in from its edges with
+// corners of radius 5, and its shadow lines outside that rectangle all lie
+// within this many pixels of the edges.
+constexpr int kFrameMargin = 10;
 
 void Report(const char* event, const std::string& args = std::string()) {
   ReportService::GetInstance()->AddRecord(event, args);
@@ -244,7 +248,16 @@ void UiMainWindow::ShowUploadingPage() {
   function_bar_->SetStartPauseDisabled(false);
 }
 
-void UiMainWindow::paintEvent(QPaintEvent*) {
+void UiMainWindow::paintEvent(QPaintEvent* event) {
+  // A child that repaints (a file row, many times a second while uploading)
+  // has the window repaint the region behind it first. Inside the frame and
+  // its shadow the window is plain white, so such a region needs no frame.
+  const QRect inside = rect().adjusted(kFrameMargin, kFrameMargin, -kFrameMargin, -kFrameMargin);
+  if (inside.contains(event->rect())) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), Qt::white);
+    return;
+  }
   QPainterPath path;
   path.setFillRule(Qt::WindingFill);
   path.addRoundedRect(QRectF(5, 5, width() - 10, height() - 10), 5, 5);
