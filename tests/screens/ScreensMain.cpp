@@ -52,13 +52,13 @@ int main(int argc, char* argv[]) {
     widget->setAttribute(Qt::WA_DeleteOnClose, false);
     widget->show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    // Translucent windows are photographed on a light backdrop.
+    // Translucent windows are photographed on a light backdrop. Rendered
+    // onto it rather than grabbed: a grab leaves what a translucent window
+    // with an opaque background colour does not paint (its rounded corners)
+    // uninitialised.
     QPixmap picture(widget->size());
     picture.fill(QColor(0xf4, 0xf5, 0xf7));
-    {
-      QPainter painter(&picture);
-      painter.drawPixmap(0, 0, widget->grab());
-    }
+    widget->render(&picture);
     const QString path = folder + QLatin1Char('/') + QLatin1String(screen->name) + ".png";
     if (!picture.save(path)) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(path));

@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,9 +32,12 @@ class UploadingHolder : public QWidget {
  public:
   UploadingHolder(int width, int height) {
     setFixedSize(width, height);
-    setAttribute(Qt::WA_StyledBackground);
-    setObjectName(QStringLiteral("holder"));
-    setStyleSheet(QStringLiteral("QWidget#holder{background:#f4f5f7;}"));
+    // A palette, not a style sheet: a style sheet here would keep the page's
+    // own scroll-bar style from reaching its scroll bar.
+    setAutoFillBackground(true);
+    QPalette backdrop = palette();
+    backdrop.setColor(QPalette::Window, QColor(0xf4, 0xf5, 0xf7));
+    setPalette(backdrop);
   }
 
  signals:

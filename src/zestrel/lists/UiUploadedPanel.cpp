@@ -4,6 +4,7 @@
 #include <QScrollArea>
 
 #include "foundation/TaskResult.h"
+#include "lists/ThinScrollArea.h"
 #include "lists/UiLoadFailedPage.h"
 #include "lists/UiSearchFailedPage.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
@@ -15,31 +16,6 @@
 #include "server/SearchUploadedVideoTask.h"
 #include "server/TaskMessages.h"
 
-namespace {
-
-const char kScrollBarStyle[] =
-    "QScrollBar:vertical{border:none;}QScrollBar:vertical{width:8px;border:none;margin:0px,0px,0px,0px;"
-    "padding-top:0px;padding-bottom:0px;}QScrollBar::handle:vertical{background:#AFAFAF;border:none;"
-    "border-radius:3px;min-height:20px;max-height:180px}QScrollBar::handle:vertical:hover{"
-    "background:#BFBFBF;border:none;}QScrollBar::up-arrow:vertical{width:0px;height:0px;border:none;}"
-    "QScrollBar::down-arrow:vertical{width:0px;height:0px;border:none;}";
-
-QScrollArea* MakeScrollArea(QWidget* parent, int width, int min_height, QWidget* content) {
-  auto* area = new QScrollArea(parent);
-  area->setFrameShape(QFrame::NoFrame);
-  area->setFixedWidth(width);
-  area->setStyleSheet(QLatin1String(kScrollBarStyle));
-  area->viewport()->setStyleSheet(QStringLiteral("background-color:transparent;"));
-  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  area->setMinimumHeight(min_height);
-  area->resize(width, min_height);
-  area->setWidget(content);
-  return area;
-}
-
-}  // namespace
-
 UiUploadedPanel::UiUploadedPanel(QWidget* parent) : QWidget(parent) {
   grid_ = new UiUploadedWidget(this);
   grid_->setFixedSize(851, 655);
@@ -48,12 +24,12 @@ UiUploadedPanel::UiUploadedPanel(QWidget* parent) : QWidget(parent) {
   connect(grid_, &UiUploadedWidget::sigRefresh, this, &UiUploadedPanel::sltRefresh);
   connect(this, &UiUploadedPanel::sigChangeBtnNum, grid_, &UiUploadedWidget::sltChangeBtnNum);
   connect(this, &UiUploadedPanel::sigToFirstBtn, grid_, &UiUploadedWidget::sigToFirstBtn);
-  list_area_ = MakeScrollArea(this, 851, 580, grid_);
+  list_area_ = MakeThinScrollArea(this, 851, 580, grid_);
 
   details_ = new UiUploadedVideoInfoWidget(this);
   details_->setGeometry(18, 18, 813, 192);
   details_->setFixedHeight(192);
-  detail_area_ = MakeScrollArea(this, 830, 568, details_);
+  detail_area_ = MakeThinScrollArea(this, 830, 568, details_);
   detail_area_->move(18, 18);
   detail_area_->hide();
   connect(details_, &UiUploadedVideoInfoWidget::sigDelUgc, this,

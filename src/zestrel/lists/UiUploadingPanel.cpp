@@ -5,28 +5,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "lists/ThinScrollArea.h"
 #include "lists/UiUploadWidget.h"
 
 UiUploadingPanel::UiUploadingPanel(QWidget* parent) : QWidget(parent) {
   body_ = new UiUploadWidget(this);
 
-  scroll_area_ = new QScrollArea(this);
-  scroll_area_->setFrameShape(QFrame::NoFrame);
-  scroll_area_->setFixedWidth(UiUploadWidget::kWidth);
-  scroll_area_->setStyleSheet(QStringLiteral(
-      "QScrollBar:vertical{border:none;}"
-      "QScrollBar:vertical{width:8px;border:none;margin:0px,0px,0px,0px;padding-top:0px;"
-      "padding-bottom:0px;}"
-      "QScrollBar::handle:vertical{background:#AFAFAF;border:none;border-radius:3px;"
-      "min-height:20px;max-height:180px}"
-      "QScrollBar::handle:vertical:hover{background:#BFBFBF;border:none;}"
-      "QScrollBar::up-arrow:vertical{width:0px;height:0px;border:none;}"
-      "QScrollBar::down-arrow:vertical{width:0px;height:0px;border:none;}"));
-  scroll_area_->viewport()->setStyleSheet(QStringLiteral("background-color:transparent;"));
-  scroll_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  scroll_area_->setMinimumHeight(586);
-  scroll_area_->setWidget(body_);
+  scroll_area_ = MakeThinScrollArea(this, UiUploadWidget::kWidth, 586, body_);
 
   connect(body_, &UiUploadWidget::sigResize, this, &UiUploadingPanel::sltScrollToBottom);
 }
