@@ -144,6 +144,15 @@ TEST_F(LoginDialogTest, OpensEmptyCentredWithTheCaptchaRowHidden) {
   EXPECT_TRUE(dialog->AccountEdit()->text().isEmpty());
 }
 
+// The name is typed, and its hint drawn, in the same 14 px as the password.
+TEST_F(LoginDialogTest, AccountAndPasswordShareTheirTextSize) {
+  UiLoginDialog* dialog = Open();
+  EXPECT_EQ(dialog->AccountEdit()->font().pixelSize(), 14);
+  EXPECT_EQ(dialog->PasswordEdit()->font().pixelSize(), 14);
+  EXPECT_EQ(dialog->AccountEdit()->fontMetrics().height(),
+            dialog->PasswordEdit()->fontMetrics().height());
+}
+
 TEST_F(LoginDialogTest, IncompleteFormsSendNothing) {
   struct Case {
     const char* account;

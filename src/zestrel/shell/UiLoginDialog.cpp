@@ -80,8 +80,10 @@ UiLoginDialog::UiLoginDialog(QWidget* parent) : QDialog(parent) {
   account_list_->setItemDelegate(new QStyledItemDelegate(account_list_));
   account_list_->setIconSize(QSize(40, 40));
   account_list_->setStyleSheet(QStringLiteral(
+      // font-size: the combo box hands its own font to the name edit it takes
+      // over, which is to show the name and its hint in 14 px, as the password.
       "QComboBox{border:1px solid #ccd0d7;border-radius:4px;border-bottom-left-radius:0px;"
-      "border-bottom-right-radius:0px;background:white;}"
+      "border-bottom-right-radius:0px;background:white;font-size:14px;}"
       "QComboBox QAbstractItemView{background:white;border:1px solid #ccd0d7;}"
       "QComboBox QAbstractItemView::item{height:34px;font-size:12px;color:#222222;}"
       "QComboBox QAbstractItemView::item:hover{background:#e5e9ef;}"
