@@ -18,6 +18,7 @@
 #include "fakesite/FakeSite.h"
 #include "foundation/Profile.h"
 #include "server/QuorApi.h"
+#include "server/ServerSettings.h"
 #include "server/Task.h"
 #include "shell/UiAdviceDialog.h"
 #include "shell/UiTransparentInformDialog.h"
@@ -86,6 +87,41 @@ TEST_F(AdviceDialogTest, CopyPutsTheAddressOnTheClipboard) {
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(site_.FeedbackAddress()));
   ASSERT_EQ(Toasts(dialog), QStringList{"has copyed to clipboard"});
   EXPECT_EQ(dialog->findChild<UiTransparentInformDialog*>()->width(), 180);
+}
+
+// The address shows whole: the field keeps its 151 px for a short address
+// and widens for a longer one, up to the room beside the copy button.
+TEST_F(AdviceDialogTest, TheAddressShowsWhole) {
+  const ServerSettings saved = ServerSettings::Current();
+  struct Case {
+    const char* address;
+    bool widened;
+  } const cases[] = {
+      {"a@b.cn", false},
+      {"feedback@example.com", true},
+      {"a.very.long.feedback.address@service.example.com", true},
+  };
+  for (const Case& c : cases) {
+    ServerSettings settings = ServerSettings::Current();
+    settings.feedback_address = c.address;
+    ServerSettings::SetCurrent(settings);
+    UiAdviceDialog* dialog = Open();
+    QLineEdit* edit = dialog->AddressEdit();
+    EXPECT_EQ(edit->width() > 151, c.widened) << c.address;
+    EXPECT_LE(edit->width() + dialog->CopyButton()->width(), 366 - 10 - 30) << c.address;
+    const int text = edit->fontMetrics().horizontalAdvance(edit->text());
+    if (text + 19 <= 366 - 10 - 30 - 41) {
+      // No scrolling: with the caret at the end the start is still in view,
+      // and the end lies inside the field.
+      edit->setCursorPosition(edit->text().size());
+      EXPECT_EQ(edit->cursorPositionAt(QPoint(14, edit->height() / 2)), 0) << c.address;
+      EXPECT_EQ(edit->cursorPositionAt(QPoint(edit->width() - 2, edit->height() / 2)),
+                edit->text().size())
+          << c.address;
+    }
+    dialog->close();
+  }
+  ServerSettings::SetCurrent(saved);
 }
 
 TEST_F(AdviceDialogTest, LinkSendsTheLogAndFilesTheFeedbackOnceAtATime) {

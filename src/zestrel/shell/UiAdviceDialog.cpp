@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "server/ServerSettings.h"
@@ -16,6 +17,13 @@
 #include "shell/UiTransparentInformDialog.h"
 
 namespace {
+
+constexpr int kAddressWidth = 151;
+// The dialog's 366 px less its frame, margins and the 41 px copy button.
+constexpr int kAddressMaxWidth = 366 - 10 - 30 - 41;
+// Around the text: the 12 px left padding, the left border, the edit's own
+// 2 px on each side and the caret.
+constexpr int kAddressChrome = 12 + 1 + 2 * 2 + 2;
 
 // The upload the link started last; expired once its task has ended.
 std::weak_ptr<UploadLogFileTask>& RunningUpload() {
@@ -40,7 +48,7 @@ UiAdviceDialog::UiAdviceDialog(QWidget* parent) : UiBaseDialog(parent) {
   address_row->setContentsMargins(0, 0, 0, 0);
   address_row->setSpacing(0);
   address_edit_ = new QLineEdit(body);
-  address_edit_->setFixedSize(151, 24);
+  address_edit_->setFixedSize(kAddressWidth, 24);
   address_edit_->setReadOnly(true);
   address_edit_->setContextMenuPolicy(Qt::NoContextMenu);
   address_edit_->setText(QString::fromStdString(ServerSettings::Current().feedback_address));
@@ -49,6 +57,12 @@ UiAdviceDialog::UiAdviceDialog(QWidget* parent) : UiBaseDialog(parent) {
       "QLineEdit{border:1px solid #ccd0d7;border-right:none;border-top-left-radius:4px;"
       "border-bottom-left-radius:4px;color:#f25d8e;background:transparent;font-size:12px;"
       "padding-left:12px;}"));
+  // 151 px holds a short address; a longer one widens the field, up to the
+  // room beside the copy button, so that the address shows whole.
+  address_edit_->ensurePolished();
+  const int address_width = address_edit_->fontMetrics().horizontalAdvance(address_edit_->text()) +
+                            kAddressChrome;
+  address_edit_->setFixedWidth(std::clamp(address_width, kAddressWidth, kAddressMaxWidth));
   address_row->addWidget(address_edit_);
   copy_button_ = new QPushButton(tr("copy"), body);
   copy_button_->setFixedSize(41, 24);
