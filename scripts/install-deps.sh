@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev
   libcpp-httplib-dev
-  xvfb xauth fonts-wqy-microhei
+  xvfb xauth fonts-wqy-microhei qttranslations5-l10n
   curl
 )
 

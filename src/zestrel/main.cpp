@@ -20,6 +20,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "server/QuorApi.h"
+#include "shell/QtTranslation.h"
 #include "shell/StartupError.h"
 #include "shell/TranslucencyFallback.h"
 #include "shell/UiMainWindow.h"
@@ -45,6 +46,8 @@ int main(int argc, char* argv[]) {
     QTranslator translator;
     translator.load(QStringLiteral(":/zestrel_zh.qm"));
     app.installTranslator(&translator);
+    QTranslator qt_translator;
+    if (LoadQtTranslation(&qt_translator)) app.installTranslator(&qt_translator);
 
     QFile style(QStringLiteral(":/resource/zestrel.qss"));
     if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));

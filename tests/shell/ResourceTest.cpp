@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/QtTranslation.h"
+
 namespace {
 
 QStringList QrcAliases() {
@@ -68,6 +70,22 @@ TEST(ResourceTest, StyleSheetAndTranslationAreBundled) {
   EXPECT_EQ(translator.translate("UiButtonList", "prePage"), QString::fromUtf8("上一页"));
   EXPECT_EQ(translator.translate("UiMainWindow", "edit video information"),
             QString::fromUtf8("填写稿件信息并完成投稿 〉"));
+}
+
+// The file chooser Qt draws itself speaks Chinese as well.
+TEST(ResourceTest, QtsOwnTextsAreTranslated) {
+  QTranslator translator;
+  ASSERT_TRUE(LoadQtTranslation(&translator));
+  const struct {
+    const char* context;
+    const char* source;
+  } texts[] = {{"QFileDialog", "Look in:"}, {"QFileDialog", "File &name:"}, {"QPlatformTheme", "Cancel"}};
+  for (const auto& t : texts) {
+    const QString chinese = translator.translate(t.context, t.source);
+    EXPECT_FALSE(chinese.isEmpty()) << t.source;
+    EXPECT_TRUE(chinese.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))))
+        << t.source << " " << chinese.toStdString();
+  }
 }
 
 }  // namespace
