@@ -170,21 +170,28 @@ TEST_F(MainWindowUploadTest, NewArchiveIsStoredListedAndUploaded) {
   EXPECT_EQ(Count("/api/archive/add"), 0);  // not filled in: nothing committed
 }
 
-// Counts the tasks alive when the uploading page gets its first new widget.
+// Whether the newest stored part's upload address was on its way when the
+// uploading page got its first new widget.
 class FirstRowWatch : public QObject {
  public:
-  explicit FirstRowWatch(QWidget* page) : page_(page) { qApp->installEventFilter(this); }
+  FirstRowWatch(UiMainWindow* window, QWidget* page) : window_(window), page_(page) {
+    qApp->installEventFilter(this);
+  }
   ~FirstRowWatch() override { qApp->removeEventFilter(this); }
   bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (tasks < 0 && event->type() == QEvent::ChildAdded && receiver->isWidgetType() &&
+    if (!seen && event->type() == QEvent::ChildAdded && receiver->isWidgetType() &&
         (receiver == page_ || page_->isAncestorOf(static_cast<QWidget*>(receiver)))) {
-      tasks = Task::LiveTaskCount();
+      seen = true;
+      const auto parts = ArchiveStore::GetInstance()->GetAllVideoInfo();
+      asked = !parts.empty() && window_->IsAddressInFlight(parts.rbegin()->first);
     }
     return false;
   }
-  int tasks = -1;
+  bool seen = false;
+  bool asked = false;
 
  private:
+  UiMainWindow* window_;
   QWidget* page_;
 };
 
@@ -206,12 +213,13 @@ TEST_F(MainWindowUploadTest, AddressIsAskedForBeforeTheRowIsBuilt) {
   int files = 1;
   for (const auto& add : adds) {
     ASSERT_TRUE(WaitForTasks());
-    const int before = Task::LiveTaskCount();  // the state monitor
+    // The answer is held, so the request stays on its way until opened.
     FakeReplyGate::Of(*site_).Hold("/get_vupload_url");
     {
-      FirstRowWatch watch(window->UploadingPanel());
+      FirstRowWatch watch(window, window->UploadingPanel());
       add.second();
-      EXPECT_EQ(watch.tasks, before + 1) << add.first;
+      EXPECT_TRUE(watch.seen) << add.first;
+      EXPECT_TRUE(watch.asked) << add.first;
     }
     FakeReplyGate::Of(*site_).Open("/get_vupload_url");
     ++files;

@@ -1156,6 +1156,10 @@ bool UiMainWindow::IsCommitInFlight(qint64 archive_id) const {
          IsInFlight(archive_id, InFlightKind::kOrder);
 }
 
+bool UiMainWindow::IsAddressInFlight(qint64 part_id) const {
+  return IsInFlight(part_id, InFlightKind::kAddress);
+}
+
 void UiMainWindow::StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id,
                                InFlightKind kind) {
   in_flight_[task.get()] = InFlight{archive_id, kind, store_mid_};
