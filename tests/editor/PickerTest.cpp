@@ -98,7 +98,8 @@ TEST_F(TemplateDialogTest, SizeAndTilesFollowTheCount) {
     int tiles;
   } const cases[] = {
       {0, {100, 115}, 0}, {1, {100, 115}, 1}, {2, {170, 115}, 2},
-      {3, {238, 115}, 3}, {4, {238, 197}, 4}, {7, {238, 197}, 7},
+      {3, {238, 115}, 3}, {4, {238, 197}, 4}, {6, {238, 197}, 6},
+      {7, {238, 279}, 7}, {10, {238, 361}, 10},
   };
   for (const Case& c : cases) {
     store()->SetTemplateList(Templates(c.count));
@@ -112,6 +113,10 @@ TEST_F(TemplateDialogTest, SizeAndTilesFollowTheCount) {
     if (c.count >= 7) {
       EXPECT_EQ(dialog.TileButtons()[6]->y(), 189);
     }
+    // Every tile lies inside the pop-up's frame, so every template can be chosen.
+    for (QPushButton* tile : dialog.TileButtons())
+      EXPECT_TRUE(QRect(5, 9, c.size.width() - 10, c.size.height() - 10).contains(tile->geometry()))
+          << c.count << " " << tile->y();
   }
 }
 

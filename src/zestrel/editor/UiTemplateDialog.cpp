@@ -17,11 +17,14 @@ const char kTilePadding[] =
     "border:none;background-repeat:no-repeat;color:#ffffff;font-size:12px;padding-left:11px;"
     "padding-right:11px;padding-top:19px;padding-bottom:17px;}";
 
+// Three tiles a row, 82 px apart. The pop-up grows by a row for every three
+// templates: capped at two rows, the seventh template on could not be
+// chosen (its tile lay below the pop-up's edge).
 QSize SizeFor(std::size_t count) {
   if (count <= 1) return QSize(100, 115);
   if (count == 2) return QSize(170, 115);
-  if (count == 3) return QSize(238, 115);
-  return QSize(238, 197);
+  const int rows = static_cast<int>((count + 2) / 3);
+  return QSize(238, 115 + 82 * (rows - 1));
 }
 }  // namespace
 
