@@ -83,6 +83,20 @@ void PartRowChain::Renumber(const std::vector<int>& place_indexes) {
     if (get_index_(rows[i]) != place_indexes[i]) set_index_(rows[i], place_indexes[i]);
 }
 
+int PartRowChain::DropLineY(const QWidget* row, int y_in_row) {
+  return y_in_row < row->height() / 2 ? row->y() - 2 : row->y() + row->height();
+}
+
+int PartRowChain::DropPosition(const QWidget* dragged, const QWidget* target,
+                               int y_in_target) const {
+  const int half = target->height() / 2;
+  const bool moving_down = dragged->y() < target->y();
+  int to = PositionOf(target);
+  if (moving_down && y_in_target < half) --to;
+  if (!moving_down && y_in_target > half) ++to;
+  return to;
+}
+
 void PartRowChain::Append(QWidget* row) {
   Finish();
   Prune();

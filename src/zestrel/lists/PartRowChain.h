@@ -50,6 +50,13 @@ class PartRowChain : public QObject {
   int PositionOf(const QWidget* row) const;  // -1 when not in the chain
   // The first row whose rectangle (edges included) holds the point.
   QWidget* RowAt(const QPoint& point) const;
+  // Dragging: the y of the drop line for a cursor at y_in_row inside `row`
+  // (above the row over its upper half, below it over its lower half), and
+  // the place a dragged row takes when released there: the upper half of a
+  // row below it or the lower half of a row above it is the place next to
+  // that row.
+  static int DropLineY(const QWidget* row, int y_in_row);
+  int DropPosition(const QWidget* dragged, const QWidget* target, int y_in_target) const;
 
   // Places the row below the last one, grows the list and moves the button.
   void Append(QWidget* row);

@@ -266,8 +266,7 @@ void UiUploadVideoScrollWidget::mouseMoveEvent(QMouseEvent* event) {
   drag_label_->move(event->globalPos() + QPoint(5, 0));
   UiUploadVideoItem* item = ItemAt(event->pos());
   if (!item || item == current_) return;
-  const int y = event->pos().y() - item->y();
-  const int wanted = y < item->height() / 2 ? item->y() - 2 : item->y() + item->height();
+  const int wanted = PartRowChain::DropLineY(item, event->pos().y() - item->y());
   if (drop_line_->y() == wanted && drop_line_->isVisible()) return;
   drop_line_->move(item->x() + 1, wanted);
   drop_line_->show();
@@ -277,15 +276,8 @@ void UiUploadVideoScrollWidget::mouseMoveEvent(QMouseEvent* event) {
 void UiUploadVideoScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || chain_->Reordering()) return;
   UiUploadVideoItem* target = current_ ? ItemAt(event->pos()) : nullptr;
-  if (target && target != current_) {
-    const int y = event->pos().y() - target->y();
-    const int half = target->height() / 2;
-    const bool moving_down = current_->y() < target->y();
-    int to = chain_->PositionOf(target);
-    if (moving_down && y < half) --to;
-    if (!moving_down && y > half) ++to;
-    chain_->Move(current_, to);
-  }
+  if (target && target != current_)
+    chain_->Move(current_, chain_->DropPosition(current_, target, event->pos().y() - target->y()));
   dragging_ = false;
   setCursor(Qt::ArrowCursor);
   if (!drop_line_) return;

@@ -269,9 +269,7 @@ void UiUploadedVideoScrollWidget::mouseMoveEvent(QMouseEvent* event) {
   drag_label_->move(event->globalPos().x() + 5, event->globalPos().y());
   UiUploadedVideoItem* row = ItemAt(event->pos());
   if (!row || row == current_) return;
-  const int y = event->pos().y() - row->y();
-  const int half = row->height() / 2;
-  const int wanted = y < half ? row->y() - 2 : row->y() + row->height();
+  const int wanted = PartRowChain::DropLineY(row, event->pos().y() - row->y());
   if (drop_line_->y() == wanted && !drop_line_->isHidden()) return;
   drop_line_->move(row->x() + 1, wanted);
   drop_line_->show();
@@ -281,17 +279,8 @@ void UiUploadedVideoScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (!editable_) return;
   if (event->button() == Qt::LeftButton && !chain_->Reordering() && current_) {
     UiUploadedVideoItem* target = ItemAt(event->pos());
-    if (target && target != current_) {
-      const int y = event->pos().y() - target->y();
-      const int half = target->height() / 2;
-      const bool moving_down = current_->y() < target->y();
-      int to = chain_->PositionOf(target);
-      // The upper half of a row below, or the lower half of a row above,
-      // is the place next to it.
-      if (moving_down && y < half) --to;
-      else if (!moving_down && y > half) ++to;
-      chain_->Move(current_, to);
-    }
+    if (target && target != current_)
+      chain_->Move(current_, chain_->DropPosition(current_, target, event->pos().y() - target->y()));
   }
   ResetDrag();
 }
