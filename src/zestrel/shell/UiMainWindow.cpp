@@ -523,8 +523,7 @@ void UiMainWindow::ShowConfirm(const QString& text) {
 }
 
 void UiMainWindow::ShowNotice(int kind, const QString& title, const QString& text) {
-  auto* notice = new UiNoticeDialog(kind, title, text, QString(), this);
-  notice->show();
+  new UiNoticeDialog(kind, title, text, QString(), this);  // shows itself
 }
 
 // ------------------------------------------------------------ small slots
@@ -909,8 +908,11 @@ void UiMainWindow::sltExit() {
     }
   }
   std::vector<qint64> part_ids;
-  FinishRowRestore();
   uploading_panel_->CollectVideoIds(part_ids);
+  // Archives whose rows are still to come count too, read from the store:
+  // building their rows would start uploads only for the exit to stop them.
+  for (qint64 archive_id : rows_to_restore_)
+    for (const videoInfo& part : store_->GetVideosOfUgc(archive_id)) part_ids.push_back(part.upload.id);
   for (qint64 part_id : part_ids) {
     const ugcInfo archive = store_->GetUgcInfo(store_->GetVideoInfo(part_id).tree_id);
     if (IsUgcSubmitted(archive)) continue;
