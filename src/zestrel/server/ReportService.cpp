@@ -23,7 +23,7 @@ ReportService::ReportService()
   QCoreApplication* app = QCoreApplication::instance();
   if (app && thread() != app->thread()) moveToThread(app->thread());
   timer_->setInterval(kDefaultTimerIntervalMs);
-  connect(timer_, &QTimer::timeout, this, &ReportService::PostRecords);
+  connect(timer_, &QTimer::timeout, this, &ReportService::PostNow);
   connect(this, &ReportService::sigRestartTimer, this, &ReportService::sltRestartTimer,
           Qt::QueuedConnection);
   if (!app || QThread::currentThread() == thread()) {
@@ -110,8 +110,6 @@ void ReportService::SetTimerInterval(int milliseconds) {
 }
 
 int ReportService::TimerInterval() const { return timer_->interval(); }
-
-void ReportService::PostRecords() { StartPost(shared_); }
 
 void ReportService::PostNow() { StartPost(shared_); }
 

@@ -40,7 +40,8 @@ class ReportService : public QObject {
   // The body of every queued record (empty when none is queued); empties
   // the list. Called by the post task on its thread.
   std::string BuildPostData();
-  // Posts the queued records now (the client is leaving). GUI thread.
+  // Posts the queued records now (the timer, or the client is leaving).
+  // GUI thread.
   void PostNow();
 
   // Window told by each finished post (0: nobody). Set by the main window.
@@ -71,7 +72,6 @@ class ReportService : public QObject {
   void sigRestartTimer();
 
  private slots:
-  void PostRecords();
   void sltRestartTimer();
 
  private:
