@@ -46,13 +46,11 @@ void DownPixTask::Run() {
   QuorApiImpl::ApplyCommonOptions(curl);
   curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
   BoundedReply bounded = BoundedReply::IntoFile(file, QuorApi::kPictureReplyLimit);
-  QuorApiImpl::CollectReply(curl, &bounded);
   // An error page is no picture: an HTTP error status fails the transfer.
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   // Cover addresses come from server replies: only web addresses are fetched.
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  const CURLcode code =
-      static_cast<CURLcode>(QuorApiImpl::CheckReplySize(curl_easy_perform(curl), bounded));
+  const CURLcode code = static_cast<CURLcode>(QuorApiImpl::PerformBounded(curl, &bounded));
   LOG(INFO) << "curl return";
 
   std::fclose(file);

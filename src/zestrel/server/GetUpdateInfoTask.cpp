@@ -225,10 +225,7 @@ bool GetUpdateInfoTask::SaveToFile(CURL* request, const QString& path) {
   // installer's size is written.
   QuorApiImpl::ApplyCommonOptions(request);
   BoundedReply bounded = BoundedReply::IntoFile(file, kInstallerLimit);
-  QuorApiImpl::CollectReply(request, &bounded);
-  const CURLcode code =
-      static_cast<CURLcode>(QuorApiImpl::CheckReplySize(curl_easy_perform(request), bounded));
-  curl_easy_setopt(request, CURLOPT_WRITEDATA, nullptr);
+  const CURLcode code = static_cast<CURLcode>(QuorApiImpl::PerformBounded(request, &bounded));
   const bool closed = std::fclose(file) == 0;
   if (code != CURLE_OK || !closed || std::rename(temp_name.constData(), QFile::encodeName(path).constData()) != 0) {
     if (code != CURLE_OK) LOG(ERROR) << "download error, " << curl_easy_strerror(code);

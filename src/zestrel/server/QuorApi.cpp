@@ -88,8 +88,7 @@ CURLcode PerformUpload(CURL* handle, curl_slist* headers, curl_mime* form, const
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
   BoundedReply reply = BoundedReply::InMemory(received, QuorApi::kJsonReplyLimit);
-  QuorApiImpl::CollectReply(handle, &reply);
-  return static_cast<CURLcode>(QuorApiImpl::CheckReplySize(curl_easy_perform(handle), reply));
+  return static_cast<CURLcode>(QuorApiImpl::PerformBounded(handle, &reply));
 }
 
 std::string Url(ServerKind kind, const char* path) {
@@ -315,8 +314,7 @@ RawReply QuorApi::GetRaw(const std::string& url, const ParamMap& params, bool si
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, g_get_timeout_ms.load());
   curl_easy_setopt(handle, CURLOPT_URL, full.c_str());
   BoundedReply bounded = BoundedReply::InMemory(&reply.body, limit);
-  QuorApiImpl::CollectReply(handle, &bounded);
-  reply.code = QuorApiImpl::CheckReplySize(curl_easy_perform(handle), bounded);
+  reply.code = QuorApiImpl::PerformBounded(handle, &bounded);
   if (reply.code != CURLE_OK) {
     LOG(ERROR) << "error is " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
     reply.body.clear();
@@ -348,8 +346,7 @@ RawReply QuorApi::PostRaw(const std::string& url, const ParamMap& params, bool s
   curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
   BoundedReply bounded = BoundedReply::InMemory(&reply.body, kJsonReplyLimit);
-  QuorApiImpl::CollectReply(handle, &bounded);
-  reply.code = QuorApiImpl::CheckReplySize(curl_easy_perform(handle), bounded);
+  reply.code = QuorApiImpl::PerformBounded(handle, &bounded);
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
   if (reply.code != CURLE_OK) {
     LOG(ERROR) << "post error, the url is " << url << ", error is "
@@ -379,9 +376,7 @@ std::string QuorApi::PostWithKelmo(const std::string& url, const ParamMap& param
   curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
   BoundedReply bounded = BoundedReply::InMemory(&received, kJsonReplyLimit);
-  QuorApiImpl::CollectReply(handle, &bounded);
-  const CURLcode code =
-      static_cast<CURLcode>(QuorApiImpl::CheckReplySize(curl_easy_perform(handle), bounded));
+  const CURLcode code = static_cast<CURLcode>(QuorApiImpl::PerformBounded(handle, &bounded));
   if (code != CURLE_OK) {
     LOG(ERROR) << "post error, the url is " << url << ", error is " << curl_easy_strerror(code);
   }

@@ -76,18 +76,17 @@ void QuorApiImpl::SetStallSeconds(long seconds) {
   g_stall_seconds = seconds > 0 ? seconds : kDefaultStallSeconds;
 }
 
-void QuorApiImpl::CollectReply(CURL* handle, BoundedReply* reply) {
+int QuorApiImpl::PerformBounded(CURL* handle, BoundedReply* reply) {
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(reply->limit));
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBounded);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, reply);
-}
-
-int QuorApiImpl::CheckReplySize(int code, const BoundedReply& reply) {
-  if (!reply.exceeded && code != CURLE_FILESIZE_EXCEEDED) return code;
-  LOG(ERROR) << "reply refused, larger than " << reply.limit << " bytes";
-  if (reply.body) {
-    reply.body->clear();
-    reply.body->shrink_to_fit();
+  const CURLcode code = curl_easy_perform(handle);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
+  if (!reply->exceeded && code != CURLE_FILESIZE_EXCEEDED) return code;
+  LOG(ERROR) << "reply refused, larger than " << reply->limit << " bytes";
+  if (reply->body) {
+    reply->body->clear();
+    reply->body->shrink_to_fit();
   }
   return CURLE_FILESIZE_EXCEEDED;
 }

@@ -59,13 +59,11 @@ class QuorApiImpl {
   // test changes it).
   static void SetStallSeconds(long seconds);
 
-  // Sends the reply body of the next transfer on handle into reply, which
-  // must live until the transfer ends; a declared or actual size above the
-  // limit fails the transfer.
-  static void CollectReply(CURL* handle, BoundedReply* reply);
-  // The transfer's result with the size limit applied: CURLE_FILESIZE_EXCEEDED
-  // (logged with the limit) when the reply was too large.
-  static int CheckReplySize(int code, const BoundedReply& reply);
+  // Runs the transfer set up on handle with its reply body going into
+  // reply and returns its CURLcode; a declared or actual size above the
+  // limit fails it with CURLE_FILESIZE_EXCEEDED (logged with the limit).
+  // The handle keeps no pointer to reply afterwards.
+  static int PerformBounded(CURL* handle, BoundedReply* reply);
 
   // Creates path owner-only when missing and takes other rights off an
   // existing file.

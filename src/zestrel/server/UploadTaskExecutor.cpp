@@ -268,14 +268,11 @@ void UploadTaskExecutor::DoUploadBlock(const uploadInfo& record, bool* failed, q
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
     // The reply is a small JSON text: one that keeps coming fails the block.
     BoundedReply bounded = BoundedReply::InMemory(&reply, QuorApi::kJsonReplyLimit);
-    QuorApiImpl::CollectReply(handle, &bounded);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
-    CURLcode code =
-        static_cast<CURLcode>(QuorApiImpl::CheckReplySize(curl_easy_perform(handle), bounded));
+    CURLcode code = static_cast<CURLcode>(QuorApiImpl::PerformBounded(handle, &bounded));
     // Nothing of this attempt may outlive it in the handle.
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, nullptr);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
     curl_mime_free(form);
     if (source.read_failed) {
