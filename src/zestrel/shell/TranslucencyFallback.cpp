@@ -25,29 +25,48 @@ constexpr int kOpaqueAlpha = 192;
 // again once a compositor runs.
 const char kShapedProperty[] = "zestrel_translucency_shaped";
 
-// Asks the X display whether a compositing manager runs. When the display
-// cannot be asked, the answer is yes: nothing is changed on a guess.
-bool CompositorOnXDisplay() {
-  int screen = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screen);
-  bool running = true;
-  if (!xcb_connection_has_error(connection)) {
+// Asks the X display whether a compositing manager runs: the connection and
+// the selection's name are made once, each question is one round trip. When
+// the display cannot be asked, the answer is yes: nothing is changed on a
+// guess.
+class CompositorQuery {
+ public:
+  CompositorQuery() {
+    int screen = 0;
+    connection_ = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(connection_)) return;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    const xcb_intern_atom_cookie_t atom_cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData());
-    if (xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, atom_cookie, nullptr)) {
-      const xcb_get_selection_owner_cookie_t owner_cookie =
-          xcb_get_selection_owner(connection, atom->atom);
-      if (xcb_get_selection_owner_reply_t* owner =
-              xcb_get_selection_owner_reply(connection, owner_cookie, nullptr)) {
-        running = owner->owner != XCB_NONE;
-        std::free(owner);
-      }
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection_, 0, static_cast<uint16_t>(name.size()), name.constData());
+    if (xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection_, cookie, nullptr)) {
+      atom_ = atom->atom;
       std::free(atom);
     }
   }
-  xcb_disconnect(connection);
-  return running;
+  ~CompositorQuery() { xcb_disconnect(connection_); }
+  CompositorQuery(const CompositorQuery&) = delete;
+  CompositorQuery& operator=(const CompositorQuery&) = delete;
+
+  bool Running() const {
+    if (atom_ == XCB_NONE || xcb_connection_has_error(connection_)) return true;
+    bool running = true;
+    const xcb_get_selection_owner_cookie_t cookie = xcb_get_selection_owner(connection_, atom_);
+    if (xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(connection_, cookie, nullptr)) {
+      running = owner->owner != XCB_NONE;
+      std::free(owner);
+    }
+    return running;
+  }
+
+ private:
+  xcb_connection_t* connection_ = nullptr;
+  xcb_atom_t atom_ = XCB_NONE;
+};
+
+bool CompositorOnXDisplay() {
+  static const CompositorQuery query;  // GUI thread only
+  return query.Running();
 }
 
 }  // namespace
