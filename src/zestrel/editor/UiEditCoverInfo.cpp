@@ -37,7 +37,7 @@ bool WritePng(const QPixmap& picture, const QString& path) {
 
 }  // namespace
 
-UiEditCoverInfo::UiEditCoverInfo(QWidget* parent) : QWidget(parent), container_(parent) {
+UiEditCoverInfo::UiEditCoverInfo(QWidget* parent) : QWidget(parent) {
   setStyleSheet(QStringLiteral("QWidget{background:transparent;}"));
 
   auto* title = new QLabel(this);

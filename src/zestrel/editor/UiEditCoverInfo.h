@@ -42,7 +42,6 @@ class UiEditCoverInfo : public QWidget {
   void sltHideReselect();
 
  private:
-  QWidget* container_ = nullptr;
   QPushButton* last_step_button_ = nullptr;
   QPushButton* submit_button_ = nullptr;
   QPushButton* reselect_button_ = nullptr;

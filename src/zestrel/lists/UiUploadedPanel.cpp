@@ -127,7 +127,6 @@ void UiUploadedPanel::sltShowUserUgc() {
   StartUserUgc(1);
   ShowView(kWaitingView);
   keyword_.clear();
-  page_ = 1;
   search_ = false;
   emit sigToFirstBtn();
 }
@@ -199,6 +198,8 @@ void UiUploadedPanel::sltGetVideoInfoDelUgc() {
 }
 
 void UiUploadedPanel::paintEvent(QPaintEvent*) {
+  // Read from the resources once, as on the uploading page.
+  if (background_.isNull()) background_ = QPixmap(QStringLiteral(":/ID_BG_ARCHIVE_LIST"));
   QPainter painter(this);
-  painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/ID_BG_ARCHIVE_LIST")));
+  painter.drawPixmap(rect(), background_);
 }

@@ -4,6 +4,7 @@
 // latest one.
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -96,4 +97,5 @@ class UiUploadedPanel : public QWidget, public MessageReceiver {
   const Task* awaited_task_ = nullptr;
   UINT awaited_message_ = 0;
   bool awaits_outside_search_ = false;
+  QPixmap background_;  // the page picture, read at the first paint
 };

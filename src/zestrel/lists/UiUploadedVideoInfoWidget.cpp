@@ -29,7 +29,6 @@
 namespace {
 
 const char kDefaultCover[] = ":/ID_DEFAULT_VIDEO";
-constexpr int kOpenedHeight = 192;
 constexpr int kViewHeight = 191;
 constexpr int kRowStep = 48;
 

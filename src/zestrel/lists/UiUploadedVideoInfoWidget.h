@@ -81,7 +81,6 @@ class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
   // Enables edit, delete and adding parts once the view is there (edit
   // and adding parts only for an archive that is not locked).
   void EnableActions(bool view_arrived);
-  void PlaceRejectReason();
 
   UiPicLabel* cover_label_ = nullptr;
   QPushButton* avid_button_ = nullptr;

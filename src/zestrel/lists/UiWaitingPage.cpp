@@ -4,9 +4,9 @@
 #include <QMovie>
 
 UiWaitingPage::UiWaitingPage(QWidget* parent) : QWidget(parent) {
-  backdrop_ = new QLabel(this);
-  backdrop_->setStyleSheet(QStringLiteral("QLabel{background:transparent;}"));
-  backdrop_->setGeometry(0, 0, 850, 640);
+  auto* backdrop = new QLabel(this);
+  backdrop->setStyleSheet(QStringLiteral("QLabel{background:transparent;}"));
+  backdrop->setGeometry(0, 0, 850, 640);
   animation_ = new QLabel(this);
   animation_->setGeometry(375, 170, 100, 100);
   animation_->setScaledContents(true);

@@ -16,7 +16,6 @@ class UiWaitingPage : public QWidget {
   QMovie* Movie() const { return movie_; }
 
  private:
-  QLabel* backdrop_ = nullptr;
   QLabel* animation_ = nullptr;
   QMovie* movie_ = nullptr;
 };
