@@ -34,3 +34,8 @@ const std::set<int> SkipBaseInfoStates = {1,  0,   -1,  -6,  -7,  -8,  -9, -10,
                                           -11, -12, -13, -15, -16, -20, -30};
 
 const std::set<int> LockedStates = {-3, -4, -5};
+
+std::wstring ArchiveStateTextOf(int state) {
+  const auto it = ArchiveStateText.find(state);
+  return it == ArchiveStateText.end() ? std::wstring() : it->second;
+}

@@ -16,6 +16,8 @@ inline constexpr const char kVideoLocalState[] = "video_local";
 
 // Display text of each code the server reports; absent codes have no entry.
 extern const std::map<int, std::wstring> ArchiveStateText;
+// The code's display text; empty for a code without one.
+std::wstring ArchiveStateTextOf(int state);
 
 // Being transcoded or waiting for review.
 extern const std::set<int> ReviewingStates;

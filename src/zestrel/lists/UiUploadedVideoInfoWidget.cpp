@@ -59,17 +59,7 @@ QLabel* MakeStatLabel(QWidget* parent, int x, int y, int width, const char* icon
   return label;
 }
 
-QString StateText(int state) {
-  auto it = ArchiveStateText.find(state);
-  return it == ArchiveStateText.end() ? QString() : QString::fromStdWString(it->second);
-}
-
-// A cover address of the site: relative ones are paths on the image server.
-std::string FullCoverAddress(std::string cover) {
-  if (cover.empty() || cover.compare(0, 4, "http") == 0) return cover;
-  if (cover[0] != '/') cover.insert(0, 1, '/');
-  return ServerSettings::Current().BaseUrl(ServerKind::kImageCdn) + cover;
-}
+QString StateText(int state) { return QString::fromStdWString(ArchiveStateTextOf(state)); }
 
 std::vector<std::string> SplitTags(const std::string& text) {
   std::vector<std::string> tags;
@@ -224,7 +214,7 @@ void UiUploadedVideoInfoWidget::ShowArchiveView(const nlohmann::json& data, int 
   JsonFields::ReadString(data, "title", &info.title);
   std::string cover;
   JsonFields::ReadString(data, "cover", &cover);
-  info.cover_url = FullCoverAddress(cover);
+  info.cover_url = ServerSettings::Current().CoverUrl(cover);
   JsonFields::ReadString(data, "content", &info.description);
   JsonFields::ReadString(data, "reject_reason", &info.reject_reason);
   int state = 0;

@@ -34,10 +34,7 @@ QLabel* MakeLabel(QWidget* parent, int x, int y, int width, int height, const ch
   return label;
 }
 
-QString StateText(int state) {
-  auto it = ArchiveStateText.find(state);
-  return it == ArchiveStateText.end() ? QString() : QString::fromStdWString(it->second);
-}
+QString StateText(int state) { return QString::fromStdWString(ArchiveStateTextOf(state)); }
 
 }  // namespace
 
@@ -84,12 +81,7 @@ void UiUploadedVideoPreview::SetInfo(const PresentationInfo& info) {
 
   const QString local_path = CachedCoverPath();
   if (!local_path.isEmpty() && !QFile::exists(local_path)) {
-    std::string url = info_.cover.toStdString();
-    if (url.compare(0, 4, "http") != 0) {
-      // A relative address is a path on the image CDN.
-      if (url[0] != '/') url.insert(0, 1, '/');
-      url = ServerSettings::Current().BaseUrl(ServerKind::kImageCdn) + url;
-    }
+    const std::string url = ServerSettings::Current().CoverUrl(info_.cover.toStdString());
     LOG(INFO) << "start to download cover";
     StartTask<DownPixTask>(MessageHandle(), url);
   } else if (!local_path.isEmpty()) {

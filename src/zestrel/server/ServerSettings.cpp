@@ -106,6 +106,12 @@ std::string ServerSettings::Url(ServerKind kind, const std::string& path) const 
   return BaseUrl(kind) + path;
 }
 
+std::string ServerSettings::CoverUrl(std::string cover) const {
+  if (cover.empty() || cover.compare(0, 4, "http") == 0) return cover;
+  if (cover[0] != '/') cover.insert(0, 1, '/');
+  return BaseUrl(ServerKind::kImageCdn) + cover;
+}
+
 std::string ServerSettings::AccountWebUrl(const std::string& path) const {
   return "https://" + account_web_host + path;
 }

@@ -87,6 +87,9 @@ struct ServerSettings {
   std::string BaseUrl(ServerKind kind) const;
   // BaseUrl(kind) + path.
   std::string Url(ServerKind kind, const std::string& path) const;
+  // A cover address the site gave: a relative one is a path on the image
+  // server; full and empty ones stay as they are.
+  std::string CoverUrl(std::string cover) const;
   // "https://" + account_web_host + path: the account pages (registration,
   // password reset, licence) opened in the browser.
   std::string AccountWebUrl(const std::string& path) const;
