@@ -16,6 +16,7 @@
 #include "foundation/Md5.h"
 #include "foundation/SecretMask.h"
 #include "platform/Logging.h"
+#include "server/InstallerTrust.h"
 #include "server/QuorApi.h"
 #include "server/QuorApiImpl.h"
 #include "server/ServerSettings.h"
@@ -41,14 +42,6 @@ int PieceToInt(const std::string& piece) {
 }
 
 bool IsOkCode(int code) { return code == 0 || code == kJsonIntMissing; }
-
-void DeleteInstaller(const QString& path) {
-  if (QFile::exists(path) && !QFile::remove(path)) LOG(ERROR) << "fail to delete update file";
-  const QString signature = GetUpdateInfoTask::SignaturePath(path);
-  if (QFile::exists(signature) && !QFile::remove(signature))
-    LOG(ERROR) << "fail to delete update signature";
-}
-
 
 }  // namespace
 
@@ -111,7 +104,7 @@ void GetUpdateInfoTask::Run() {
   const bool newer = CompareVersion(SplitVersion(info_.version), SplitVersion(kClientVersion));
   if (!newer || info_url.empty()) {
     Report();
-    DeleteInstaller(path);
+    InstallerTrust::Discard(path);
     LOG(INFO) << "the local version is " << kClientVersion << ", the new version is "
               << TextForLog(info_.version);
     return;
@@ -124,7 +117,7 @@ void GetUpdateInfoTask::Run() {
     const std::string digest = GetFileMd5(QFile::encodeName(path).toStdString());
     if (digest.empty() || digest != info_.md5) {
       Report();
-      DeleteInstaller(path);
+      InstallerTrust::Discard(path);
       return;
     }
     const std::string notes = QuorApi().CheckOutUpdate(info_url);
@@ -182,7 +175,7 @@ void GetUpdateInfoTask::Run() {
   if (!OpenUrl(internet, info_.exeurl) || !SaveToFile(internet, path)) {
     LOG(ERROR) << "download file fail";
     curl_easy_cleanup(internet);
-    DeleteInstaller(path);
+    InstallerTrust::Discard(path);
     Report();
     return;
   }
