@@ -79,11 +79,18 @@ void Report(const char* event, const std::string& args = std::string()) {
 }
 
 // A new part for the file: path, size and title; the rest at the defaults.
-videoInfo NewPart(const QString& path, qint64 archive_id, int index_order) {
-  videoInfo part;
+// The part is to upload the file at path: a fresh upload record (no id), and
+// the file's name without folder and extension as its title.
+void SetFile(videoInfo& part, const QString& path) {
+  part.upload = uploadInfo();
   part.upload.filepath = path.toStdWString();
   part.upload.filesize = UiMainWindow::QueryFileSize(path);
   part.eptitle = UiMainWindow::GetFileTitle(path).toStdString();
+}
+
+videoInfo NewPart(const QString& path, qint64 archive_id, int index_order) {
+  videoInfo part;
+  SetFile(part, path);
   part.tree_id = archive_id;
   part.index_order = index_order;
   return part;
@@ -754,11 +761,8 @@ void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
   upload_manager_->DeleteUpload(part_id);
   videoInfo part = store_->GetVideoInfo(part_id);
   if (part.upload.id == -1) return;
-  part.upload = uploadInfo();
+  SetFile(part, path);
   part.upload.id = part_id;
-  part.upload.filepath = path.toStdWString();
-  part.upload.filesize = QueryFileSize(path);
-  part.eptitle = GetFileTitle(path).toStdString();
   store_->UpdateVideoInfo(part_id, part);
   StartUploadInfoTask(part_id);
 }
@@ -766,10 +770,7 @@ void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
 void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   LOG(INFO) << "change video";
   if (!CheckVideoFile(path, -1)) return;
-  part.upload = uploadInfo();
-  part.upload.filepath = path.toStdWString();
-  part.upload.filesize = QueryFileSize(path);
-  part.eptitle = GetFileTitle(path).toStdString();
+  SetFile(part, path);
   ugcInfo archive = uploaded_panel_->GetShownUgcInfo();
   store_->AddUgcInfo(archive);
   if (archive.id == -1) return;
@@ -830,10 +831,7 @@ bool UiMainWindow::IsUgcSubmitted(const ugcInfo& info) {
 void UiMainWindow::sltLogin() {
   if (sender()) Report("uploadtool_login_click");
   if (!LoggedOutFlag) {
-    auto* toast = new UiTransparentInformDialog(this);
-    toast->SetText(tr("has logged in"));
-    toast->setFixedWidth(140);
-    toast->Popup();
+    UiTransparentInformDialog::Show(this, tr("has logged in"), 140);
     return;
   }
   if (login_dialog_) {
