@@ -116,10 +116,7 @@ UiAdviceDialog::~UiAdviceDialog() = default;
 bool UiAdviceDialog::LogUploadRunning() { return !RunningUpload().expired(); }
 
 void UiAdviceDialog::Toast(const QString& text, int width) {
-  auto* toast = new UiTransparentInformDialog(this);
-  toast->SetText(text);
-  toast->setFixedWidth(width);
-  toast->Popup();
+  UiTransparentInformDialog::Show(this, text, width);
 }
 
 void UiAdviceDialog::sltCopyToClipBoard() {

@@ -35,6 +35,13 @@ void UiTransparentInformDialog::SetText(const QString& text) {
   label_->adjustSize();
 }
 
+void UiTransparentInformDialog::Show(QWidget* parent, const QString& text, int width) {
+  auto* toast = new UiTransparentInformDialog(parent);
+  toast->SetText(text);
+  toast->setFixedWidth(width);
+  toast->Popup();
+}
+
 void UiTransparentInformDialog::Popup() {
   QTimer::singleShot(g_close_delay_ms, this, &QWidget::close);
   if (parentWidget()) CentreOverOwner(this, parentWidget());

@@ -16,6 +16,8 @@ class UiTransparentInformDialog : public QWidget {
 
   void SetText(const QString& text);
   void Popup();
+  // A toast with that text and width over parent's window.
+  static void Show(QWidget* parent, const QString& text, int width);
 
   QLabel* TextLabel() const { return label_; }
 
