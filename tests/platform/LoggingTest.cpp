@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,26 +127,57 @@ TEST_F(LoggingTest, SuppressedStatementFormatsNothing) {
   EXPECT_EQ(count, 1);
 }
 
-TEST_F(LoggingTest, ErrorLinesAlsoGoScrambledToStandardError) {
+// Runs `body` with the process's standard error sent to a file and returns
+// what reached it.
+QByteArray CaptureStandardError(const std::function<void()>& body) {
   QTemporaryDir dir;
-  QString err_path = dir.path() + "/stderr";
+  const QString err_path = dir.path() + "/stderr";
   fflush(stderr);
   int saved = dup(STDERR_FILENO);
   FILE* capture = fopen(err_path.toLocal8Bit().constData(), "w");
   dup2(fileno(capture), STDERR_FILENO);
-  LOG(INFO) << "only-in-file";
-  LOG(WARNING) << "also-only-in-file";
-  LOG(ERROR) << "in-both";
+  body();
   fflush(stderr);
   dup2(saved, STDERR_FILENO);
   close(saved);
   fclose(capture);
+  return testutil::ReadFile(err_path);
+}
 
-  std::string err = testutil::Unscramble(testutil::ReadFile(err_path));
-  EXPECT_NE(err.find("in-both\r\n"), std::string::npos);
-  EXPECT_EQ(err.find("only-in-file"), std::string::npos);
-  EXPECT_TRUE(log_.Contains("in-both"));
-  EXPECT_TRUE(log_.Contains("also-only-in-file"));
+TEST_F(LoggingTest, StandardErrorGetsLinesOnlyForTheDebugDestination) {
+  // The file destination (what the client uses) leaves the terminal alone,
+  // ERROR lines included; the file still gets every line, scrambled.
+  struct Case {
+    int dest;
+    bool on_stderr;
+  } cases[] = {
+      {logging::LOG_TO_FILE, false},
+      {logging::LOG_TO_FILE | logging::LOG_TO_SYSTEM_DEBUG_LOG, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dest);
+    testutil::ScopedLogFile log;
+    logging::LoggingSettings settings;
+    settings.logging_dest = c.dest;
+    settings.log_file = log.Path().toStdString();
+    logging::InitLogging(settings);
+    const QByteArray err = CaptureStandardError([] {
+      LOG(INFO) << "info-line";
+      LOG(WARNING) << "warning-line";
+      LOG(ERROR) << "error-line";
+    });
+    if (c.on_stderr) {
+      const std::string plain = testutil::Unscramble(err);
+      EXPECT_NE(plain.find("error-line\r\n"), std::string::npos);
+      EXPECT_NE(plain.find("info-line\r\n"), std::string::npos);
+    } else {
+      EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    }
+    const QByteArray raw = testutil::ReadFile(log.Path());
+    EXPECT_EQ(raw.indexOf("error-line"), -1);  // scrambled on disk
+    EXPECT_TRUE(log.Contains("error-line"));
+    EXPECT_TRUE(log.Contains("warning-line"));
+  }
 }
 
 TEST_F(LoggingTest, StatementKeepsErrno) {

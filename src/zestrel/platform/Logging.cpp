@@ -170,11 +170,11 @@ LogMessage::~LogMessage() {
   ScrambleInPlace(line);
 
   LogState& s = State();
-  if (s.dest & LOG_TO_SYSTEM_DEBUG_LOG) {
-    WriteAll(STDERR_FILENO, line);
-  } else if (severity_ >= LOG_ERROR) {
-    WriteAll(STDERR_FILENO, line);
-  }
+  // Scrambled bytes are of no use on a terminal: standard error gets them
+  // only when a caller asked for the debug destination, whatever the
+  // severity. What a user must read at start is written there in plain text
+  // by the start-up code itself.
+  if (s.dest & LOG_TO_SYSTEM_DEBUG_LOG) WriteAll(STDERR_FILENO, line);
 
   if (s.dest & LOG_TO_FILE) {
     std::lock_guard<std::mutex> guard(s.mutex);
