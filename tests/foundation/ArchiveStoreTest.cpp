@@ -288,12 +288,12 @@ TEST_F(ArchiveStoreTest, ConcurrentUseKeepsMemoryAndDatabaseInStep) {
   saver.join();
   store()->SaveAll();
 
-  // Saves skip rows deleted after their copy was taken (logged); apart from
-  // the first open's migration, no statement may fail.
+  // Saves skip rows deleted after their copy was taken (logged); no
+  // statement may fail.
   for (const std::string& line : log_->Lines()) {
     const bool sqlite_error = line.rfind("ERROR:DBHelper.cpp ", 0) == 0 &&
                               std::isdigit(static_cast<unsigned char>(line[19]));
-    if (sqlite_error) EXPECT_NE(line.find("no such table: archive"), std::string::npos) << line;
+    EXPECT_FALSE(sqlite_error) << line;
   }
   const size_t archives = store()->GetAllUgcInfo().size();
   const size_t parts = store()->GetAllVideoInfo().size();

@@ -1,3 +1,6 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -19,9 +22,10 @@ TEST_F(DBHelperTest, FreshDatabaseHasTheExactSchemaAndIsOwnerOnly) {
   DBHelper::GetInstance();
   EXPECT_EQ(log_->Count("INFO:DBHelper.cpp Open DB: " + DbPath().toStdString()), 1);
   EXPECT_EQ(log_->Count("INFO:DBHelper.cpp init tables"), 1);
-  EXPECT_EQ(log_->Count("INFO:DBHelper.cpp alter archive col"), 1);
-  // The migration fails on a new file (no table yet) and is logged.
-  EXPECT_EQ(log_->Count("ERROR:DBHelper.cpp 1 SQLITE_ERROR[1]: no such table: archive"), 1);
+  // A new file has no archive table to migrate: nothing is tried, nothing
+  // fails into the log.
+  EXPECT_EQ(log_->Count("INFO:DBHelper.cpp alter archive col"), 0);
+  EXPECT_FALSE(log_->HasPrefix("ERROR:"));
 
   QProcess sqlite;
   sqlite.start("sqlite3", {DbPath(), ".schema"});
@@ -36,11 +40,12 @@ TEST_F(DBHelperTest, FreshDatabaseHasTheExactSchemaAndIsOwnerOnly) {
   ASSERT_EQ(::stat(DbPath().toLocal8Bit().constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  // The next open finds the column and logs the duplicate.
+  // The next open (as at every login) finds the column and leaves it be.
   DBHelper::GetInstance()->Reopen();
   EXPECT_EQ(log_->Count("INFO:DBHelper.cpp Login, Open DB: " + DbPath().toStdString()), 1);
-  EXPECT_TRUE(log_->HasPrefix(
-      "ERROR:DBHelper.cpp 1 SQLITE_ERROR[1]: duplicate column name: is_conform_autoSubmit"));
+  EXPECT_EQ(log_->Count("INFO:DBHelper.cpp init tables"), 2);
+  EXPECT_EQ(log_->Count("INFO:DBHelper.cpp alter archive col"), 0);
+  EXPECT_FALSE(log_->HasPrefix("ERROR:"));
   EXPECT_EQ(Count("select count(*) from sqlite_master where type='table'"), 3);
 
   Singleton<DBHelper>::Destroy();
@@ -75,7 +80,8 @@ TEST_F(DBHelperTest, OldArchiveTableGainsTheColumn) {
     old.exec("INSERT INTO archive (title, tag, state) VALUES ('old', 'a, b', 9999999)");
   }
   DBHelper* db = DBHelper::GetInstance();
-  EXPECT_FALSE(log_->HasPrefix("ERROR:DBHelper.cpp 1 SQLITE_ERROR[1]: duplicate column"));
+  EXPECT_EQ(log_->Count("INFO:DBHelper.cpp alter archive col"), 1);
+  EXPECT_FALSE(log_->HasPrefix("ERROR:"));
   std::map<qint64, ugcInfo> archives;
   db->GetUgcInfo(archives);
   ASSERT_EQ(archives.size(), 1u);
@@ -86,6 +92,41 @@ TEST_F(DBHelperTest, OldArchiveTableGainsTheColumn) {
   EXPECT_EQ(old.aid, 0);  // NULL reads as 0
   EXPECT_EQ(Count("select count(*) from archive where is_conform_autoSubmit = 0"), 1);
   EXPECT_EQ(Count("select count(*) from sqlite_master where name='archive_video'"), 1);
+}
+
+// A schema that is really broken is still reported: the set-up asks what
+// exists, it does not hide what fails.
+TEST_F(DBHelperTest, BrokenSchemaIsStillLogged) {
+  struct Case {
+    const char* name;
+    const char* sql;        // run on the file before the helper opens it
+    const char* garbage;    // or: the file's bytes
+    const char* error;      // the logged line starts with this
+  } cases[] = {
+      {"archive is a view", "CREATE VIEW archive AS SELECT 1 AS id", nullptr,
+       "ERROR:DBHelper.cpp 1 SQLITE_ERROR[1]: view [archive] already exists"},
+      {"archive_video is a view", "CREATE TABLE [archive]([id] INTEGER PRIMARY KEY, "
+       "[is_conform_autoSubmit] INTEGER); CREATE VIEW archive_video AS SELECT 1 AS id", nullptr,
+       "ERROR:DBHelper.cpp 1 SQLITE_ERROR[1]: view [archive_video] already exists"},
+      {"not a database", nullptr, "this is not an SQLite file, just some text of a good length.",
+       "ERROR:DBHelper.cpp 26 SQLITE_NOTADB[26]: file is not a database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Singleton<DBHelper>::Destroy();
+    QFile::remove(DbPath());
+    QDir().mkpath(QFileInfo(DbPath()).path());
+    if (c.sql) {
+      SQLite::Database broken(DbPath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      broken.exec(c.sql);
+    } else {
+      ASSERT_TRUE(testutil::WriteFileBytes(DbPath(), c.garbage));
+    }
+    log_.reset();  // before the next capture starts: it would close that one's file
+    log_ = std::make_unique<foundation_test::LogCapture>();
+    DBHelper::GetInstance();
+    EXPECT_TRUE(log_->HasPrefix(c.error));
+  }
 }
 
 TEST_F(DBHelperTest, RecordsRoundTrip) {

@@ -268,6 +268,13 @@ bool DBHelper::TableExists(const char* name) {
   return query.executeStep() && query.getColumn(0).getInt() > 0;
 }
 
+bool DBHelper::ColumnExists(const char* table, const char* column) {
+  SQLite::Statement query(Db(), "select count(*) from pragma_table_info(?) where name=?");
+  query.bind(1, table);
+  query.bind(2, column);
+  return query.executeStep() && query.getColumn(0).getInt() > 0;
+}
+
 void DBHelper::ExecInTransaction(const std::function<void()>& body) {
   SQLite::Database& db = Db();
   db.exec("BEGIN TRANSACTION;");
@@ -295,12 +302,15 @@ void DBHelper::InitTables() {
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
   }
-  // Older databases lack the column; on a current table, and before the
-  // table exists, this fails and is logged.
+  // Older archive tables lack the column. A new file (no table yet) and a
+  // current table have nothing to migrate, so the schema is asked first
+  // rather than the ALTER left to fail into the log at every open.
   try {
-    LOG(INFO) << "alter archive col";
-    Db().exec(std::string("ALTER TABLE archive ADD COLUMN ") + "is_conform_autoSubmit" + " " +
-              "INTEGER DEFAULT 0" + ";");
+    if (archive_exists && !ColumnExists("archive", "is_conform_autoSubmit")) {
+      LOG(INFO) << "alter archive col";
+      Db().exec(std::string("ALTER TABLE archive ADD COLUMN ") + "is_conform_autoSubmit" + " " +
+                "INTEGER DEFAULT 0" + ";");
+    }
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
   }

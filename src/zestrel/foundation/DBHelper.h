@@ -73,6 +73,7 @@ class DBHelper {
   void InitTables();
   SQLite::Database& Db();
   bool TableExists(const char* name);
+  bool ColumnExists(const char* table, const char* column);
   void ExecInTransaction(const std::function<void()>& body);
   static void LogFailure(const SQLite::Exception& e);
   qint64 InsertUgc(const ugcInfo& info);
