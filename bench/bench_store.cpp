@@ -89,7 +89,7 @@ void PlainSave(SQLite::Database& db, const std::map<qint64, ugcInfo>& archives,
   for (const auto& entry : archives) {
     const ugcInfo& u = entry.second;
     archive.reset();
-    archive.bind(1, u.aid);
+    archive.bind(1, static_cast<int64_t>(u.aid));
     archive.bind(2, u.type_id);
     archive.bind(3, u.title);
     archive.bind(4, u.mission_id);
@@ -123,7 +123,7 @@ void PlainSave(SQLite::Database& db, const std::map<qint64, ugcInfo>& archives,
     part.bind(8, v.upload.finished ? 1 : 0);
     part.bind(9, static_cast<int64_t>(v.upload.offset));
     part.bind(10, v.state);
-    part.bind(11, v.cid);
+    part.bind(11, static_cast<int64_t>(v.cid));
     part.bind(12, v.duration);
     part.bind(13, static_cast<int64_t>(v.upload.filesize));
     part.bind(14, v.index_order);

@@ -30,14 +30,14 @@ class PartEditorTest : public EditorTest {
   }
 
   // Opens the editor for a part as the part lists do and records its signals.
-  UiEditVideoDialog* Open(int aid, const videoInfo& part) {
+  UiEditVideoDialog* Open(qint64 aid, const videoInfo& part) {
     host_ = std::make_unique<QWidget>();
     auto* dialog = new UiEditVideoDialog(host_.get());
     dialog->SetHeader(aid, "archive title", QStringLiteral("P1"));
     dialog->SetVideoInfo(part.upload.id, part);
     QObject::connect(dialog, &UiEditVideoDialog::sigSetTitle,
                      [this](const QString& title) { titles_.push_back(title); });
-    QObject::connect(dialog, &UiEditVideoDialog::sigEditVideo, [this](int aid, const videoInfo& v) {
+    QObject::connect(dialog, &UiEditVideoDialog::sigEditVideo, [this](qint64 aid, const videoInfo& v) {
       edits_.push_back({aid, v});
       // What the submitted parts list does with it.
       auto task = std::make_shared<EditPartInfoTask>(catcher_->MessageHandle(), aid, v);
@@ -54,7 +54,7 @@ class PartEditorTest : public EditorTest {
 
   std::unique_ptr<QWidget> host_;
   std::vector<QString> titles_;
-  std::vector<std::pair<int, videoInfo>> edits_;
+  std::vector<std::pair<qint64, videoInfo>> edits_;
 };
 
 TEST_F(PartEditorTest, LocalPartIsChangedInTheStore) {
@@ -121,14 +121,14 @@ TEST_F(PartEditorTest, ServerPartsAreEditedOnTheServer) {
   on_site.mid = kMid;
   on_site.title = "on the site";
   on_site.parts = {{"f1", "old", "old desc", 1, 11}};
-  const int aid = SiteState().AddArchive(on_site);
+  const qint64 aid = SiteState().AddArchive(on_site);
 
   struct Case {
     const char* name;
     bool stored;
     const char* state;   // of the stored part
-    int archive_aid;     // of the stored archive
-    int header_aid;      // what the opener passes
+    qint64 archive_aid;  // of the stored archive
+    qint64 header_aid;   // what the opener passes
   } const cases[] = {
       {"part of a submitted archive", false, "", -1, aid},
       {"server part in a local copy", true, "video_submitted", aid, -1},

@@ -3,6 +3,7 @@
 #include "fakesite/FakeSite.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 
@@ -12,14 +13,19 @@ namespace {
 
 constexpr int kPageSize = 12;
 
-int ToInt(const std::string& text, int fallback) {
+long long ToInt64(const std::string& text, long long fallback) {
   try {
     size_t used = 0;
-    int value = std::stoi(text, &used);
+    long long value = std::stoll(text, &used);
     return used == text.size() ? value : fallback;
   } catch (...) {
     return fallback;
   }
+}
+
+int ToInt(const std::string& text, int fallback) {
+  const long long value = ToInt64(text, fallback);
+  return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : fallback;
 }
 
 std::string NowText() {
@@ -102,21 +108,26 @@ FakeArchiveState::UpdateSettings FakeArchiveState::Update() const {
   return update_;
 }
 
-int FakeArchiveState::AddArchive(Archive archive) {
+long long FakeArchiveState::AddArchive(Archive archive) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (archive.aid <= 0) archive.aid = next_aid_++;
   if (archive.pubtime.empty()) archive.pubtime = NowText();
-  const int aid = archive.aid;
+  const long long aid = archive.aid;
   archives_[aid] = std::move(archive);
   return aid;
 }
 
-void FakeArchiveState::SetState(int aid, int state) {
+void FakeArchiveState::SetNextAid(long long aid) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  next_aid_ = aid;
+}
+
+void FakeArchiveState::SetState(long long aid, int state) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (Archive* a = FindLocked(aid)) a->state = state;
 }
 
-std::optional<FakeArchiveState::Archive> FakeArchiveState::Find(int aid) const {
+std::optional<FakeArchiveState::Archive> FakeArchiveState::Find(long long aid) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = archives_.find(aid);
   if (it == archives_.end()) return std::nullopt;
@@ -156,7 +167,7 @@ std::optional<std::string> FakeArchiveState::TakeInjectedReply(const std::string
   return reply;
 }
 
-void FakeArchiveState::SetStat(int aid, json data) {
+void FakeArchiveState::SetStat(long long aid, json data) {
   std::lock_guard<std::mutex> lock(mutex_);
   stats_[aid] = std::move(data);
 }
@@ -170,7 +181,7 @@ bool FakeArchiveState::KeyOk(const Params& params) const {
   return key_checker_(Value(params, "access_key"));
 }
 
-FakeArchiveState::Archive* FakeArchiveState::FindLocked(int aid) {
+FakeArchiveState::Archive* FakeArchiveState::FindLocked(long long aid) {
   auto it = archives_.find(aid);
   return it == archives_.end() ? nullptr : &it->second;
 }
@@ -186,7 +197,7 @@ FakeArchiveState::Archive* FakeArchiveState::OwnArchive(const Params& params, st
     *refusal = NotLoggedIn();
     return nullptr;
   }
-  Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
+  Archive* a = FindLocked(ToInt64(Value(params, "aid"), -1));
   if (!a || a->owner_key != Value(params, "access_key")) {
     *refusal = Error(-404, "archive not found").dump();
     return nullptr;
@@ -282,7 +293,7 @@ json FakeArchiveState::ArchiveView(const Archive& a) {
 std::string FakeArchiveState::View(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!KeyOk(params)) return NotLoggedIn();
-  const Archive* a = FindLocked(ToInt(Value(params, "aid"), -1));
+  const Archive* a = FindLocked(ToInt64(Value(params, "aid"), -1));
   if (!a) return Error(-404, "archive not found").dump();
   return Ok(ArchiveView(*a)).dump();
 }
@@ -290,7 +301,7 @@ std::string FakeArchiveState::View(const Params& params) {
 std::string FakeArchiveState::Stat(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!KeyOk(params)) return NotLoggedIn();
-  const int aid = ToInt(Value(params, "aid"), -1);
+  const long long aid = ToInt64(Value(params, "aid"), -1);
   if (!FindLocked(aid)) return Error(-404, "archive not found").dump();
   auto it = stats_.find(aid);
   if (it != stats_.end()) return Ok(it->second).dump();
@@ -334,7 +345,7 @@ std::string FakeArchiveState::Add(const Params& params) {
   }
   a.aid = next_aid_++;
   a.pubtime = NowText();
-  const int aid = a.aid;
+  const long long aid = a.aid;
   archives_[aid] = std::move(a);
   return Ok({{"aid", std::to_string(aid)}}).dump();
 }

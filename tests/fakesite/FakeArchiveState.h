@@ -30,11 +30,11 @@ class FakeArchiveState {
     std::string eptitle;
     std::string description;
     int index = 1;
-    int cid = 0;
+    long long cid = 0;
   };
 
   struct Archive {
-    int aid = 0;
+    long long aid = 0;  // archive ids may exceed an int
     std::string owner_key;  // access key that committed it
     int mid = 0;
     std::string title;
@@ -77,9 +77,11 @@ class FakeArchiveState {
   void SetUpdate(const UpdateSettings& update);
   UpdateSettings Update() const;
   // Adds an archive as if committed and submitted earlier; returns its aid.
-  int AddArchive(Archive archive);
-  void SetState(int aid, int state);
-  std::optional<Archive> Find(int aid) const;
+  long long AddArchive(Archive archive);
+  // The aid the next new archive gets (then counting up).
+  void SetNextAid(long long aid);
+  void SetState(long long aid, int state);
+  std::optional<Archive> Find(long long aid) const;
   std::vector<Archive> All() const;
   // Stores a picture the image CDN serves under the path.
   void PutPicture(const std::string& path, const std::string& bytes);
@@ -88,7 +90,7 @@ class FakeArchiveState {
   void InjectReply(const std::string& path, const std::string& reply, int times = 1);
   std::optional<std::string> TakeInjectedReply(const std::string& path);
   // Statistics reply data for an archive (default: view/danmaku/reply/coin).
-  void SetStat(int aid, nlohmann::json data);
+  void SetStat(long long aid, nlohmann::json data);
 
   // --- endpoints: decoded parameters in, reply text out ---
   std::string MissionList(const Params& params);
@@ -117,7 +119,7 @@ class FakeArchiveState {
 
  private:
   bool KeyOk(const Params& params) const;
-  Archive* FindLocked(int aid);
+  Archive* FindLocked(long long aid);
   // The caller's own archive named by "aid", or null with the refusal text.
   Archive* OwnArchive(const Params& params, std::string* refusal);
   static std::string NotLoggedIn();
@@ -132,12 +134,12 @@ class FakeArchiveState {
   nlohmann::json missions_;
   nlohmann::json types_;
   nlohmann::json templates_;
-  std::map<int, Archive> archives_;
-  std::map<int, nlohmann::json> stats_;
+  std::map<long long, Archive> archives_;
+  std::map<long long, nlohmann::json> stats_;
   std::map<std::string, std::string> pictures_;
   std::map<std::string, std::deque<std::string>> injected_;
   UpdateSettings update_;
-  int next_aid_ = 10000;
+  long long next_aid_ = 10000;
   int next_file_ = 1;
   int next_cover_ = 1;
 };

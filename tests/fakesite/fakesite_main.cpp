@@ -28,7 +28,7 @@ void OnSignal(int) { g_stop = 1; }
 
 // Passes every archive submitted and waiting for review for `after` seconds.
 void ReviewPass(FakeArchiveState& state, std::chrono::seconds after,
-                std::map<int, std::chrono::steady_clock::time_point>* first_seen) {
+                std::map<long long, std::chrono::steady_clock::time_point>* first_seen) {
   const auto now = std::chrono::steady_clock::now();
   for (const FakeArchiveState::Archive& archive : state.All()) {
     if (!archive.submitted || archive.state != -30) continue;
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   std::printf("fakesite: demo account \"%s\" / \"%s\"\n", FakeAccounts::kDemoName,
               FakeAccounts::kDemoPassword);
   std::fflush(stdout);
-  std::map<int, std::chrono::steady_clock::time_point> first_seen;
+  std::map<long long, std::chrono::steady_clock::time_point> first_seen;
   while (!g_stop) {
     if (review_after <= 0) {
       ::pause();

@@ -112,7 +112,7 @@ TEST_F(DetailsTest, StateAndRejectReason) {
 }
 
 TEST_F(DetailsTest, StatisticsArriveForTheShownArchive) {
-  const int aid = AddArchive("counted", 0);
+  const qint64 aid = AddArchive("counted", 0);
   state().SetStat(aid, {{"view", 1234}, {"danmaku", 5}, {"reply", 6}});
   OpenArchive(aid);
   ASSERT_TRUE(testutil::WaitUntil([&] { return details()->ViewsLabel()->text() == "1234"; }));
@@ -152,7 +152,7 @@ TEST_F(DetailsTest, DeleteWaitsForTheViewOfTheArchiveOpened) {
 }
 
 TEST_F(DetailsTest, ARefusedDeletionKeepsTheDetails) {
-  const int aid = AddArchive("kept", 0);
+  const qint64 aid = AddArchive("kept", 0);
   OpenArchive(aid);
   state().InjectReply(kDelete, R"({"code":-500,"message":"busy"})");
   details()->sltDoDeleteArchive();
@@ -162,7 +162,7 @@ TEST_F(DetailsTest, ARefusedDeletionKeepsTheDetails) {
 }
 
 TEST_F(DetailsTest, AnEditKeepsThePictureUnlessANewCoverWasChosen) {
-  const int aid = AddArchive("pictured", 0, "/pictures/p.png");
+  const qint64 aid = AddArchive("pictured", 0, "/pictures/p.png");
   OpenArchive(aid);
   const qint64 shown = details()->CoverLabel()->pixmap(Qt::ReturnByValue).cacheKey();
   ugcInfo edited = details()->ArchiveInfo();
@@ -186,7 +186,7 @@ TEST_F(DetailsTest, AnEditKeepsThePictureUnlessANewCoverWasChosen) {
 }
 
 TEST_F(DetailsTest, TheMainWindowsReloadFetchesTheViewAgain) {
-  const int aid = AddArchive("reloaded", 0, "", 1);
+  const qint64 aid = AddArchive("reloaded", 0, "", 1);
   OpenArchive(aid);
   const std::size_t before = site_->RequestsTo(kView).size();
   emit window_->sigReload();

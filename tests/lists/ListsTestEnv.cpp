@@ -34,7 +34,7 @@ void ListsSiteTest::LogInAs(const std::string& name, int mid, const std::string&
                                          access_key, false);
 }
 
-int ListsSiteTest::AddArchive(const std::string& title, int archive_state, const std::string& cover,
+qint64 ListsSiteTest::AddArchive(const std::string& title, int archive_state, const std::string& cover,
                               int parts) {
   FakeArchiveState::Archive archive;
   archive.owner_key = access_key_;

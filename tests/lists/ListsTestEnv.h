@@ -27,7 +27,7 @@ class ListsSiteTest : public ::testing::Test {
   // Makes an account current (its access key owns the archives it adds).
   void LogInAs(const std::string& name, int mid, const std::string& access_key);
   // Adds a submitted archive of the current test account; returns its aid.
-  int AddArchive(const std::string& title, int state, const std::string& cover = std::string(),
+  qint64 AddArchive(const std::string& title, int state, const std::string& cover = std::string(),
                  int parts = 0);
   // Waits until no request task is left.
   static bool WaitForTasks();

@@ -228,7 +228,7 @@ TEST_F(PagedPanelTest, DeletingTheOnlyArchiveOfAPageGoesBackOnePage) {
 TEST_F(PagedPanelTest, OpeningAndReturningSwitchTheFunctionBar) {
   QObject::connect(panel_, &UiUploadedPanel::sigSwitchFunction, window_.get(),
                    &StandInWindow::sltSwitchPanel);
-  const int aid = AddArchive("opened", -1, "", 2);
+  const qint64 aid = AddArchive("opened", -1, "", 2);
   OpenArchive(aid);
   EXPECT_TRUE(panel_->IsDetailShown());
   EXPECT_EQ(aid, panel_->GetShownUgcInfo().aid);

@@ -34,7 +34,7 @@ bool PanelTest::WaitHeld(const std::string& path, std::size_t n) {
   return testutil::WaitUntil([&] { return gate().Waiting(path) >= n; });
 }
 
-void PanelTest::OpenArchive(int aid, bool wait_for_view) {
+void PanelTest::OpenArchive(qint64 aid, bool wait_for_view) {
   auto archive = state().Find(aid);
   ASSERT_TRUE(archive.has_value());
   PresentationInfo info;

@@ -26,7 +26,7 @@ class PanelTest : public ListsSiteTest {
   // Waits for n requests to the path held at the site.
   bool WaitHeld(const std::string& path, std::size_t n);
   // Opens the archive from a record like its tile's and waits for its view.
-  void OpenArchive(int aid, bool wait_for_view = true);
+  void OpenArchive(qint64 aid, bool wait_for_view = true);
   // The newest visible confirmation dialog under the widget, or null.
   static UiConfirmDialog* OpenDialog(QWidget* under);
   // A left-button event at a point of the widget.

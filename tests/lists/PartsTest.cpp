@@ -70,7 +70,7 @@ class PartsTest : public PanelTest {
     return indexes;
   }
 
-  int aid_ = -1;
+  qint64 aid_ = -1;
 };
 
 TEST_F(PartsTest, DeletionRemovesTheRowAskedForWhicheverRowIsCurrent) {

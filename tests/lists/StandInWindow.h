@@ -24,7 +24,7 @@ class StandInWindow : public QWidget {
   std::vector<qint64> paused;
   std::vector<std::pair<QString, qint64>> changed;
   int logins = 0;
-  std::vector<std::pair<int, QString>> added_parts;
+  std::vector<std::pair<qint64, QString>> added_parts;
   std::vector<int> switches;
 
  signals:
@@ -49,7 +49,7 @@ class StandInWindow : public QWidget {
   void sltPauseItem(qint64 id) { paused.push_back(id); }
   void sltChangeVideo(QString path, qint64 id) { changed.emplace_back(path, id); }
   void sltLogin() { ++logins; }
-  void sltAddPartFromUploaded(int aid, QString path) { added_parts.emplace_back(aid, path); }
+  void sltAddPartFromUploaded(qint64 aid, QString path) { added_parts.emplace_back(aid, path); }
   void sltChangeVideoFromUploaded(QString, videoInfo) {}
   void sltSwitchPanel(int index) { switches.push_back(index); }
 };

@@ -19,7 +19,7 @@
 
 namespace {
 
-PresentationInfo Record(int aid, const QString& title, int state, const QString& cover = {}) {
+PresentationInfo Record(qint64 aid, const QString& title, int state, const QString& cover = {}) {
   PresentationInfo info;
   info.aid = aid;
   info.title = title;

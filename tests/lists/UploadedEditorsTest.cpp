@@ -86,7 +86,7 @@ TEST_F(UploadedEditorsTest, TheEditorGetsOnlyTheOpenedArchive) {
 }
 
 TEST_F(UploadedEditorsTest, ThePartEditorSendsTheEditToTheSite) {
-  const int aid = AddArchive("parts", 0, "", 2);
+  const qint64 aid = AddArchive("parts", 0, "", 2);
   OpenArchive(aid);
   UiMenu::SetExecHandlerForTesting([](UiMenu* menu, const QPoint&) -> QAction* {
     for (QAction* action : menu->actions())

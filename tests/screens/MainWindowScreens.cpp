@@ -125,7 +125,7 @@ void PrepareAccount() {
     part.index = 1;
     part.cid = i + 1;
     archive.parts.push_back(part);
-    const int aid = FakeArchiveState::Of(*site).AddArchive(archive);
+    const qint64 aid = FakeArchiveState::Of(*site).AddArchive(archive);
     if (i == 0) first_aid = aid;
   }
   LoggedOutFlag = false;

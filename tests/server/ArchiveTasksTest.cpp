@@ -112,7 +112,7 @@ class ArchiveTasksTest : public ArchiveTaskTest {
     return catcher_->caught().back();
   }
 
-  int AddServerArchive(const std::vector<std::string>& files) {
+  qint64 AddServerArchive(const std::vector<std::string>& files) {
     FakeArchiveState::Archive a;
     a.owner_key = kAccessKey;
     a.title = "on the site";
@@ -275,7 +275,7 @@ TEST_F(ArchiveTasksTest, SearchFindsByKeywordAndViewAndStatisticsCarryData) {
   a.title = "cats on a boat";
   a.type_id = 24;
   a.state = -1;
-  const int aid = state().AddArchive(a);
+  const qint64 aid = state().AddArchive(a);
   a.title = "dogs";
   state().AddArchive(a);
 
@@ -443,7 +443,7 @@ TEST_F(ArchiveTasksTest, SuccessfulCommitAndEditAreReported) {
 }
 
 TEST_F(ArchiveTasksTest, EditSendsTheRecordsAidAndReportsTheTitle) {
-  const int aid = AddServerArchive({"f1"});
+  const qint64 aid = AddServerArchive({"f1"});
   submitInfo info = SampleSubmit();
   info.aid = aid;
   info.title = "new title";
@@ -459,7 +459,7 @@ TEST_F(ArchiveTasksTest, EditSendsTheRecordsAidAndReportsTheTitle) {
 }
 
 TEST_F(ArchiveTasksTest, PartEditDeleteAndReorderChangeTheSiteArchive) {
-  const int aid = AddServerArchive({"f1", "f2", "f3"});
+  const qint64 aid = AddServerArchive({"f1", "f2", "f3"});
 
   const CaughtMessage& edited = RunTask<EditPartInfoTask>(window(), aid, SamplePart("f2"));
   ASSERT_TRUE(edited.result);
@@ -505,7 +505,7 @@ TEST_F(ArchiveTasksTest, UploadAddressArrivesWithTheLocalId) {
 }
 
 TEST_F(ArchiveTasksTest, WindowZeroDoesTheRequestAndTellsNobody) {
-  const int aid = AddServerArchive({"f1"});
+  const qint64 aid = AddServerArchive({"f1"});
   auto task = std::make_shared<DelVideoTask>(0, aid);
   task->Init();
   task.reset();

@@ -51,7 +51,7 @@ class MonitorArchiveStateTaskTest : public ArchiveTaskTest {
     ASSERT_TRUE(testutil::WaitUntil([&] { return monitor_->PassCount() > before; }));
   }
 
-  int Commit(const std::string& title) {
+  qint64 Commit(const std::string& title) {
     submitInfo info;
     info.copyright = "1";
     info.title = title;
@@ -74,7 +74,7 @@ class MonitorArchiveStateTaskTest : public ArchiveTaskTest {
 };
 
 TEST_F(MonitorArchiveStateTaskTest, ReportsPassOnceAfterTheSiteDecides) {
-  const int aid = Commit("passing archive");
+  const qint64 aid = Commit("passing archive");
   monitor_->AddAid(aid);
   state().SetState(aid, -1);
   Pass();
@@ -94,10 +94,10 @@ TEST_F(MonitorArchiveStateTaskTest, ReportsPassOnceAfterTheSiteDecides) {
 }
 
 TEST_F(MonitorArchiveStateTaskTest, FinalStatesFailAndReturnedForChangesStaysWatched) {
-  const int failed = Commit("failing archive");
-  const int returned = Commit("returned archive");
-  const int reviewing = Commit("still in review");
-  const int passed = Commit("second decided");
+  const qint64 failed = Commit("failing archive");
+  const qint64 returned = Commit("returned archive");
+  const qint64 reviewing = Commit("still in review");
+  const qint64 passed = Commit("second decided");
   monitor_->AddAid(failed);
   monitor_->AddAid(returned);
   monitor_->AddAid(reviewing);
@@ -114,7 +114,7 @@ TEST_F(MonitorArchiveStateTaskTest, FinalStatesFailAndReturnedForChangesStaysWat
   EXPECT_EQ(0, reports[0].lparam);
   EXPECT_EQ("second decided", reports[1].title);
   EXPECT_EQ(1, reports[1].lparam);
-  EXPECT_EQ((std::vector<int>{returned, reviewing}), monitor_->WatchedAids());
+  EXPECT_EQ((std::vector<qint64>{returned, reviewing}), monitor_->WatchedAids());
 }
 
 // Every state the site can give: passed, finally failed, or still watched.
@@ -127,14 +127,14 @@ TEST_F(MonitorArchiveStateTaskTest, EachStateIsReportedOrWatchedByItsKind) {
       {-14, -1},  {1, -1},    {-1, -1},   {-6, -1},   {-7, -1},   {-8, -1},   {-9, -1},
       {-10, -1},  {-11, -1},  {-13, -1},  {-15, -1},  {-20, -1},  {-30, -1},  {-100, -1},
   };
-  std::vector<int> stays;
+  std::vector<qint64> stays;
   std::vector<std::pair<std::string, int>> expected;
   for (const Case& c : cases) {
     FakeArchiveState::Archive a;
     a.owner_key = kAccessKey;
     a.title = "state " + std::to_string(c.state);
     a.state = c.state;
-    const int aid = state().AddArchive(a);
+    const qint64 aid = state().AddArchive(a);
     monitor_->AddAid(aid);
     if (c.reported < 0) {
       stays.push_back(aid);
@@ -150,17 +150,17 @@ TEST_F(MonitorArchiveStateTaskTest, EachStateIsReportedOrWatchedByItsKind) {
 }
 
 TEST_F(MonitorArchiveStateTaskTest, FailedRequestsKeepTheArchiveWatched) {
-  const int aid = Commit("unreachable");
+  const qint64 aid = Commit("unreachable");
   monitor_->AddAid(aid);
   state().SetState(aid, 0);
   BreakArchiveServer();
   Pass();
   EXPECT_TRUE(Reports().empty());
-  EXPECT_EQ(std::vector<int>{aid}, monitor_->WatchedAids());
+  EXPECT_EQ(std::vector<qint64>{aid}, monitor_->WatchedAids());
 }
 
 TEST_F(MonitorArchiveStateTaskTest, SleepsBetweenPasses) {
-  const int aid = Commit("waiting");
+  const qint64 aid = Commit("waiting");
   monitor_->AddAid(aid);
   Pass();
   const int passes = monitor_->PassCount();

@@ -112,7 +112,7 @@ TEST_F(StoreArchiveInfoTaskTest, AddPartSendsTheNextIndexOfTheLocalArchive) {
   FakeArchiveState::Archive site_archive;
   site_archive.owner_key = kAccessKey;
   site_archive.title = "on the site";
-  const int aid = state().AddArchive(site_archive);
+  const qint64 aid = state().AddArchive(site_archive);
 
   const CaughtMessage& m = RunTask<AddPartToExistAvTask>(window(), aid, parts_[2]);
   EXPECT_EQ(WM_TASK_ADD_PART_TO_EXIST_AV, m.message);
@@ -136,7 +136,7 @@ TEST_F(StoreArchiveInfoTaskTest, ReorderByLocalArchiveSendsTheStoredOrder) {
     p.filename = f;
     site_archive.parts.push_back(p);
   }
-  const int aid = state().AddArchive(site_archive);
+  const qint64 aid = state().AddArchive(site_archive);
   ugcInfo archive = store()->GetUgcInfo(archive_);
   archive.aid = aid;
   store()->UpdateUgcInfo(archive_, archive);

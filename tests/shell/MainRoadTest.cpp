@@ -200,7 +200,7 @@ TEST_F(MainRoadTest, LoginUploadEditSubmitAndReview) {
                 R"(","index":1}])");
   const std::vector<FakeArchiveState::Archive> on_site_all = FakeArchiveState::Of(*site_).All();
   ASSERT_EQ(on_site_all.size(), 1u);
-  const int aid = on_site_all[0].aid;
+  const qint64 aid = on_site_all[0].aid;
   EXPECT_EQ(site_->LastRequestTo("/api/archive/submit").Param("aid"), std::to_string(aid));
   const auto on_site = FakeArchiveState::Of(*site_).Find(aid);
   ASSERT_TRUE(on_site.has_value());
@@ -224,7 +224,7 @@ TEST_F(MainRoadTest, LoginUploadEditSubmitAndReview) {
   EXPECT_EQ(NoticeTexts().filter(QStringLiteral("commit success")).size(), 1);
 
   // The site passes the review; the monitor's next pass pops the result up.
-  EXPECT_EQ(window->StateMonitor()->WatchedAids(), std::vector<int>{aid});
+  EXPECT_EQ(window->StateMonitor()->WatchedAids(), std::vector<qint64>{aid});
   FakeArchiveState::Of(*site_).SetState(aid, 0);
   window->StateMonitor()->PollNow();
   ASSERT_TRUE(testutil::WaitUntil([&] {

@@ -37,7 +37,7 @@ namespace {
 class MainWindowUploadTest : public MainWindowTest {
  protected:
   // A stored archive with the given parts (already in the database).
-  qint64 StoreArchive(bool complete, int aid = -1) {
+  qint64 StoreArchive(bool complete, qint64 aid = -1) {
     ugcInfo archive;
     archive.title = "stored archive";
     if (complete) {

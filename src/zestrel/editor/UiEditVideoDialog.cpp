@@ -116,7 +116,7 @@ UiEditVideoDialog::~UiEditVideoDialog() {
   if (mask_) mask_->close();
 }
 
-void UiEditVideoDialog::SetHeader(int aid, const std::string& archive_title,
+void UiEditVideoDialog::SetHeader(qint64 aid, const std::string& archive_title,
                                   const QString& part_label) {
   aid_ = aid;
   archive_title_->setText(QString::fromStdString(archive_title));
@@ -176,7 +176,7 @@ void UiEditVideoDialog::Save(bool from_save_button) {
   const std::string desc_utf8 = desc_edit_->Text().toStdString();
 
   videoInfo edited = part_;
-  int aid = aid_;
+  qint64 aid = aid_;
   if (part_.upload.id > 0) {
     ArchiveStore* store = ArchiveStore::GetInstance();
     const videoInfo stored = store->GetVideoInfo(part_.upload.id);
@@ -188,7 +188,7 @@ void UiEditVideoDialog::Save(bool from_save_button) {
     // A part the server already has (one copied from a submitted archive,
     // or any part of such an archive's local copy) is changed on the
     // server; the stored copy only mirrors it.
-    const int archive_aid = store->GetUgcInfo(stored.tree_id).aid;
+    const qint64 archive_aid = store->GetUgcInfo(stored.tree_id).aid;
     const bool on_server = stored.state != kVideoLocalState || archive_aid >= 0;
     if (!on_server) {
       store->ModifyVideoInfo(part_.upload.id, [&](videoInfo& part) {

@@ -29,7 +29,7 @@ class UiEditVideoDialog : public QWidget {
 
   // The archive's server id (-1 for none), its title and the part's label
   // ("P1" ...), shown in the badge and used as title when none is given.
-  void SetHeader(int aid, const std::string& archive_title, const QString& part_label);
+  void SetHeader(qint64 aid, const std::string& archive_title, const QString& part_label);
   void SetVideoInfo(qint64 id, const videoInfo& info);
   void ShowWithMask();
 
@@ -46,7 +46,7 @@ class UiEditVideoDialog : public QWidget {
 
  signals:
   void sigSetTitle(QString title);
-  void sigEditVideo(int aid, videoInfo info);
+  void sigEditVideo(qint64 aid, videoInfo info);
 
  public slots:
   void sltClose();
@@ -73,6 +73,6 @@ class UiEditVideoDialog : public QWidget {
   QPushButton* save_button_ = nullptr;
   QPushButton* close_button_ = nullptr;
   videoInfo part_;
-  int aid_ = -1;
+  qint64 aid_ = -1;
   bool closed_ = false;
 };

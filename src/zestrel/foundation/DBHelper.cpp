@@ -151,7 +151,7 @@ std::wstring FromUtf8(const std::string& text) {
 
 // Binds the archive columns in the order of the insert and the update.
 void BindArchive(SQLite::Statement& statement, const ugcInfo& info) {
-  statement.bind(1, info.aid);
+  statement.bind(1, static_cast<int64_t>(info.aid));
   statement.bind(2, info.type_id);
   statement.bind(3, info.title);
   statement.bind(4, info.mission_id);
@@ -178,7 +178,7 @@ void BindVideo(SQLite::Statement& statement, const videoInfo& info) {
   statement.bind(8, info.upload.finished ? 1 : 0);
   statement.bind(9, static_cast<int64_t>(info.upload.offset));
   statement.bind(10, info.state);
-  statement.bind(11, info.cid);
+  statement.bind(11, static_cast<int64_t>(info.cid));
   statement.bind(12, info.duration);
   statement.bind(13, static_cast<int64_t>(info.upload.filesize));
   statement.bind(14, info.index_order);
@@ -455,7 +455,7 @@ void DBHelper::GetUgcInfo(std::map<qint64, ugcInfo>& archives) {
     while (query.executeStep()) {
       ugcInfo info;
       info.id = query.getColumn(0).getInt64();
-      info.aid = query.getColumn(1).getInt();
+      info.aid = query.getColumn(1).getInt64();
       info.type_id = query.getColumn(2).getInt();
       info.title = query.getColumn(3).getString();
       info.mission_id = query.getColumn(4).getInt();
@@ -498,7 +498,7 @@ void DBHelper::GetVideoInfo(std::map<qint64, videoInfo>& videos) {
       info.upload.finished = query.getColumn(8).getInt() != 0;
       info.upload.offset = query.getColumn(9).getInt64();
       info.state = query.getColumn(10).getString();
-      info.cid = query.getColumn(11).getInt();
+      info.cid = query.getColumn(11).getInt64();
       info.duration = query.getColumn(12).getInt();
       info.upload.filesize = query.getColumn(13).getInt64();
       info.index_order = query.getColumn(14).getInt();

@@ -187,20 +187,25 @@ nlohmann::json Parse(const std::string& text) {
   return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
 }
 
-bool ToInt(const nlohmann::json& value, int* out) {
+bool ToInt64(const nlohmann::json& value, qint64* out) {
   if (value.is_number_unsigned()) {
     const auto v = value.get<nlohmann::json::number_unsigned_t>();
-    if (v > static_cast<nlohmann::json::number_unsigned_t>(INT_MAX)) return false;
-    *out = static_cast<int>(v);
+    if (v > static_cast<nlohmann::json::number_unsigned_t>(LLONG_MAX)) return false;
+    *out = static_cast<qint64>(v);
     return true;
   }
   if (value.is_number_integer()) {
-    const auto v = value.get<nlohmann::json::number_integer_t>();
-    if (v < INT_MIN || v > INT_MAX) return false;
-    *out = static_cast<int>(v);
+    *out = static_cast<qint64>(value.get<nlohmann::json::number_integer_t>());
     return true;
   }
   return false;
+}
+
+bool ToInt(const nlohmann::json& value, int* out) {
+  qint64 v = 0;
+  if (!ToInt64(value, &v) || v < INT_MIN || v > INT_MAX) return false;
+  *out = static_cast<int>(v);
+  return true;
 }
 
 }  // namespace json_text

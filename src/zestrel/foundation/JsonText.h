@@ -3,6 +3,8 @@
 // client's own type rules. Parsing is nlohmann-json's.
 #pragma once
 
+#include <QtGlobal>
+
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -35,5 +37,9 @@ nlohmann::json Parse(const std::string& text);
 // Reads an integer that fits an int; numbers with a fraction, out-of-range
 // values and other types fail.
 bool ToInt(const nlohmann::json& value, int* out);
+
+// Reads an integer that fits 64 bits (server ids may exceed an int); numbers
+// with a fraction, out-of-range values and other types fail.
+bool ToInt64(const nlohmann::json& value, qint64* out);
 
 }  // namespace json_text

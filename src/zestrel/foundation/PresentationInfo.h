@@ -2,9 +2,10 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 struct PresentationInfo {
-  int aid = -1;
+  qint64 aid = -1;  // server archive id
   QString cover;    // address of the cover picture
   QString title;
   QString pubtime;

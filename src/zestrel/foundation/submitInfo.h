@@ -15,7 +15,7 @@ struct submitInfo {
 
   qint64 id = -1;          // local archive id
   int mid = -1;            // member id
-  int aid = -1;            // server archive id (edits)
+  qint64 aid = -1;         // server archive id (edits)
   std::string copyright;   // decimal text
   std::string cover_path;  // local cover picture to upload first
   std::string cover;       // cover address; sent only when not empty

@@ -23,7 +23,7 @@ struct ugcInfo {
   std::string description;
   int keywords_change = 1;
   std::string reject_reason;         // from the server only; never stored
-  int aid = -1;                      // server archive id; -1 until committed
+  qint64 aid = -1;                   // server archive id; -1 until committed
   bool is_conform_autoSubmit = false;  // submit by itself once uploads finish
 
   // Whether the archive may be submitted: confirmed for automatic submission,

@@ -14,7 +14,7 @@ struct videoInfo {
   std::string eptitle;                 // title of the part
   std::string description;             // description of the part
   std::string state = kVideoLocalState;  // event name of the part's state
-  int cid = -1;                        // server id of the part's video
+  qint64 cid = -1;                     // server id of the part's video
   int duration = 0;
   int index_order = 1;                 // position in the archive, 1 = first
   std::string ctime;

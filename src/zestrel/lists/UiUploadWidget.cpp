@@ -69,12 +69,10 @@ void UiUploadWidget::CollectVideoIds(std::vector<qint64>& ids) const {
 
 int UiUploadWidget::GetArchiveCount() const { return static_cast<int>(Rows().size()); }
 
-UiUploadingVideoWidget* UiUploadWidget::FindArchiveWidgetByAid(int aid) const {
+UiUploadingVideoWidget* UiUploadWidget::FindArchiveWidgetByAid(qint64 aid) const {
   ArchiveStore* store = ArchiveStore::GetInstance();
   for (UiUploadingVideoWidget* row : Rows()) {
-    if (static_cast<qint64>(store->GetUgcInfo(row->GetArchiveId()).aid) ==
-        static_cast<qint64>(aid))
-      return row;
+    if (store->GetUgcInfo(row->GetArchiveId()).aid == aid) return row;
   }
   return nullptr;
 }

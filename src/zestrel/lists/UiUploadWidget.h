@@ -31,7 +31,7 @@ class UiUploadWidget : public QWidget {
   UiUploadingVideoWidget* AddArchiveWidget(const ugcInfo& info);
   void CollectVideoIds(std::vector<qint64>& ids) const;
   int GetArchiveCount() const;
-  UiUploadingVideoWidget* FindArchiveWidgetByAid(int aid) const;
+  UiUploadingVideoWidget* FindArchiveWidgetByAid(qint64 aid) const;
   void ClearArchiveWidgets();
 
   // The rows top to bottom.

@@ -203,7 +203,7 @@ void UiUploadedVideoInfoWidget::LoadArchive(const PresentationInfo& info) {
   StartTask<GetVideoStatTask>(MessageHandle(), info.aid);
 }
 
-void UiUploadedVideoInfoWidget::ShowArchiveView(const nlohmann::json& data, int aid) {
+void UiUploadedVideoInfoWidget::ShowArchiveView(const nlohmann::json& data, qint64 aid) {
   part_list_->ClearItems();
   setFixedHeight(kViewHeight);
 
@@ -268,7 +268,7 @@ void UiUploadedVideoInfoWidget::ShowArchiveView(const nlohmann::json& data, int 
       JsonFields::ReadString(element, "description", &part.description);
       JsonFields::ReadInt(element, "index_order", &part.index_order);
       JsonFields::ReadString(element, "state", &part.state);
-      JsonFields::ReadInt(element, "cid", &part.cid);
+      JsonFields::ReadInt64(element, "cid", &part.cid);
       JsonFields::ReadInt(element, "duration", &part.duration);
       JsonFields::ReadString(element, "ctime", &part.ctime);
       JsonFields::ReadString(element, "mtime", &part.mtime);
@@ -309,7 +309,7 @@ void UiUploadedVideoInfoWidget::OnArchiveView(const TaskResult* result) {
     LOG(WARNING) << "value is null";
     return;
   }
-  ShowArchiveView(*result->data, static_cast<int>(result->id));
+  ShowArchiveView(*result->data, result->id);
 }
 
 void UiUploadedVideoInfoWidget::OnStatistics(const TaskResult* result) {
@@ -325,7 +325,7 @@ void UiUploadedVideoInfoWidget::OnStatistics(const TaskResult* result) {
   ShowStatistics(*result->data);
 }
 
-void UiUploadedVideoInfoWidget::OnArchiveDeleted(const TaskResult* result, int aid) {
+void UiUploadedVideoInfoWidget::OnArchiveDeleted(const TaskResult* result, qint64 aid) {
   if (!result) {
     LOG(WARNING) << "del video fail";
     return;

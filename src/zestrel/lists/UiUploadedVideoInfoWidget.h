@@ -29,7 +29,7 @@ class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
   // delete and adding parts wait for the view.
   void LoadArchive(const PresentationInfo& info);
   // Fills the details from the archive view's "data" of the archive aid.
-  void ShowArchiveView(const nlohmann::json& data, int aid);
+  void ShowArchiveView(const nlohmann::json& data, qint64 aid);
   // Fills the statistics from the statistics reply's "data".
   void ShowStatistics(const nlohmann::json& data);
 
@@ -77,7 +77,7 @@ class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
  private:
   void OnArchiveView(const TaskResult* result);
   void OnStatistics(const TaskResult* result);
-  void OnArchiveDeleted(const TaskResult* result, int aid);
+  void OnArchiveDeleted(const TaskResult* result, qint64 aid);
   // Enables edit, delete and adding parts once the view is there (edit
   // and adding parts only for an archive that is not locked).
   void EnableActions(bool view_arrived);

@@ -83,8 +83,8 @@ UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWid
 
   QWidget* main_window = window();
   if (main_window != this) {
-    ConnectChecked(this, SIGNAL(sigAddPartToArchive(int,QString)), main_window,
-                   SLOT(sltAddPartFromUploaded(int,QString)));
+    ConnectChecked(this, SIGNAL(sigAddPartToArchive(qint64,QString)), main_window,
+                   SLOT(sltAddPartFromUploaded(qint64,QString)));
     ConnectChecked(this, SIGNAL(sigChangeVideo(QString,videoInfo)), main_window,
                    SLOT(sltChangeVideoFromUploaded(QString,videoInfo)));
   }
@@ -92,7 +92,7 @@ UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWid
 
 UiUploadedVideoScrollWidget::~UiUploadedVideoScrollWidget() = default;
 
-int UiUploadedVideoScrollWidget::Aid() const {
+qint64 UiUploadedVideoScrollWidget::Aid() const {
   auto* owner = qobject_cast<UiUploadedVideoInfoWidget*>(parentWidget());
   return owner ? owner->ArchiveInfo().aid : -1;
 }
@@ -189,7 +189,7 @@ void UiUploadedVideoScrollWidget::sltEditItem() {
   dialog->ShowWithMask();
 }
 
-void UiUploadedVideoScrollWidget::sltEditVideo(int aid, videoInfo part) {
+void UiUploadedVideoScrollWidget::sltEditVideo(qint64 aid, videoInfo part) {
   StartTask<EditPartInfoTask>(MessageHandle(), aid, part);
 }
 
@@ -315,7 +315,7 @@ void UiUploadedVideoScrollWidget::OnOrderChanged(const TaskResult* result) {
   dialog->ShowDialog();
 }
 
-void UiUploadedVideoScrollWidget::OnPartDeleted(const TaskResult* result, int aid,
+void UiUploadedVideoScrollWidget::OnPartDeleted(const TaskResult* result, qint64 aid,
                                                 const std::string& file_name) {
   if (!result) {
     LOG(WARNING) << "del partion fail";

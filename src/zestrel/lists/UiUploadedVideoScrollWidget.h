@@ -49,7 +49,7 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
  signals:
   void sigAddItem();
   void sigDelItem();
-  void sigAddPartToArchive(int aid, QString path);
+  void sigAddPartToArchive(qint64 aid, QString path);
   void sigChangeVideo(QString path, videoInfo part);
   void sigReload();
   void sigDeleteVideo(qint64 id);
@@ -62,7 +62,7 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   void sltMenuOpt(const QPoint& point);
   void sltChangeVideo();
   void sltEditItem();
-  void sltEditVideo(int aid, videoInfo part);
+  void sltEditVideo(qint64 aid, videoInfo part);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -71,7 +71,7 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
 
  private:
   // The archive's aid and title, from the details widget holding the list.
-  int Aid() const;
+  qint64 Aid() const;
   std::string ArchiveTitle() const;
   // The part row that is the deepest visible child at the point.
   UiUploadedVideoItem* ItemAt(const QPoint& point) const;
@@ -84,7 +84,7 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
 
   void OnPartEdited(const TaskResult* result);
   void OnOrderChanged(const TaskResult* result);
-  void OnPartDeleted(const TaskResult* result, int aid, const std::string& file_name);
+  void OnPartDeleted(const TaskResult* result, qint64 aid, const std::string& file_name);
   void ShowNotice(const QString& text);
 
   QPushButton* add_button_ = nullptr;

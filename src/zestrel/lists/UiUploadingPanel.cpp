@@ -28,7 +28,7 @@ void UiUploadingPanel::CollectVideoIds(std::vector<qint64>& ids) const {
 
 int UiUploadingPanel::GetArchiveCount() const { return body_->GetArchiveCount(); }
 
-UiUploadingVideoWidget* UiUploadingPanel::FindArchiveWidgetByAid(int aid) const {
+UiUploadingVideoWidget* UiUploadingPanel::FindArchiveWidgetByAid(qint64 aid) const {
   return body_->FindArchiveWidgetByAid(aid);
 }
 

@@ -25,7 +25,7 @@ class UiUploadingPanel : public QWidget {
   UiUploadingVideoWidget* AddArchiveWidget(const ugcInfo& info);
   void CollectVideoIds(std::vector<qint64>& ids) const;
   int GetArchiveCount() const;
-  UiUploadingVideoWidget* FindArchiveWidgetByAid(int aid) const;
+  UiUploadingVideoWidget* FindArchiveWidgetByAid(qint64 aid) const;
   void ClearArchiveWidgets();
 
   UiUploadWidget* Body() const { return body_; }

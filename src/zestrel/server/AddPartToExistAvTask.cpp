@@ -8,7 +8,7 @@
 #include "server/QuorApi.h"
 #include "server/TaskMessages.h"
 
-AddPartToExistAvTask::AddPartToExistAvTask(HWND window, int aid, qint64 video_id)
+AddPartToExistAvTask::AddPartToExistAvTask(HWND window, qint64 aid, qint64 video_id)
     : Task(window), aid_(aid), video_id_(video_id) {}
 
 void AddPartToExistAvTask::Run() {

@@ -9,12 +9,12 @@
 class AddPartToExistAvTask : public Task {
  public:
   // video_id: the part's local row id in the archive store.
-  AddPartToExistAvTask(HWND window, int aid, qint64 video_id);
+  AddPartToExistAvTask(HWND window, qint64 aid, qint64 video_id);
 
  protected:
   void Run() override;
 
  private:
-  const int aid_;
+  const qint64 aid_;
   const qint64 video_id_;
 };

@@ -7,7 +7,7 @@
 #include "server/QuorApi.h"
 #include "server/TaskMessages.h"
 
-DelPartionTask::DelPartionTask(HWND window, int aid, const std::string& file_name)
+DelPartionTask::DelPartionTask(HWND window, qint64 aid, const std::string& file_name)
     : Task(window), aid_(aid), file_name_(file_name) {}
 
 void DelPartionTask::Run() {

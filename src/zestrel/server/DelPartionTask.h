@@ -8,16 +8,16 @@
 class DelPartionTask : public Task {
  public:
   // file_name: the part's server file name.
-  DelPartionTask(HWND window, int aid, const std::string& file_name);
+  DelPartionTask(HWND window, qint64 aid, const std::string& file_name);
 
   // What the deletion was asked for (read by the receiver of its answer).
-  int aid() const { return aid_; }
+  qint64 aid() const { return aid_; }
   const std::string& file_name() const { return file_name_; }
 
  protected:
   void Run() override;
 
  private:
-  const int aid_;
+  const qint64 aid_;
   const std::string file_name_;
 };

@@ -7,7 +7,7 @@
 #include "server/QuorApi.h"
 #include "server/TaskMessages.h"
 
-DelVideoTask::DelVideoTask(HWND window, int aid) : Task(window), aid_(aid) {}
+DelVideoTask::DelVideoTask(HWND window, qint64 aid) : Task(window), aid_(aid) {}
 
 void DelVideoTask::Run() {
   TaskResult result;

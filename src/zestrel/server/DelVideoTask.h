@@ -5,13 +5,13 @@
 
 class DelVideoTask : public Task {
  public:
-  DelVideoTask(HWND window, int aid);
+  DelVideoTask(HWND window, qint64 aid);
 
-  int aid() const { return aid_; }
+  qint64 aid() const { return aid_; }
 
  protected:
   void Run() override;
 
  private:
-  const int aid_;
+  const qint64 aid_;
 };

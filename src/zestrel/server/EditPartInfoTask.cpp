@@ -7,7 +7,7 @@
 #include "server/QuorApi.h"
 #include "server/TaskMessages.h"
 
-EditPartInfoTask::EditPartInfoTask(HWND window, int aid, const videoInfo& part)
+EditPartInfoTask::EditPartInfoTask(HWND window, qint64 aid, const videoInfo& part)
     : Task(window), aid_(aid), part_(part) {}
 
 void EditPartInfoTask::Run() {

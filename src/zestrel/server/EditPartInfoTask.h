@@ -7,12 +7,12 @@
 
 class EditPartInfoTask : public Task {
  public:
-  EditPartInfoTask(HWND window, int aid, const videoInfo& part);
+  EditPartInfoTask(HWND window, qint64 aid, const videoInfo& part);
 
  protected:
   void Run() override;
 
  private:
-  const int aid_;
+  const qint64 aid_;
   const videoInfo part_;
 };

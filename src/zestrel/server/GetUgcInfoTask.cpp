@@ -5,7 +5,7 @@
 #include "server/QuorApi.h"
 #include "server/TaskMessages.h"
 
-GetUgcInfoTask::GetUgcInfoTask(HWND window, int aid) : Task(window), aid_(aid) {}
+GetUgcInfoTask::GetUgcInfoTask(HWND window, qint64 aid) : Task(window), aid_(aid) {}
 
 void GetUgcInfoTask::Run() {
   const std::string access_key = Profile::GetInstance()->GetAccessKey();

@@ -5,11 +5,11 @@
 
 class GetUgcInfoTask : public Task {
  public:
-  GetUgcInfoTask(HWND window, int aid);
+  GetUgcInfoTask(HWND window, qint64 aid);
 
  protected:
   void Run() override;
 
  private:
-  const int aid_;
+  const qint64 aid_;
 };

@@ -17,7 +17,7 @@ void GetUserUgcTask::AppendArchives(const nlohmann::json& list, const char* aid_
     if (!element.is_object()) continue;
     PresentationInfo info;
     JsonFields::ReadString(element, "title", &info.title);
-    JsonFields::ReadInt(element, aid_key, &info.aid);
+    JsonFields::ReadInt64(element, aid_key, &info.aid);
     JsonFields::ReadString(element, "cover", &info.cover);
     JsonFields::ReadString(element, pubtime_key, &info.pubtime);
     JsonFields::ReadInt(element, "state", &info.state);

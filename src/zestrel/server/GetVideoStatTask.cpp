@@ -5,7 +5,7 @@
 #include "server/QuorApi.h"
 #include "server/TaskMessages.h"
 
-GetVideoStatTask::GetVideoStatTask(HWND window, int aid) : Task(window), aid_(aid) {}
+GetVideoStatTask::GetVideoStatTask(HWND window, qint64 aid) : Task(window), aid_(aid) {}
 
 void GetVideoStatTask::Run() {
   const std::string access_key = Profile::GetInstance()->GetAccessKey();

@@ -5,11 +5,11 @@
 
 class GetVideoStatTask : public Task {
  public:
-  GetVideoStatTask(HWND window, int aid);
+  GetVideoStatTask(HWND window, qint64 aid);
 
  protected:
   void Run() override;
 
  private:
-  const int aid_;
+  const qint64 aid_;
 };

@@ -16,3 +16,8 @@ void JsonFields::ReadInt(const nlohmann::json& dict, const char* key, int* out) 
   auto it = dict.find(key);
   if (it != dict.end()) json_text::ToInt(*it, out);
 }
+
+void JsonFields::ReadInt64(const nlohmann::json& dict, const char* key, qint64* out) {
+  auto it = dict.find(key);
+  if (it != dict.end()) json_text::ToInt64(*it, out);
+}

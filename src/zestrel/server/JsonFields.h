@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <nlohmann/json.hpp>
 
@@ -17,4 +18,6 @@ class JsonFields {
   static void ReadString(const nlohmann::json& dict, const char* key, QString* out);
   // An integer member that fits an int (no fraction, in range).
   static void ReadInt(const nlohmann::json& dict, const char* key, int* out);
+  // An integer member that fits 64 bits (server ids).
+  static void ReadInt64(const nlohmann::json& dict, const char* key, qint64* out);
 };

@@ -11,7 +11,7 @@
 ModifyVideoIndexTask::ModifyVideoIndexTask(HWND window, qint64 local_archive_id)
     : Task(window), from_store_(true), local_archive_id_(local_archive_id), aid_(-1) {}
 
-ModifyVideoIndexTask::ModifyVideoIndexTask(HWND window, int aid, const std::string& orders)
+ModifyVideoIndexTask::ModifyVideoIndexTask(HWND window, qint64 aid, const std::string& orders)
     : Task(window), from_store_(false), local_archive_id_(0), aid_(aid), orders_(orders) {}
 
 void ModifyVideoIndexTask::Run() {

@@ -13,7 +13,7 @@ class ModifyVideoIndexTask : public Task {
   // sent for the archive's server id.
   ModifyVideoIndexTask(HWND window, qint64 local_archive_id);
   // The given order list ([{"fn", "index"}, ...]) for the archive aid.
-  ModifyVideoIndexTask(HWND window, int aid, const std::string& orders);
+  ModifyVideoIndexTask(HWND window, qint64 aid, const std::string& orders);
 
  protected:
   void Run() override;
@@ -21,6 +21,6 @@ class ModifyVideoIndexTask : public Task {
  private:
   const bool from_store_;
   const qint64 local_archive_id_;
-  int aid_;
+  qint64 aid_;
   const std::string orders_;
 };

@@ -8,7 +8,7 @@
 #include "server/ReportService.h"
 #include "server/TaskMessages.h"
 
-ModifyVideoTask::ModifyVideoTask(HWND window, int aid, const submitInfo& info)
+ModifyVideoTask::ModifyVideoTask(HWND window, qint64 aid, const submitInfo& info)
     : Task(window), info_(info), aid_(aid) {}
 
 void ModifyVideoTask::Run() {

@@ -7,12 +7,12 @@
 
 class ModifyVideoTask : public Task {
  public:
-  ModifyVideoTask(HWND window, int aid, const submitInfo& info);
+  ModifyVideoTask(HWND window, qint64 aid, const submitInfo& info);
 
  protected:
   void Run() override;
 
  private:
   submitInfo info_;
-  const int aid_;
+  const qint64 aid_;
 };

@@ -10,13 +10,13 @@
 
 MonitorArchiveStateTask::MonitorArchiveStateTask(HWND window) : Task(window) {}
 
-void MonitorArchiveStateTask::AddAid(int aid) {
+void MonitorArchiveStateTask::AddAid(qint64 aid) {
   LOG(INFO) << "add aid";
   std::lock_guard<std::mutex> guard(lock_);
   aids_.push_back(aid);
 }
 
-std::vector<int> MonitorArchiveStateTask::WatchedAids() {
+std::vector<qint64> MonitorArchiveStateTask::WatchedAids() {
   std::lock_guard<std::mutex> guard(lock_);
   return aids_;
 }
@@ -42,7 +42,7 @@ void MonitorArchiveStateTask::Quit() {
   wake_.Signal();
 }
 
-bool MonitorArchiveStateTask::NextAid(std::size_t position, int* aid) {
+bool MonitorArchiveStateTask::NextAid(std::size_t position, qint64* aid) {
   std::lock_guard<std::mutex> guard(lock_);
   if (position >= aids_.size()) return false;
   *aid = aids_[position];
@@ -59,7 +59,7 @@ void MonitorArchiveStateTask::Pass() {
   const std::string access_key = Profile::GetInstance()->GetAccessKey();
   QuorApi api;
   std::size_t position = 0;
-  int aid = 0;
+  qint64 aid = 0;
   while (!quit_ && NextAid(position, &aid)) {
     const archiveStateInfo info = ParseState(api.GetUgcInfo(aid, access_key));
     const bool passed = info.state == 0;

@@ -25,9 +25,9 @@ class MonitorArchiveStateTask : public Task {
   explicit MonitorArchiveStateTask(HWND window);
 
   // Watches the archive from the next pass on (GUI thread; any thread will do).
-  void AddAid(int aid);
+  void AddAid(qint64 aid);
   // The watched ids in the order they were added.
-  std::vector<int> WatchedAids();
+  std::vector<qint64> WatchedAids();
 
   // State 101 and an empty title, then, when the reply's "code" is 0, the
   // "state" and "title" of its "data" where present.
@@ -45,10 +45,10 @@ class MonitorArchiveStateTask : public Task {
 
  private:
   void Pass();
-  bool NextAid(std::size_t position, int* aid);
+  bool NextAid(std::size_t position, qint64* aid);
   void RemoveAid(std::size_t position);
 
-  std::vector<int> aids_;
+  std::vector<qint64> aids_;
   std::mutex lock_;
   WaitableEvent wake_{WaitableEvent::ResetPolicy::AUTOMATIC};
   std::atomic<bool> quit_{false};

@@ -536,7 +536,7 @@ std::string QuorApi::SearchUploadedVideo(const std::string& keyword, const std::
                    "search uploaded video result ");
 }
 
-std::string QuorApi::GetUgcInfo(int aid, const std::string& access_key) {
+std::string QuorApi::GetUgcInfo(qint64 aid, const std::string& access_key) {
   ParamMap params;
   params.emplace("aid", std::to_string(aid));
   params.emplace("access_key", access_key);
@@ -544,7 +544,7 @@ std::string QuorApi::GetUgcInfo(int aid, const std::string& access_key) {
                    "get video info result ");
 }
 
-std::string QuorApi::GetVideoStat(int aid, const std::string& access_key) {
+std::string QuorApi::GetVideoStat(qint64 aid, const std::string& access_key) {
   ParamMap params;
   params.emplace("aid", std::to_string(aid));
   params.emplace("access_key", access_key);
@@ -632,7 +632,7 @@ std::string QuorApi::CommitVideo(const std::string& access_key, const submitInfo
                     "commit video result ");
 }
 
-std::string QuorApi::ModifyVideo(const std::string& access_key, int, const submitInfo& info) {
+std::string QuorApi::ModifyVideo(const std::string& access_key, qint64, const submitInfo& info) {
   ParamMap params;
   params.emplace("aid", std::to_string(info.aid));
   params.emplace("copyright", info.copyright);
@@ -648,7 +648,7 @@ std::string QuorApi::ModifyVideo(const std::string& access_key, int, const submi
                     "modify video result ");
 }
 
-std::string QuorApi::AddPart(const std::string& access_key, int aid, const videoInfo& part) {
+std::string QuorApi::AddPart(const std::string& access_key, qint64 aid, const videoInfo& part) {
   ParamMap params;
   params.emplace("access_key", access_key);
   params.emplace("aid", std::to_string(aid));
@@ -659,7 +659,7 @@ std::string QuorApi::AddPart(const std::string& access_key, int aid, const video
   return PostToArchiveApi(this, "/api/archive/video/add", params, "add part result ");
 }
 
-std::string QuorApi::EditPartInfo(int aid, const std::string& file_name, const std::string& eptitle,
+std::string QuorApi::EditPartInfo(qint64 aid, const std::string& file_name, const std::string& eptitle,
                                   const std::string& description, const std::string& access_key,
                                   int index) {
   ParamMap params;
@@ -672,7 +672,7 @@ std::string QuorApi::EditPartInfo(int aid, const std::string& file_name, const s
   return PostToArchiveApi(this, "/api/archive/video/edit", params, "edit part info result ");
 }
 
-std::string QuorApi::DelPartion(int aid, const std::string& file_name,
+std::string QuorApi::DelPartion(qint64 aid, const std::string& file_name,
                                 const std::string& access_key) {
   ParamMap params;
   params.emplace("aid", std::to_string(aid));
@@ -681,14 +681,14 @@ std::string QuorApi::DelPartion(int aid, const std::string& file_name,
   return PostToArchiveApi(this, "/api/archive/video/del", params, "del partion result ");
 }
 
-std::string QuorApi::DelVideo(int aid, const std::string& access_key) {
+std::string QuorApi::DelVideo(qint64 aid, const std::string& access_key) {
   ParamMap params;
   params.emplace("aid", std::to_string(aid));
   params.emplace("access_key", access_key);
   return PostToArchiveApi(this, "/api/archive/del", params, "del video result ");
 }
 
-std::string QuorApi::ModifyVideoIndex(int aid, const std::string& orders,
+std::string QuorApi::ModifyVideoIndex(qint64 aid, const std::string& orders,
                                       const std::string& access_key) {
   ParamMap params;
   params.emplace("aid", std::to_string(aid));

@@ -129,21 +129,21 @@ class QuorApi {
   std::string GetUserUgc(int page, const std::string& access_key);
   std::string SearchUploadedVideo(const std::string& keyword, const std::string& access_key,
                                   int page_size, int page);
-  std::string GetUgcInfo(int aid, const std::string& access_key);
-  std::string GetVideoStat(int aid, const std::string& access_key);
+  std::string GetUgcInfo(qint64 aid, const std::string& access_key);
+  std::string GetVideoStat(qint64 aid, const std::string& access_key);
   std::string CommitVideo(const std::string& access_key, const submitInfo& info);
   // aid is not sent: the record's own aid is.
-  std::string ModifyVideo(const std::string& access_key, int aid, const submitInfo& info);
+  std::string ModifyVideo(const std::string& access_key, qint64 aid, const submitInfo& info);
   std::string SubmitVideo(const std::string& access_key, const std::string& aid);
   // path is the local picture (UTF-8).
   std::string UploadCover(const std::string& access_key, const std::string& path);
-  std::string AddPart(const std::string& access_key, int aid, const videoInfo& part);
-  std::string EditPartInfo(int aid, const std::string& file_name, const std::string& eptitle,
+  std::string AddPart(const std::string& access_key, qint64 aid, const videoInfo& part);
+  std::string EditPartInfo(qint64 aid, const std::string& file_name, const std::string& eptitle,
                            const std::string& description, const std::string& access_key,
                            int index);
-  std::string DelPartion(int aid, const std::string& file_name, const std::string& access_key);
-  std::string DelVideo(int aid, const std::string& access_key);
-  std::string ModifyVideoIndex(int aid, const std::string& orders, const std::string& access_key);
+  std::string DelPartion(qint64 aid, const std::string& file_name, const std::string& access_key);
+  std::string DelVideo(qint64 aid, const std::string& access_key);
+  std::string ModifyVideoIndex(qint64 aid, const std::string& orders, const std::string& access_key);
   std::string FeedbackAdd(const std::string& access_key, const std::string& feedback,
                           const std::string& log_url);
   std::string UploadLogFile(const std::string& access_key, const std::string& kelmo,

@@ -84,7 +84,7 @@ LRESULT Task::Notify(UINT message, WPARAM wparam) {
   return SendMessageW(window_, message, wparam, reinterpret_cast<LPARAM>(this));
 }
 
-void Task::NotifyWithData(UINT message, int id) {
+void Task::NotifyWithData(UINT message, qint64 id) {
   ParseError();
   TaskResult result;
   result.code = code_;

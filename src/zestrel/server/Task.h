@@ -12,6 +12,8 @@
 // message finds the task in LPARAM and calls StopSoon on it.
 #pragma once
 
+#include <QtGlobal>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -66,7 +68,7 @@ class Task : public std::enable_shared_from_this<Task> {
 
   // Parses the kept reply's error fields and sends a result with code,
   // message, id and the reply's "data" object.
-  void NotifyWithData(UINT message, int id);
+  void NotifyWithData(UINT message, qint64 id);
 
   int code_ = -1;
   std::string message_;

@@ -403,7 +403,7 @@ void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string
   ugcInfo archive = store_->GetUgcInfo(archive_id);
   LOG(INFO) << archive.title << " commit success";
   archive.state = -30;
-  archive.aid = QString::fromStdString(aid_text).toInt();
+  archive.aid = QString::fromStdString(aid_text).toLongLong();
   store_->UpdateUgcInfo(archive_id, archive);
   if (archive.aid > 0) state_monitor_->AddAid(archive.aid);
   FinishRowRestore();  // the rows left are counted when the row goes
@@ -656,7 +656,7 @@ void UiMainWindow::StartUploadInfoTask(qint64 part_id) {
               InFlightKind::kAddress);
 }
 
-void UiMainWindow::StartAddPartTask(int aid, qint64 part_id) {
+void UiMainWindow::StartAddPartTask(qint64 aid, qint64 part_id) {
   StartMarked(std::make_shared<AddPartToExistAvTask>(MessageHandle(), aid, part_id), part_id,
               InFlightKind::kAddPart);
 }
@@ -714,7 +714,7 @@ void UiMainWindow::sltAddPartToArchive(qint64 archive_id, QString path) {
   emit sigInitStat(part.upload.id, 0);
 }
 
-void UiMainWindow::sltAddPartFromUploaded(int aid, QString path) {
+void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
   FinishRowRestore();
   UiUploadingVideoWidget* row = uploading_panel_->FindArchiveWidgetByAid(aid);
   ugcInfo archive;

@@ -118,7 +118,7 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void sltAddPartToArchive(qint64 id, QString filename);
   void sltUpdateProgress(uploadInfo record, int percent, QString text, bool failed,
                          QString remaining);
-  void sltAddPartFromUploaded(int aid, QString filename);
+  void sltAddPartFromUploaded(qint64 aid, QString filename);
   void sltLogin();
   void sltLoginSuccess();
   void sltLogout();
@@ -201,7 +201,7 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void ShowNotice(int kind, const QString& title, const QString& text);
   void ShowExitWarning(bool unfinished_uploads);
   void StartUploadInfoTask(qint64 part_id);
-  void StartAddPartTask(int aid, qint64 part_id);
+  void StartAddPartTask(qint64 aid, qint64 part_id);
   // One stored archive's row, its parts' rows, their engine records and
   // their uploads.
   void RestoreArchiveRow(qint64 archive_id);
