@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ListsFixture.h"
 #include "lists/PartRowChain.h"
 #include "lists/UiUploadVideoItem.h"
@@ -252,6 +254,45 @@ TEST_F(UploadVideoScrollWidgetTest, ClickOutsideEveryRowDoesNothing) {
   Mouse(list_, QEvent::MouseButtonPress, QPoint(400, list_->height() - 2), Qt::LeftButton,
         Qt::LeftButton);
   EXPECT_FALSE(list_->DragLabel()->isVisible());
+}
+
+// A release on a row moves only a row that this press picked up: a press
+// outside every row, before or after one that did pick a row up (a drag
+// ended, a menu opened on it), drags nothing.
+TEST_F(UploadVideoScrollWidgetTest, ReleaseWithoutADraggedRowMovesNothing) {
+  const std::vector<std::string> unchanged = {"P1=1", "P2=2", "P3=3", "P4=4"};
+  const QPoint outside(400, list_->height() - 2);
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+  } const cases[] = {
+      {"nothing before", [] {}},
+      {"after a drag that moved nothing", [&] { Drag(0, 0, true); }},
+      {"after a menu on P1", [&] {
+         UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
+         emit list_->customContextMenuRequested(In(0, true));
+       }},
+      {"after a right button press on P1", [&] {
+         Mouse(list_, QEvent::MouseButtonPress, In(0, true), Qt::RightButton, Qt::RightButton);
+         Mouse(list_, QEvent::MouseButtonRelease, In(0, true), Qt::RightButton, Qt::NoButton);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    list_->Chain()->Finish();
+    Mouse(list_, QEvent::MouseButtonPress, outside, Qt::LeftButton, Qt::LeftButton);
+    Mouse(list_, QEvent::MouseMove, In(2, false), Qt::NoButton, Qt::LeftButton);
+    Mouse(list_, QEvent::MouseButtonRelease, In(2, false), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(list_->Chain()->Animating());
+    list_->Chain()->Finish();
+    EXPECT_EQ(Order(), unchanged);
+  }
+  // A release after a menu, with no press of its own, moves nothing either.
+  emit list_->customContextMenuRequested(In(0, true));
+  Mouse(list_, QEvent::MouseButtonRelease, In(2, false), Qt::LeftButton, Qt::NoButton);
+  list_->Chain()->Finish();
+  EXPECT_EQ(Order(), unchanged);
 }
 
 TEST_F(UploadVideoScrollWidgetTest, AddButtonAsksTheWindowEvenWhenCancelled) {

@@ -249,9 +249,12 @@ QLabel* UiUploadVideoScrollWidget::DragLabel() {
 
 void UiUploadVideoScrollWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || chain_->Reordering()) return;
+  // A press outside every row picks nothing up: the row of an earlier drag
+  // or menu must not be moved by the release that follows.
   UiUploadVideoItem* item = ItemAt(event->pos());
-  if (!item) return;
   current_ = item;
+  dragging_ = false;
+  if (!item) return;
   MakeDragWidgets();
   drag_label_->setText(item->Title());
   drag_label_->adjustSize();
@@ -275,7 +278,8 @@ void UiUploadVideoScrollWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void UiUploadVideoScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || chain_->Reordering()) return;
-  UiUploadVideoItem* target = current_ ? ItemAt(event->pos()) : nullptr;
+  // Only the row this press picked up is dropped.
+  UiUploadVideoItem* target = dragging_ && current_ ? ItemAt(event->pos()) : nullptr;
   if (target && target != current_)
     chain_->Move(current_, chain_->DropPosition(current_, target, event->pos().y() - target->y()));
   dragging_ = false;
