@@ -1,9 +1,12 @@
 // The tag box: entering, refusing, removing and re-editing tags, their
 // placement, and loading stored tag lists.
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTextDocument>
 
@@ -121,6 +124,60 @@ TEST_F(TagInputTest, RefusalsWithTheirTextsAndCodes) {
   EXPECT_TRUE(input_->styleSheet().contains(QLatin1String("#e50c0c")));
 }
 
+// A long paste or drop is cut back to 20 characters after its last comma
+// at once, with one error 2, whatever its length.
+TEST_F(TagInputTest, LongPasteOrDropIsCutToTwentyAtOnce) {
+  enum class Road { kPaste, kDrop };
+  struct Case {
+    const char* name;
+    Road road;
+    QString text;
+    QString kept;
+  } const cases[] = {
+      {"paste of 1,000", Road::kPaste, QString(1000, QLatin1Char('x')), QString(20, QLatin1Char('x'))},
+      {"paste of 100,000", Road::kPaste, QString(100000, QLatin1Char('x')),
+       QString(20, QLatin1Char('x'))},
+      {"paste after two tags", Road::kPaste,
+       QStringLiteral("one,two, ") + QString(100000, QLatin1Char('y')),
+       QStringLiteral("one,two, ") + QString(19, QLatin1Char('y'))},
+      {"drop of 100,000", Road::kDrop, QString(100000, QLatin1Char('z')), QString(20, QLatin1Char('z'))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    input_->clear();
+    codes_.clear();
+    int changes = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(input_, &QTextEdit::textChanged, [&] { ++changes; });
+    if (c.road == Road::kPaste) {
+      QApplication::clipboard()->setText(c.text);
+      QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+      QApplication::sendEvent(input_, &paste);
+    } else {
+      auto* data = new QMimeData;
+      data->setText(c.text);
+      QWidget* target = input_->viewport();
+      const QPoint at(20, 20);
+      QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &enter);
+      QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &move);
+      QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &drop);
+      delete data;
+    }
+    QObject::disconnect(counting);
+    EXPECT_EQ(Typed(), c.kept);
+    EXPECT_EQ(codes_, std::vector<int>{2});
+    EXPECT_EQ(ErrorText(), Zh("the label is longer than 20"));
+    EXPECT_LE(changes, 2);
+    EXPECT_EQ(input_->textCursor().position(), input_->toPlainText().size());
+  }
+  // What was kept is a tag.
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Tags(), (QStringList{"zzzzzzzzzzzzzzzzzzzz"}));
+}
+
 TEST_F(TagInputTest, BackspaceReopensTheLastTagAndAClickRemovesOne) {
   Enter(QStringLiteral("one,two,three"));
   Key(Qt::Key_Backspace);
@@ -205,6 +262,60 @@ TEST_F(TagInputTest, LoadedListsKeepWhatTheyCanAndShowWhatTheyLose) {
   box_->SetTags({"a", "", "b"});
   Enter(QStringLiteral("c"));
   EXPECT_EQ(box_->GetTags(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+
+// Enter on a long list of tags changes the input once and reports the last
+// outcome once, however many tags the list holds.
+TEST_F(TagInputTest, EnterOnManyTagsChangesTheInputOnce) {
+  struct Case {
+    const char* name;
+    int chips_before;
+    QString typed;
+    QStringList chips;
+    int code;
+  } const cases[] = {
+      {"eleven and more", 0, QStringLiteral("a,b,c,d,e,f,g,h,i,j,k,l,m,n"),
+       {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, 1},
+      {"a repeated tag last", 0, QStringLiteral("a,b,a"), {"a", "b"}, 3},
+      {"accepted after a refusal", 0, QStringLiteral("a,a,b"), {"a", "b"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    input_->Clear();
+    codes_.clear();
+    int changes = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(input_, &QTextEdit::textChanged, [&] { ++changes; });
+    Enter(c.typed);
+    QObject::disconnect(counting);
+    EXPECT_EQ(Tags(), c.chips);
+    EXPECT_EQ(codes_.back(), c.code);
+    EXPECT_EQ(count_, c.chips.size());
+    EXPECT_TRUE(Typed().isEmpty());
+    EXPECT_EQ(changes, c.typed.size() + 1);  // one per key, one for Enter
+    EXPECT_EQ(input_->styleSheet().contains(QLatin1String("#e50c0c")), c.code != 0);
+  }
+
+  // Ten tags there, 3,000 more pasted at once: one change, one report.
+  input_->Clear();
+  for (int i = 0; i < 10; ++i) Enter(QStringLiteral("t") + QString::number(i));
+  QString many;
+  for (int i = 0; i < 3000; ++i) many += QStringLiteral("n") + QString::number(i) + QLatin1Char(',');
+  QApplication::clipboard()->setText(many);
+  QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+  QApplication::sendEvent(input_, &paste);
+  codes_.clear();
+  int changes = 0;
+  QObject::connect(input_, &QTextEdit::textChanged, [&] { ++changes; });
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Tags().size(), 10);
+  ASSERT_FALSE(codes_.empty());
+  EXPECT_LE(codes_.size(), 2u);  // the length check's 0 on the new text, then 1
+  EXPECT_EQ(codes_.back(), 1);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(ErrorText(), Zh("the label is over 10"));
+  EXPECT_FALSE(Typed().contains(QLatin1Char('n')));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "editor/UiLabelInputLayout.h"
 
 #include <QKeyEvent>
+#include <QSet>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -101,9 +102,13 @@ void UiLabelInputLayout::PlaceAll() {
   for (UiLabelItem* item : items_) Place(item);
 }
 
-void UiLabelInputLayout::ShowLeadText(const QString& tail) {
+void UiLabelInputLayout::UpdateLeadText() {
   lead_text_ = QString(row_count_, QLatin1Char('\n'));
   if (!items_.isEmpty()) lead_text_ += QString(next_x_ / space_width_, QLatin1Char(' '));
+}
+
+void UiLabelInputLayout::ShowLeadText(const QString& tail) {
+  UpdateLeadText();
   setPlainText(lead_text_ + tail);
   MoveCaretToEnd();
   FitHeight();
@@ -120,36 +125,64 @@ void UiLabelInputLayout::FitHeight() {
   emit sigHeightChanged();
 }
 
-void UiLabelInputLayout::Refuse(const QString& text, int code) {
-  setPlainText(toPlainText().remove(text));
-  MoveCaretToEnd();
-  emit sigShowErr(code);
-  SetErrorLook(true);
-}
-
-void UiLabelInputLayout::AddLabel(const QString& text) {
-  if (text.simplified().isEmpty()) return;
+int UiLabelInputLayout::Take(const QString& text, QString* plain, QSet<QString>* taken_out) {
+  int code = 0;
   if (items_.size() >= kMaxTags) {
-    Refuse(text, 1);
-    return;
+    code = 1;
+  } else if (text.trimmed().length() > kMaxTagLength) {
+    code = 2;
+  } else if (Contains(text)) {
+    code = 3;
   }
-  if (text.trimmed().length() > kMaxTagLength) {
-    Refuse(text, 2);
-    return;
-  }
-  if (Contains(text)) {
-    Refuse(text, 3);
-    return;
+  if (code != 0) {
+    // A refused tag leaves the input: every occurrence of it. A tag taken
+    // out cannot be there again until the text changes once more, so a
+    // repeated one needs no second search meanwhile.
+    if (!taken_out->contains(text)) {
+      const int length = plain->size();
+      plain->remove(text);
+      if (plain->size() != length) taken_out->clear();
+      taken_out->insert(text);
+    }
+    return code;
   }
   auto* item = new UiLabelItem(this);
   item->SetText(text);
   connect(item, &UiLabelItem::sigMousePress, this, &UiLabelInputLayout::sltDeleteItem);
   items_.append(item);
   Place(item);
-  ShowLeadText();
-  emit sigShowErr(0);
-  emit sigLabelNumChanged(items_.size());
+  // What was typed became chips: the input holds the lead text only.
+  UpdateLeadText();
+  *plain = lead_text_;
+  taken_out->clear();
+  return 0;
 }
+
+void UiLabelInputLayout::AddLabels(const QStringList& pieces) {
+  const QString before = toPlainText();
+  QString plain = before;
+  QSet<QString> taken_out;
+  int last = -1;
+  bool added = false;
+  for (const QString& piece : pieces) {
+    if (piece.simplified().isEmpty()) continue;
+    last = Take(piece, &plain, &taken_out);
+    added = added || last == 0;
+  }
+  if (last < 0) return;
+  // The input takes its new text once, however many tags were entered.
+  if (added || plain != before) {
+    setPlainText(plain);
+    MoveCaretToEnd();
+  }
+  if (added) FitHeight();
+  // Only the last tag's outcome is left to see, as when they come one by one.
+  emit sigShowErr(last);
+  if (last != 0) SetErrorLook(true);
+  if (added) emit sigLabelNumChanged(items_.size());
+}
+
+void UiLabelInputLayout::AddLabel(const QString& text) { AddLabels(QStringList{text}); }
 
 void UiLabelInputLayout::RemoveItem(UiLabelItem* item) {
   if (!items_.removeOne(item)) return;
@@ -194,9 +227,7 @@ void UiLabelInputLayout::sltAddLabel() {
   const QString text = toPlainText().trimmed();
   if (text.isEmpty()) return;
   // Commas separate several tags; each piece keeps its spaces.
-  for (const QString& piece : text.split(QLatin1Char(','))) {
-    if (!piece.trimmed().isEmpty()) AddLabel(piece);
-  }
+  AddLabels(text.split(QLatin1Char(',')));
 }
 
 void UiLabelInputLayout::sltDeleteItem() {
@@ -204,16 +235,20 @@ void UiLabelInputLayout::sltDeleteItem() {
 }
 
 void UiLabelInputLayout::sltLengthLimit() {
+  // Cutting the text changes it again; that change needs no check.
+  if (limiting_) return;
   const QString t = toPlainText().trimmed();
   const int comma = t.lastIndexOf(QLatin1Char(','));
-  const bool too_long = comma < 0 ? t.length() > kMaxTagLength
-                                  : t.length() - comma - 1 > kMaxTagLength;
-  if (too_long) {
-    const QString shorter = t.left(t.length() - 1);
+  // The text after the last comma is the tag being typed; a paste or a drop
+  // may bring any length at once, so it is cut to its limit in one step.
+  if (t.length() - comma - 1 > kMaxTagLength) {
+    const QString shorter = t.left(comma + 1 + kMaxTagLength);
     QString plain = toPlainText();
     const int at = plain.lastIndexOf(t);
     if (at >= 0) plain.replace(at, t.length(), shorter);
-    setPlainText(plain);  // runs this slot again, on the shorter text
+    limiting_ = true;
+    setPlainText(plain);
+    limiting_ = false;
     MoveCaretToEnd();
     emit sigShowErr(2);
     SetLook(Look::kError);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTextEdit>
 
@@ -58,10 +59,17 @@ class UiLabelInputLayout : public QTextEdit {
   void Place(UiLabelItem* item);
   // Places every chip from the start.
   void PlaceAll();
+  // The lead text for the chips as placed now.
+  void UpdateLeadText();
   // Puts the lead text (then `tail`) into the input, caret at the end.
   void ShowLeadText(const QString& tail = QString());
-  // Takes a refused text out of the input and reports `code`.
-  void Refuse(const QString& text, int code);
+  // Adds the tags in order (blank ones skipped), changes the input's text
+  // once and reports the last one's outcome.
+  void AddLabels(const QStringList& pieces);
+  // Adds one tag or refuses it (its code): a chip is placed and `plain`
+  // becomes the lead text, or a refused tag is taken out of `plain`.
+  // `taken_out` holds the refused tags already taken out of `plain`.
+  int Take(const QString& text, QString* plain, QSet<QString>* taken_out);
   // Fits the height to the chip rows (never below the base height).
   void FitHeight();
   void MoveCaretToEnd();
@@ -72,5 +80,7 @@ class UiLabelInputLayout : public QTextEdit {
   int row_count_ = 0;
   int space_width_ = 4;
   QString lead_text_;
+  // Set while sltLengthLimit puts the cut text in.
+  bool limiting_ = false;
   int base_height_ = 110;
 };
