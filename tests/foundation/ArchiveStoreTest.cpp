@@ -74,6 +74,23 @@ TEST_F(ArchiveStoreTest, AddEditSaveAndReload) {
   EXPECT_EQ(store()->GetVideoInfo(123456).state, "video_local");
 }
 
+// A commit's aid beyond the int range is written by the next save and read
+// back whole: the archive stays known as being on the site.
+TEST_F(ArchiveStoreTest, WideAidSurvivesSaveAndReload) {
+  const qint64 wide = qint64(1) << 40;
+  const qint64 id = AddArchive("committed");
+  const qint64 part = AddPart(id, "p1", 1, true);
+  ugcInfo committed = store()->GetUgcInfo(id);
+  committed.state = -30;
+  committed.aid = wide;
+  store()->UpdateUgcInfo(id, committed);
+  store()->SaveUploadInfos({{part, store()->GetVideoInfo(part).upload}});
+  EXPECT_EQ(Count("select count(*) from archive where aid = 1099511627776"), 1);
+  store()->Reload();
+  EXPECT_EQ(store()->GetUgcInfo(id).aid, wide);
+  EXPECT_EQ(store()->GetUgcInfo(id).state, -30);
+}
+
 // The upload engine's saves while uploading: only the given parts' rows are
 // written, with their upload states; other rows and archives wait for the
 // next full save, and a part deleted meanwhile is left out.

@@ -132,7 +132,7 @@ TEST_F(DBHelperTest, BrokenSchemaIsStillLogged) {
 TEST_F(DBHelperTest, RecordsRoundTrip) {
   DBHelper* db = DBHelper::GetInstance();
   ugcInfo archive;
-  archive.aid = 77;
+  archive.aid = qint64(1) << 40;  // the site hands out ids beyond an int
   archive.type_id = 17;
   archive.title = "标题 \"q\"";
   archive.mission_id = 3;
@@ -152,7 +152,7 @@ TEST_F(DBHelperTest, RecordsRoundTrip) {
   videoInfo part = Part(archive_id, "p1", 4);
   part.description = "pd";
   part.state = "video_done";
-  part.cid = 123;
+  part.cid = (qint64(1) << 41) + 3;
   part.duration = 60;
   part.ctime = "c";
   part.mtime = "m";
@@ -170,7 +170,7 @@ TEST_F(DBHelperTest, RecordsRoundTrip) {
   ASSERT_EQ(archives.count(archive_id), 1u);
   const ugcInfo& got = archives[archive_id];
   EXPECT_EQ(got.id, archive_id);
-  EXPECT_EQ(got.aid, 77);
+  EXPECT_EQ(got.aid, qint64(1) << 40);
   EXPECT_EQ(got.type_id, 17);
   EXPECT_EQ(got.title, archive.title);
   EXPECT_EQ(got.mission_id, 3);
@@ -195,7 +195,7 @@ TEST_F(DBHelperTest, RecordsRoundTrip) {
   EXPECT_EQ(v.eptitle, "p1");
   EXPECT_EQ(v.description, "pd");
   EXPECT_EQ(v.state, "video_done");
-  EXPECT_EQ(v.cid, 123);
+  EXPECT_EQ(v.cid, (qint64(1) << 41) + 3);
   EXPECT_EQ(v.duration, 60);
   EXPECT_EQ(v.index_order, 4);
   EXPECT_EQ(v.ctime, "c");

@@ -4,6 +4,7 @@
 
 #include "foundation/FoundationTestUtil.h"
 #include "foundation/GetJsonValue.h"
+#include "foundation/JsonText.h"
 
 namespace {
 
@@ -74,6 +75,45 @@ TEST(GetJsonValueTest, ValuesDefaultsAndLogLines) {
                                          " from json"};
     if (c.error_line) expected.push_back(std::string("ERROR:GetJsonValue.cpp json error, ") + c.json);
     EXPECT_EQ(lines, expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Server ids may exceed an int: the 64-bit reading keeps them whole, the
+// int reading refuses them instead of wrapping; neither takes fractions,
+// texts or values beyond 64 bits.
+TEST(JsonIntegerTest, IntAndInt64Ranges) {
+  struct Case {
+    const char* json;
+    bool int_ok;
+    int int_value;
+    bool int64_ok;
+    qint64 int64_value;
+  } const cases[] = {
+      {"7", true, 7, true, 7},
+      {"-5", true, -5, true, -5},
+      {"2147483647", true, 2147483647, true, 2147483647},
+      {"2147483648", false, 0, true, 2147483648LL},
+      {"1099511627776", false, 0, true, qint64(1) << 40},
+      {"-1099511627776", false, 0, true, -(qint64(1) << 40)},
+      {"9223372036854775807", false, 0, true, 9223372036854775807LL},
+      {"18446744073709551615", false, 0, false, 0},
+      {"1.5", false, 0, false, 0},
+      {"\"1099511627776\"", false, 0, false, 0},
+      {"true", false, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const nlohmann::json value = nlohmann::json::parse(c.json);
+    int as_int = 0;
+    EXPECT_EQ(json_text::ToInt(value, &as_int), c.int_ok);
+    EXPECT_EQ(as_int, c.int_value);
+    qint64 as_int64 = 0;
+    EXPECT_EQ(json_text::ToInt64(value, &as_int64), c.int64_ok);
+    EXPECT_EQ(as_int64, c.int64_value);
   }
 }
 

@@ -359,7 +359,7 @@ TEST_F(ArchiveTasksTest, CommitUploadsCoverAddsSubmitsAndListsTheArchive) {
 
   const FakeRequest submit = site_->LastRequestTo("/api/archive/submit");
   EXPECT_EQ(m.result->aid_text, submit.Param("aid"));
-  const auto stored = state().Find(std::stoi(m.result->aid_text));
+  const auto stored = state().Find(std::stoll(m.result->aid_text));
   ASSERT_TRUE(stored);
   EXPECT_TRUE(stored->submitted);
   EXPECT_EQ("A&B 100% #1", stored->title);
@@ -367,7 +367,7 @@ TEST_F(ArchiveTasksTest, CommitUploadsCoverAddsSubmitsAndListsTheArchive) {
   const CaughtMessage& list = RunTask<GetUserUgcTask>(window(), 1);
   ASSERT_TRUE(list.result);
   ASSERT_EQ(1u, list.result->archives.size());
-  EXPECT_EQ(std::stoi(m.result->aid_text), list.result->archives[0].aid);
+  EXPECT_EQ(std::stoll(m.result->aid_text), list.result->archives[0].aid);
   EXPECT_EQ(QString("A&B 100% #1"), list.result->archives[0].title);
 }
 
@@ -437,7 +437,7 @@ TEST_F(ArchiveTasksTest, SuccessfulCommitAndEditAreReported) {
   EXPECT_TRUE(WaitForUsageRecord("uploadtool_pop_arc_finish_show", ""));
   EXPECT_TRUE(WaitForUsageRecord("uploadtool_arc_submit_success", "AVID%3A" + m.result->aid_text));
   submitInfo info = SampleSubmit();
-  info.aid = std::stoi(m.result->aid_text);
+  info.aid = std::stoll(m.result->aid_text);
   RunTask<ModifyVideoTask>(window(), info.aid, info);
   EXPECT_TRUE(WaitForUsageRecord("uploadtool_pop_arc_modify_finish", ""));
 }

@@ -60,7 +60,7 @@ class MonitorArchiveStateTaskTest : public ArchiveTaskTest {
     info.videos = R"([{"description":"","eptitle":"P1","filename":"f","index":1}])";
     const CaughtMessage& m = RunTask<CommitVideoTask>(window(), info);
     EXPECT_TRUE(m.result && m.result->code == 0);
-    return std::stoi(m.result->aid_text);
+    return std::stoll(m.result->aid_text);
   }
 
   std::vector<CaughtMessage> Reports() {

@@ -15,6 +15,7 @@
 
 #include "MainWindowEnv.h"
 #include "fakesite/FakeAccountRoutes.h"
+#include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
@@ -25,6 +26,7 @@
 #include "lists/UiUploadWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
+#include "server/MonitorArchiveStateTask.h"
 #include "server/Task.h"
 #include "server/TaskMessages.h"
 #include "server/VideoUploadManager.h"
@@ -545,6 +547,36 @@ TEST_F(MainWindowUploadTest, FinishTable) {
   }
 }
 
+// The site hands out an aid beyond the int range: the commit still counts,
+// the archive leaves the uploading page and is watched under that aid, and a
+// second submit of it sends nothing.
+TEST_F(MainWindowUploadTest, CommitWithAWideAidLeavesTheUploadingPage) {
+  constexpr qint64 kWideAid = qint64(1) << 40;
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  FakeArchiveState::Of(*site_).SetNextAid(kWideAid);
+  const qint64 archive = StoreArchive(true);
+  StorePart(archive, "clip", 1, true);
+  window->ReloadUploads();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return window->RowsToRestore() == 0; }));
+  ASSERT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+
+  window->sltSubmit(archive);
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(Count("/api/archive/add"), 1);
+  EXPECT_EQ(site_->LastRequestTo("/api/archive/submit").Param("aid"), std::to_string(kWideAid));
+  EXPECT_EQ(window->StateMonitor()->WatchedAids(), std::vector<qint64>{kWideAid});
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+  EXPECT_EQ(NoticeTexts().filter(QStringLiteral("commit success")).size(), 1);
+
+  window->sltSubmit(archive);
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(Count("/api/archive/add"), 1);
+  window->StateMonitor()->Quit();
+}
+
 TEST_F(MainWindowUploadTest, LogoutThenLoginResumesFromTheSavedOffset) {
   LogIn();
   UiMainWindow* window = Window();
@@ -604,17 +636,18 @@ TEST_F(MainWindowUploadTest, PartForASubmittedArchiveGoesIntoOneLocalCopy) {
   LogIn();
   UiMainWindow* window = Window();
   ASSERT_TRUE(WaitForTasks());
+  constexpr qint64 kAid = (qint64(1) << 40) + 321;  // beyond an int, as the site may give
   ugcInfo& shown = window->UploadedPanel()->GetShownUgcInfo();
-  shown.aid = 321;
+  shown.aid = kAid;
   shown.state = 0;
   shown.title = "on the site";
   const std::size_t server_parts = window->UploadedPanel()->GetShownVideoInfos().size();
 
-  window->sltAddPartFromUploaded(321, MakeVideo("extra one.mp4", 700));
+  window->sltAddPartFromUploaded(kAid, MakeVideo("extra one.mp4", 700));
   ArchiveStore* store = ArchiveStore::GetInstance();
   ASSERT_EQ(store->GetAllUgcInfo().size(), 1u);
   const ugcInfo copy = store->GetAllUgcInfo().begin()->second;
-  EXPECT_EQ(copy.aid, 321);
+  EXPECT_EQ(copy.aid, kAid);
   EXPECT_TRUE(copy.is_conform_autoSubmit);
   std::vector<videoInfo> parts = store->GetVideosOfUgc(copy.id);
   ASSERT_EQ(parts.size(), server_parts + 1);
@@ -624,7 +657,7 @@ TEST_F(MainWindowUploadTest, PartForASubmittedArchiveGoesIntoOneLocalCopy) {
   EXPECT_EQ(window->CurrentPage(), reinterpret_cast<QWidget*>(window->UploadingPanel()));
 
   // A second file for the same archive goes into the same copy.
-  window->sltAddPartFromUploaded(321, MakeVideo("extra two.mp4", 900));
+  window->sltAddPartFromUploaded(kAid, MakeVideo("extra two.mp4", 900));
   EXPECT_EQ(store->GetAllUgcInfo().size(), 1u);
   EXPECT_EQ(store->GetVideosOfUgc(copy.id).size(), server_parts + 2);
   ASSERT_TRUE(testutil::WaitUntil([&] { return Count("/get_vupload_url") == 2; }));
