@@ -121,7 +121,10 @@ TEST_F(PartEditorTest, ServerPartsAreEditedOnTheServer) {
   on_site.mid = kMid;
   on_site.title = "on the site";
   on_site.parts = {{"f1", "old", "old desc", 1, 11}};
+  // An aid beyond the int range, as the site may hand out.
+  SiteState().SetNextAid((qint64(1) << 40) + 9);
   const qint64 aid = SiteState().AddArchive(on_site);
+  ASSERT_EQ(aid, (qint64(1) << 40) + 9);
 
   struct Case {
     const char* name;

@@ -122,8 +122,8 @@ TEST_F(DetailsTest, StatisticsArriveForTheShownArchive) {
 }
 
 TEST_F(DetailsTest, DeleteWaitsForTheViewOfTheArchiveOpened) {
-  const int a = AddArchive("first", 0, "", 1);
-  const int b = AddArchive("second", 0, "", 1);
+  const qint64 a = AddArchive("first", 0, "", 1);
+  const qint64 b = AddArchive("second", 0, "", 1);
   OpenArchive(a);
   gate().Hold(kView);
   panel_->sltReturn();
@@ -183,6 +183,26 @@ TEST_F(DetailsTest, AnEditKeepsThePictureUnlessANewCoverWasChosen) {
   EXPECT_EQ(chosen, details()->LocalCoverPath());
   EXPECT_EQ(QColor(Qt::green),
             details()->CoverLabel()->pixmap(Qt::ReturnByValue).toImage().pixelColor(80, 50));
+}
+
+// An aid beyond the int range: the view and the statistics of that archive
+// fill the details, and deleting it names it.
+TEST_F(DetailsTest, AWideAidIsShownViewedAndDeleted) {
+  const qint64 wide = (qint64(1) << 40) + 5;
+  state().SetNextAid(wide);
+  ASSERT_EQ(wide, AddArchive("wide", 0, "", 2));
+  state().SetStat(wide, {{"view", 42}});
+  OpenArchive(wide);
+  EXPECT_EQ(QStringLiteral("av1099511627781"), details()->AvidButton()->text());
+  EXPECT_EQ(wide, details()->ArchiveInfo().aid);
+  EXPECT_EQ("wide", details()->ArchiveInfo().title);
+  EXPECT_EQ((std::vector<std::string>{"part 1", "part 2"}), PartTitles());
+  ASSERT_TRUE(testutil::WaitUntil([&] { return details()->ViewsLabel()->text() == "42"; }));
+
+  details()->sltDoDeleteArchive();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return !panel_->IsDetailShown(); }));
+  EXPECT_EQ(std::to_string(wide), site_->LastRequestTo(kDelete).Param("aid"));
+  EXPECT_FALSE(state().Find(wide).has_value());
 }
 
 TEST_F(DetailsTest, TheMainWindowsReloadFetchesTheViewAgain) {

@@ -240,8 +240,8 @@ TEST_F(PagedPanelTest, OpeningAndReturningSwitchTheFunctionBar) {
 }
 
 TEST_F(PagedPanelTest, OnlyTheArchiveOpenedLastFillsTheDetails) {
-  const int a = AddArchive("archive A", 0, "", 3);
-  const int b = AddArchive("archive B", -1, "", 1);
+  const qint64 a = AddArchive("archive A", 0, "", 3);
+  const qint64 b = AddArchive("archive B", -1, "", 1);
   for (bool a_first : {true, false}) {
     gate().Hold(kView);
     OpenArchive(a, false);

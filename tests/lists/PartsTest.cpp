@@ -24,10 +24,14 @@ constexpr char kPartDelete[] = "/api/archive/video/del";
 constexpr char kOrder[] = "/api/archive/updateIndex";
 constexpr char kPartEdit[] = "/api/archive/video/edit";
 
+constexpr qint64 kWideAid = (qint64(1) << 40) + 7;
+
 class PartsTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
+    // The site's aids go beyond an int: every change below names such an id.
+    state().SetNextAid(kWideAid);
     aid_ = AddArchive("three", 0, "", 3);
     OpenArchive(aid_);
     ASSERT_EQ(3, parts()->GetItemCount());
@@ -223,7 +227,7 @@ TEST_F(PartsTest, ARowRemovedWhileItsMenuIsOpenIsNotTouched) {
 }
 
 TEST_F(PartsTest, ALockedArchiveOffersNoChanges) {
-  const int locked = AddArchive("locked", -4, "", 2);
+  const qint64 locked = AddArchive("locked", -4, "", 2);
   OpenArchive(locked);
   EXPECT_FALSE(parts()->AddButton()->isEnabled());
   bool menu_ran = false;

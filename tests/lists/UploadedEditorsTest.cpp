@@ -47,14 +47,14 @@ TEST_F(UploadedEditorsTest, TheEditorGetsOnlyTheOpenedArchive) {
   reprint.mission_id = 0;
   reprint.type_id = 24;
   reprint.cover = "/pictures/covers/r.png";
-  const int a = state().AddArchive(reprint);
+  const qint64 a = state().AddArchive(reprint);
   FakeArchiveState::Archive own = reprint;
   own.title = "own work";
   own.copyright = 1;
   own.mission_id = 0;
   own.description = "mine";
   own.cover = "/pictures/covers/o.png";
-  const int b = state().AddArchive(own);
+  const qint64 b = state().AddArchive(own);
 
   OpenArchive(a);
   panel_->sltReturn();
