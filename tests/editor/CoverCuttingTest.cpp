@@ -9,6 +9,7 @@
 #include "editor/CutDialog.h"
 #include "editor/UiPhotoShotDialog.h"
 #include "editor/UiPixEditWidget.h"
+#include "support/HostilePictures.h"
 
 namespace cover_test {
 namespace {
@@ -86,6 +87,10 @@ TEST_F(CoverCuttingTest, RefusesFilesInTheOrderOfTheChecks) {
       // Too big is told before the type of the content is looked at.
       {File(QStringLiteral("over_text.png"), QByteArray(5242881, 'x')), kSize},
       {File(QStringLiteral("text.png"), "not a picture at all"), kLoad},
+      // A few hundred bytes that declare 60,000 x 60,000 pixels are too big
+      // as well, before any of it is decoded.
+      {File(QStringLiteral("huge.png"), testutil::PngDeclaring(60000, 60000)), kSize},
+      {File(QStringLiteral("huge.jpg"), testutil::JpegDeclaring(60000, 60000)), kSize},
       {File(QStringLiteral("empty.png"), QByteArray()), kLoad},
       {files_.filePath(QStringLiteral("missing.png")), kLoad},
       {Picture(QStringLiteral("wide.png"), 370, 99), kShape},
@@ -129,6 +134,17 @@ TEST_F(CoverCuttingTest, RefusesFilesInTheOrderOfTheChecks) {
   }
   EXPECT_TRUE(WaitForReport("uploadtool_pic_file_type_tip_show", type_refusals));
   EXPECT_TRUE(WaitForReport("uploadtool_pic_file_size_tip_show", size_refusals));
+}
+
+TEST_F(CoverCuttingTest, AHugeDeclaredPictureCostsNoMemory) {
+  for (const QByteArray& bytes :
+       {testutil::PngDeclaring(60000, 60000), testutil::JpegDeclaring(60000, 60000)}) {
+    const QString path = File(QStringLiteral("huge.png"), bytes);
+    testutil::PeakMemory memory;
+    EXPECT_FALSE(cutter_->LoadPicture(path));
+    EXPECT_LT(memory.RiseKb(), 64 * 1024);
+    CloseDialogs(area_);
+  }
 }
 
 TEST_F(CoverCuttingTest, CursorShowsTheGripNearEdgesAndCorners) {

@@ -165,7 +165,7 @@ void Captcha(FakeSite& site, const FakeRequest& req, httplib::Response& res) {
     state.captchas[sid] = answer;
     state.last_captcha = answer;
   }
-  res.set_content(FakeSite::MakeBitmap(answer), "image/bmp");
+  res.set_content(FakeSite::MakePicture(answer), "image/gif");
 }
 
 void RenewToken(FakeSite& site, const FakeRequest& req, httplib::Response& res) {
@@ -280,10 +280,10 @@ void InstallAccountRoutes(FakeSite& site) {
   // Pictures handed out by the account info.
   site.Route("GET", "/face/([0-9]+)\\.bmp", [](const FakeRequest& req, httplib::Response& res) {
     const std::string name = req.path.substr(6, req.path.size() - 10);
-    res.set_content(FakeSite::MakeBitmap(name), "image/bmp");
+    res.set_content(FakeSite::MakePicture(name), "image/gif");
   });
   site.Route("GET", "/images/member/noface.gif", [](const FakeRequest&, httplib::Response& res) {
-    res.set_content(FakeSite::MakeBitmap("0"), "image/bmp");
+    res.set_content(FakeSite::MakePicture("0"), "image/gif");
   });
   // Main API server.
   site.Route("GET", "/x/web-show/notice", bind(Notice));

@@ -589,7 +589,61 @@ void FakeSite::ReplyJson(httplib::Response& res, const std::string& json) {
   res.set_content(json, "application/json; charset=utf-8");
 }
 
-std::string FakeSite::MakeBitmap(const std::string& text) {
+std::string FakeSite::MakeGif(int width, int height, const std::vector<unsigned char>& pixels,
+                             const std::array<unsigned, 4>& palette) {
+  std::string gif = "GIF89a";
+  auto put16 = [&gif](int value) {
+    gif += static_cast<char>(value & 0xFF);
+    gif += static_cast<char>((value >> 8) & 0xFF);
+  };
+  put16(width);
+  put16(height);
+  gif += static_cast<char>(0x81);  // a global table of four colours
+  gif += '\0';
+  gif += '\0';
+  for (unsigned rgb : palette) {
+    gif += static_cast<char>((rgb >> 16) & 0xFF);
+    gif += static_cast<char>((rgb >> 8) & 0xFF);
+    gif += static_cast<char>(rgb & 0xFF);
+  }
+  gif += ',';
+  put16(0);
+  put16(0);
+  put16(width);
+  put16(height);
+  gif += '\0';
+  gif += '\2';  // the smallest code size: codes of three bits, clear 4, end 5
+  // Every pixel is a literal code; a clear code before every second one
+  // keeps the decoder's table, and so the code size, from growing.
+  std::string data;
+  unsigned bits = 0;
+  int count = 0;
+  auto code = [&](unsigned value) {
+    bits |= value << count;
+    count += 3;
+    while (count >= 8) {
+      data += static_cast<char>(bits & 0xFF);
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+    if (i % 2 == 0) code(4);
+    code(i < pixels.size() ? pixels[i] & 3u : 0u);
+  }
+  code(5);
+  if (count > 0) data += static_cast<char>(bits & 0xFF);
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const std::string block = data.substr(at, 255);
+    gif += static_cast<char>(block.size());
+    gif += block;
+  }
+  gif += '\0';
+  gif += ';';
+  return gif;
+}
+
+std::string FakeSite::MakePicture(const std::string& text) {
   // 5x7 glyphs, one row per byte (low 5 bits, leftmost pixel in bit 4).
   static const std::map<char, std::array<unsigned char, 7>> kGlyphs = {
       {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
@@ -607,22 +661,7 @@ std::string FakeSite::MakeBitmap(const std::string& text) {
   const int glyph_w = 6 * scale;
   const int width = std::max(1, static_cast<int>(text.size())) * glyph_w + 2 * scale;
   const int height = 9 * scale;
-  const int row_bytes = (width * 3 + 3) & ~3;
-  const int image_size = row_bytes * height;
-  std::string bmp(54 + image_size, '\0');
-  auto put32 = [&bmp](int offset, unsigned value) {
-    for (int i = 0; i < 4; ++i) bmp[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, static_cast<unsigned>(bmp.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<unsigned>(width));
-  put32(22, static_cast<unsigned>(height));
-  bmp[26] = 1;
-  bmp[28] = 24;
-  put32(34, static_cast<unsigned>(image_size));
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height, 0);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       bool ink = false;
@@ -634,12 +673,8 @@ std::string FakeSite::MakeBitmap(const std::string& text) {
         auto glyph = index < text.size() ? kGlyphs.find(text[index]) : kGlyphs.end();
         if (glyph != kGlyphs.end() && col < 5) ink = (glyph->second[gy / scale] >> (4 - col)) & 1;
       }
-      const int row = height - 1 - y;  // bottom-up rows
-      char* pixel = &bmp[54 + row * row_bytes + x * 3];
-      pixel[0] = static_cast<char>(ink ? 0x60 : 0xF0);
-      pixel[1] = static_cast<char>(ink ? 0x20 : 0xE8);
-      pixel[2] = static_cast<char>(ink ? 0x20 : 0xF4);
+      pixels[static_cast<size_t>(y) * width + x] = ink ? 1 : 0;
     }
   }
-  return bmp;
+  return MakeGif(width, height, pixels, {0xF4E8F0, 0x202060, 0, 0});
 }

@@ -16,6 +16,7 @@
 
 #include <httplib.h>
 
+#include <array>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -161,8 +162,13 @@ class FakeSite {
   static std::string PercentDecode(const std::string& text);
   static std::string RandomHex(int bytes);
   static void ReplyJson(httplib::Response& res, const std::string& json);
-  // A small BMP picture showing text (digits and letters A-Z).
-  static std::string MakeBitmap(const std::string& text);
+  // A small GIF picture showing text (digits), as the site's captcha and
+  // face pictures are.
+  static std::string MakePicture(const std::string& text);
+  // A GIF of width x height pixels, each an index into the four colours
+  // (0xRRGGBB).
+  static std::string MakeGif(int width, int height, const std::vector<unsigned char>& pixels,
+                             const std::array<unsigned, 4>& palette);
 
  private:
   struct RouteEntry;

@@ -1,8 +1,5 @@
 #include "ListsTestEnv.h"
 
-#include <QBuffer>
-#include <QImage>
-
 #include <chrono>
 #include <ctime>
 
@@ -11,6 +8,7 @@
 #include "server/ServerSettings.h"
 #include "server/Task.h"
 #include "support/FakeSiteClient.h"
+#include "support/HostilePictures.h"
 
 void ListsSiteTest::SetUp() {
   home_ = std::make_unique<testutil::ScopedDataHome>();
@@ -62,11 +60,5 @@ bool ListsSiteTest::WaitForTasks() {
 }
 
 QByteArray PngBytes(const QColor& color, int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return testutil::PictureBytes(width, height, color, "png");
 }

@@ -16,6 +16,7 @@
 #include "lists/UiUploadedVideoPreview.h"
 #include "lists/UiUploadedWidget.h"
 #include "shell/UiButtonList.h"
+#include "support/HostilePictures.h"
 
 namespace {
 
@@ -231,6 +232,53 @@ TEST_F(TilesTest, APictureThatDoesNotDecodeLeavesTheLabelAsItWas) {
   label.LoadCover(broken);
   EXPECT_EQ(before, label.pixmap(Qt::ReturnByValue).cacheKey());
   EXPECT_TRUE(log.Contains("img is null"));
+}
+
+// What a hostile image server sends as a cover: pictures that declare
+// 60,000 x 60,000 pixels in a few hundred bytes, and an SVG named .png
+// that draws a local file.
+TEST_F(TilesTest, HostileCoversShowThePlaceholderAndCostNoMemory) {
+  const QString secret = home_->Home() + "/secret.png";
+  ASSERT_TRUE(testutil::WriteFileBytes(secret, PngBytes(Qt::red)));
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  } const cases[] = {
+      {"png bomb", testutil::PngDeclaring(60000, 60000)},
+      {"jpeg bomb", testutil::JpegDeclaring(60000, 60000)},
+      {"svg showing a local file", testutil::SvgShowing(secret)},
+  };
+  UiPicLabel placeholder;
+  placeholder.resize(160, 100);
+  placeholder.LoadCover(QStringLiteral(":/ID_DEFAULT_VIDEO"));
+  const QImage expected = placeholder.pixmap(Qt::ReturnByValue).toImage();
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = "/pictures/hostile" + std::to_string(++n) + ".png";
+    state().PutPicture(path, c.bytes.toStdString());
+    testutil::ScopedLogFile log;
+    testutil::FileOpenWatch watch(secret);
+    ASSERT_TRUE(watch.Armed());
+    testutil::PeakMemory memory;
+    grid_->ClearItems();
+    UiUploadedVideoPreview* tile = grid_->Tile(0);
+    // A tile that showed a cover before must not keep it either.
+    tile->CoverLabel()->LoadCover(QStringLiteral(":/ID_ICON_REVIEW"));
+    grid_->AddVideo(Record(7, "t", 0, QString::fromStdString(path)));
+    ASSERT_TRUE(testutil::WaitUntil([&] { return log.Contains("picture refused"); })) << c.name;
+    EXPECT_TRUE(WaitForTasks());
+    testutil::PumpEvents();
+    EXPECT_EQ(expected, tile->CoverLabel()->pixmap(Qt::ReturnByValue).toImage()) << c.name;
+    EXPECT_LT(memory.RiseKb(), 64 * 1024) << c.name;
+    EXPECT_FALSE(watch.Opened()) << c.name;
+
+    // Cached now: the same again at once, from the file.
+    grid_->ClearItems();
+    tile->CoverLabel()->LoadCover(QStringLiteral(":/ID_ICON_REVIEW"));
+    grid_->AddVideo(Record(7, "t", 0, QString::fromStdString(path)));
+    EXPECT_EQ(expected, tile->CoverLabel()->pixmap(Qt::ReturnByValue).toImage()) << c.name;
+    EXPECT_FALSE(watch.Opened()) << c.name;
+  }
 }
 
 }  // namespace

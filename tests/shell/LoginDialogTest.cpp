@@ -32,6 +32,7 @@
 #include "shell/UiLoginDialog.h"
 #include "shell/UrlOpener.h"
 #include "support/FakeSiteClient.h"
+#include "support/HostilePictures.h"
 #include "support/TestUtil.h"
 #include "SignalCounter.h"
 
@@ -486,6 +487,51 @@ TEST_F(LoginDialogTest, LinksOpenTheAccountPages) {
   const QString host = QString::fromStdString(site_.HttpsHost());
   EXPECT_EQ(opened[0], QUrl("https://" + host + "/register/phone"));
   EXPECT_EQ(opened[1], QUrl("https://" + host + "/resetpwd"));
+}
+
+}  // namespace
+
+namespace {
+
+// The captcha picture is the account server's: one that declares 60,000 x
+// 60,000 pixels, or an SVG that draws a local file, is refused; the captcha
+// button stays empty and the memory flat.
+TEST_F(LoginDialogTest, AHostileCaptchaPictureIsRefused) {
+  const QString secret = home_.Home() + "/secret.png";
+  ASSERT_TRUE(testutil::WriteFileBytes(secret, testutil::PictureBytes(160, 40, Qt::red)));
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  } const cases[] = {
+      {"png bomb", testutil::PngDeclaring(60000, 60000)},
+      {"jpeg bomb", testutil::JpegDeclaring(60000, 60000)},
+      {"svg showing a local file", testutil::SvgShowing(secret)},
+  };
+  {
+    auto lock = site_.Lock();
+    site_.Module<FakeAccountState>().captcha_required = true;
+  }
+  for (const Case& c : cases) {
+    const std::string bytes = c.bytes.toStdString();
+    site_.Route("GET", "/captcha", [bytes](const FakeRequest&, httplib::Response& res) {
+      res.set_content(bytes, "image/png");
+    });
+    testutil::ScopedLogFile log;
+    testutil::FileOpenWatch watch(secret);
+    ASSERT_TRUE(watch.Armed());
+    testutil::PeakMemory memory;
+    UiLoginDialog* dialog = Open();
+    Fill(dialog, "demo", "demo1234");
+    dialog->sltLogin();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaRowShown(); })) << c.name;
+    ASSERT_TRUE(testutil::WaitUntil([&] { return log.Contains("load data fail"); })) << c.name;
+    ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaButton()->isEnabled(); }));
+    EXPECT_TRUE(log.Contains("picture refused")) << c.name;
+    EXPECT_TRUE(dialog->CaptchaButton()->icon().isNull()) << c.name;
+    EXPECT_LT(memory.RiseKb(), 64 * 1024) << c.name;
+    EXPECT_FALSE(watch.Opened()) << c.name;
+    delete dialog;
+  }
 }
 
 }  // namespace

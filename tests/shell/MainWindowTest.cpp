@@ -42,7 +42,9 @@
 #include "shell/UiNoticeButton.h"
 #include "shell/UiSystemTray.h"
 #include "shell/UiTitleBar.h"
+#include "shell/UiPhotoButton.h"
 #include "shell/UiUserLoginInfo.h"
+#include "support/HostilePictures.h"
 
 namespace {
 
@@ -492,5 +494,50 @@ TEST_F(MainWindowTest, LogoutRemovesTheKeyFromTheProfileFile) {
   EXPECT_EQ(Profile::GetInstance()->GetCurrentMid(), -1);
   EXPECT_EQ(Profile::GetInstance()->GetUserNames(), std::vector<std::string>{"demo"});
 }
+
+}  // namespace
+
+namespace {
+
+// The face picture the account server names is the site's: a picture that
+// declares 60,000 x 60,000 pixels, or an SVG named like a picture that
+// draws a local file, shows the default face and costs no memory.
+struct HostileFace {
+  const char* name;
+  QByteArray (*bytes)(const QString& secret);
+};
+
+class HostileFaceTest : public MainWindowTest, public ::testing::WithParamInterface<HostileFace> {};
+
+TEST_P(HostileFaceTest, ShowsTheDefaultFace) {
+  const QString secret = home_->Home() + "/secret.png";
+  ASSERT_TRUE(testutil::WriteFileBytes(secret, testutil::PictureBytes(24, 24, Qt::red)));
+  const QByteArray bytes = GetParam().bytes(secret);
+  site_->Route("GET", "/face/([0-9]+)\\.bmp", [bytes](const FakeRequest&, httplib::Response& res) {
+    res.set_content(bytes.toStdString(), "image/png");
+  });
+  UiPhotoButton default_face;
+  const QImage expected = default_face.pixmap(Qt::ReturnByValue).toImage();
+  testutil::ScopedLogFile log;
+  testutil::FileOpenWatch watch(secret);
+  ASSERT_TRUE(watch.Armed());
+  testutil::PeakMemory memory;
+  LogIn();
+  UiPhotoButton* face = Window()->TitleBar()->UserButton()->Face();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return face->PhotoPath().find(L".bmp") != std::wstring::npos; }));
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_TRUE(log.Contains("picture refused"));
+  EXPECT_EQ(expected, face->pixmap(Qt::ReturnByValue).toImage());
+  EXPECT_LT(memory.RiseKb(), 64 * 1024);
+  EXPECT_FALSE(watch.Opened());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, HostileFaceTest,
+    ::testing::Values(
+        HostileFace{"png", [](const QString&) { return testutil::PngDeclaring(60000, 60000); }},
+        HostileFace{"jpeg", [](const QString&) { return testutil::JpegDeclaring(60000, 60000); }},
+        HostileFace{"svg", [](const QString& secret) { return testutil::SvgShowing(secret); }}),
+    [](const ::testing::TestParamInfo<HostileFace>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "editor/UiAddPixWidget.h"
 #include "editor/UiPixEditWidget.h"
+#include "foundation/SitePicture.h"
 #include "server/ReportService.h"
 #include "shell/FileChooser.h"
 
@@ -158,8 +159,13 @@ void UiPhotoShotDialog::SetPreview(QLabel* label, const QPixmap& picture) {
 
 void UiPhotoShotDialog::SetCover(const std::string& cover_path) {
   const QString path = QString::fromStdString(cover_path);
+  // The archive's cover may be one the site sent: decoded under its bounds,
+  // straight to the preview's size.
   QPixmap cover;
-  if (!path.isEmpty() && QFileInfo(path).isFile() && cover.load(path)) {
+  if (!path.isEmpty() && QFileInfo(path).isFile())
+    cover = QPixmap::fromImage(
+        SitePicture::FromFile(path, preview_label_->size(), Qt::IgnoreAspectRatio));
+  if (!cover.isNull()) {
     emit sigShowReselect();
     SetPreview(preview_label_, cover);
     return;

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 
 #include "editor/CoverShotWidget.h"
@@ -48,6 +49,15 @@ bool UiPixEditWidget::LoadPicture(const QString& path) {
   }
   // A size the file system cannot tell counts as 0; the load decides then.
   if (QFileInfo(path).size() > kMaxFileBytes) {
+    ReportService::GetInstance()->AddRecord("uploadtool_pic_file_size_tip_show", "");
+    Refuse(this, tr("the pic too big, please select another one smaller than 5MB"));
+    return false;
+  }
+  // A picture is refused as too big by the size its header declares, before
+  // a pixel of it is decoded: a small file can declare a huge picture.
+  const QSize declared = QImageReader(path).size();
+  if (declared.isValid() &&
+      static_cast<qint64>(declared.width()) * declared.height() > kMaxPixels) {
     ReportService::GetInstance()->AddRecord("uploadtool_pic_file_size_tip_show", "");
     Refuse(this, tr("the pic too big, please select another one smaller than 5MB"));
     return false;

@@ -15,6 +15,9 @@ class UiPixEditWidget : public QWidget {
   static constexpr int kBoxHeight = 231;
   // Largest picture file accepted (5 MiB).
   static constexpr qint64 kMaxFileBytes = 0x500000;
+  // The most pixels a chosen picture may declare (a large camera picture
+  // has fewer); beyond it the picture is refused as too big.
+  static constexpr qint64 kMaxPixels = 40LL * 1000 * 1000;
 
   explicit UiPixEditWidget(QWidget* parent = nullptr);
   ~UiPixEditWidget() override;

@@ -4,23 +4,33 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "foundation/SitePicture.h"
 #include "platform/Logging.h"
+
+namespace {
+const char kDefaultCover[] = ":/ID_DEFAULT_VIDEO";
+}  // namespace
 
 UiPicLabel::UiPicLabel(QWidget* parent) : QLabel(parent) {}
 
 UiPicLabel::~UiPicLabel() = default;
 
-void UiPicLabel::LoadCover(const QString& path) {
+bool UiPicLabel::LoadCover(const QString& path) {
   QPixmap picture;
-  picture.load(path);
+  if (path.startsWith(QLatin1String(":/")))
+    picture.load(path);
+  else
+    picture = QPixmap::fromImage(SitePicture::FromFile(path, size(), Qt::IgnoreAspectRatio));
   if (picture.isNull()) {
     LOG(ERROR) << "img is null";
-    return;
+    return false;
   }
-  QPixmap scaled = picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPixmap scaled = picture.size() == size()
+                       ? picture
+                       : picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (scaled.isNull()) {
     LOG(ERROR) << "scaleCover is null";
-    return;
+    return false;
   }
   QBitmap mask(size());
   mask.fill(Qt::color0);
@@ -35,4 +45,9 @@ void UiPicLabel::LoadCover(const QString& path) {
   scaled.setMask(mask);
   setPixmap(scaled);
   LOG(INFO) << "load cover";
+  return true;
+}
+
+void UiPicLabel::LoadCoverOrDefault(const QString& path) {
+  if (!LoadCover(path)) LoadCover(QLatin1String(kDefaultCover));
 }

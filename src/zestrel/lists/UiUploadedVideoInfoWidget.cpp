@@ -193,7 +193,7 @@ void UiUploadedVideoInfoWidget::LoadArchive(const PresentationInfo& info) {
   local_cover_path_ =
       PictureFileName::PathInFolder(Profile::GetInstance()->GetCoverCacheDir(), info.cover.toStdString());
   if (!local_cover_path_.isEmpty() && QFile::exists(local_cover_path_))
-    cover_label_->LoadCover(local_cover_path_);
+    cover_label_->LoadCoverOrDefault(local_cover_path_);
   else
     cover_label_->LoadCover(QLatin1String(kDefaultCover));
   // The label shows the default picture; the path says where the cover
@@ -381,7 +381,7 @@ void UiUploadedVideoInfoWidget::sltEditItem() {
 void UiUploadedVideoInfoWidget::sltUpdateInfo(ugcInfo info) {
   if (!info.cover_path.empty()) {
     local_cover_path_ = QString::fromStdString(info.cover_path);
-    cover_label_->LoadCover(local_cover_path_);
+    cover_label_->LoadCoverOrDefault(local_cover_path_);
   }
   // Without a new cover the archive keeps its picture.
   ugc_ = info;

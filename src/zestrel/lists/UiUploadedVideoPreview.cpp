@@ -86,7 +86,7 @@ void UiUploadedVideoPreview::SetInfo(const PresentationInfo& info) {
     StartTask<DownPixTask>(MessageHandle(), url);
   } else if (!local_path.isEmpty()) {
     cover_label_->clear();
-    cover_label_->LoadCover(local_path);
+    cover_label_->LoadCoverOrDefault(local_path);
   }
   LOG(INFO) << "set info end";
 }
@@ -118,7 +118,8 @@ void UiUploadedVideoPreview::UpdateLabels() {
 }
 
 void UiUploadedVideoPreview::ShowCover(const QString& file_name) {
-  cover_label_->LoadCover(Profile::GetInstance()->GetCoverCacheDir() + QLatin1Char('/') + file_name);
+  cover_label_->LoadCoverOrDefault(Profile::GetInstance()->GetCoverCacheDir() + QLatin1Char('/') +
+                                   file_name);
 }
 
 void UiUploadedVideoPreview::OnCoverDownloaded(bool ok, const QString& local_path) {

@@ -13,6 +13,7 @@
 #include "foundation/ArchiveStore.h"
 #include "editor/UiEditArchive.h"
 #include "foundation/EditorOpenFlag.h"
+#include "foundation/SitePicture.h"
 #include "shell/CheckedConnect.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UploadDrop.h"
@@ -158,9 +159,10 @@ void UiUploadingVideoWidget::SetArchiveInfo(const ugcInfo& info) {
   file_list_->SetArchiveId(info.id);
 
   if (!info.cover_path.empty()) {
-    const QPixmap cover = QPixmap(QString::fromStdString(info.cover_path))
-                              .scaled(cover_label_->size(), Qt::IgnoreAspectRatio,
-                                      Qt::SmoothTransformation);
+    // The cover file may be one the site sent: decoded under its bounds,
+    // straight to the label's size.
+    const QPixmap cover = QPixmap::fromImage(SitePicture::FromFile(
+        QString::fromStdString(info.cover_path), cover_label_->size(), Qt::IgnoreAspectRatio));
     if (!cover.isNull()) {
       QBitmap mask(cover_label_->size());
       mask.fill(Qt::color0);

@@ -1,5 +1,6 @@
 #include "server/GetCaptchaTask.h"
 
+#include "foundation/SitePicture.h"
 #include "platform/Logging.h"
 #include "server/QuorApi.h"
 #include "server/TaskMessages.h"
@@ -13,7 +14,10 @@ void GetCaptchaTask::Run() {
     QuorApi api;
     bytes = api.GetCaptcha();
   }
-  if (!image_.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
-    LOG(WARNING) << "load data fail";
+  // Decoded under the site's bounds, straight to the size the login dialog
+  // shows (160 x 40 at most, aspect kept).
+  image_ = SitePicture::FromBytes(QByteArray::fromStdString(bytes),
+                                  QSize(160, 40), Qt::KeepAspectRatio);
+  if (image_.isNull()) LOG(WARNING) << "load data fail";
   Notify(WM_TASK_GET_CAPTCHA, reinterpret_cast<WPARAM>(&image_));
 }

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include "foundation/SitePicture.h"
+
 namespace {
 const wchar_t kDefaultPhoto[] = L":/ID_USER_PHOTO_DEFAULT";
 }  // namespace
@@ -28,9 +30,14 @@ void UiPhotoButton::ResetPhoto() {
 
 void UiPhotoButton::UpdatePhoto() {
   QImage result(24, 24, QImage::Format_ARGB32_Premultiplied);
-  // A picture that does not load leaves only the mask.
-  const QPixmap photo = QPixmap(QString::fromStdWString(path_))
-                            .scaled(24, 24, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  // The face picture came from the site and is decoded straight to 24 x 24;
+  // one that is refused shows the default picture.
+  const QString path = QString::fromStdWString(path_);
+  QPixmap photo;
+  if (!path.startsWith(QLatin1String(":/")))
+    photo = QPixmap::fromImage(SitePicture::FromFile(path, QSize(24, 24), Qt::IgnoreAspectRatio));
+  if (photo.isNull()) photo = QPixmap(QString::fromWCharArray(kDefaultPhoto));
+  photo = photo.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   const QPixmap mask(QStringLiteral(":/ID_USER_PHOTO_MASK"));
   QPainter painter(&result);
   painter.setRenderHint(QPainter::Antialiasing);

@@ -1,0 +1,118 @@
+#include "support/HostilePictures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QtEndian>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fakesite/FakeSite.h"
+
+namespace testutil {
+namespace {
+
+quint32 Crc32(const QByteArray& bytes) {
+  quint32 crc = 0xffffffffu;
+  for (const char c : bytes) {
+    crc ^= static_cast<quint8>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.compare(0, std::strlen(field), field) == 0)
+      return std::atol(line.c_str() + std::strlen(field) + 1);
+  return -1;
+}
+
+}  // namespace
+
+QByteArray PictureBytes(int width, int height, const QColor& color, const char* format) {
+  // Qt writes no GIF; the stand-in site's encoder does.
+  if (qstrcmp(format, "gif") == 0)
+    return QByteArray::fromStdString(FakeSite::MakeGif(
+        width, height, std::vector<unsigned char>(static_cast<size_t>(width) * height, 0),
+        {static_cast<unsigned>(color.rgb() & 0xFFFFFF), 0, 0, 0}));
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+QByteArray PngDeclaring(int width, int height) {
+  QByteArray bytes = PictureBytes(16, 16, Qt::red, "png");
+  // IHDR follows the 8-byte signature: length (4), "IHDR", width, height,
+  // five bytes of depth and methods, then the CRC over type and data.
+  uchar* ihdr = reinterpret_cast<uchar*>(bytes.data()) + 8;
+  qToBigEndian<quint32>(width, ihdr + 8);
+  qToBigEndian<quint32>(height, ihdr + 12);
+  qToBigEndian<quint32>(Crc32(bytes.mid(12, 17)), ihdr + 4 + 4 + 13);
+  return bytes;
+}
+
+QByteArray JpegDeclaring(int width, int height) {
+  QByteArray bytes = PictureBytes(16, 16, Qt::red, "jpeg");
+  // The baseline frame header: FF C0, length, precision, height, width.
+  const int sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
+  if (sof < 0) return QByteArray();
+  uchar* header = reinterpret_cast<uchar*>(bytes.data()) + sof;
+  qToBigEndian<quint16>(height, header + 5);
+  qToBigEndian<quint16>(width, header + 7);
+  return bytes;
+}
+
+QByteArray SvgShowing(const QString& path) {
+  return QStringLiteral(
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+             "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"160\" height=\"100\">"
+             "<image x=\"0\" y=\"0\" width=\"160\" height=\"100\" xlink:href=\"%1\"/>"
+             "<image x=\"0\" y=\"0\" width=\"160\" height=\"100\" xlink:href=\"file://%1\"/>"
+             "</svg>")
+      .arg(path)
+      .toUtf8();
+}
+
+FileOpenWatch::FileOpenWatch(const QString& path) {
+  fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd_ >= 0 && inotify_add_watch(fd_, path.toLocal8Bit().constData(), IN_OPEN | IN_ACCESS) < 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+FileOpenWatch::~FileOpenWatch() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileOpenWatch::Opened() {
+  alignas(inotify_event) char buffer[4096];
+  while (fd_ >= 0) {
+    const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    opened_ = true;
+  }
+  return opened_;
+}
+
+PeakMemory::PeakMemory() {
+  // Writing 5 resets the high-water mark of the resident memory.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  start_kb_ = StatusKb("VmRSS:");
+}
+
+long PeakMemory::RiseKb() const { return StatusKb("VmHWM:") - start_kb_; }
+
+}  // namespace testutil
