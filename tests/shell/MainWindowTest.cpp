@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -259,15 +260,27 @@ TEST_F(MainWindowTest, CompletionMessageDispatch) {
   EXPECT_FALSE(other->StopRequested());
 }
 
-TEST_F(MainWindowTest, FailedAccountInfoShowsNoUser) {
+TEST_F(MainWindowTest, FailedAccountInfoKeepsTheLogoutAtHand) {
   LogIn();
   ASSERT_TRUE(WaitForTasks());
   UiMainWindow* window = Window();
   window->TitleBar()->sltLogout();
-  TaskResult failed;  // no name: the request failed
+  TaskResult failed;  // no name: the request failed on the way
   LRESULT answer = 0;
   window->HandleWindowMessage(WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&failed), 0, &answer);
-  EXPECT_FALSE(window->TitleBar()->UserButton()->isVisibleTo(window));
+  // The account button (with its logout menu) says what went wrong.
+  UiUserLoginInfo* user = window->TitleBar()->UserButton();
+  EXPECT_TRUE(user->isVisibleTo(window));
+  EXPECT_FALSE(window->TitleBar()->LoginButton()->isVisibleTo(window));
+  EXPECT_EQ(user->NameLabel()->text(), QStringLiteral("get info error"));
+  ASSERT_TRUE(user->menu());
+  ASSERT_FALSE(user->menu()->actions().isEmpty());
+
+  // Its "logout" logs out; a late answer then shows no account.
+  user->menu()->actions().first()->trigger();
+  ASSERT_TRUE(LoggedOutFlag);
+  window->HandleWindowMessage(WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&failed), 0, &answer);
+  EXPECT_FALSE(user->isVisibleTo(window));
   EXPECT_TRUE(window->TitleBar()->LoginButton()->isVisibleTo(window));
 }
 
@@ -441,6 +454,29 @@ TEST_F(MainWindowTest, SecondStartShowsTheWindow) {
 // there: near the edges, across them and well inside. (Antialiased edges
 // come out a shade apart when clipped differently; a shadow line is 10 to 60
 // of 255 in alpha against white.)
+// The frame's corners are rounded by a roundness of 5 relative to the
+// window's size (about 16 px), as the dialogs' are, not by 5 px.
+TEST_F(MainWindowTest, FrameCornersAreRoundedRelativeToTheSize) {
+  UiMainWindow* window = Window();
+  QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  window->render(&image, QPoint(), QRegion(window->rect()), QWidget::DrawWindowBackground);
+  const QRgb white = QColor(Qt::white).rgba();
+  const int w = window->width();
+  const int h = window->height();
+  struct Case {
+    QPoint point;
+    bool white;
+  } const cases[] = {
+      {{8, 8}, false},          {{w - 9, 8}, false},      {{8, h - 9}, false},
+      {{w - 9, h - 9}, false},  {{9, 9}, false},          {{8, 40}, true},
+      {{40, 8}, true},          {{w - 9, h - 40}, true},  {{25, 25}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(image.pixel(c.point) == white, c.white) << c.point.x() << "," << c.point.y();
+  }
+}
+
 TEST_F(MainWindowTest, PaintOfAPartMatchesThePaintOfTheWhole) {
   UiMainWindow* window = Window();
   const QSize size = window->size();
@@ -457,7 +493,7 @@ TEST_F(MainWindowTest, PaintOfAPartMatchesThePaintOfTheWhole) {
   ASSERT_NE(whole.pixel(2, 300), QColor(Qt::white).rgba());  // the shadow
 
   std::vector<QRect> parts;
-  for (int in = 0; in <= 14; ++in) {
+  for (int in = 0; in <= 34; in += in < 14 ? 1 : 4) {
     parts.push_back(QRect(in, in, 40, 30));                                  // top left
     parts.push_back(QRect(size.width() - 40 - in, in, 40, 30));              // top right
     parts.push_back(QRect(in, size.height() - 30 - in, 40, 30));             // bottom left
@@ -465,6 +501,9 @@ TEST_F(MainWindowTest, PaintOfAPartMatchesThePaintOfTheWhole) {
     parts.push_back(QRect(400, in, 60, 20));                                 // top edge
     parts.push_back(QRect(in, 300, 20, 60));                                 // left edge
   }
+  parts.push_back(QRect(11, 31, 20, 20));      // beside the rounded corners
+  parts.push_back(QRect(31, 11, 20, 20));
+  parts.push_back(QRect(size.width() - 31, size.height() - 51, 20, 20));
   parts.push_back(QRect(180, 120, 840, 90));  // a file row's place
   parts.push_back(QRect(10, 10, size.width() - 20, size.height() - 20));
   for (const QRect& part : parts) {

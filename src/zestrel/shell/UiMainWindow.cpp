@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QMetaType>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
@@ -57,6 +56,7 @@
 #include "shell/UiConfirmDialog.h"
 #include "shell/UiLoginDialog.h"
 #include "shell/UiNavigationWidget.h"
+#include "shell/RoundedShapes.h"
 #include "shell/UiNoticeDialog.h"
 #include "shell/UiSettingDialog.h"
 #include "shell/UiSystemTray.h"
@@ -69,10 +69,12 @@ namespace {
 constexpr qint64 kMaxFileSize = 2147483648LL;  // 2 GiB, which itself passes
 constexpr int kNoticeSuccess = 3;
 constexpr int kNoticeFailure = 4;
-// The window's frame, a white rounded rectangle 5 px in from its edges with
-// corners of radius 5, and its shadow lines outside that rectangle all lie
-// within this many pixels of the edges.
+// The window's frame, a white rounded rectangle 5 px in from its edges, and
+// its shadow lines outside that rectangle all lie within this many pixels of
+// the edges; its rounded corners (roundness 5, about 16 px at this size)
+// within squares of this side at the window's corners.
 constexpr int kFrameMargin = 10;
+constexpr int kCornerBox = 30;
 
 void Report(const char* event, const std::string& args = std::string()) {
   ReportService::GetInstance()->AddRecord(event, args);
@@ -257,28 +259,24 @@ void UiMainWindow::ShowUploadingPage() {
 
 void UiMainWindow::paintEvent(QPaintEvent* event) {
   // A child that repaints (a file row, many times a second while uploading)
-  // has the window repaint the region behind it first. Inside the frame and
-  // its shadow the window is plain white, so such a region needs no frame.
+  // has the window repaint the region behind it first. Away from the frame,
+  // its shadow and its rounded corners the window is plain white, so such a
+  // region needs no frame.
   const QRect inside = rect().adjusted(kFrameMargin, kFrameMargin, -kFrameMargin, -kFrameMargin);
-  if (inside.contains(event->rect())) {
+  const QRect area = event->rect();
+  const QSize corner(kCornerBox, kCornerBox);
+  const bool off_corners =
+      !area.intersects(QRect(rect().topLeft(), corner)) &&
+      !area.intersects(QRect(QPoint(width() - kCornerBox, 0), corner)) &&
+      !area.intersects(QRect(QPoint(0, height() - kCornerBox), corner)) &&
+      !area.intersects(QRect(QPoint(width() - kCornerBox, height() - kCornerBox), corner));
+  if (inside.contains(area) && off_corners) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::white);
+    painter.fillRect(area, Qt::white);
     return;
   }
-  QPainterPath path;
-  path.setFillRule(Qt::WindingFill);
-  path.addRoundedRect(QRectF(5, 5, width() - 10, height() - 10), 5, 5);
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.fillPath(path, QBrush(Qt::white));
-  static const int kAlpha[] = {60, 50, 30, 20, 10};
-  for (int i = 0; i < 5; ++i) {
-    QColor color(0, 0, 0, kAlpha[i]);
-    painter.setPen(color);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(5 - i, 5 - i, width() - 10 + 2 * i, height() - 10 + 2 * i), 5,
-                            5);
-  }
+  PaintShadowedFrame(this, QRect(5, 5, width() - 10, height() - 10), QColor(0, 0, 0, 60),
+                     {50, 30, 20, 10});
 }
 
 // ---------------------------------------------------------------- messages
@@ -331,9 +329,12 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       if (wparam) OnUpdateInfoResult(*reinterpret_cast<const updateInfo*>(wparam));
       break;
     case WM_TASK_GET_USER_INFO:
-      // A failed request (no key, no reply) has no user name: the title bar
-      // keeps its login button rather than showing an account it never got.
-      if (task_result && !task_result->user_name.empty() && !LoggedOutFlag) {
+      // A reply without a name (the request failed on the way) still shows
+      // the account button, saying "get info error": its menu is where the
+      // user logs out and logs in again. A late answer after a logout
+      // changes nothing.
+      if (task_result && !LoggedOutFlag) {
+        if (task_result->user_name.empty()) LOG(WARNING) << "get user info fail";
         title_bar_->SetUserInfo(task_result->user_name, task_result->face_path);
         emit sigLogin();
       } else {
