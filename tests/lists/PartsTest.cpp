@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -13,6 +14,7 @@
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoItem.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
+#include "lists/UiUploadVideoScrollWidget.h"
 #include "shell/FileChooser.h"
 #include "shell/UiConfirmDialog.h"
 #include "shell/UiMenu.h"
@@ -230,6 +232,18 @@ TEST_F(PartsTest, ALockedArchiveOffersNoChanges) {
   const qint64 locked = AddArchive("locked", -4, "", 2);
   OpenArchive(locked);
   EXPECT_FALSE(parts()->AddButton()->isEnabled());
+  // The disabled button keeps the list's own 140 x 28 picture (the one the
+  // uploading list's add button shows), not a picture of another size.
+  UiUploadVideoScrollWidget uploading_list;
+  QPushButton* uploading_add = uploading_list.AddButton();
+  ASSERT_EQ(parts()->AddButton()->size(), uploading_add->size());
+  auto picture = [](QWidget* button) {
+    QImage image(button->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+  };
+  EXPECT_EQ(picture(parts()->AddButton()), picture(uploading_add));
   bool menu_ran = false;
   UiMenu::SetExecHandlerForTesting([&](UiMenu*, const QPoint&) -> QAction* {
     menu_ran = true;
@@ -254,6 +268,22 @@ TEST_F(PartsTest, AddingAPartGoesToTheMainWindow) {
   EXPECT_EQ(aid_, window_->added_parts[0].first);
   EXPECT_EQ(QStringLiteral("/v/new.mp4"), window_->added_parts[0].second);
   EXPECT_TRUE(window_->added_parts[1].second.isEmpty());
+}
+
+// A fresh row shortens its title in the label's own 12 px font, so the
+// shortened title fills the 340 px and is not cut again by the label.
+TEST(UploadedVideoItemTest, ALongTitleIsShortenedInTheLabelsFont) {
+  UiUploadedVideoItem row;
+  videoInfo part;
+  part.eptitle = std::string(80, 'W') + "end";
+  row.SetVideoInfo(part);
+  QLabel* title = row.TitleLabel();
+  title->ensurePolished();
+  const int shown = title->fontMetrics().horizontalAdvance(title->text());
+  EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+  EXPECT_LE(shown, 340);
+  EXPECT_GE(shown, 320);
+  EXPECT_LE(shown, title->width());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "lists/PartRowPaint.h"
 
 #include <QPainter>
+#include <QPushButton>
 #include <QWidget>
 
 void PaintPartRow(QWidget* row, bool hovered) {
@@ -13,4 +14,12 @@ void PaintPartRow(QWidget* row, bool hovered) {
   } else {
     painter.fillRect(row->rect(), Qt::white);
   }
+}
+
+void SetAddPartButtonLook(QPushButton* button) {
+  button->setStyleSheet(QStringLiteral(
+      "QPushButton{border:none;background-repeat:no-repeat;"
+      "background-image:url(:/ID_BTN_ADDTO_NORMAL);background-position:center}"
+      "QPushButton:hover{border:none;background-repeat:no-repeat;"
+      "background-image:url(:/ID_BTN_ADDTO_HOVER);background-position:center}"));
 }

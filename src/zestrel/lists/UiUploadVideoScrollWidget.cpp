@@ -10,6 +10,7 @@
 #include "foundation/ArchiveStore.h"
 #include "shell/CheckedConnect.h"
 #include "lists/PartRowChain.h"
+#include "lists/PartRowPaint.h"
 #include "lists/UiUploadVideoItem.h"
 #include "shell/FileChooser.h"
 #include "shell/UiConfirmDialog.h"
@@ -31,11 +32,7 @@ UiUploadVideoScrollWidget::UiUploadVideoScrollWidget(QWidget* parent) : QWidget(
 
   add_button_ = new QPushButton(this);
   add_button_->setGeometry(kAddButtonHome.x(), kAddButtonHome.y(), 140, 28);
-  add_button_->setStyleSheet(QStringLiteral(
-      "QPushButton{border:none;background-repeat:no-repeat;"
-      "background-image:url(:/ID_BTN_ADDTO_NORMAL);background-position:center}"
-      "QPushButton:hover{border:none;background-repeat:no-repeat;"
-      "background-image:url(:/ID_BTN_ADDTO_HOVER);background-position:center}"));
+  SetAddPartButtonLook(add_button_);
   connect(add_button_, &QPushButton::clicked, this, &UiUploadVideoScrollWidget::sltAddItem);
 
   chain_ = new PartRowChain(

@@ -13,6 +13,7 @@
 #include "foundation/TaskResult.h"
 #include "shell/CheckedConnect.h"
 #include "lists/PartRowChain.h"
+#include "lists/PartRowPaint.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoItem.h"
 #include "platform/Logging.h"
@@ -29,12 +30,6 @@ namespace {
 constexpr int kListHeight = 53;
 const QPoint kAddButtonHome(9, 15);
 
-const char kAddButtonStyle[] =
-    "QPushButton{border:none;background-repeat:no-repeat;background-image:url(:/ID_BTN_ADDTO_NORMAL);"
-    "background-position:center}QPushButton:hover{border:none;background-repeat:no-repeat;"
-    "background-image:url(:/ID_BTN_ADDTO_HOVER);background-position:center}"
-    "QPushButton:disabled{border:none;background-repeat:no-repeat;"
-    "background-image:url(:/ID_BTN_ADD_DISABLE);background-position:center}";
 const char kDragLabelStyle[] =
     "QLabel{border:1px solid #ccd0d7;border-radius:4px;color:#6d757a;font-size:12px;"
     "padding:0 10px 0 10px;background-color:#ffffff}";
@@ -53,7 +48,7 @@ UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWid
   add_button_ = new QPushButton(this);
   add_button_->setGeometry(QRect(kAddButtonHome, QSize(140, 28)));
   add_button_->setCursor(Qt::PointingHandCursor);
-  add_button_->setStyleSheet(QLatin1String(kAddButtonStyle));
+  SetAddPartButtonLook(add_button_);
 
   drop_line_ = new QLabel(this);
   drop_line_->setFixedSize(792, 2);
