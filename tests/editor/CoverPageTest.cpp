@@ -277,6 +277,9 @@ TEST_F(CoverPageTest, SavingWritesANewCoverAndDropsTheOldOneOfTheCache) {
     ASSERT_NE(saved, c.previous);
     EXPECT_EQ(QFileInfo(saved).absolutePath(), cache);
     EXPECT_TRUE(saved.endsWith(QLatin1String(".png")));
+    // Owner-only, like the covers the client downloads.
+    EXPECT_EQ(QFileInfo(saved).permissions() & 0x0777,
+              QFileDevice::ReadUser | QFileDevice::WriteUser);
     QImage written;
     ASSERT_TRUE(written.load(saved, "PNG"));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),

@@ -546,6 +546,33 @@ TEST_F(EditorWindowTest, PartitionButtonsMakeRowsOfSevenAndHighlightByName) {
   EXPECT_FALSE(base->PartionButtons()[1]->styleSheet().startsWith("QPushButton{border:none"));
 }
 
+// A partition name from the site with "&" shows the "&" (no shortcut letter)
+// and still opens its own children and lights up when one is chosen.
+TEST_F(EditorWindowTest, PartitionNamesWithAnAmpersandShowAsTheyAre) {
+  std::vector<partionInfo> list = {{1, "Film & TV", "", {{101, "Trailers", ""}}},
+                                   {2, "R&B", "", {{102, "Soul", ""}}}};
+  store()->SetPartionList(list);
+  ugcInfo u;
+  u.type_id = -1;
+  auto* editor = OpenStored(AddArchive(u));
+  UiEditBaseInfo* base = editor->BasePage();
+  ASSERT_EQ(base->PartionButtons().size(), 2);
+  for (QPushButton* button : base->PartionButtons()) {
+    EXPECT_TRUE(button->shortcut().isEmpty()) << button->text().toStdString();
+    EXPECT_TRUE(button->text().contains(QLatin1String("&&"))) << button->text().toStdString();
+  }
+  base->PartionButtons()[1]->released();
+  UiPartionDialog* popup = base->PartionPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->TitleLabel()->text(), QStringLiteral("R&B"));
+  ASSERT_EQ(popup->Items().size(), 1);
+  emit popup->sigPartionSelected(102);
+  EXPECT_EQ(base->TypeId(), 102);
+  EXPECT_EQ(base->ChosenLabel()->text(), QStringLiteral("R&B \u3009Soul"));
+  EXPECT_TRUE(base->PartionButtons()[1]->styleSheet().startsWith("QPushButton{border:none"));
+  EXPECT_FALSE(base->PartionButtons()[0]->styleSheet().startsWith("QPushButton{border:none"));
+}
+
 TEST_F(EditorWindowTest, PressesOutsideTheTemplatePopupCloseIt) {
   store()->SetTemplateList({templateInfo{1, "t", "", {}, "", 1, 20}});
   auto* editor = OpenStored(AddArchive(ugcInfo()));

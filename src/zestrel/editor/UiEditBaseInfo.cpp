@@ -15,6 +15,7 @@
 #include "editor/UiPartionDialog.h"
 #include "foundation/ArchiveStore.h"
 #include "platform/Logging.h"
+#include "shell/ButtonText.h"
 #include "shell/UiErrorLabel.h"
 #include "shell/UiExtendLineEdit.h"
 
@@ -215,7 +216,8 @@ void UiEditBaseInfo::FillPartions(const std::vector<partionInfo>& partitions) {
   if (!partitions_.empty()) return;
   partitions_ = partitions;
   for (std::size_t i = 0; i < partitions_.size(); ++i) {
-    auto* button = new QPushButton(QString::fromStdString(partitions_[i].name));
+    // The name is the server's text: "&" shows as it is, no shortcut.
+    auto* button = new QPushButton(ButtonText(QString::fromStdString(partitions_[i].name)));
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(70, 34);
     button->setStyleSheet(QLatin1String(kPartionStyle));
@@ -244,7 +246,9 @@ void UiEditBaseInfo::sltSelectPartion() {
   emit sigCloseTemplateDlg();
   auto* button = qobject_cast<QPushButton*>(sender());
   if (!button) return;
-  const QString name = button->text();
+  const int index = partion_buttons_.indexOf(button);
+  if (index < 0) return;
+  const QString name = QString::fromStdString(partitions_[static_cast<std::size_t>(index)].name);
   partion_popup_ = new UiPartionDialog(type_id_, this);
   for (const partionInfo& partition : partitions_) {
     if (QString::fromStdString(partition.name) != name) continue;
@@ -287,9 +291,12 @@ void UiEditBaseInfo::sltPartionSelected(int id) {
     chosen_label_->setText(parent_name + QStringLiteral(" \u3009") +
                            QString::fromStdString(child->name));
     selected_caption_->setText(tr("selected:"));
-    for (QPushButton* button : partion_buttons_)
-      button->setStyleSheet(QLatin1String(button->text() == parent_name ? kChosenPartionStyle
-                                                                        : kPartionStyle));
+    for (int i = 0; i < partion_buttons_.size(); ++i) {
+      const bool chosen =
+          QString::fromStdString(partitions_[static_cast<std::size_t>(i)].name) == parent_name;
+      partion_buttons_[i]->setStyleSheet(
+          QLatin1String(chosen ? kChosenPartionStyle : kPartionStyle));
+    }
     if (IsReprintOnlyType(id)) {
       diy_radio_->setEnabled(false);
       ForceReprint();

@@ -28,6 +28,11 @@ bool LiesInside(const QString& path, const QString& folder) {
 bool WritePng(const QPixmap& picture, const QString& path) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
+  // Owner-only, like the user's other covers and files.
+  if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    file.cancelWriting();
+    return false;
+  }
   if (!picture.save(&file, "PNG")) {
     file.cancelWriting();
     return false;

@@ -14,6 +14,7 @@
 #include "editor/UiEditArchive.h"
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/SitePicture.h"
+#include "shell/ButtonText.h"
 #include "shell/CheckedConnect.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UploadDrop.h"
@@ -54,12 +55,6 @@ QLabel* Caption(const QString& text, QWidget* parent, int x, int y) {
 int TextWidth(QWidget* widget, const QString& text) {
   widget->ensurePolished();
   return QFontMetrics(widget->font()).horizontalAdvance(text) + 1;
-}
-
-// A button shows '&' as a shortcut mark; text from users shows as it is.
-QString ButtonText(const QString& text) {
-  QString escaped = text;
-  return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 }  // namespace
 

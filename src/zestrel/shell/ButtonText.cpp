@@ -1,0 +1,6 @@
+#include "shell/ButtonText.h"
+
+QString ButtonText(const QString& text) {
+  QString escaped = text;
+  return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
