@@ -42,6 +42,10 @@ int main(int argc, char* argv[]) {
     QFont font(QStringLiteral("Microsoft Yahei"));
     QApplication::setFont(font);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ID_APP_TASKBAR_ICON")));
+    // Every window's title on the desktop names the client: a window without
+    // a title of its own shows this name (not the program's file name), and
+    // a dialog's title is followed by it.
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kWindowTitle));
 
     QTranslator translator;
     translator.load(QStringLiteral(":/zestrel_zh.qm"));

@@ -143,6 +143,8 @@ TEST_F(LoginDialogTest, OpensEmptyCentredWithTheCaptchaRowHidden) {
   EXPECT_EQ(dialog->LoginButton()->geometry(), QRect(45, 334, 342, 40));
   EXPECT_EQ(dialog->AccountList()->count(), 0);
   EXPECT_TRUE(dialog->AccountEdit()->text().isEmpty());
+  // The title a desktop lists is a word the user reads, as the login button.
+  EXPECT_EQ(dialog->windowTitle(), dialog->LoginButton()->text());
 }
 
 // The name is typed, and its hint drawn, in the same 14 px as the password.

@@ -51,7 +51,8 @@ QUrl AccountPage(const char* path) {
 }  // namespace
 
 UiLoginDialog::UiLoginDialog(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("login_dialog"));
+  // The title a desktop lists for the dialog (with the client's name).
+  setWindowTitle(tr("login"));
   setAttribute(Qt::WA_TranslucentBackground);
   // Closing the form never ends the client, even while the main window is
   // hidden in the notification area.
