@@ -1,6 +1,8 @@
 // The login form against the stand-in site: checks before sending, the
 // results and the captcha row, the remembered accounts, and the error texts.
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <functional>
@@ -19,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fakesite/FakeAccountRoutes.h"
+#include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeSite.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
@@ -363,6 +367,49 @@ TEST_F(LoginDialogTest, AnswerAfterLoggingInByOtherMeansJustCloses) {
   dialog->OpenCentered();
   EXPECT_TRUE(dialog->LoginButton()->isEnabled());
   ASSERT_TRUE(testutil::WaitUntil([&] { return success.count == 1; }));
+}
+
+// Two captcha requests whose answers arrive in the other order: the picture
+// of the later request stays, as that is the captcha the site expects.
+TEST_F(LoginDialogTest, OnlyTheLatestCaptchaPictureIsShown) {
+  std::atomic<int> served{0};
+  site_.Route("GET", "/captcha", [&](const FakeRequest&, httplib::Response& res) {
+    // An answer is made when the gate lets it go: the first one let go (the
+    // later request's, below) is blue, the next (the older request's) red.
+    const bool first = served.fetch_add(1) == 0;
+    QImage picture(80, 20, QImage::Format_RGB32);
+    picture.fill(first ? Qt::blue : Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    res.set_content(bytes.toStdString(), "image/png");
+  });
+  FakeReplyGate& gate = FakeReplyGate::Of(site_);
+  gate.Hold("/captcha");
+  UiLoginDialog* dialog = Open();
+  dialog->ShowCaptchaRow();
+  dialog->sltUpdateCaptcha();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/captcha") == 1; }));
+  dialog->sltUpdateCaptcha();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/captcha") == 2; }));
+  auto shown = [&] {
+    QToolButton* button = dialog->CaptchaButton();
+    const QImage image = button->icon().pixmap(button->iconSize()).toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+  };
+
+  // The second request answers first: its picture shows, and the button is
+  // usable again.
+  ASSERT_TRUE(gate.Release("/captcha", 1));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaButton()->isEnabled(); }));
+  EXPECT_EQ(shown(), QColor(Qt::blue));
+  // The first one's late picture is dropped.
+  ASSERT_TRUE(gate.Release("/captcha", 0));
+  ASSERT_TRUE(testutil::WaitUntil([] { return Task::LiveTaskCount() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown(), QColor(Qt::blue));
+  gate.Open("/captcha");
 }
 
 // Login, close, reopen, log in as another account: the first request's

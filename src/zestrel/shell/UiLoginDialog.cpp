@@ -251,7 +251,7 @@ void UiLoginDialog::sltLogin() {
 
 void UiLoginDialog::sltUpdateCaptcha() {
   captcha_button_->setEnabled(false);
-  StartTask<GetCaptchaTask>(MessageHandle());
+  pending_captcha_ = StartTask<GetCaptchaTask>(MessageHandle()).get();
 }
 
 void UiLoginDialog::sltEditTextChanged(QString) {
@@ -278,7 +278,11 @@ bool UiLoginDialog::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpar
                                         LRESULT* result) {
   if (message != WM_TASK_GET_CAPTCHA && message != WM_TASK_LOGIN) return false;
   if (message == WM_TASK_GET_CAPTCHA) {
-    OnCaptchaResult(reinterpret_cast<const QImage*>(wparam));
+    // As with the login, the pending task lives until its message is handled.
+    if (Task::FromLParam(lparam) == pending_captcha_) {
+      pending_captcha_ = nullptr;
+      OnCaptchaResult(reinterpret_cast<const QImage*>(wparam));
+    }
   } else if (const auto* login = reinterpret_cast<const TaskResult*>(wparam)) {
     // The pending task lives until this message is handled, so its address
     // names no other task meanwhile.

@@ -104,4 +104,7 @@ class UiLoginDialog : public QDialog, public MessageReceiver {
   // (sent before the form was closed and reopened) answering late would
   // otherwise log in its account under the later request's name.
   const void* pending_login_ = nullptr;
+  // The latest captcha request: only its picture is shown (an older one
+  // belongs to a captcha the site no longer expects).
+  const void* pending_captcha_ = nullptr;
 };
