@@ -2,6 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# MiB per second the stand-in site of `make run` takes block uploads at
+# (0: full speed).
+UPLOAD_RATE ?= 8
 
 # The sanitizer build has a folder of its own.
 SANITIZE_BUILD ?= build-sanitize
@@ -24,7 +27,7 @@ build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@bash scripts/run.sh $(BUILD)
+	@UPLOAD_RATE=$(UPLOAD_RATE) bash scripts/run.sh $(BUILD)
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

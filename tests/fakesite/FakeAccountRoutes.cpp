@@ -262,6 +262,23 @@ std::string FakeAccounts::LastCaptchaAnswer(FakeSite& site) {
   return site.Module<FakeAccountState>().last_captcha;
 }
 
+std::string FakeAccounts::FacePicture(int mid) {
+  const unsigned seed = static_cast<unsigned>(mid);
+  const int size = 96;
+  std::vector<unsigned char> pixels(static_cast<size_t>(size * size), 0);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int hx = x - size / 2, hy = y - 38, sy = y - 100;
+      const bool head = hx * hx + hy * hy <= 18 * 18;
+      const bool shoulders = hx * hx + sy * sy <= 38 * 38;
+      if (head || shoulders) pixels[static_cast<size_t>(y * size + x)] = 1;
+    }
+  }
+  const unsigned ink = (0x90u + seed * 37u % 0x60u) << 16 | (0x60u + seed * 53u % 0x60u) << 8 |
+                       (0x40u + seed * 71u % 0x60u);
+  return FakeSite::MakeGif(size, size, pixels, {0xF2F2F2u, ink, 0xFFFFFFu, 0x000000u});
+}
+
 void InstallAccountRoutes(FakeSite& site) {
   FakeSite* s = &site;
   auto bind = [s](void (*fn)(FakeSite&, const FakeRequest&, httplib::Response&)) {
@@ -280,10 +297,10 @@ void InstallAccountRoutes(FakeSite& site) {
   // Pictures handed out by the account info.
   site.Route("GET", "/face/([0-9]+)\\.bmp", [](const FakeRequest& req, httplib::Response& res) {
     const std::string name = req.path.substr(6, req.path.size() - 10);
-    res.set_content(FakeSite::MakePicture(name), "image/gif");
+    res.set_content(FakeAccounts::FacePicture(std::stoi(name.substr(0, 9))), "image/gif");
   });
   site.Route("GET", "/images/member/noface.gif", [](const FakeRequest&, httplib::Response& res) {
-    res.set_content(FakeSite::MakePicture("0"), "image/gif");
+    res.set_content(FakeAccounts::FacePicture(0), "image/gif");
   });
   // Main API server.
   site.Route("GET", "/x/web-show/notice", bind(Notice));

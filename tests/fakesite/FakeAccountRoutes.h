@@ -68,4 +68,7 @@ std::string IssueKey(FakeSite& site, int mid);
 std::string CaptchaAnswer(FakeSite& site, const std::string& sid);
 // The answer of the newest captcha handed out.
 std::string LastCaptchaAnswer(FakeSite& site);
+// The face picture of mid (0: the default face): a square GIF of 96 x 96,
+// a head and shoulders in a colour of its own.
+std::string FacePicture(int mid);
 }  // namespace FakeAccounts

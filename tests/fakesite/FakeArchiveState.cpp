@@ -78,6 +78,47 @@ void FakeArchiveState::SetKeyChecker(std::function<bool(const std::string&)> che
   key_checker_ = std::move(checker);
 }
 
+void FakeArchiveState::SetOwnerOf(std::function<std::string(const std::string&)> owner_of) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  owner_of_ = std::move(owner_of);
+}
+
+std::string FakeArchiveState::Owner(const Params& params) const {
+  const std::string key = Value(params, "access_key");
+  return owner_of_ ? owner_of_(key) : key;
+}
+
+FakeArchiveState::Kept FakeArchiveState::Keep() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Kept kept;
+  for (const auto& entry : archives_) kept.archives.push_back(entry.second);
+  kept.next_aid = next_aid_;
+  kept.next_file = next_file_;
+  kept.next_cover = next_cover_;
+  return kept;
+}
+
+void FakeArchiveState::Restore(const Kept& kept) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  archives_.clear();
+  for (const Archive& a : kept.archives) {
+    archives_[a.aid] = a;
+    next_aid_ = std::max(next_aid_, a.aid + 1);
+    for (const Part& p : a.parts)
+      if (p.cid >= next_file_) next_file_ = static_cast<int>(p.cid + 1);
+  }
+  next_aid_ = std::max(next_aid_, kept.next_aid);
+  next_file_ = std::max(next_file_, kept.next_file);
+  next_cover_ = std::max(next_cover_, kept.next_cover);
+}
+
+std::vector<std::string> FakeArchiveState::PicturePaths() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> paths;
+  for (const auto& entry : pictures_) paths.push_back(entry.first);
+  return paths;
+}
+
 void FakeArchiveState::SetImageBase(const std::string& base) {
   std::lock_guard<std::mutex> lock(mutex_);
   image_base_ = base;
@@ -198,7 +239,7 @@ FakeArchiveState::Archive* FakeArchiveState::OwnArchive(const Params& params, st
     return nullptr;
   }
   Archive* a = FindLocked(ToInt64(Value(params, "aid"), -1));
-  if (!a || a->owner_key != Value(params, "access_key")) {
+  if (!a || a->owner_key != Owner(params)) {
     *refusal = Error(-404, "archive not found").dump();
     return nullptr;
   }
@@ -220,7 +261,7 @@ std::string FakeArchiveState::Templates(const Params& params) { return ListReply
 std::string FakeArchiveState::UserArchives(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!KeyOk(params)) return NotLoggedIn();
-  const std::string key = Value(params, "access_key");
+  const std::string key = Owner(params);
   const int page = std::max(1, ToInt(Value(params, "pn"), 1));
   const int size = std::max(1, ToInt(Value(params, "ps"), kPageSize));
   std::vector<const Archive*> mine;
@@ -236,7 +277,7 @@ std::string FakeArchiveState::UserArchives(const Params& params) {
 std::string FakeArchiveState::Search(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!KeyOk(params)) return NotLoggedIn();
-  const std::string key = Value(params, "access_key");
+  const std::string key = Owner(params);
   const std::string keyword = Value(params, "keyword");
   const int page = std::max(1, ToInt(Value(params, "page"), 1));
   const int size = std::max(1, ToInt(Value(params, "pagesize"), kPageSize));
@@ -319,7 +360,7 @@ std::string FakeArchiveState::Add(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!KeyOk(params)) return NotLoggedIn();
   Archive a;
-  a.owner_key = Value(params, "access_key");
+  a.owner_key = Owner(params);
   a.mid = ToInt(Value(params, "mid"), 0);
   a.title = Value(params, "title");
   a.tags = Value(params, "tags");

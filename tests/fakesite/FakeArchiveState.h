@@ -35,7 +35,7 @@ class FakeArchiveState {
 
   struct Archive {
     long long aid = 0;  // archive ids may exceed an int
-    std::string owner_key;  // access key that committed it
+    std::string owner_key;  // owner (OwnerOf) of the access key that committed it
     int mid = 0;
     std::string title;
     std::string tags;
@@ -69,6 +69,9 @@ class FakeArchiveState {
   // --- set-up and control (tests) ---
   // Decides whether an access key is accepted (default: any non-empty key).
   void SetKeyChecker(std::function<bool(const std::string&)> checker);
+  // Who owns the archives committed with an access key (default: the key
+  // itself, so that a new key starts with no archives).
+  void SetOwnerOf(std::function<std::string(const std::string&)> owner_of);
   // Scheme and host the cover addresses handed out start with.
   void SetImageBase(const std::string& base);
   void SetMissions(nlohmann::json list);
@@ -91,6 +94,18 @@ class FakeArchiveState {
   std::optional<std::string> TakeInjectedReply(const std::string& path);
   // Statistics reply data for an archive (default: view/danmaku/reply/coin).
   void SetStat(long long aid, nlohmann::json data);
+
+  // What the site keeps across starts (FakeSiteState): the archives, the
+  // counters of ids and names handed out, and the paths of the pictures.
+  struct Kept {
+    std::vector<Archive> archives;
+    long long next_aid = 0;
+    int next_file = 0;
+    int next_cover = 0;
+  };
+  Kept Keep() const;
+  void Restore(const Kept& kept);
+  std::vector<std::string> PicturePaths() const;
 
   // --- endpoints: decoded parameters in, reply text out ---
   std::string MissionList(const Params& params);
@@ -119,6 +134,7 @@ class FakeArchiveState {
 
  private:
   bool KeyOk(const Params& params) const;
+  std::string Owner(const Params& params) const;
   Archive* FindLocked(long long aid);
   // The caller's own archive named by "aid", or null with the refusal text.
   Archive* OwnArchive(const Params& params, std::string* refusal);
@@ -130,6 +146,7 @@ class FakeArchiveState {
 
   mutable std::mutex mutex_;
   std::function<bool(const std::string&)> key_checker_;
+  std::function<std::string(const std::string&)> owner_of_;
   std::string image_base_;
   nlohmann::json missions_;
   nlohmann::json types_;

@@ -17,6 +17,10 @@
 #include <regex>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeSiteRoutes.h"
 
@@ -151,7 +155,10 @@ struct FakeSite::RouteEntry {
   bool require_signature;
 };
 
-FakeSite::FakeSite() : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) {
+FakeSite::FakeSite() : FakeSite(0, 0) {}
+
+FakeSite::FakeSite(int http_port, int https_port)
+    : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) {
   // A client that drops a TLS connection must not end the site's process.
   std::signal(SIGPIPE, SIG_IGN);
   char dir_template[] = "/tmp/fakesite-XXXXXX";
@@ -188,12 +195,22 @@ FakeSite::FakeSite() : app_key_("4ea1b2c3d4e5f607"), app_secret_(RandomHex(16)) 
           return 100;
         });
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // Only SO_REUSEADDR: with the library's SO_REUSEPORT a port another
+    // running site listens on would be shared instead of refused.
+    server.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
   };
   install(*http_, false);
   install(*https_, true);
 
-  http_port_ = http_->bind_to_any_port("127.0.0.1");
-  https_port_ = https_->bind_to_any_port("127.0.0.1");
+  auto bind = [](httplib::Server& server, int port) {
+    if (port > 0 && server.bind_to_port("127.0.0.1", port)) return port;
+    return server.bind_to_any_port("127.0.0.1");
+  };
+  http_port_ = bind(*http_, http_port);
+  https_port_ = bind(*https_, https_port);
   if (http_port_ <= 0 || https_port_ <= 0) throw std::runtime_error("fakesite: cannot bind");
   // The routes may hand out addresses of the site (covers): ports first.
   InstallAccountRoutes(*this);
@@ -503,14 +520,19 @@ std::string FakeSite::ClientSettingsIni() const {
 }
 
 bool FakeSite::WriteClientSettings(const std::string& path, const std::string& extra) const {
+  // It holds the app secret: owner-only from the start.
   const std::string temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << ClientSettingsIni() << extra;
-    if (!out) return false;
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const std::string text = ClientSettingsIni() + extra;
+  bool ok = ::fchmod(fd, 0600) == 0;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
   }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
+  ok = ::close(fd) == 0 && ok;
+  return ok && std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 std::string FakeSite::SignatureFor(

@@ -78,8 +78,11 @@ enum class FakeDamage {
 
 class FakeSite {
  public:
-  // Starts both servers and installs every route file's routes.
+  // Starts both servers and installs every route file's routes. Each server
+  // takes the port given (> 0) when it is free, else any free port; see
+  // HttpPort() / HttpsPort() for the ones taken.
   FakeSite();
+  FakeSite(int http_port, int https_port);
   ~FakeSite();
   FakeSite(const FakeSite&) = delete;
   FakeSite& operator=(const FakeSite&) = delete;
@@ -87,6 +90,8 @@ class FakeSite {
   // "127.0.0.1:port" of each server.
   std::string HttpHost() const;
   std::string HttpsHost() const;
+  int HttpPort() const { return http_port_; }
+  int HttpsPort() const { return https_port_; }
   std::string HttpUrl(const std::string& path) const { return "http://" + HttpHost() + path; }
   std::string HttpsUrl(const std::string& path) const { return "https://" + HttpsHost() + path; }
   // PEM file of the CA that issued the HTTPS server's certificate.

@@ -1,5 +1,11 @@
 // Member server upload addresses and the block endpoint (FakeUploads.h).
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -49,7 +55,9 @@ void FakeUploads::Preload(const std::string& name, const std::string& bytes, lon
   std::lock_guard<std::mutex> guard(mutex_);
   File& file = files_[name];
   file.total = total;
-  if (keep_content_) {
+  if (!store_.empty()) {
+    StoreBytes(name, 0, bytes, true);
+  } else if (keep_content_) {
     file.data.resize(static_cast<size_t>(total));
     file.data.replace(0, bytes.size(), bytes);
   }
@@ -64,7 +72,12 @@ std::vector<UploadAttempt> FakeUploads::Attempts() {
 std::string FakeUploads::Content(const std::string& name) {
   std::lock_guard<std::mutex> guard(mutex_);
   auto it = files_.find(name);
-  return it == files_.end() ? std::string() : it->second.data;
+  if (it == files_.end()) return std::string();
+  if (store_.empty()) return it->second.data;
+  std::string bytes(static_cast<size_t>(it->second.total), '\0');
+  std::ifstream in(store_ + "/" + name, std::ios::binary);
+  in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 long long FakeUploads::Held(const std::string& name) {
@@ -130,18 +143,20 @@ void FakeUploads::HandleBlock(const FakeRequest& req, httplib::Response& res) {
     attempt.part_content_type = block->content_type;
   }
   long long start = -1, end = -1, total = -1;
-  bool range_ok = std::sscanf(attempt.content_range.c_str(), "bytes %lld-%lld/%lld", &start, &end,
+  const bool range_ok = std::sscanf(attempt.content_range.c_str(), "bytes %lld-%lld/%lld", &start, &end,
                               &total) == 3 &&
                   start >= 0 && end >= start && total > end;
   attempt.start = start;
   attempt.end = end;
   attempt.total = total;
+  if (range_ok && block) Pace(static_cast<long long>(block->content.size()));
 
   std::unique_lock<std::mutex> lock(mutex_);
   attempt.number = ++attempts_count_;
   attempts_.push_back(attempt);
   if (!range_ok || !block ||
-      static_cast<long long>(block->content.size()) != end - start + 1) {
+      static_cast<long long>(block->content.size()) != end - start + 1 ||
+      (!store_.empty() && !NameAllowed(attempt.name))) {
     res.status = 400;
     FakeSite::ReplyJson(res, R"({"code":-400,"message":"bad block"})");
     return;
@@ -152,6 +167,7 @@ void FakeUploads::HandleBlock(const FakeRequest& req, httplib::Response& res) {
   --waiting_;
 
   UploadAnswer answer = policy_ ? policy_(attempt) : UploadAnswer();
+  const bool fresh = files_.find(attempt.name) == files_.end();
   File& file = files_[attempt.name];
   switch (answer.fault) {
     case UploadFault::kDrop:
@@ -173,9 +189,14 @@ void FakeUploads::HandleBlock(const FakeRequest& req, httplib::Response& res) {
   }
   if (file.total != total) {
     file.total = total;
-    if (keep_content_) file.data.resize(static_cast<size_t>(total));
+    if (keep_content_ && store_.empty()) file.data.resize(static_cast<size_t>(total));
   }
-  if (keep_content_) {
+  if (!store_.empty()) {
+    if (!StoreBytes(attempt.name, start, block->content, fresh)) {
+      ReplyWithSize(res, 500, -500, attempt.name, file.held);
+      return;
+    }
+  } else if (keep_content_) {
     file.data.replace(static_cast<size_t>(start), block->content.size(), block->content);
   }
   AddRange(file, start, end + 1);
@@ -185,6 +206,101 @@ void FakeUploads::HandleBlock(const FakeRequest& req, httplib::Response& res) {
   }
   ReplyWithSize(res, 200, 0, attempt.name,
                 answer.report_size >= 0 ? answer.report_size : file.held);
+}
+
+void FakeUploads::SetRateLimit(long long bytes_per_second,
+                               std::function<void(Clock::time_point)> sleep) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  rate_ = bytes_per_second > 0 ? bytes_per_second : 0;
+  sleep_ = std::move(sleep);
+  next_free_ = Clock::time_point{};
+}
+
+void FakeUploads::Pace(long long size) {
+  Clock::time_point due;
+  std::function<void(Clock::time_point)> sleep;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (rate_ <= 0) return;
+    const Clock::time_point now = Clock::now();
+    if (next_free_ < now) next_free_ = now;
+    next_free_ += std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(size) / static_cast<double>(rate_)));
+    due = next_free_;
+    sleep = sleep_;
+  }
+  if (sleep)
+    sleep(due);
+  else
+    std::this_thread::sleep_until(due);
+}
+
+bool FakeUploads::NameAllowed(const std::string& name) {
+  if (name.empty() || name.size() > 200 || name[0] == '.') return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void FakeUploads::SetStoreFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  store_ = folder;
+}
+
+bool FakeUploads::StoreBytes(const std::string& name, long long offset, const std::string& bytes,
+                             bool fresh) {
+  const std::string path = store_ + "/" + name;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_TRUNC : 0), 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset) + static_cast<off_t>(done));
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+std::vector<FakeUploads::Kept> FakeUploads::Keep() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  std::vector<Kept> kept;
+  for (const auto& entry : files_) {
+    if (entry.second.ranges.empty()) continue;
+    kept.push_back(Kept{entry.first, entry.second.total, entry.second.ranges});
+  }
+  return kept;
+}
+
+bool FakeUploads::Restore(const Kept& kept) {
+  if (!NameAllowed(kept.name) || kept.total < 0) return false;
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (store_.empty()) return false;
+  std::ifstream in(store_ + "/" + kept.name, std::ios::binary | std::ios::ate);
+  const long long stored = in ? static_cast<long long>(in.tellg()) : 0;
+  File& file = files_[kept.name];
+  file = File();
+  file.total = kept.total;
+  for (const auto& range : kept.ranges) {
+    const long long start = range.first;
+    const long long end = std::min({range.second, stored, kept.total});
+    if (start >= 0 && start < end) AddRange(file, start, end);
+  }
+  return true;
+}
+
+void FakeUploads::SyncStore() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (store_.empty()) return;
+  for (const auto& entry : files_) {
+    const int fd = ::open((store_ + "/" + entry.first).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fdatasync(fd);
+    ::close(fd);
+  }
 }
 
 void InstallUploadRoutes(FakeSite& site) {

@@ -9,6 +9,7 @@
 // until released.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -78,6 +79,31 @@ class FakeUploads {
   int CompleteFiles();
   std::string Md5(const std::string& name);
 
+  // Accepted block bytes are paced to bytes_per_second over all files (0: no
+  // limit): a block is answered once its share of time has passed. sleep
+  // waits until the given time (null: really sleeps; tests pass their own).
+  using Clock = std::chrono::steady_clock;
+  void SetRateLimit(long long bytes_per_second,
+                    std::function<void(Clock::time_point)> sleep = nullptr);
+
+  // Keeps the bytes of every file in folder (a file each, named like the
+  // upload) instead of in memory. Upload names other than letters, digits,
+  // '.', '_' and '-' (not leading '.') are then refused.
+  void SetStoreFolder(const std::string& folder);
+  // What the site holds of each file, for keeping it across starts.
+  struct Kept {
+    std::string name;
+    long long total = 0;
+    std::map<long long, long long> ranges;  // start -> end (exclusive)
+  };
+  std::vector<Kept> Keep();
+  // Takes up a kept file whose bytes are in the store folder; ranges past
+  // the stored file's length are cut off. False for a name not allowed.
+  bool Restore(const Kept& kept);
+  // Flushes the stored files to disk (before their ranges are written down).
+  void SyncStore();
+  static bool NameAllowed(const std::string& name);
+
   // The block endpoint (called by the site's route).
   void HandleBlock(const FakeRequest& request, httplib::Response& response);
 
@@ -100,4 +126,13 @@ class FakeUploads {
   int attempts_count_ = 0;
   std::vector<UploadAttempt> attempts_;
   std::map<std::string, File> files_;
+  std::string store_;  // folder of the bytes; empty: in memory
+  long long rate_ = 0;
+  std::function<void(Clock::time_point)> sleep_;
+  Clock::time_point next_free_{};
+  // Paces a block of size bytes (called without the lock held).
+  void Pace(long long size);
+  // Writes bytes at offset into the stored file of name.
+  bool StoreBytes(const std::string& name, long long offset, const std::string& bytes,
+                  bool fresh);
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -58,6 +59,31 @@ TEST(StartupCheckTest, TheDataFolderMustBeAFolderThatCanBeWritten) {
   QFile::setPermissions(home.DataDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                             QFileDevice::ExeOwner);
   EXPECT_TRUE(QDir(home.DataDir()).entryList(QDir::Hidden | QDir::Files).isEmpty());
+}
+
+TEST(StartupCheckTest, MakesTheUsersOwnDataFolderOwnerOnly) {
+  struct Case {
+    QFileDevice::Permissions before;
+    QFileDevice::Permissions after;
+  };
+  const QFileDevice::Permissions owner =
+      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  const QFileDevice::Permissions user =
+      QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+  const Case cases[] = {
+      {owner | user | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+           QFileDevice::ExeOther,
+       owner | user},
+      {owner | user | QFileDevice::WriteOther | QFileDevice::ExeOther, owner | user},
+      {owner | user, owner | user},
+  };
+  for (const Case& c : cases) {
+    testutil::ScopedDataHome home;
+    ASSERT_TRUE(QDir().mkpath(home.DataDir()));
+    ASSERT_TRUE(QFile::setPermissions(home.DataDir(), c.before));
+    EXPECT_EQ(QString(), StartupCheck::DataDirProblem());
+    EXPECT_EQ(c.after, QFileInfo(home.DataDir()).permissions()) << int(c.before);
+  }
 }
 
 }  // namespace

@@ -383,7 +383,10 @@ TEST_F(UserInfoTest, FetchesNameAndFaceOnceAndReusesTheStoredPicture) {
                            QString::number(FakeAccounts::kDemoMid) + ".bmp";
   EXPECT_EQ(first.face_path, expected);
   EXPECT_EQ(testutil::ReadFile(expected).toStdString(),
-            FakeSite::MakePicture(std::to_string(FakeAccounts::kDemoMid)));
+            FakeAccounts::FacePicture(FakeAccounts::kDemoMid));
+  const QImage face(expected);
+  EXPECT_FALSE(face.isNull());
+  EXPECT_EQ(face.width(), face.height());  // a face, not a strip
   // Owner-only, like every other file of the user.
   EXPECT_EQ(QFileInfo(expected).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
   EXPECT_TRUE(site_.LastRequestTo("/api/myinfo").signature_ok);

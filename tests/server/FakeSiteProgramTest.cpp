@@ -3,7 +3,10 @@
 // demo account.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 
 #include "fakesite/FakeAccountRoutes.h"
@@ -57,6 +60,53 @@ TEST(FakeSiteProgramTest, WritesTheSettingsFileAndServesTheDemoLogin) {
   EXPECT_TRUE(site.waitForFinished(60000));
   Singleton<Profile>::Destroy();
   ServerSettings::Reset();
+}
+
+// The [servers] group of a settings file (where every server is).
+QString ServersOf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  const QString text = QString::fromUtf8(file.readAll());
+  return text.left(text.indexOf("[app]"));
+}
+
+TEST(FakeSiteProgramTest, KeepsItsStateAcrossStartsAndSaysWhenItWasDamaged) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/site";
+  const QString settings = dir.path() + "/zestrel.ini";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(testutil::WriteFileBytes(folder + "/state.json", "{\"format\":1,\"ports\":"));
+
+  auto start = [&](QProcess& site) {
+    QFile::remove(settings);
+    site.setProgram(testutil::BuildDir() + "/fakesite");
+    site.setArguments({"--settings", settings, "--state", folder, "--upload-rate-mib", "8"});
+    site.start();
+    ASSERT_TRUE(site.waitForStarted(5000));
+    ASSERT_TRUE(testutil::WaitUntil([&] { return QFile(settings).size() > 0; },
+                                    std::chrono::seconds(10)));
+  };
+  QProcess first;
+  start(first);
+  // The settings hold the app secret.
+  EXPECT_EQ(QFileInfo(settings).permissions() & 0x0777,
+            QFileDevice::ReadUser | QFileDevice::WriteUser);
+  const QString servers = ServersOf(settings);
+  EXPECT_TRUE(servers.contains("archive=127.0.0.1:")) << servers.toStdString();
+  first.terminate();
+  ASSERT_TRUE(first.waitForFinished(60000));
+  EXPECT_EQ(QProcess::NormalExit, first.exitStatus());
+  const QString complaint = QString::fromUtf8(first.readAllStandardError());
+  EXPECT_TRUE(complaint.contains("is damaged") && complaint.contains("starting empty"))
+      << complaint.toStdString();
+  EXPECT_TRUE(QFile::exists(folder + "/state.json.damaged"));
+
+  QProcess second;
+  start(second);
+  EXPECT_EQ(servers, ServersOf(settings));
+  second.terminate();
+  ASSERT_TRUE(second.waitForFinished(60000));
+  EXPECT_EQ(QString(), QString::fromUtf8(second.readAllStandardError()));
 }
 
 }  // namespace

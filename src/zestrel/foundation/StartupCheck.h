@@ -13,6 +13,7 @@ class StartupCheck {
 
   // Why the data folder cannot be used (it is no folder, cannot be made, or
   // no file can be created in it, as after a run by another user), as one
-  // English line naming the folder; empty when it can be used.
+  // English line naming the folder; empty when it can be used. A folder of
+  // this user's that others may enter is made owner-only first.
   static QString DataDirProblem();
 };
