@@ -319,3 +319,29 @@ TEST_F(TagInputTest, EnterOnManyTagsChangesTheInputOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// An archive whose view carries 2,000 tags: the box keeps ten and says
+// once that the others are too many; none of the others is offered to the
+// input, so their refusals are never laid out.
+TEST_F(TagInputTest, AThousandsTagListShowsTenAndOneRefusal) {
+  std::vector<std::string> tags;
+  for (int i = 0; i < 2000; ++i) tags.push_back("t" + std::to_string(i));
+  tags.push_back("");
+  codes_.clear();
+  int resizes = 0;
+  QObject::connect(box_, &UiLabelWidget::sigAdjustSize, [&] { ++resizes; });
+  box_->SetTags(tags);
+  EXPECT_EQ(10, Tags().size());
+  EXPECT_EQ(QStringLiteral("t9"), Tags().back());
+  EXPECT_EQ(Zh("the label is over 10"), ErrorText());
+  EXPECT_EQ(1, std::count_if(codes_.begin(), codes_.end(), [](int code) { return code != 0; }));
+  // The ten chips' own reports and resizes, not one per tag.
+  EXPECT_LE(codes_.size(), 30u);
+  EXPECT_LE(resizes, 30);
+  EXPECT_EQ(10u, box_->GetTags().size());
+  EXPECT_EQ(10, count_);
+}
+
+}  // namespace

@@ -36,7 +36,19 @@ void UiLabelWidget::SetTags(const std::vector<std::string>& tags) {
   loaded_whole_ = true;
   load_error_ = 0;
   input_->Clear();
-  for (const std::string& tag : tags) input_->AddLabel(QString::fromStdString(tag));
+  for (const std::string& tag : tags) {
+    // Once the box holds its ten, every further tag that is not blank is
+    // refused as one too many: that is said once, without offering (and
+    // laying out the refusal of) each of them.
+    if (input_->Items().size() >= UiLabelInputLayout::kMaxTags) {
+      if (!QString::fromStdString(tag).simplified().isEmpty()) {
+        loaded_whole_ = false;
+        load_error_ = 1;
+      }
+      continue;
+    }
+    input_->AddLabel(QString::fromStdString(tag));
+  }
   loading_ = false;
   loaded_tags_ = tags;
   loaded_chips_ = input_->Tags();
