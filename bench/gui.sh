@@ -14,6 +14,9 @@
 # window's wall time runs from handing it the first file (once it has painted
 # and its start and login requests are answered) to the last file finished
 # (ENGINE_TIME=self); its start-up is start-ratio's business.
+# Also printed, above the last line: the longest wait of the event loop while
+# the submitted page lists an archive view of 10,000 parts (bench_gui parts;
+# goal within 50 ms).
 #
 # Last line: gui start-ratio R stall-ms S upload-wall-ratio U
 set -euo pipefail
@@ -31,6 +34,7 @@ out=$(mktemp /tmp/zestrel-bench-gui-XXXXXX)
 trap 'rm -f "$out"' EXIT
 ENGINE="$BUILD/bench_gui window" ENGINE_TIME=self SIZE_MIB=64 ROUNDS=${ROUNDS:-3} \
   bash bench/upload.sh "$BUILD" | tee "$out"
+"$BUILD/bench_gui" parts
 stall=$(sed -n 's/.*stall-ms \([0-9.]*\).*/\1/p' "$out" | sort -g | tail -n 1)
 wall_ratio=$(sed -n 's/^upload wall-ratio \([0-9.]*\).*/\1/p' "$out")
 awk -v e="$empty" -v f="$full" -v s="$stall" -v u="$wall_ratio" \

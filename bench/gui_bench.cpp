@@ -18,6 +18,12 @@
 //       last one finished, which bench/upload.sh reads with ENGINE_TIME=self;
 //       S: the longest gap between two ticks; R: from the start of the
 //       program until the files were handed over).
+//   bench_gui parts
+//       A logged-in main window opens, on its submitted page, an archive
+//       whose view carries 10,000 parts. Prints "parts rows R all-built-ms A
+//       longest-stall-ms S" (R: the rows listed; A: from the view's arrival
+//       until the last row was built; S: the longest wait of the event loop
+//       meanwhile).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +42,7 @@
 #include <string>
 
 #include "fakesite/FakeAccountRoutes.h"
+#include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeSite.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/DBHelper.h"
@@ -43,6 +50,9 @@
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
 #include "foundation/ProfileImpl.h"
+#include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "platform/AtExitManager.h"
 #include "platform/Logging.h"
@@ -168,6 +178,72 @@ int Start(int argc, char** argv) {
   _exit(0);
 }
 
+int Parts(int argc, char** argv) {
+  AtExitManager exit_manager;
+  QApplication app(argc, argv);
+  logging::SetMinLogLevel(logging::LOG_ERROR);
+  ProfileImpl::SetKelmoFetcher(nullptr);
+  FakeSite site;
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+  QDir().mkpath(GetDataDir());
+  site.WriteClientSettings((GetDataDir() + "/zestrel.ini").toStdString());
+  const std::string key = FakeAccounts::IssueKey(site, FakeAccounts::kDemoMid);
+  Profile::GetInstance()->SetCurrentUser(FakeAccounts::kDemoName, FakeAccounts::kDemoMid,
+                                         static_cast<int>(std::time(nullptr)) + 86400, key, true);
+  LoggedOutFlag = false;
+  FakeArchiveState::Archive archive;
+  archive.owner_key = key;
+  archive.mid = FakeAccounts::kDemoMid;
+  archive.title = "10,000 parts";
+  archive.state = 0;
+  archive.copyright = 1;
+  archive.type_id = 24;
+  for (int i = 1; i <= 10000; ++i) {
+    FakeArchiveState::Part part;
+    part.filename = "file_" + std::to_string(i);
+    part.eptitle = "part " + std::to_string(i);
+    part.index = i;
+    part.cid = i;
+    archive.parts.push_back(part);
+  }
+  PresentationInfo info;
+  info.aid = FakeArchiveState::Of(site).AddArchive(archive);
+  info.title = QString::fromStdString(archive.title);
+  info.state = archive.state;
+
+  UiMainWindow window;
+  window.show();
+  window.sltLoginSuccess();
+  window.UploadedPanel()->sltEditInfo(info);
+  UiUploadedVideoInfoWidget* details = window.UploadedPanel()->Details();
+  QElapsedTimer timer;
+  timer.start();
+  double view_ms = -1;
+  double all_ms = -1;
+  double stall_ms = 0;
+  qint64 last_turn = 0;
+  while (timer.elapsed() < 60000) {
+    QApplication::processEvents(QEventLoop::AllEvents);
+    const qint64 now = timer.nsecsElapsed();
+    if (view_ms < 0) {
+      if (!details->HasView()) continue;
+      view_ms = now / 1e6;
+    } else {
+      stall_ms = std::max(stall_ms, (now - last_turn) / 1e6);
+    }
+    last_turn = now;
+    if (details->PartList()->PendingCount() == 0) {
+      all_ms = now / 1e6 - view_ms;
+      break;
+    }
+  }
+  std::printf("parts rows %d all-built-ms %.1f longest-stall-ms %.1f\n",
+              details->PartList()->GetItemCount(), all_ms, stall_ms);
+  std::fflush(stdout);
+  _exit(all_ms >= 0 ? 0 : 1);
+}
+
 int Window(int argc, char** argv) {
   const auto program_started = std::chrono::steady_clock::now();
   AtExitManager exit_manager;
@@ -245,7 +321,8 @@ int Window(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "start") return Start(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "parts") return Parts(argc, argv);
   if (argc >= 4 && std::string(argv[1]) == "window") return Window(argc, argv);
-  std::fprintf(stderr, "usage: %s start | window HOST FILE...\n", argv[0]);
+  std::fprintf(stderr, "usage: %s start | parts | window HOST FILE...\n", argv[0]);
   return 2;
 }

@@ -18,6 +18,7 @@
 #include "shell/FileChooser.h"
 #include "shell/UiConfirmDialog.h"
 #include "shell/UiMenu.h"
+#include "support/HostilePictures.h"
 
 namespace {
 
@@ -284,6 +285,57 @@ TEST(UploadedVideoItemTest, ALongTitleIsShortenedInTheLabelsFont) {
   EXPECT_LE(shown, 340);
   EXPECT_GE(shown, 320);
   EXPECT_LE(shown, title->width());
+}
+
+}  // namespace
+
+namespace {
+
+// A view of 10,000 parts (the site allows far fewer): the first rows are
+// there as soon as the view is, the others follow between events, up to
+// the list's cap, which the log states; memory stays bounded.
+TEST_F(PartsTest, AHugeViewListsItsFirstPartsAtOnceAndTheRestInSlices) {
+  const qint64 big = AddArchive("big", 0, "", 10000);
+  testutil::ScopedLogFile log;
+  testutil::PeakMemory memory;
+  int rows_with_view = -1;
+  QObject::connect(details(), &UiUploadedVideoInfoWidget::sigAbleToEdit, [&] {
+    if (details()->HasView() && rows_with_view < 0) rows_with_view = parts()->GetItemCount();
+  });
+  OpenArchive(big);
+  EXPECT_EQ(UiUploadedVideoScrollWidget::kRowsAtOnce, rows_with_view);
+  EXPECT_EQ("part 1", parts()->Item(0)->FullTitle().toStdString());
+  ASSERT_TRUE(testutil::WaitUntil([&] { return parts()->PendingCount() == 0; }));
+  const int cap = static_cast<int>(UiUploadedVideoInfoWidget::kMaxParts);
+  EXPECT_EQ(cap, parts()->GetItemCount());
+  EXPECT_EQ(std::size_t(cap), parts()->CollectVideoInfos().size());
+  EXPECT_EQ("part 1000", parts()->Item(cap - 1)->FullTitle().toStdString());
+  EXPECT_EQ(191 + 48 * cap, details()->height());
+  EXPECT_TRUE(log.Contains("archive view has 10000 parts, the first 1000 are shown"));
+  EXPECT_LT(memory.RiseKb(), 300 * 1024) << memory.RiseKb();
+}
+
+// While a long list fills, its parts are all there for whoever asks, a
+// reorder or a deletion has every row first, and another archive opened
+// drops the rows still to come.
+TEST_F(PartsTest, AListThatIsStillFillingHasAllItsParts) {
+  const qint64 big = AddArchive("big", 0, "", 600);
+  OpenArchive(big);
+  ASSERT_GT(parts()->PendingCount(), 0);
+  EXPECT_EQ(600u, parts()->CollectVideoInfos().size());
+  EXPECT_EQ("part 600", parts()->CollectVideoInfos().back().eptitle);
+  SendMouse(parts(), QEvent::MouseButtonPress, InRow(0, 20));
+  EXPECT_EQ(0, parts()->PendingCount());
+  EXPECT_EQ(600, parts()->GetItemCount());
+  SendMouse(parts(), QEvent::MouseButtonRelease, InRow(0, 20));
+
+  OpenArchive(big);
+  ASSERT_GT(parts()->PendingCount(), 0);
+  OpenArchive(aid_);
+  EXPECT_EQ(0, parts()->PendingCount());
+  EXPECT_EQ(3, parts()->GetItemCount());
+  testutil::PumpEvents();
+  EXPECT_EQ(3, parts()->GetItemCount());
 }
 
 }  // namespace

@@ -261,7 +261,13 @@ void UiUploadedVideoInfoWidget::ShowArchiveView(const nlohmann::json& data, qint
   }
 
   if (data.contains("videos") && data["videos"].is_array()) {
-    for (const nlohmann::json& element : data["videos"]) {
+    const nlohmann::json& videos = data["videos"];
+    if (videos.size() > kMaxParts)
+      LOG(WARNING) << "archive view has " << videos.size() << " parts, the first " << kMaxParts
+                   << " are shown";
+    std::vector<videoInfo> parts;
+    for (const nlohmann::json& element : videos) {
+      if (parts.size() >= kMaxParts) break;
       if (!element.is_object()) continue;
       videoInfo part;
       JsonFields::ReadString(element, "eptitle", &part.eptitle);
@@ -278,8 +284,9 @@ void UiUploadedVideoInfoWidget::ShowArchiveView(const nlohmann::json& data, qint
       part.upload.filesize =
           size != element.end() && size->is_number_integer() ? size->get<qint64>() : 0;
       JsonFields::ReadString(element, "filename", &part.upload.filename);
-      part_list_->AddVideoItem(part);
+      parts.push_back(std::move(part));
     }
+    part_list_->AddVideoItems(parts);
   }
   EnableActions(true);
 }

@@ -22,6 +22,10 @@ struct TaskResult;
 class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
   Q_OBJECT
  public:
+  // The most parts of one archive view that are listed (the site allows
+  // far fewer); the rest are left out, and the log says so.
+  static constexpr std::size_t kMaxParts = 1000;
+
   explicit UiUploadedVideoInfoWidget(QWidget* parent = nullptr);
   ~UiUploadedVideoInfoWidget() override;
 

@@ -22,6 +22,7 @@
 #include "server/ModifyVideoIndexTask.h"
 #include "server/TaskMessages.h"
 #include "shell/FileChooser.h"
+#include "shell/SlicedFill.h"
 #include "shell/UiConfirmDialog.h"
 #include "shell/UiMenu.h"
 
@@ -70,6 +71,7 @@ UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWid
       [](QWidget* row, int index) { static_cast<UiUploadedVideoItem*>(row)->SetIndex(index); });
   connect(chain_, &PartRowChain::sigRemoved, this, &UiUploadedVideoScrollWidget::sigDelItem);
   connect(chain_, &PartRowChain::sigMoved, this, &UiUploadedVideoScrollWidget::SendOrder);
+  fill_ = new SlicedFill(this, [this] { return BuildPendingRow(); }, kFillSliceMs);
 
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
@@ -118,13 +120,35 @@ UiUploadedVideoItem* UiUploadedVideoScrollWidget::FindByFileName(const std::stri
 }
 
 void UiUploadedVideoScrollWidget::AddVideoItem(const videoInfo& part) {
+  FinishFill();
   auto* item = new UiUploadedVideoItem(this);
   item->SetVideoInfo(part);
   chain_->Append(item);
   emit sigAddItem();
 }
 
+void UiUploadedVideoScrollWidget::AddVideoItems(const std::vector<videoInfo>& parts) {
+  FinishFill();
+  pending_.insert(pending_.end(), parts.begin(), parts.end());
+  fill_->Start(kRowsAtOnce);
+}
+
+bool UiUploadedVideoScrollWidget::BuildPendingRow() {
+  if (pending_.empty()) return false;
+  const videoInfo part = std::move(pending_.front());
+  pending_.pop_front();
+  auto* item = new UiUploadedVideoItem(this);
+  item->SetVideoInfo(part);
+  chain_->Append(item);
+  emit sigAddItem();
+  return true;
+}
+
+void UiUploadedVideoScrollWidget::FinishFill() { fill_->Finish(); }
+
 void UiUploadedVideoScrollWidget::ClearItems() {
+  fill_->Stop();
+  pending_.clear();
   chain_->Clear();
   current_ = nullptr;
   ResetDrag();
@@ -133,6 +157,7 @@ void UiUploadedVideoScrollWidget::ClearItems() {
 std::vector<videoInfo> UiUploadedVideoScrollWidget::CollectVideoInfos() {
   parts_.clear();
   for (QWidget* row : chain_->Rows()) parts_.push_back(static_cast<UiUploadedVideoItem*>(row)->Part());
+  parts_.insert(parts_.end(), pending_.begin(), pending_.end());
   return parts_;
 }
 
@@ -251,6 +276,8 @@ void UiUploadedVideoScrollWidget::mousePressEvent(QMouseEvent* event) {
   UiUploadedVideoItem* item = ItemAt(event->pos());
   current_ = item;
   if (!item) return;
+  // A row may be dropped anywhere in the list: all of it is there first.
+  FinishFill();
   drag_label_->setText(item->FullTitle());
   drag_label_->adjustSize();
   drag_label_->move(event->globalPos().x() + 5, event->globalPos().y());
@@ -323,6 +350,8 @@ void UiUploadedVideoScrollWidget::OnPartDeleted(const TaskResult* result, qint64
   // The row of the part that was deleted, whichever row is current now;
   // none when the list shows another archive by now.
   if (aid < 0 || aid != Aid()) return;
+  // The rows below renumber: all of them are there first.
+  FinishFill();
   if (UiUploadedVideoItem* item = FindByFileName(file_name)) {
     if (current_ == item) current_ = nullptr;
     chain_->Remove(item);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 class PartRowChain;
 class QLabel;
 class QPushButton;
+class SlicedFill;
 struct TaskResult;
 
 class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
@@ -27,12 +29,25 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   explicit UiUploadedVideoScrollWidget(QWidget* parent = nullptr);
   ~UiUploadedVideoScrollWidget() override;
 
-  // Appends a row for the part; the list and the add button move 48 px.
+  // The first rows of a long list are built at once, the others in slices
+  // of about kFillSliceMs between events, so the window keeps answering
+  // while the list fills.
+  static constexpr int kRowsAtOnce = 12;
+  static constexpr int kFillSliceMs = 16;
+
+  // Appends a row for the part (after the rows still to be built); the list
+  // and the add button move 48 px.
   void AddVideoItem(const videoInfo& part);
-  // Removes every row and stops a running animation.
+  // Appends rows for the parts: kRowsAtOnce now, the others in slices.
+  void AddVideoItems(const std::vector<videoInfo>& parts);
+  // Removes every row (and drops those still to be built) and stops a
+  // running animation.
   void ClearItems();
-  // Copies of the rows' parts, first to last.
+  // Copies of the parts, first to last, whether their rows are built yet or
+  // not.
   std::vector<videoInfo> CollectVideoInfos();
+  // Parts whose rows are still to be built.
+  int PendingCount() const { return static_cast<int>(pending_.size()); }
 
   int GetItemCount() const;
   // The n-th row (0: the first), null when there is none.
@@ -77,6 +92,10 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   UiUploadedVideoItem* ItemAt(const QPoint& point) const;
   UiUploadedVideoItem* FindByFileName(const std::string& file_name) const;
   void ResetDrag();
+  // Builds the next waiting row; false when none waits.
+  bool BuildPendingRow();
+  // Builds every waiting row now: a deletion or a reorder needs them all.
+  void FinishFill();
   // Sends the rows' order to the site (after a reorder animation).
   void SendOrder();
   // The rows' order as the site takes it: [{"fn":..., "index":"1"}, ...].
@@ -96,4 +115,6 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   QLabel* drop_line_ = nullptr;
   bool editable_ = true;
   std::vector<videoInfo> parts_;
+  std::deque<videoInfo> pending_;
+  SlicedFill* fill_ = nullptr;
 };

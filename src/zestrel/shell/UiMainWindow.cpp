@@ -58,6 +58,7 @@
 #include "shell/UiNavigationWidget.h"
 #include "shell/RoundedShapes.h"
 #include "shell/UiNoticeDialog.h"
+#include "shell/SlicedFill.h"
 #include "shell/UiSettingDialog.h"
 #include "shell/UiSystemTray.h"
 #include "shell/UiTitleBar.h"
@@ -996,15 +997,9 @@ void UiMainWindow::ReloadUploads() {
   }
   ShowUploadingPage();
   for (const auto& entry : archives) rows_to_restore_.push_back(entry.first);
-  for (int i = 0; i < kRowsAtOnce && RestoreWaitingRow(); ++i) {
-  }
-  if (rows_to_restore_.empty()) return;
-  if (!restore_timer_) {
-    restore_timer_ = new QTimer(this);
-    restore_timer_->setSingleShot(true);
-    connect(restore_timer_, &QTimer::timeout, this, &UiMainWindow::RestoreNextRows);
-  }
-  restore_timer_->start(0);
+  if (!row_restore_)
+    row_restore_ = new SlicedFill(this, [this] { return RestoreWaitingRow(); }, kRestoreSliceMs);
+  row_restore_->Start(kRowsAtOnce);
 }
 
 bool UiMainWindow::RestoreWaitingRow() {
@@ -1015,22 +1010,12 @@ bool UiMainWindow::RestoreWaitingRow() {
   return true;
 }
 
-void UiMainWindow::RestoreNextRows() {
-  QElapsedTimer slice;
-  slice.start();
-  while (RestoreWaitingRow() && slice.elapsed() < kRestoreSliceMs) {
-  }
-  if (!rows_to_restore_.empty()) restore_timer_->start(0);
-}
-
 void UiMainWindow::FinishRowRestore() {
-  if (restore_timer_) restore_timer_->stop();
-  while (RestoreWaitingRow()) {
-  }
+  if (row_restore_) row_restore_->Finish();
 }
 
 void UiMainWindow::DropRowRestore() {
-  if (restore_timer_) restore_timer_->stop();
+  if (row_restore_) row_restore_->Stop();
   rows_to_restore_.clear();
 }
 

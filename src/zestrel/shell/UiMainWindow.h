@@ -30,6 +30,7 @@ class ArchiveStore;
 class MonitorArchiveStateTask;
 class QStackedLayout;
 class QTimer;
+class SlicedFill;
 class QVBoxLayout;
 class Task;
 class UiFunctionWidget;
@@ -208,7 +209,6 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // The first archive still waiting for its row; false when none is left.
   bool RestoreWaitingRow();
   // A slice of the rows still to be built; re-arms itself while any are left.
-  void RestoreNextRows();
   // Builds every row still waiting: for whatever needs the whole list (a
   // new row goes below the stored ones, a row count, a search by aid).
   void FinishRowRestore();
@@ -239,5 +239,5 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   bool exiting_ = false;
   bool power_off_after_save_ = false;
   std::deque<qint64> rows_to_restore_;
-  QTimer* restore_timer_ = nullptr;
+  SlicedFill* row_restore_ = nullptr;
 };
