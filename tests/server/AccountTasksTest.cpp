@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,7 @@
 #include "server/FeedbackAddTask.h"
 #include "server/GetCaptchaTask.h"
 #include "server/GetNoticeTask.h"
+#include "server/JsonFields.h"
 #include "server/GetUserInfoTask.h"
 #include "server/LoginTask.h"
 #include "server/QuorApi.h"
@@ -495,6 +497,25 @@ TEST_F(NoticeTest, OddShapesAreSkippedAndMissingTextsAreEmpty) {
   Notices out = Run();
   EXPECT_EQ(out.notices, (std::vector<std::string>{"only text", ""}));
   EXPECT_EQ(out.links, (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(NoticeTest, ThousandsOfNoticesAreReadUpToTheCap) {
+  {
+    nlohmann::json data = nlohmann::json::object();
+    for (int i = 0; i < 3000; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "n%05d", i);
+      data[key] = nlohmann::json::array({{{"message", key}, {"link", "http://example.com/"}}});
+    }
+    auto lock = site_.Lock();
+    State().notices_data = data.dump();
+  }
+  testutil::ScopedLogFile log;
+  Notices out = Run();
+  ASSERT_EQ(JsonFields::kMaxNotices, out.notices.size());
+  EXPECT_EQ(JsonFields::kMaxNotices, out.links.size());
+  EXPECT_EQ("n00000", out.notices.front());
+  EXPECT_TRUE(log.Contains("notices: 3000 in the reply, the first 20 are read"));
 }
 
 TEST_F(NoticeTest, ReplyWithoutDataGivesWparamZero) {

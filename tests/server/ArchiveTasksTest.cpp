@@ -17,6 +17,7 @@
 #include "server/GetUserUgcTask.h"
 #include "server/GetVideoStatTask.h"
 #include "server/GetVideoUploadInfoTask.h"
+#include "server/JsonFields.h"
 #include "server/ModifyVideoIndexTask.h"
 #include "server/ModifyVideoTask.h"
 #include "server/SearchUploadedVideoTask.h"
@@ -513,3 +514,49 @@ TEST_F(ArchiveTasksTest, WindowZeroDoesTheRequestAndTellsNobody) {
   testutil::PumpEvents(std::chrono::milliseconds(50));
   EXPECT_TRUE(catcher_->caught().empty());
 }
+
+namespace {
+
+// Lists far longer than a user can use are read up to their caps, and the
+// log says so once per list.
+TEST_F(ArchiveTasksTest, OverlongListsAreReadUpToTheirCaps) {
+  auto many = [](std::size_t n, const std::function<nlohmann::json(std::size_t)>& element) {
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t i = 0; i < n; ++i) list.push_back(element(i));
+    return list;
+  };
+  testutil::ScopedLogFile log;
+  state().SetMissions(many(5000, [](std::size_t i) {
+    return nlohmann::json{{"id", i + 1}, {"title", "e" + std::to_string(i)}};
+  }));
+  EXPECT_EQ(JsonFields::kMaxMissions, RunTask<GetMissionListTask>(window()).missions.size());
+  EXPECT_TRUE(log.Contains("events: 5000 in the reply, the first 500 are read"));
+
+  nlohmann::json types = many(3000, [](std::size_t i) {
+    return nlohmann::json{{"id", i + 1}, {"name", "p" + std::to_string(i)}};
+  });
+  types[0]["children"] = many(3000, [](std::size_t i) {
+    return nlohmann::json{{"id", i + 1000}, {"name", "c" + std::to_string(i)}};
+  });
+  state().SetTypes(types);
+  const CaughtMessage partitions = RunTask<GetPartionTask>(window());
+  ASSERT_EQ(JsonFields::kMaxPartitions, partitions.partitions.size());
+  EXPECT_EQ(static_cast<int>(JsonFields::kMaxPartitions), partitions.partitions[0].children.size());
+  EXPECT_TRUE(log.Contains("sub-partitions: 3000 in the reply"));
+
+  state().SetTemplates(many(1000, [](std::size_t i) {
+    return nlohmann::json{{"tid", std::to_string(i)}, {"name", "n"}};
+  }));
+  EXPECT_EQ(JsonFields::kMaxTemplates, RunTask<GetUserTemplateTask>(window()).result->templates.size());
+  EXPECT_TRUE(log.Contains("templates: 1000 in the reply"));
+
+  nlohmann::json page = {{"code", 0}, {"data", {{"pn", 1}, {"pagenum", 1}}}};
+  page["data"]["result"] = many(5000, [](std::size_t i) {
+    return nlohmann::json{{"id", i + 1}, {"title", "a"}, {"state", 0}};
+  });
+  state().InjectReply("/api/archive/all", page.dump());
+  EXPECT_EQ(JsonFields::kMaxArchivesPerPage, RunTask<GetUserUgcTask>(window(), 1).result->archives.size());
+  EXPECT_TRUE(log.Contains("archives: 5000 in the reply"));
+}
+
+}  // namespace

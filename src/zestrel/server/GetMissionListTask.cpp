@@ -31,7 +31,9 @@ void GetMissionListTask::Run() {
     return;
   }
   std::vector<missionInfo> missions;
-  for (const nlohmann::json& element : *list) {
+  const std::size_t count = JsonFields::CappedSize(*list, JsonFields::kMaxMissions, "events");
+  for (std::size_t i = 0; i < count; ++i) {
+    const nlohmann::json& element = (*list)[i];
     if (!element.is_object()) continue;
     missionInfo mission;
     JsonFields::ReadInt(element, "id", &mission.id);

@@ -7,6 +7,7 @@
 #include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
+#include "server/JsonFields.h"
 #include "server/QuorApi.h"
 #include "server/TaskMessages.h"
 
@@ -33,7 +34,9 @@ void GetNoticeTask::Run() {
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
   };
   // The object keeps its members ordered by key.
+  const std::size_t count = JsonFields::CappedSize(*data, JsonFields::kMaxNotices, "notices");
   for (const auto& member : data->items()) {
+    if (notices.size() >= count) break;
     const nlohmann::json& value = member.value();
     if (!value.is_array() || value.empty() || !value.front().is_object()) continue;
     notices.push_back(text_of(value.front(), "message"));

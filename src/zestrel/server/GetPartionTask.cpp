@@ -31,7 +31,9 @@ void GetPartionTask::Run() {
     return;
   }
   std::vector<partionInfo> partitions;
-  for (const nlohmann::json& element : *list) {
+  const std::size_t count = JsonFields::CappedSize(*list, JsonFields::kMaxPartitions, "partitions");
+  for (std::size_t i = 0; i < count; ++i) {
+    const nlohmann::json& element = (*list)[i];
     if (!element.is_object()) continue;
     partionInfo partition;
     JsonFields::ReadInt(element, "id", &partition.id);
@@ -39,7 +41,10 @@ void GetPartionTask::Run() {
     JsonFields::ReadString(element, "description", &partition.description);
     auto children = element.find("children");
     if (children != element.end() && children->is_array()) {
-      for (const nlohmann::json& child : *children) {
+      const std::size_t child_count =
+          JsonFields::CappedSize(*children, JsonFields::kMaxPartitions, "sub-partitions");
+      for (std::size_t c = 0; c < child_count; ++c) {
+        const nlohmann::json& child = (*children)[c];
         if (!child.is_object()) continue;
         subPartionInfo sub;
         JsonFields::ReadInt(child, "id", &sub.id);

@@ -69,7 +69,9 @@ void GetUserTemplateTask::Run() {
   result.code = code_;
   result.list = list.get();
   if (window() != 0 && code_ == 0 && list) {
-    for (const nlohmann::json& element : *list) {
+    const std::size_t count = JsonFields::CappedSize(*list, JsonFields::kMaxTemplates, "templates");
+    for (std::size_t i = 0; i < count; ++i) {
+      const nlohmann::json& element = (*list)[i];
       if (element.is_object()) result.templates.push_back(ParseTemplate(element));
     }
   } else {

@@ -13,7 +13,9 @@ GetUserUgcTask::GetUserUgcTask(HWND window, int page) : Task(window), page_(page
 void GetUserUgcTask::AppendArchives(const nlohmann::json& list, const char* aid_key,
                                     const char* pubtime_key,
                                     std::vector<PresentationInfo>* out) {
-  for (const nlohmann::json& element : list) {
+  const std::size_t count = JsonFields::CappedSize(list, JsonFields::kMaxArchivesPerPage, "archives");
+  for (std::size_t i = 0; i < count; ++i) {
+    const nlohmann::json& element = list[i];
     if (!element.is_object()) continue;
     PresentationInfo info;
     JsonFields::ReadString(element, "title", &info.title);

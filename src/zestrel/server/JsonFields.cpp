@@ -1,6 +1,7 @@
 #include "server/JsonFields.h"
 
 #include "foundation/JsonText.h"
+#include "platform/Logging.h"
 
 void JsonFields::ReadString(const nlohmann::json& dict, const char* key, std::string* out) {
   auto it = dict.find(key);
@@ -20,4 +21,12 @@ void JsonFields::ReadInt(const nlohmann::json& dict, const char* key, int* out) 
 void JsonFields::ReadInt64(const nlohmann::json& dict, const char* key, qint64* out) {
   auto it = dict.find(key);
   if (it != dict.end()) json_text::ToInt64(*it, out);
+}
+
+std::size_t JsonFields::CappedSize(const nlohmann::json& list, std::size_t max, const char* what) {
+  if (!list.is_array() && !list.is_object()) return 0;
+  if (list.size() <= max) return list.size();
+  LOG(WARNING) << what << ": " << list.size() << " in the reply, the first " << max
+               << " are read";
+  return max;
 }

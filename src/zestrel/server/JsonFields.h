@@ -20,4 +20,16 @@ class JsonFields {
   static void ReadInt(const nlohmann::json& dict, const char* key, int* out);
   // An integer member that fits 64 bits (server ids).
   static void ReadInt64(const nlohmann::json& dict, const char* key, qint64* out);
+
+  // How many elements of a reply list are read: all of them, or the first
+  // `max` when the site sends more than a user can use (one WARNING line
+  // names the list and both counts). Not a list: 0.
+  static std::size_t CappedSize(const nlohmann::json& list, std::size_t max, const char* what);
+
+  // The most elements of each reply list that are read.
+  static constexpr std::size_t kMaxNotices = 20;
+  static constexpr std::size_t kMaxPartitions = 100;  // and children of each
+  static constexpr std::size_t kMaxMissions = 500;
+  static constexpr std::size_t kMaxTemplates = 30;
+  static constexpr std::size_t kMaxArchivesPerPage = 100;
 };
