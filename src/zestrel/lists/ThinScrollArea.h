@@ -1,5 +1,5 @@
 // The frameless vertical scroll area of the two list pages, with the slim
-// grey scroll bar (8 px, no arrow buttons).
+// grey scroll bar (UiScrollBar).
 #pragma once
 
 class QScrollArea;
