@@ -6,6 +6,9 @@
 #include <QIcon>
 #include <QTranslator>
 
+#include <chrono>
+#include <cstdlib>
+
 #include "foundation/ClientInfo.h"
 #include "foundation/DataDir.h"
 #include "foundation/MiniDump.h"
@@ -20,6 +23,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "server/QuorApi.h"
+#include "server/Task.h"
 #include "shell/QtTranslation.h"
 #include "shell/StartupError.h"
 #include "shell/TranslucencyFallback.h"
@@ -89,6 +93,14 @@ int main(int argc, char* argv[]) {
       instance.SetRequestHandler(nullptr);
       delete window;
       MessageRegistry::Shutdown();
+      // Request tasks may still be running (a renewal, the last usage
+      // report): they end before libcurl's and OpenSSL's global state is
+      // freed below and at exit, which a transfer still running would use.
+      if (!Task::EndAll(std::chrono::seconds(1), std::chrono::seconds(10))) {
+        LOG(ERROR) << "request tasks did not end, leaving without the global clean-up";
+        Profile::GetInstance()->Save();
+        std::_Exit(0);
+      }
     } else {
       instance.SendRequest(QByteArray(kShowMainWindowRequest));
     }

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 
+#include "fakesite/FakeReplyGate.h"
+#include "fakesite/FakeSite.h"
+#include "server/QuorApi.h"
+#include "server/QuorApiImpl.h"
 #include "server/Task.h"
 #include "server/TaskMessages.h"
 #include "server/ServerTestUtil.h"
@@ -127,6 +133,44 @@ TEST(TaskTest, ATaskNeverStartedEndsItsThreadWhenDropped) {
   }
   EXPECT_EQ(runs.load(), 0);
   EXPECT_TRUE(testutil::WaitUntil([&] { return ThreadCount() <= before; }));
+}
+
+// Asks the site for a path and keeps the reply, telling nobody.
+class FetchTask : public Task {
+ public:
+  explicit FetchTask(std::string url) : Task(HWND(0)), url_(std::move(url)) {}
+  std::atomic<bool> done{false};
+
+ protected:
+  void Run() override {
+    reply_ = QuorApi().GetText(url_, ParamMap(), false);
+    done = true;
+  }
+
+ private:
+  std::string url_;
+};
+
+// At the end of the process a task whose reply has not come does not
+// outlive the wait (its transfer is ended at once), so libcurl's and
+// OpenSSL's global state is not freed under it.
+TEST(TaskTest, EndAllEndsATransferStillWaitingForItsReply) {
+  FakeSite site;
+  FakeReplyGate::Of(site).Hold("/x/web-show/notice");
+  auto task = StartTask<FetchTask>(site.HttpUrl("/x/web-show/notice"));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return FakeReplyGate::Of(site).Waiting("/x/web-show/notice") == 1; }));
+  std::weak_ptr<FetchTask> watch = task;
+  task.reset();
+  const auto started = std::chrono::steady_clock::now();
+  const bool ended = Task::EndAll(std::chrono::milliseconds(50), std::chrono::seconds(20));
+  const auto waited = std::chrono::steady_clock::now() - started;
+  QuorApiImpl::SetTransfersAborted(false);
+  FakeReplyGate::Of(site).Open("/x/web-show/notice");
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(watch.expired());
+  // Well before the reply's own time-out (45 s) or the wait's end.
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  EXPECT_EQ(Task::LiveTaskCount(), 0);
 }
 
 TEST(TaskMessagesTest, NumbersAreFixed) {

@@ -16,6 +16,14 @@ namespace {
 
 constexpr long kDefaultStallSeconds = 60;
 std::atomic<long> g_stall_seconds{kDefaultStallSeconds};
+std::atomic<bool> g_transfers_aborted{false};
+
+// libcurl asks this often while a transfer runs (name lookup, connection,
+// TLS handshake, waiting for a reply): a non-zero answer ends it with
+// CURLE_ABORTED_BY_CALLBACK.
+int AbortWhenAsked(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return g_transfers_aborted.load() ? 1 : 0;
+}
 
 size_t AppendBounded(char* data, size_t size, size_t count, void* user) {
   auto* reply = static_cast<BoundedReply*>(user);
@@ -60,6 +68,12 @@ void QuorApiImpl::ApplyCommonOptions(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, g_stall_seconds.load());
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, g_stall_seconds.load());
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &AbortWhenAsked);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+  // An ended transfer does not wait for a name lookup still running.
+  curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
+#endif
   const std::string ca = ServerSettings::Current().ca_bundle;
   if (!ca.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, ca.c_str());
 }
@@ -71,6 +85,8 @@ void QuorApiImpl::MakeOwnerOnly(const std::string& path) {
     ::close(fd);
   }
 }
+
+void QuorApiImpl::SetTransfersAborted(bool aborted) { g_transfers_aborted = aborted; }
 
 void QuorApiImpl::SetStallSeconds(long seconds) {
   g_stall_seconds = seconds > 0 ? seconds : kDefaultStallSeconds;

@@ -50,10 +50,15 @@ class QuorApiImpl {
   static std::string CookieJarPath();
 
   // Applies the options every transfer shares: TLS verification with the
-  // configured CA bundle, http/https only, no signals, and an end to a dead
+  // configured CA bundle, http/https only, no signals, an end to a dead
   // transfer (nothing moved for the stall time; a slow but live one goes
-  // on). Used by the other transports on their own handles too.
+  // on), and an end to every transfer once they are aborted. Used by the
+  // other transports on their own handles too.
   static void ApplyCommonOptions(CURL* handle);
+
+  // While set, every transfer with the common options ends at once, those
+  // running included (at the end of the process).
+  static void SetTransfersAborted(bool aborted);
 
   // Seconds without a byte moved after which a transfer ends (60 unless a
   // test changes it).

@@ -8,6 +8,7 @@
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "platform/Thread.h"
+#include "server/QuorApiImpl.h"
 
 namespace {
 // Count of task objects alive. Never destroyed: a detached task thread may
@@ -46,6 +47,13 @@ bool Task::WaitForAllTasks(std::chrono::milliseconds timeout) {
   LiveTasks& live = Live();
   std::unique_lock<std::mutex> lock(live.mutex);
   return live.changed.wait_for(lock, timeout, [&live] { return live.count == 0; });
+}
+
+bool Task::EndAll(std::chrono::milliseconds grace, std::chrono::milliseconds timeout) {
+  if (WaitForAllTasks(grace)) return true;
+  LOG(WARNING) << LiveTaskCount() << " request tasks still running at exit, transfers ended";
+  QuorApiImpl::SetTransfersAborted(true);
+  return WaitForAllTasks(timeout);
 }
 
 int Task::LiveTaskCount() {

@@ -51,6 +51,12 @@ class Task : public std::enable_shared_from_this<Task> {
   static bool WaitForAllTasks(std::chrono::milliseconds timeout);
   // The number of task objects in the process now.
   static int LiveTaskCount();
+  // At the end of the process, before libcurl's and OpenSSL's global state
+  // goes: gives the tasks still running `grace` to end, then ends their
+  // transfers at once and waits up to `timeout` more; true when no task is
+  // left. A task thread still inside a transfer while that state is freed
+  // would use freed memory.
+  static bool EndAll(std::chrono::milliseconds grace, std::chrono::milliseconds timeout);
 
   // The task a completion message's LPARAM carries.
   static Task* FromLParam(LPARAM lparam) { return reinterpret_cast<Task*>(lparam); }
