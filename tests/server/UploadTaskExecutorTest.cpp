@@ -1,7 +1,10 @@
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -135,6 +138,23 @@ TEST_F(UploadTaskExecutorTest, NothingToReadFailsWithoutARequest) {
   EXPECT_TRUE(Send(empty, 0).failed);
   EXPECT_TRUE(Send(small, 1000).failed);
   EXPECT_TRUE(Send(missing, 0).failed);
+  EXPECT_TRUE(uploads_.Attempts().empty());
+}
+
+// A named pipe or a folder where the file was (a stored path that now names
+// one) fails its block at once, without a request: opening a pipe with no
+// writer would hold the pool thread for as long as none comes.
+TEST_F(UploadTaskExecutorTest, NoRegularFileFailsWithoutARequest) {
+  uploadInfo pipe = MakeFile(1, 10);
+  const QString pipe_path = QString::fromStdWString(pipe.filepath);
+  QFile::remove(pipe_path);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe_path).constData(), 0600), 0);
+  uploadInfo folder = MakeFile(2, 10);
+  const QString folder_path = QString::fromStdWString(folder.filepath);
+  QFile::remove(folder_path);
+  ASSERT_TRUE(QDir().mkpath(folder_path));
+  EXPECT_TRUE(Send(pipe, 0).failed);
+  EXPECT_TRUE(Send(folder, 0).failed);
   EXPECT_TRUE(uploads_.Attempts().empty());
 }
 

@@ -220,13 +220,16 @@ void UploadTaskExecutor::DoUploadBlock(const uploadInfo& record, bool* failed, q
                                        qint64* server_size) {
   const auto started = std::chrono::steady_clock::now();
   const QString path = QString::fromStdWString(record.filepath);
-  int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a named pipe (or a device) in a file's place would hold
+  // this pool thread at open(); only a regular file is read.
+  int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     *failed = true;
     return;
   }
   struct stat info {};
-  const qint64 length = fstat(fd, &info) == 0 ? static_cast<qint64>(info.st_size) : 0;
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const qint64 length = regular ? static_cast<qint64>(info.st_size) : 0;
   if (record.offset < 0 || record.offset >= length) {
     ::close(fd);
     *failed = true;
