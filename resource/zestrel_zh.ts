@@ -435,6 +435,18 @@
         <translation>请不要上传超过2G的视频文件</translation>
     </message>
     <message>
+        <source>the video file does not exist</source>
+        <translation>视频文件不存在，请重新选择</translation>
+    </message>
+    <message>
+        <source>pls choose a video file, not a folder or a special file</source>
+        <translation>请选择视频文件，不能是文件夹或特殊文件</translation>
+    </message>
+    <message>
+        <source>the video file is empty</source>
+        <translation>视频文件是空的（0字节），无法上传</translation>
+    </message>
+    <message>
         <source>pls do not upload same video</source>
         <translation>请不要重复上传相同视频</translation>
     </message>

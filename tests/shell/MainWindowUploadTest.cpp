@@ -5,9 +5,13 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QFile>
 #include <QLabel>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,8 @@
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
 #include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
 #include "lists/UiUploadWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
@@ -33,6 +39,7 @@
 #include "shell/FileChooser.h"
 #include "shell/UiLoginDialog.h"
 #include "shell/UiMainWindow.h"
+#include "shell/UiSystemTray.h"
 
 namespace {
 
@@ -125,7 +132,7 @@ TEST_F(MainWindowUploadTest, FileChecks) {
       {MakeVideo("mp4", 10), -1, false, "pls upload flv or mp4 video"},
       {MakeVideo("limit.mp4", 2147483648LL), -1, true, nullptr},
       {MakeVideo("over.mp4", 2147483649LL), -1, false, "pls do not upload video over 2G"},
-      {home_->Home() + "/missing.mp4", -1, true, nullptr},  // no size: counts as 0
+      {home_->Home() + "/missing.mp4", -1, false, "the video file does not exist"},
       {same, archive_id, false, "pls do not upload same video"},
       {same, -1, true, nullptr},  // another archive
       {MakeVideo("other/same.mp4", 300), archive_id, false, "pls do not upload same video"},
@@ -680,6 +687,340 @@ TEST_F(MainWindowUploadTest, LoginOpensTheFormOnlyWhileLoggedOut) {
   for (QWidget* child : window->findChildren<QWidget*>())
     if (child->inherits("UiTransparentInformDialog") && child->isVisible()) toast = true;
   EXPECT_TRUE(toast);
+}
+
+// A file the blocks cannot be read from is refused with its reason, and
+// nothing is stored: an empty file (every block would fail), a folder, and
+// a named pipe (opening it would hold an upload thread).
+TEST_F(MainWindowUploadTest, FilesThatCannotBeUploadedAreRefused) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  CloseDialogs();
+  const QString folder = home_->Home() + "/folder.mp4";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString pipe = home_->Home() + "/pipe.mp4";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString empty = MakeVideo("empty.mp4", 0);
+  struct Case {
+    QString path;
+    const char* says;
+  } const cases[] = {
+      {empty, "the video file is empty"},
+      {folder, "pls choose a video file, not a folder or a special file"},
+      {pipe, "pls choose a video file, not a folder or a special file"},
+      {home_->Home() + "/gone.flv", "the video file does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    window->sltCreateNewArchive(c.path);
+    EXPECT_EQ(ConfirmTexts(), QStringList{QString::fromUtf8(c.says)});
+    CloseDialogs();
+  }
+  EXPECT_TRUE(ArchiveStore::GetInstance()->GetAllUgcInfo().empty());
+  EXPECT_TRUE(ArchiveStore::GetInstance()->GetAllVideoInfo().empty());
+  EXPECT_EQ(Count("/get_vupload_url"), 0);
+}
+
+// A pause given while the file waits for its upload address, and a paused
+// part restored without one: the address is stored when it comes, and the
+// file stays paused until it is started; then it goes up with that address.
+TEST_F(MainWindowUploadTest, PausedPartWaitingForItsAddressStaysPaused) {
+  const std::vector<const char*> ways = {"paused while asking", "restored paused"};
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    qint64 part = -1;
+    if (way == ways[0]) {
+      LogIn();
+      ASSERT_TRUE(WaitForTasks());
+      gate.Hold("/get_vupload_url");
+      Window()->sltCreateNewArchive(MakeVideo("waiting.mp4", 3000));
+      part = ArchiveStore::GetInstance()->GetAllVideoInfo().begin()->first;
+      ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/get_vupload_url") == 1; }));
+      Window()->sltPauseItem(part);
+      gate.Open("/get_vupload_url");
+    } else {
+      OpenDatabase();
+      part = StorePart(StoreArchive(false), "waiting", 1, false, true, false, 3000).upload.id;
+      Window()->ReloadUploads();
+    }
+    ASSERT_TRUE(WaitForTasks());
+    testutil::PumpEvents(std::chrono::milliseconds(200));
+    EXPECT_TRUE(FakeUploads::Of(*site_).Attempts().empty());
+    const videoInfo stored = ArchiveStore::GetInstance()->GetVideoInfo(part);
+    EXPECT_TRUE(stored.upload.paused);
+    EXPECT_FALSE(stored.upload.upload_url.empty());
+
+    Window()->sltStartItem(part);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return FakeUploads::Of(*site_).CompleteFiles() == 1; }));
+    EXPECT_EQ(Count("/get_vupload_url"), 1);  // the stored address was used
+    TearDown();
+    SetUp();
+  }
+}
+
+// "start all" and "pause all" of the notification-area menu while nobody is
+// logged in: the store still holds the previous user's parts, which keep
+// their states, in memory and in that user's database after a save.
+TEST_F(MainWindowUploadTest, StartAllAndPauseAllDoNothingWhileLoggedOut) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 archive = StoreArchive(false);
+  const qint64 paused = StorePart(archive, "paused", 1, false, true, true, 3000).upload.id;
+  const qint64 waiting = StorePart(archive, "waiting", 2, false, false, false, 3000).upload.id;
+  window->sltLogout();
+  ASSERT_TRUE(WaitForTasks());
+
+  emit window->Tray()->sigStartAll();
+  emit window->Tray()->sigPauseAll();
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  EXPECT_TRUE(store->GetVideoInfo(paused).upload.paused);
+  EXPECT_FALSE(store->GetVideoInfo(waiting).upload.paused);
+  store->SaveAll();  // as the exit's save writes memory to that database
+  SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
+                      SQLite::OPEN_READONLY);
+  EXPECT_EQ(db.execAndGet("SELECT paused FROM archive_video WHERE id=" + std::to_string(paused))
+                .getInt(),
+            1);
+  EXPECT_EQ(db.execAndGet("SELECT paused FROM archive_video WHERE id=" + std::to_string(waiting))
+                .getInt(),
+            0);
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(Count("/get_vupload_url"), 0);
+  EXPECT_TRUE(FakeUploads::Of(*site_).Attempts().empty());
+}
+
+// A progress report of the old file that was already queued when a part
+// was pointed at another file: the part keeps the new file, from byte 0,
+// and the row does not show the old file's progress.
+TEST_F(MainWindowUploadTest, ProgressOfAReplacedFileIsDropped) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 archive = StoreArchive(false);
+  const videoInfo old_part = StorePart(archive, "old", 1, false, true, true, 3000);
+  FakeReplyGate::Of(*site_).Hold("/get_vupload_url");
+  const QString new_path = MakeVideo("new.mp4", 5000);
+  window->sltChangeVideo(new_path, old_part.upload.id);
+  std::vector<int> shown;
+  QObject::connect(window, &UiMainWindow::sigUpdatePartInfo,
+                   [&](qint64, int percent, QString, bool, QString) { shown.push_back(percent); });
+  uploadInfo late = old_part.upload;
+  late.offset = 2000;
+  late.paused = false;
+  window->sltUpdateProgress(late, 66, QStringLiteral("1KB/S"), false, QString());
+  late.finished = true;
+  late.offset = 3000;
+  window->sltUpdateProgress(late, 100, QString(), false, QString());
+
+  const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(old_part.upload.id);
+  EXPECT_EQ(QString::fromStdWString(part.upload.filepath), new_path);
+  EXPECT_EQ(part.upload.offset, 0);
+  EXPECT_EQ(part.upload.filesize, 5000);
+  EXPECT_FALSE(part.upload.finished);
+  EXPECT_TRUE(shown.empty());
+  FakeReplyGate::Of(*site_).Open("/get_vupload_url");
+  ASSERT_TRUE(testutil::WaitUntil([&] { return FakeUploads::Of(*site_).CompleteFiles() == 1; }));
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(Count("/api/archive/video/add"), 0);
+}
+
+// A part of a submitted archive given another file uploads it like any new
+// part: it is a local part, its row shows the progress, and a restore
+// resumes it.
+TEST_F(MainWindowUploadTest, ReplacingPartOfASubmittedArchiveUploadsAsALocalPart) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  ugcInfo& shown = window->UploadedPanel()->GetShownUgcInfo();
+  shown.aid = 321;
+  shown.state = 0;
+  shown.title = "on the site";
+  videoInfo server_part;
+  server_part.eptitle = "P1 on the site";
+  server_part.index_order = 1;
+  server_part.state = "video_server";
+  server_part.upload.filename = "site_file";
+  window->UploadedPanel()->Details()->PartList()->AddVideoItem(server_part);
+
+  FakeReplyGate::Of(*site_).Hold("/get_vupload_url");
+  window->sltChangeVideoFromUploaded(MakeVideo("better take.mp4", 3000), server_part);
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  ASSERT_EQ(store->GetAllVideoInfo().size(), 1u);
+  const videoInfo part = store->GetAllVideoInfo().begin()->second;
+  EXPECT_EQ(part.state, kVideoLocalState);
+  EXPECT_EQ(part.eptitle, "better take");
+  EXPECT_EQ(part.index_order, 1);
+
+  // Logged out before the address came: the next login resumes the part.
+  window->sltLogout();
+  FakeReplyGate::Of(*site_).Open("/get_vupload_url");
+  ASSERT_TRUE(WaitForTasks());
+  LogIn();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return FakeUploads::Of(*site_).CompleteFiles() == 1; }));
+  ASSERT_TRUE(testutil::WaitUntil(
+      [&] { return store->GetVideoInfo(part.upload.id).upload.finished; }));
+  ASSERT_TRUE(WaitForTasks());
+}
+
+// Deleting an archive deletes its cover file only when it lies in the
+// user's cover folder; a stored path naming any other file keeps that file.
+TEST_F(MainWindowUploadTest, DeletingAnArchiveKeepsCoversOutsideTheCoverFolder) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const QString cache = Profile::GetInstance()->GetCoverCacheDir();
+  ASSERT_FALSE(cache.isEmpty());
+  auto make_file = [](const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("picture");
+  };
+  const QString outside = home_->Home() + "/precious.png";
+  make_file(outside);
+  const QString own = cache + "/1700000000.png";
+  make_file(own);
+  const QString link = cache + "/link.png";
+  ASSERT_TRUE(QFile::link(outside, link));
+  struct Case {
+    QString cover;
+    QString file;  // the file that the cover path names
+    bool deleted;
+  } const cases[] = {
+      {outside, outside, false},
+      {cache + "/../../precious.png", outside, false},
+      {link, outside, false},
+      {own, own, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cover.toStdString());
+    const qint64 archive = StoreArchive(false);
+    ugcInfo info = ArchiveStore::GetInstance()->GetUgcInfo(archive);
+    info.cover_path = c.cover.toStdString();
+    ArchiveStore::GetInstance()->UpdateUgcInfo(archive, info);
+    window->sltDelArchive(archive, 0);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(QFileInfo::exists(c.file), !c.deleted);
+  }
+}
+
+// A commit, or the part order of a local copy of a submitted archive,
+// answered after its user logged out and another logged in: the archive
+// leaves the first user's database (with its cover), so their next login
+// does not list it for a second commit; the new user's archive with the
+// same local id stays.
+TEST_F(MainWindowUploadTest, DoneAnswerAfterAnotherLoginRemovesTheArchiveFromItsUsersDatabase) {
+  struct Case {
+    const char* name;
+    int aid;  // -1: a new archive, committed; else a local copy, ordered
+    const char* held;
+  } const cases[] = {
+      {"commit", -1, "/api/archive/add"},
+      {"part order", 0, "/api/archive/updateIndex"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    UiMainWindow* window = Window();
+    ASSERT_TRUE(WaitForTasks());
+    qint64 aid = c.aid;
+    if (aid == 0) {
+      FakeArchiveState::Archive on_site;
+      on_site.owner_key = access_key_;
+      on_site.mid = FakeAccounts::kDemoMid;
+      on_site.title = "on the site";
+      on_site.parts.push_back({"done", "done", "", 1, 1});
+      aid = FakeArchiveState::Of(*site_).AddArchive(on_site);
+    }
+    const qint64 archive = StoreArchive(true, aid);
+    StorePart(archive, "done", 1, true);
+    const QString cover = Profile::GetInstance()->GetCoverCacheDir() + "/1700000001.png";
+    {
+      QFile file(cover);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("picture");
+    }
+    ugcInfo info = ArchiveStore::GetInstance()->GetUgcInfo(archive);
+    info.cover_path = cover.toStdString();
+    ArchiveStore::GetInstance()->UpdateUgcInfo(archive, info);
+    ArchiveStore::GetInstance()->SaveAll();
+    window->ReloadUploads();
+
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold(c.held);
+    window->sltSubmit(archive);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(c.held) == 1; }));
+    // The local copy's edit has its own answer first.
+    if (c.aid != -1) ASSERT_TRUE(testutil::WaitUntil([&] { return NoticeTexts().size() == 1; }));
+    CloseDialogs();
+    window->sltLogout();
+    OpenOtherUsersDatabase();
+    const qint64 other = StoreArchive(false);
+    ASSERT_EQ(other, archive);
+    StorePart(other, "theirs", 1, false, true);
+    window->ReloadUploads();
+
+    gate.Open(c.held);
+    ASSERT_TRUE(WaitForTasks());
+    if (c.aid == -1) EXPECT_EQ(Count("/api/archive/submit"), 1);
+    EXPECT_EQ(DatabaseCount("archive"), 0);
+    EXPECT_EQ(DatabaseCount("archive_video"), 0);
+    EXPECT_FALSE(QFileInfo::exists(cover));
+    // The new user's archive is untouched.
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(other).title, "stored archive");
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetVideosOfUgc(other).size(), 1u);
+    EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+    EXPECT_TRUE(NoticeTexts().isEmpty());
+    TearDown();
+    SetUp();
+  }
+}
+
+// One upload address at a time per part: a start given while the address
+// is on its way asks no second one, and an address asked for the file a
+// part had before it was given another file is not used for the new one.
+// Either way one block chain sends the file once, to the address its
+// stored part names.
+TEST_F(MainWindowUploadTest, OneAddressAtATimePerPart) {
+  const std::vector<const char*> ways = {"started while asking", "replaced while asking"};
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    LogIn();
+    UiMainWindow* window = Window();
+    ASSERT_TRUE(WaitForTasks());
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/get_vupload_url");
+    window->sltCreateNewArchive(MakeVideo("first.mp4", 3 * 1048576));
+    const qint64 part = ArchiveStore::GetInstance()->GetAllVideoInfo().begin()->first;
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/get_vupload_url") == 1; }));
+    int asked = 1;
+    qint64 size = 3 * 1048576;
+    if (way == ways[0]) {
+      window->sltStartItem(part);
+      window->sltStartItem(part);
+    } else {
+      size = 2 * 1048576 + 5;
+      window->sltChangeVideo(MakeVideo("second.mp4", size), part);
+      asked = 2;
+      ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/get_vupload_url") == 2; }));
+    }
+    gate.Open("/get_vupload_url");
+    ASSERT_TRUE(WaitForTasks());
+    ASSERT_TRUE(testutil::WaitUntil(
+        [&] { return ArchiveStore::GetInstance()->GetVideoInfo(part).upload.finished; }));
+    EXPECT_EQ(Count("/get_vupload_url"), asked);
+    const std::string name = ArchiveStore::GetInstance()->GetVideoInfo(part).upload.filename;
+    const std::vector<UploadAttempt> attempts = FakeUploads::Of(*site_).Attempts();
+    EXPECT_EQ(static_cast<qint64>(attempts.size()), (size + 1048575) / 1048576);
+    for (const UploadAttempt& attempt : attempts) {
+      EXPECT_EQ(attempt.name, name);
+      EXPECT_EQ(attempt.total, size);
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

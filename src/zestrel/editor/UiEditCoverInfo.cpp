@@ -1,6 +1,5 @@
 #include "editor/UiEditCoverInfo.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -8,6 +7,7 @@
 
 #include "editor/UiPhotoShotDialog.h"
 #include "foundation/ArchiveStore.h"
+#include "foundation/CoverCache.h"
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
 
@@ -16,13 +16,6 @@ namespace {
 constexpr int kButtonsY = 288;
 constexpr int kButtonsLowY = 304;
 constexpr int kLastStepX = 139;
-
-// Whether `path` names a file inside `folder` (links resolved).
-bool LiesInside(const QString& path, const QString& folder) {
-  const QString file = QFileInfo(path).canonicalFilePath();
-  const QString dir = QDir(folder).canonicalPath();
-  return !file.isEmpty() && !dir.isEmpty() && file.startsWith(dir + QLatin1Char('/'));
-}
 
 // Writes the picture as PNG; a failed write leaves whatever was at `path`.
 bool WritePng(const QPixmap& picture, const QString& path) {
@@ -127,7 +120,7 @@ void UiEditCoverInfo::SaveCover(ugcInfo& info) {
   // record names elsewhere, nor the file just written. The stored row names
   // the old file until the store's next save, so the file goes only then.
   if (previous.isEmpty() || previous == path) return;
-  if (!LiesInside(previous, QFileInfo(path).absolutePath())) return;
+  if (!CoverCache::Contains(QFileInfo(path).absolutePath(), previous)) return;
   if (QFileInfo(previous).canonicalFilePath() == QFileInfo(path).canonicalFilePath()) return;
   ArchiveStore::GetInstance()->DeleteCoverAfterSave(previous.toStdString());
 }

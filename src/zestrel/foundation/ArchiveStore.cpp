@@ -45,6 +45,10 @@ void ArchiveStore::DeleteUgcInfo(qint64 id) {
   DBHelper::GetInstance()->DeleteUgcInfo(id);
 }
 
+bool ArchiveStore::DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path) {
+  return DBHelper::DeleteUgcInfoOf(mid, id, cover_path);
+}
+
 void ArchiveStore::DeleteVideoInfo(qint64 id) {
   {
     std::lock_guard<std::mutex> guard(mutex_);

@@ -42,6 +42,11 @@ class ArchiveStore {
   void DeleteUgcInfo(qint64 id);
   // Removes the part from memory when present and from the database.
   void DeleteVideoInfo(qint64 id);
+  // Deletes the archive and its parts from the database of member `mid`, a
+  // member other than the one whose archives the store holds: nothing in
+  // memory changes. `cover_path` gets the archive's cover path. False when
+  // nothing was deleted.
+  static bool DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path);
 
   // Replace a present record; nothing for an absent id. Not saved yet.
   void UpdateUgcInfo(qint64 id, const ugcInfo& info);

@@ -422,6 +422,36 @@ bool DBHelper::DeleteUgcInfo(qint64 id) {
   }
 }
 
+bool DBHelper::DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path) {
+  LOG(INFO) << "delete ugc info " << id << " of member " << mid;
+  if (mid < 0 || id < 0) return false;
+  const std::string path = (Profile::MemberDir(mid) + QStringLiteral("/ugc_info.db")).toStdString();
+  try {
+    SQLite::Database db(path, SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+    {
+      SQLite::Statement query(db, "SELECT cover_path FROM archive WHERE id=?;");
+      query.bind(1, static_cast<int64_t>(id));
+      if (!query.executeStep()) {
+        LOG(WARNING) << "no archive " << id << " in the database of member " << mid;
+        return false;
+      }
+      if (cover_path) *cover_path = query.getColumn(0).getString();
+    }
+    SQLite::Transaction transaction(db);
+    SQLite::Statement archive(db, "DELETE FROM archive WHERE id=?;");
+    archive.bind(1, static_cast<int64_t>(id));
+    archive.exec();
+    SQLite::Statement parts(db, "DELETE FROM archive_video WHERE tree_id=?;");
+    parts.bind(1, static_cast<int64_t>(id));
+    parts.exec();
+    transaction.commit();
+    return true;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
 bool DBHelper::DeleteVideoInfo(qint64 id) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   LOG(INFO) << "delete video info";

@@ -46,6 +46,13 @@ class DBHelper {
   // One transaction: the archive row and every part row of it.
   bool DeleteUgcInfo(qint64 id);
   bool DeleteVideoInfo(qint64 id);
+  // One transaction in the database of member `mid`, which need not be the
+  // member whose database the helper has open (an answer that came after
+  // another login): the archive row and every part row of it. The file is
+  // opened for this alone and never created. `cover_path` gets the
+  // archive's stored cover path. False when the file, the row or the
+  // deletion fails.
+  static bool DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path);
 
   // Clear the map and load every row.
   void GetUgcInfo(std::map<qint64, ugcInfo>& archives);

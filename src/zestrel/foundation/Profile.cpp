@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "foundation/CoverCache.h"
 #include "foundation/DataDir.h"
 #include "foundation/ProfileImpl.h"
 #include "platform/Logging.h"
@@ -295,9 +296,9 @@ std::string Profile::GetCookiePath() {
 }
 
 QString Profile::GetCoverCacheDir() {
-  const std::wstring user_dir = GetUserDir();
-  if (user_dir.empty()) return QString();
-  const QString dir = QString::fromStdWString(user_dir) + QStringLiteral("/LocalCoverCache");
+  const int mid = GetCurrentMid();
+  if (mid < 0) return QString();
+  const QString dir = CoverCache::FolderOf(mid);
   EnsurePrivateDir(dir);
   return dir;
 }

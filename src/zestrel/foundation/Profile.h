@@ -70,6 +70,8 @@ class Profile {
   // 1..5 is stored as 5). Saves.
   void SetViewData(ProfileViewData data);
 
+  // Folder of the given member below the data folder, created owner-only.
+  static QString MemberDir(int mid);
   // The current user's folder (data folder + "/" + mid), created owner-only;
   // empty while no account is current.
   std::wstring GetUserDir();
@@ -95,9 +97,6 @@ class Profile {
   friend class Singleton<Profile>;
   Profile();
   ~Profile();
-
-  // Folder of the given member below the data folder, created owner-only.
-  static QString MemberDir(int mid);
 
   const QString file_path_;
   std::unique_ptr<ProfileImpl> impl_;

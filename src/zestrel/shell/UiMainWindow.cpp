@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMetaType>
@@ -18,6 +17,7 @@
 
 #include "foundation/ArchiveStore.h"
 #include "foundation/ClientInfo.h"
+#include "foundation/CoverCache.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
@@ -81,14 +81,31 @@ void Report(const char* event, const std::string& args = std::string()) {
   ReportService::GetInstance()->AddRecord(event, args);
 }
 
-// A new part for the file: path, size and title; the rest at the defaults.
-// The part is to upload the file at path: a fresh upload record (no id), and
-// the file's name without folder and extension as its title.
+// The part is to upload the file at path: a fresh upload record (no id), the
+// file's name without folder and extension as its title, and the state of a
+// local part (a server part that gets a new file uploads it like any other:
+// its progress shows and a restore resumes it).
 void SetFile(videoInfo& part, const QString& path) {
+  part.state = kVideoLocalState;
   part.upload = uploadInfo();
   part.upload.filepath = path.toStdWString();
   part.upload.filesize = UiMainWindow::QueryFileSize(path);
   part.eptitle = UiMainWindow::GetFileTitle(path).toStdString();
+}
+
+// Deletes an archive's cover file when it lies in the member's cover
+// folder: only the client's own cover files go, a stored path may name any
+// file.
+void RemoveCover(int mid, const std::string& cover_path) {
+  if (cover_path.empty() || mid < 0) return;
+  const QString folder = CoverCache::FolderOf(mid);
+  const QString cover = QString::fromStdString(cover_path);
+  if (!CoverCache::Contains(folder, cover)) {
+    LOG(WARNING) << "cover outside the cover cache kept: " << cover_path;
+    return;
+  }
+  if (!CoverCache::Remove(folder, cover))
+    LOG(ERROR) << "delete the cover fail, path is " << cover_path;
 }
 
 videoInfo NewPart(const QString& path, qint64 archive_id, int index_order) {
@@ -303,11 +320,17 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_TASK_ADD_PART_TO_EXIST_AV:
       if (TakeInFlight(lparam) && task_result) OnAddPartResult(task_result->code, task_result->message, task_result->id);
       break;
-    case WM_TASK_COMMIT_VIDEO:
-      if (TakeInFlight(lparam) && task_result)
-        OnCommitResult(task_result->code, task_result->id, task_result->message,
-                       task_result->aid_text);
+    case WM_TASK_COMMIT_VIDEO: {
+      InFlight other;
+      if (TakeInFlight(lparam, &other)) {
+        if (task_result)
+          OnCommitResult(task_result->code, task_result->id, task_result->message,
+                         task_result->aid_text);
+      } else if (task_result && task_result->code == 0) {
+        ForgetOtherMembersArchive(other);
+      }
       break;
+    }
     case WM_TASK_GET_MISSION_LIST:
       if (task_result && task_result->code == 0 && task_result->missions)
         store_->SetMissionList(*task_result->missions);
@@ -342,14 +365,22 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
         LOG(WARNING) << "get user info fail";
       }
       break;
-    case WM_TASK_GET_VIDEO_UPLOAD_INFO:
-      if (TakeInFlight(lparam) && task_result)
+    case WM_TASK_GET_VIDEO_UPLOAD_INFO: {
+      InFlight mark;
+      // A stale address was asked for a file the part no longer has.
+      if (TakeInFlight(lparam, &mark) && mark.kind != InFlightKind::kStaleAddress && task_result)
         OnUploadInfoResult(task_result->id, task_result->upload_url, task_result->file_name);
       break;
-    case WM_TASK_MODIFY_VIDEO_INDEX:
-      if (TakeInFlight(lparam) && task_result)
-        OnVideoIndexResult(task_result->code, task_result->message, task_result->id);
+    }
+    case WM_TASK_MODIFY_VIDEO_INDEX: {
+      InFlight other;
+      if (TakeInFlight(lparam, &other)) {
+        if (task_result) OnVideoIndexResult(task_result->code, task_result->message, task_result->id);
+      } else if (task_result && task_result->code == 0) {
+        ForgetOtherMembersArchive(other);
+      }
       break;
+    }
     case WM_TASK_RENEW_TOKEN:
       OnRenewTokenResult(static_cast<int>(static_cast<LPARAM>(wparam)));
       break;
@@ -438,6 +469,12 @@ void UiMainWindow::OnUploadInfoResult(qint64 part_id, const std::string& upload_
   store_->UpdateVideoInfo(part_id, part);
   upload_manager_->AddUpload(part.upload);
   if (!upload_url.empty() && !file_name.empty()) {
+    // Paused while its address was on the way, or restored paused: the
+    // engine knows the file now, and it waits for the user's start.
+    if (part.upload.paused) {
+      LOG(INFO) << "upload info of a paused part, id: " << part_id;
+      return;
+    }
     Report("uploadtool_upload_start",
            "filename:" + file_name + ";filesize:" + std::to_string(part.upload.filesize));
     upload_manager_->StartUpload(part.upload);
@@ -631,6 +668,22 @@ bool UiMainWindow::CheckVideoFile(const QString& path, qint64 archive_id) {
     ShowConfirm(tr("pls upload flv or mp4 video"));
     return false;
   }
+  // Only a regular file with something in it can be sent in blocks: an
+  // empty one fails every block, a folder cannot be read, and opening a
+  // named pipe or a device would hold an upload thread.
+  const QFileInfo file(path);
+  if (!file.exists()) {
+    ShowConfirm(tr("the video file does not exist"));
+    return false;
+  }
+  if (!file.isFile()) {
+    ShowConfirm(tr("pls choose a video file, not a folder or a special file"));
+    return false;
+  }
+  if (file.size() == 0) {
+    ShowConfirm(tr("the video file is empty"));
+    return false;
+  }
   if (QueryFileSize(path) > kMaxFileSize) {
     Report("uploadtool_video_file_size2_tip_show");
     ShowConfirm(tr("pls do not upload video over 2G"));
@@ -763,6 +816,11 @@ void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
   upload_manager_->DeleteUpload(part_id);
   videoInfo part = store_->GetVideoInfo(part_id);
   if (part.upload.id == -1) return;
+  // An address still on its way was asked for the old file.
+  for (auto& entry : in_flight_)
+    if (entry.second.kind == InFlightKind::kAddress && entry.second.archive_id == part_id &&
+        entry.second.mid == store_mid_)
+      entry.second.kind = InFlightKind::kStaleAddress;
   SetFile(part, path);
   part.upload.id = part_id;
   store_->UpdateVideoInfo(part_id, part);
@@ -801,11 +859,7 @@ void UiMainWindow::sltDeleteItem(qint64 part_id) {
 
 void UiMainWindow::sltDelArchive(qint64 archive_id, int rows_left) {
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
-  if (!archive.cover_path.empty()) {
-    const QString cover = QString::fromStdString(archive.cover_path);
-    if (!QFile::remove(cover))
-      LOG(ERROR) << "delete the cover fail, path is " << archive.cover_path;
-  }
+  RemoveCover(store_mid_, archive.cover_path);
   LOG(INFO) << "delete video info";
   for (const videoInfo& part : store_->GetVideosOfUgc(archive_id)) {
     upload_manager_->DeleteUpload(part.upload.id);
@@ -1047,7 +1101,8 @@ void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
         emit sigInitStat(id, 100);
       }
     } else {
-      StartUploadInfoTask(id);
+      // One asked for before a logout and the login that followed still comes.
+      if (!IsAddressInFlight(id)) StartUploadInfoTask(id);
       emit sigInitStat(id, UploadPercent(part.upload));
       LOG(WARNING) << QString::fromStdWString(part.upload.filepath).toStdString()
                    << " file_path is empty!";
@@ -1060,7 +1115,9 @@ void UiMainWindow::sltStartItem(qint64 part_id) {
   if (part.upload.id == -1) return;
   const ugcInfo archive = store_->GetUgcInfo(part.tree_id);
   if (part.upload.filename.empty() || part.upload.upload_url.empty()) {
-    StartUploadInfoTask(part_id);
+    // One address at a time: a second one would start a second block chain
+    // for the file when both answers come.
+    if (!IsAddressInFlight(part_id)) StartUploadInfoTask(part_id);
     part.upload.paused = false;
     store_->UpdateVideoInfo(part_id, part);
     emit sigInitStat(part_id, UploadPercent(part.upload));
@@ -1084,6 +1141,9 @@ void UiMainWindow::sltPauseItem(qint64 part_id) {
 
 void UiMainWindow::sltStartAll() {
   LOG(INFO) << "start all";
+  // Logged out the store still holds the previous user's parts: they are
+  // not this moment's to start (the function bar's buttons are off too).
+  if (LoggedOutFlag) return;
   FinishRowRestore();
   for (const auto& entry : store_->GetAllVideoInfo())
     if (entry.second.upload.paused) sltStartItem(entry.first);
@@ -1091,6 +1151,7 @@ void UiMainWindow::sltStartAll() {
 
 void UiMainWindow::sltPauseAll() {
   LOG(INFO) << "pause all";
+  if (LoggedOutFlag) return;  // as sltStartAll
   FinishRowRestore();
   for (auto entry : store_->GetAllVideoInfo()) {
     videoInfo& part = entry.second;
@@ -1103,9 +1164,16 @@ void UiMainWindow::sltPauseAll() {
 
 void UiMainWindow::sltUpdateProgress(uploadInfo record, int percent, QString text, bool failed,
                                      QString remaining) {
-  emit sigUpdatePartInfo(record.id, percent, text, failed, remaining);
   videoInfo part = store_->GetVideoInfo(record.id);
   if (part.upload.id == -1) return;  // deleted meanwhile
+  // The part was pointed at another file (or asks for a new address) after
+  // the engine sent this: it is about the old file, whose path and offset
+  // must not come back over the new one's.
+  if (part.upload.filepath != record.filepath || part.upload.upload_url != record.upload_url) {
+    LOG(INFO) << "progress of a replaced file dropped, id: " << record.id;
+    return;
+  }
+  emit sigUpdatePartInfo(record.id, percent, text, failed, remaining);
   part.upload = record;
   store_->UpdateVideoInfo(record.id, part);
   if (!record.finished) return;
@@ -1156,17 +1224,30 @@ void UiMainWindow::ClearInFlight(LPARAM task) {
   in_flight_.erase(reinterpret_cast<const Task*>(task));
 }
 
-bool UiMainWindow::TakeInFlight(LPARAM task) {
+bool UiMainWindow::TakeInFlight(LPARAM task, InFlight* taken) {
   auto it = in_flight_.find(reinterpret_cast<const Task*>(task));
   if (it == in_flight_.end()) return true;
   const InFlight mark = it->second;
   in_flight_.erase(it);
+  if (taken) *taken = mark;
   if (mark.mid == store_mid_) return true;
   // Another user has logged in meanwhile: the same local id is one of that
   // user's archives or parts, which the answer must not touch.
   LOG(WARNING) << "answer for id " << mark.archive_id << " of member " << mark.mid
-               << " dropped, the store holds member " << store_mid_;
+               << " not applied here, the store holds member " << store_mid_;
   return false;
+}
+
+void UiMainWindow::ForgetOtherMembersArchive(const InFlight& mark) {
+  // The archive was committed (or its local copy's parts ordered) for a
+  // member who has logged out since: it leaves that member's database as it
+  // would have left the store, else their next login lists it again, ready
+  // to be committed a second time.
+  std::string cover;
+  if (!ArchiveStore::DeleteUgcInfoOf(mark.mid, mark.archive_id, &cover)) return;
+  LOG(INFO) << "archive " << mark.archive_id << " of member " << mark.mid
+            << " done, removed from their database";
+  RemoveCover(mark.mid, cover);
 }
 
 void UiMainWindow::CommitArchive(qint64 archive_id) {

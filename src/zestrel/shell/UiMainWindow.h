@@ -175,20 +175,25 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void OnUpdateInfoResult(const updateInfo& info);
   void OnArchiveStateResult(const std::string& title, bool passed);
 
-  // kAddress and kAddPart answer by part id.
-  enum class InFlightKind { kCommit, kEdit, kOrder, kAddress, kAddPart };
+  // kAddress and kAddPart answer by part id; kStaleAddress is an address
+  // asked for a file the part has been given another file since.
+  enum class InFlightKind { kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart };
   struct InFlight {
-    qint64 archive_id;  // the part's id for kAddress and kAddPart
-    InFlightKind kind;
-    int mid;  // whose database the archive id is of
+    qint64 archive_id = -1;  // the part's id for kAddress and kAddPart
+    InFlightKind kind = InFlightKind::kCommit;
+    int mid = -1;  // whose database the archive id is of
   };
   bool IsInFlight(qint64 archive_id, InFlightKind kind) const;
   // Starts the task and marks its archive until the completion message.
   void StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id, InFlightKind kind);
   void ClearInFlight(LPARAM task);
-  // Takes the task's mark; false when the task was started for the archives
-  // of a user other than the one whose database the store holds now.
-  bool TakeInFlight(LPARAM task);
+  // Takes the task's mark (into `taken` when there is one); false when the
+  // task was started for the archives of a user other than the one whose
+  // database the store holds now.
+  bool TakeInFlight(LPARAM task, InFlight* taken = nullptr);
+  // A commit or part order that succeeded for another member's archive:
+  // the archive leaves that member's database, with its cover file.
+  void ForgetOtherMembersArchive(const InFlight& mark);
   // Commit of a never-committed archive; nothing while one is on its way.
   void CommitArchive(qint64 archive_id);
   // The part order of a local copy of a submitted archive; nothing while
