@@ -264,6 +264,18 @@ TEST_F(FakeSiteStateTest, UploadNamesThatLeaveTheFolderAreRefused) {
   EXPECT_EQ(100, PostBlock(started.site, "v0123.mp4", Bytes(100), 0, 100));
 }
 
+TEST(FakeSitePortsTest, APortAnotherSiteListensOnIsNotShared) {
+  FakeSite running;
+  FakeSite second(running.HttpPort(), running.HttpsPort());
+  EXPECT_NE(running.HttpPort(), second.HttpPort());
+  EXPECT_NE(running.HttpsPort(), second.HttpsPort());
+  // Both answer, each on its own ports.
+  EXPECT_EQ(FakeAccounts::kDemoMid,
+            FakeAccounts::MidForKey(second, FakeAccounts::IssueKey(second, FakeAccounts::kDemoMid)));
+  httplib::Client client(second.HttpHost());
+  EXPECT_TRUE(client.Get("/get_vupload_url"));
+}
+
 TEST(FakeUploadsPaceTest, BlocksAreAnsweredAtTheSetRate) {
   FakeSite site;
   std::vector<FakeUploads::Clock::time_point> dues;
