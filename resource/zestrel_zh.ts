@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>PartEditSender</name>
+    <message>
+        <source>notify</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>edit failed</source>
+        <translation>修改失败</translation>
+    </message>
+</context>
+<context>
     <name>StartupError</name>
     <message>
         <source>The program cannot start: its data folder cannot be written. Check who owns the folder and its rights.</source>
@@ -869,10 +880,6 @@
     <message>
         <source>change the order error</source>
         <translation>调整视频顺序失败</translation>
-    </message>
-    <message>
-        <source>edit failed</source>
-        <translation>修改失败</translation>
     </message>
 </context>
 <context>

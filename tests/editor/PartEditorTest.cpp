@@ -57,19 +57,54 @@ class PartEditorTest : public EditorTest {
   std::vector<std::pair<qint64, videoInfo>> edits_;
 };
 
+// A part the site does not have yet is changed in the store: what its
+// upload or its addition to the submitted archive sends.
 TEST_F(PartEditorTest, LocalPartIsChangedInTheStore) {
   UseSite();
+  struct Case {
+    const char* name;
+    qint64 archive_aid;
+  } const cases[] = {
+      {"part of a never-submitted archive", -1},
+      {"new part in a submitted archive's local copy", 77},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    titles_.clear();
+    ugcInfo archive;
+    archive.aid = c.archive_aid;
+    const qint64 part = AddPart(AddArchive(archive), "old", "f1");
+    QPointer<UiEditVideoDialog> dialog = Open(c.archive_aid, store()->GetVideoInfo(part));
+    EXPECT_EQ(dialog->TitleEdit()->Text(), QStringLiteral("old"));
+    Type(dialog, QStringLiteral("new title"), QStringLiteral("new desc"));
+    dialog->SaveButton()->click();
+    EXPECT_EQ(store()->GetVideoInfo(part).eptitle, "new title");
+    EXPECT_EQ(store()->GetVideoInfo(part).description, "new desc");
+    EXPECT_TRUE(edits_.empty());
+    ASSERT_EQ(titles_.size(), 1u);
+    EXPECT_EQ(titles_[0], QStringLiteral("new title"));
+    editor_test::FlushDeletes();
+    EXPECT_TRUE(dialog.isNull());
+  }
+}
+
+// While the editor is open the part's id may come to name another part
+// (the part deleted, another user's store loaded): that part is left alone.
+TEST_F(PartEditorTest, AnIdNamingAnotherPartByNowIsLeftAlone) {
   const qint64 archive = AddArchive(ugcInfo());
   const qint64 part = AddPart(archive, "old", "f1");
   QPointer<UiEditVideoDialog> dialog = Open(-1, store()->GetVideoInfo(part));
-  EXPECT_EQ(dialog->TitleEdit()->Text(), QStringLiteral("old"));
-  Type(dialog, QStringLiteral("new title"), QStringLiteral("new desc"));
+  const qint64 other_archive = AddArchive(ugcInfo());
+  store()->ModifyVideoInfo(part, [&](videoInfo& v) {
+    v.tree_id = other_archive;
+    v.eptitle = "someone else's";
+    v.upload.filepath = L"/elsewhere/other.mp4";
+  });
+  Type(dialog, QStringLiteral("new title"), QString());
   dialog->SaveButton()->click();
-  EXPECT_EQ(store()->GetVideoInfo(part).eptitle, "new title");
-  EXPECT_EQ(store()->GetVideoInfo(part).description, "new desc");
+  EXPECT_EQ(store()->GetVideoInfo(part).eptitle, "someone else's");
+  EXPECT_TRUE(titles_.empty());
   EXPECT_TRUE(edits_.empty());
-  ASSERT_EQ(titles_.size(), 1u);
-  EXPECT_EQ(titles_[0], QStringLiteral("new title"));
   editor_test::FlushDeletes();
   EXPECT_TRUE(dialog.isNull());
 }
@@ -112,8 +147,7 @@ TEST_F(PartEditorTest, CloseButtonSaves) {
 }
 
 // Parts the server has go to the server, also when they sit in the local
-// copy of a submitted archive; only a new part of a never-submitted archive
-// is changed in the store.
+// copy of a submitted archive.
 TEST_F(PartEditorTest, ServerPartsAreEditedOnTheServer) {
   UseSite();
   FakeArchiveState::Archive on_site;
@@ -135,7 +169,6 @@ TEST_F(PartEditorTest, ServerPartsAreEditedOnTheServer) {
   } const cases[] = {
       {"part of a submitted archive", false, "", -1, aid},
       {"server part in a local copy", true, "video_submitted", aid, -1},
-      {"new part in a local copy", true, kVideoLocalState, aid, -1},
       {"server part, archive without aid", true, "video_submitted", -1, aid},
   };
   int n = 0;
@@ -212,6 +245,7 @@ TEST_F(PartEditorTest, ServerPartWithoutASenderIsNotShownAsSaved) {
   ugcInfo copy;
   copy.aid = 55;
   const qint64 part = AddPart(AddArchive(copy), "old", "f1");
+  store()->ModifyVideoInfo(part, [](videoInfo& v) { v.state = "video_online"; });
   host_ = std::make_unique<QWidget>();
   QPointer<UiEditVideoDialog> dialog = new UiEditVideoDialog(host_.get());
   dialog->SetHeader(55, "archive", QStringLiteral("P1"));

@@ -584,6 +584,30 @@ TEST_F(MainWindowUploadTest, CommitWithAWideAidLeavesTheUploadingPage) {
   window->StateMonitor()->Quit();
 }
 
+// A new part of a submitted archive's local copy is on the site once the
+// site has added it: from then on its edits go to the site, not only into
+// the store, which nothing would send again.
+TEST_F(MainWindowUploadTest, APartTheSiteAddedIsOnTheSite) {
+  OpenDatabase();
+  FakeArchiveState::Archive on_site;
+  on_site.owner_key = access_key_;
+  on_site.title = "on the site";
+  const qint64 aid = FakeArchiveState::Of(*site_).AddArchive(on_site);
+  const qint64 archive = StoreArchive(true, aid);
+  const videoInfo added = StorePart(archive, "added", 1, false);
+  const videoInfo waiting = StorePart(archive, "waiting", 2, false);
+  UiMainWindow* window = Window();
+  uploadInfo record = added.upload;
+  record.offset = record.filesize;
+  record.finished = true;
+  window->sltUpdateProgress(record, 100, QString(), false, QString());
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(Count("/api/archive/video/add"), 1);
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  EXPECT_TRUE(store->GetVideoInfo(added.upload.id).IsOnSite());
+  EXPECT_FALSE(store->GetVideoInfo(waiting.upload.id).IsOnSite());
+}
+
 TEST_F(MainWindowUploadTest, LogoutThenLoginResumesFromTheSavedOffset) {
   LogIn();
   UiMainWindow* window = Window();

@@ -180,17 +180,18 @@ void UiEditVideoDialog::Save(bool from_save_button) {
   if (part_.upload.id > 0) {
     ArchiveStore* store = ArchiveStore::GetInstance();
     const videoInfo stored = store->GetVideoInfo(part_.upload.id);
-    if (stored.upload.id != part_.upload.id) {
+    // The id may name another part by now (this one deleted, another
+    // user's store loaded): that part is not the one edited.
+    if (stored.upload.id != part_.upload.id || stored.tree_id != part_.tree_id ||
+        stored.upload.filepath != part_.upload.filepath) {
       LOG(WARNING) << "Edit part: part " << part_.upload.id << " no longer stored";
       CloseWithMask();
       return;
     }
-    // A part the server already has (one copied from a submitted archive,
-    // or any part of such an archive's local copy) is changed on the
-    // server; the stored copy only mirrors it.
-    const qint64 archive_aid = store->GetUgcInfo(stored.tree_id).aid;
-    const bool on_server = stored.state != kVideoLocalState || archive_aid >= 0;
-    if (!on_server) {
+    // A part the site does not have yet is changed in the store, which is
+    // what its upload and its addition to the archive send; one the site
+    // has (copied from a submitted archive) is changed on the site.
+    if (!stored.IsOnSite()) {
       store->ModifyVideoInfo(part_.upload.id, [&](videoInfo& part) {
         part.eptitle = title_utf8;
         part.description = desc_utf8;
@@ -200,7 +201,7 @@ void UiEditVideoDialog::Save(bool from_save_button) {
       return;
     }
     edited = stored;
-    if (aid < 0) aid = archive_aid;
+    if (!ugcInfo::IsSiteAid(aid)) aid = store->GetUgcInfo(stored.tree_id).aid;
   }
   // Only the opener sends a server part's edit; without one nothing would
   // be saved, so the new title is not shown as if it were.

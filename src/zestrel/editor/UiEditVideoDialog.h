@@ -1,9 +1,11 @@
 // The part editor: the title (at most 80 characters) and description (at
 // most 250) of one part of an archive, over a mask on the main window.
-// A part of a local archive is changed in the archive store; a part of an
-// archive on the server (a local copy of one included) is handed to the
-// opener with sigEditVideo, which sends it to the server. Either way the new
-// title is reported with sigSetTitle. Deletes itself when closed.
+// A stored part the site does not have yet is changed in the archive store
+// (its upload and its addition to an archive send what is stored there); a
+// part the site has (of a submitted archive, or copied from one into its
+// local copy) is handed to the opener with sigEditVideo, which sends it to
+// the site. Either way the new title is reported with sigSetTitle. Deletes
+// itself when closed.
 #pragma once
 
 #include <QPointer>

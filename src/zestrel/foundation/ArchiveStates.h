@@ -13,6 +13,8 @@ inline constexpr int kLocalArchiveState = 9999999;
 
 // State text of a part not yet known to the server.
 inline constexpr const char kVideoLocalState[] = "video_local";
+// State text of a new part once the site has added it to its archive.
+inline constexpr const char kVideoAddedState[] = "video_added";
 
 // Display text of each code the server reports; absent codes have no entry.
 extern const std::map<int, std::wstring> ArchiveStateText;

@@ -26,6 +26,12 @@ struct ugcInfo {
   qint64 aid = -1;                   // server archive id; -1 until committed
   bool is_conform_autoSubmit = false;  // submit by itself once uploads finish
 
+  // Whether an archive id names an archive on the site: the site numbers
+  // its archives from 1; -1 (and 0) stand for none yet.
+  static bool IsSiteAid(qint64 aid) { return aid > 0; }
+  // Whether the site has this archive (it was committed).
+  bool IsOnSite() const { return IsSiteAid(aid); }
+
   // Whether the archive may be submitted: confirmed for automatic submission,
   // titled, typed, tagged, described, and either own work or a reprint that
   // names its source.

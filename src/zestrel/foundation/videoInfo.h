@@ -20,6 +20,11 @@ struct videoInfo {
   std::string ctime;
   std::string mtime;
   uploadInfo upload;                   // upload.id is the part's local id
+
+  // Whether the site has this part: a part that came from the site, or a
+  // new part once the site has added it; a part still local has the
+  // local state.
+  bool IsOnSite() const { return state != kVideoLocalState; }
 };
 
 Q_DECLARE_METATYPE(videoInfo)

@@ -159,7 +159,7 @@ void UiUploadVideoItem::SetVideoInfo(const videoInfo& info) {
   video_id_ = info.upload.id;
   SetIndex(info.index_order);
   SetTitle(QString::fromStdString(info.eptitle));
-  if (info.state != kVideoLocalState) HideStatus();
+  if (info.IsOnSite()) HideStatus();
 }
 
 void UiUploadVideoItem::SetPinned(bool pinned) {
@@ -186,7 +186,7 @@ void UiUploadVideoItem::sltUpdateInfo(qint64 id, int percent, QString text, bool
                                       QString remaining) {
   if (id != video_id_) return;
   const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(id);
-  if (part.state != kVideoLocalState) {
+  if (part.IsOnSite()) {
     HideStatus();
     return;
   }
@@ -244,7 +244,7 @@ void UiUploadVideoItem::sltUpdateInfo(qint64 id, int percent, QString text, bool
 void UiUploadVideoItem::sltInitStat(qint64 id, int percent) {
   if (id != video_id_) return;
   const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(id);
-  if (part.state != kVideoLocalState) {
+  if (part.IsOnSite()) {
     HideStatus();
     return;
   }

@@ -9,6 +9,7 @@
 #include "editor/UiEditVideoDialog.h"
 #include "foundation/ArchiveStore.h"
 #include "shell/CheckedConnect.h"
+#include "lists/PartEditSender.h"
 #include "lists/PartRowChain.h"
 #include "lists/PartRowPaint.h"
 #include "lists/UiUploadVideoItem.h"
@@ -168,7 +169,41 @@ void UiUploadVideoScrollWidget::sltEditItem() {
   dialog->SetHeader(archive.aid, archive.title, item->IndexLabel()->text());
   dialog->SetVideoInfo(item->GetVideoId(), part);
   connect(dialog, &UiEditVideoDialog::sigSetTitle, item, &UiUploadVideoItem::sltSetTitle);
+  // A part the site has already (one of a submitted archive's local copy)
+  // is changed on the site.
+  connect(dialog, &UiEditVideoDialog::sigEditVideo, this, &UiUploadVideoScrollWidget::sltEditVideo);
   dialog->ShowWithMask();
+}
+
+void UiUploadVideoScrollWidget::sltEditVideo(qint64 aid, videoInfo part) {
+  if (!edit_sender_) {
+    edit_sender_ = new PartEditSender(this);
+    connect(edit_sender_, &PartEditSender::sigAnswered, this,
+            &UiUploadVideoScrollWidget::OnPartEdited);
+  }
+  edit_sender_->Send(aid, part);
+}
+
+void UiUploadVideoScrollWidget::OnPartEdited(bool accepted, const videoInfo& sent) {
+  // The stored copy mirrors the site. Only the part that was sent: the same
+  // local id may name another part by now (its archive closed, another
+  // user's store loaded).
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  const videoInfo stored = store->GetVideoInfo(sent.upload.id);
+  if (stored.upload.id < 0 || stored.upload.id != sent.upload.id ||
+      stored.tree_id != sent.tree_id || stored.upload.filename != sent.upload.filename)
+    return;
+  if (accepted) {
+    store->ModifyVideoInfo(sent.upload.id, [&](videoInfo& part) {
+      part.eptitle = sent.eptitle;
+      part.description = sent.description;
+    });
+    return;
+  }
+  // Refused: the row shows the title the site kept.
+  for (UiUploadVideoItem* item : Items()) {
+    if (item->GetVideoId() == sent.upload.id) item->SetTitle(QString::fromStdString(stored.eptitle));
+  }
 }
 
 void UiUploadVideoScrollWidget::sltDelItem() {

@@ -2,7 +2,8 @@
 // UiUploadVideoItem per part, 48 px apart, and an "add" button below the
 // last. A right click opens pause or start, edit and delete; a file dragged
 // to another place changes the parts' order at once. Adding, pausing,
-// starting and deleting are asked of the main window by signals.
+// starting and deleting are asked of the main window by signals. A part
+// edit is stored, or, for a part the site has, sent to the site.
 #pragma once
 
 #include <QPointer>
@@ -14,6 +15,7 @@
 
 #include "foundation/videoInfo.h"
 
+class PartEditSender;
 class PartRowChain;
 class QLabel;
 class QPushButton;
@@ -68,6 +70,9 @@ class UiUploadVideoScrollWidget : public QWidget {
   void sltChangeVideo();
   void sltAddPartACK(qint64 archive_id, videoInfo info);
   void sltDelItem(qint64 id);
+  // Sends the edit of a part the site has; the answer updates the stored
+  // copy, or puts the row's title back and tells the user.
+  void sltEditVideo(qint64 aid, videoInfo part);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -79,6 +84,7 @@ class UiUploadVideoScrollWidget : public QWidget {
   UiUploadVideoItem* ItemAt(const QPoint& point) const;
   void Delete(UiUploadVideoItem* item);
   bool ParentShown() const;
+  void OnPartEdited(bool accepted, const videoInfo& sent);
 
   QPushButton* add_button_ = nullptr;
   PartRowChain* chain_ = nullptr;
@@ -87,4 +93,6 @@ class UiUploadVideoScrollWidget : public QWidget {
   std::unique_ptr<QLabel> drag_label_;
   QLabel* drop_line_ = nullptr;
   qint64 archive_id_ = -1;
+  // Made at the first edit of a part the site has.
+  PartEditSender* edit_sender_ = nullptr;
 };

@@ -70,6 +70,8 @@ void UiUploadWidget::CollectVideoIds(std::vector<qint64>& ids) const {
 int UiUploadWidget::GetArchiveCount() const { return static_cast<int>(Rows().size()); }
 
 UiUploadingVideoWidget* UiUploadWidget::FindArchiveWidgetByAid(qint64 aid) const {
+  // Archives not on the site share one placeholder id: none is named.
+  if (!ugcInfo::IsSiteAid(aid)) return nullptr;
   ArchiveStore* store = ArchiveStore::GetInstance();
   for (UiUploadingVideoWidget* row : Rows()) {
     if (store->GetUgcInfo(row->GetArchiveId()).aid == aid) return row;

@@ -397,7 +397,7 @@ void UiUploadedVideoInfoWidget::sltUpdateInfo(ugcInfo info) {
 }
 
 void UiUploadedVideoInfoWidget::sltReload() {
-  if (tile_.aid < 0) return;
+  if (!ugcInfo::IsSiteAid(tile_.aid)) return;
   StartTask<GetUgcInfoTask>(MessageHandle(), tile_.aid);
 }
 
@@ -416,7 +416,7 @@ void UiUploadedVideoInfoWidget::sltDeleteArchiveConfirm() {
 }
 
 void UiUploadedVideoInfoWidget::sltDoDeleteArchive() {
-  if (!view_arrived_ || ugc_.aid < 0) return;
+  if (!view_arrived_ || !ugc_.IsOnSite()) return;
   StartTask<DelVideoTask>(MessageHandle(), ugc_.aid);
 }
 

@@ -11,14 +11,15 @@
 
 #include "editor/UiEditVideoDialog.h"
 #include "foundation/TaskResult.h"
+#include "foundation/ugcInfo.h"
 #include "shell/CheckedConnect.h"
+#include "lists/PartEditSender.h"
 #include "lists/PartRowChain.h"
 #include "lists/PartRowPaint.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoItem.h"
 #include "platform/Logging.h"
 #include "server/DelPartionTask.h"
-#include "server/EditPartInfoTask.h"
 #include "server/ModifyVideoIndexTask.h"
 #include "server/TaskMessages.h"
 #include "shell/FileChooser.h"
@@ -72,6 +73,11 @@ UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWid
   connect(chain_, &PartRowChain::sigRemoved, this, &UiUploadedVideoScrollWidget::sigDelItem);
   connect(chain_, &PartRowChain::sigMoved, this, &UiUploadedVideoScrollWidget::SendOrder);
   fill_ = new SlicedFill(this, [this] { return BuildPendingRow(); }, kFillSliceMs);
+
+  // Whether the site took an edit or not, the rows show what it holds; a
+  // refusal is told by the sender.
+  edit_sender_ = new PartEditSender(this);
+  connect(edit_sender_, &PartEditSender::sigAnswered, this, &UiUploadedVideoScrollWidget::sigReload);
 
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
@@ -210,7 +216,7 @@ void UiUploadedVideoScrollWidget::sltEditItem() {
 }
 
 void UiUploadedVideoScrollWidget::sltEditVideo(qint64 aid, videoInfo part) {
-  StartTask<EditPartInfoTask>(MessageHandle(), aid, part);
+  edit_sender_->Send(aid, part);
 }
 
 void UiUploadedVideoScrollWidget::sltDelItem() {
@@ -314,17 +320,6 @@ void UiUploadedVideoScrollWidget::ShowNotice(const QString& text) {
   dialog->ShowDialog();
 }
 
-void UiUploadedVideoScrollWidget::OnPartEdited(const TaskResult* result) {
-  if (result && result->code == 0) {
-    emit sigReload();
-    return;
-  }
-  // The row already shows the new title: it is put right from the site.
-  LOG(WARNING) << "edit partion fail";
-  ShowNotice(tr("edit failed"));
-  emit sigReload();
-}
-
 void UiUploadedVideoScrollWidget::OnOrderChanged(const TaskResult* result) {
   if (!result) {
     LOG(WARNING) << "modify video index fail";
@@ -349,7 +344,7 @@ void UiUploadedVideoScrollWidget::OnPartDeleted(const TaskResult* result, qint64
   }
   // The row of the part that was deleted, whichever row is current now;
   // none when the list shows another archive by now.
-  if (aid < 0 || aid != Aid()) return;
+  if (!ugcInfo::IsSiteAid(aid) || aid != Aid()) return;
   // The rows below renumber: all of them are there first.
   FinishFill();
   if (UiUploadedVideoItem* item = FindByFileName(file_name)) {
@@ -363,9 +358,6 @@ bool UiUploadedVideoScrollWidget::HandleWindowMessage(UINT message, WPARAM wpara
   const auto* task_result = reinterpret_cast<const TaskResult*>(wparam);
   Task* task = lparam != 0 ? Task::FromLParam(lparam) : nullptr;
   switch (message) {
-    case WM_TASK_EDIT_PART_INFO:
-      OnPartEdited(task_result);
-      break;
     case WM_TASK_MODIFY_VIDEO_INDEX:
       OnOrderChanged(task_result);
       break;

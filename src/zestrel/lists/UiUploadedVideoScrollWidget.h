@@ -17,6 +17,7 @@
 #include "lists/UiUploadedVideoItem.h"
 #include "platform/MessageReceiver.h"
 
+class PartEditSender;
 class PartRowChain;
 class QLabel;
 class QPushButton;
@@ -101,7 +102,6 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   // The rows' order as the site takes it: [{"fn":..., "index":"1"}, ...].
   std::string OrdersJson() const;
 
-  void OnPartEdited(const TaskResult* result);
   void OnOrderChanged(const TaskResult* result);
   void OnPartDeleted(const TaskResult* result, qint64 aid, const std::string& file_name);
   void ShowNotice(const QString& text);
@@ -109,6 +109,7 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   QPushButton* add_button_ = nullptr;
   // The rows in order, and their one animation.
   PartRowChain* chain_ = nullptr;
+  PartEditSender* edit_sender_ = nullptr;
   QPointer<UiUploadedVideoItem> current_;
   bool dragging_ = false;
   std::unique_ptr<QLabel> drag_label_;

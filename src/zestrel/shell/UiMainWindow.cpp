@@ -423,8 +423,10 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
     ShowConfirm(tr("add video failed, pls retry!"));
     return;
   }
-  if (part.upload.id != -1 && store_->IsUgcUploadFinished(part.tree_id))
-    SendPartOrder(part.tree_id);
+  if (part.upload.id == -1) return;
+  // The site has the part now: a later edit of it must go to the site.
+  store_->ModifyVideoInfo(part_id, [](videoInfo& added) { added.state = kVideoAddedState; });
+  if (store_->IsUgcUploadFinished(part.tree_id)) SendPartOrder(part.tree_id);
 }
 
 void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string& message,
@@ -438,7 +440,7 @@ void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string
   archive.state = -30;
   archive.aid = QString::fromStdString(aid_text).toLongLong();
   store_->UpdateUgcInfo(archive_id, archive);
-  if (archive.aid > 0) state_monitor_->AddAid(archive.aid);
+  if (archive.IsOnSite()) state_monitor_->AddAid(archive.aid);
   FinishRowRestore();  // the rows left are counted when the row goes
   emit sigDelArchiveACK(archive_id);
   ShowNotice(kNoticeSuccess, QString::fromStdString(archive.title), tr("commit success"));
@@ -775,7 +777,7 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
   ugcInfo archive;
   if (row) {
     archive = store_->GetUgcInfo(row->GetArchiveId());
-    if (archive.aid <= 0) return;
+    if (!archive.IsOnSite()) return;
     // The local copy exists already: its parts are the ones to compare.
     if (!CheckVideoFile(path, archive.id)) return;
   } else {
@@ -881,7 +883,7 @@ int UiMainWindow::CountUnfinishedUploads() {
 }
 
 bool UiMainWindow::IsUgcSubmitted(const ugcInfo& info) {
-  return info.aid > 0 && info.state != kLocalArchiveState;
+  return info.IsOnSite() && info.state != kLocalArchiveState;
 }
 
 void UiMainWindow::sltLogin() {
@@ -1083,7 +1085,7 @@ void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
     const qint64 id = part.upload.id;
     row->AddVideoItem(part);
     upload_manager_->AddUpload(part.upload);
-    if (part.state != kVideoLocalState) continue;
+    if (part.IsOnSite()) continue;
     if (!part.upload.filename.empty() && !part.upload.upload_url.empty()) {
       if (part.upload.filesize == 0) {
         part.upload.filesize = QueryFileSize(QString::fromStdWString(part.upload.filepath));
@@ -1121,7 +1123,7 @@ void UiMainWindow::sltStartItem(qint64 part_id) {
     part.upload.paused = false;
     store_->UpdateVideoInfo(part_id, part);
     emit sigInitStat(part_id, UploadPercent(part.upload));
-  } else if (archive.aid > 0 && part.upload.finished) {
+  } else if (archive.IsOnSite() && part.upload.finished) {
     StartAddPartTask(archive.aid, part_id);
   } else {
     part.upload.paused = false;
@@ -1190,7 +1192,7 @@ void UiMainWindow::sltUpdateProgress(uploadInfo record, int percent, QString tex
     connect(notice, &UiNoticeDialog::sigEditButtonClicked, this, &UiMainWindow::sigEditArchive);
     notice->ShowStacked();
   }
-  if (archive.aid <= 0) {
+  if (!archive.IsOnSite()) {
     if (store_->IsUgcUploadFinished(archive.id) && archive.IsComplete()) CommitArchive(archive.id);
   } else {
     StartAddPartTask(archive.aid, record.id);
@@ -1285,7 +1287,7 @@ void UiMainWindow::ModifyArchive(qint64 archive_id) {
 void UiMainWindow::sltSubmit(qint64 archive_id) {
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
   if (!archive.IsComplete()) return;
-  if (archive.aid <= 0) {
+  if (!archive.IsOnSite()) {
     upload_manager_->StoreData();
     if (store_->GetVideosOfUgc(archive_id).empty()) {
       ShowConfirm(tr("Pls add a video to this archive"));
