@@ -230,7 +230,8 @@ TEST_F(MainRoadTest, LoginUploadEditSubmitAndReview) {
   ASSERT_TRUE(testutil::WaitUntil([&] {
     return NoticeTexts().contains(QStringLiteral("road trip|check success"));
   }));
-  EXPECT_TRUE(window->StateMonitor()->WatchedAids().empty());
+  // The monitor lets the aid go once the window has taken the result.
+  EXPECT_TRUE(testutil::WaitUntil([&] { return window->StateMonitor()->WatchedAids().empty(); }));
   window->StateMonitor()->Quit();
 }
 
