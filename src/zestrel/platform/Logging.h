@@ -27,7 +27,7 @@ enum LogSeverity : int {
 enum LoggingDestination : int {
   LOG_NONE = 0,
   LOG_TO_FILE = 1,
-  LOG_TO_SYSTEM_DEBUG_LOG = 2,
+  LOG_TO_SYSTEM_DEBUG_LOG = 2,  // standard error, scrambled; only when asked for
 };
 
 enum LogLockingState { LOCK_LOG_FILE, DONT_LOCK_LOG_FILE };
