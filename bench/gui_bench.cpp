@@ -82,6 +82,24 @@ void ForgetUser() {
   LoggedOutFlag = true;
 }
 
+// What every mode starts with: the at-exit manager, the application, the log
+// at errors only and no device id fetched.
+struct BenchApp {
+  BenchApp(int& argc, char** argv) : app(argc, argv) {
+    logging::SetMinLogLevel(logging::LOG_ERROR);
+    ProfileImpl::SetKelmoFetcher(nullptr);
+  }
+  AtExitManager exit_manager;
+  QApplication app;
+};
+
+// Points the data folder at home and the client's settings at the site.
+void UseDataFolder(const QTemporaryDir& home, FakeSite& site) {
+  qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+  QDir().mkpath(GetDataDir());
+  site.WriteClientSettings((GetDataDir() + "/zestrel.ini").toStdString());
+}
+
 struct StartTimes {
   double first_ms = -1;  // shown, its first rows painted
   double all_ms = -1;    // every stored row built
@@ -92,9 +110,7 @@ struct StartTimes {
 // archives stored when rows > 0.
 StartTimes OneStart(FakeSite& site, int rows) {
   QTemporaryDir home;
-  qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-  QDir().mkpath(GetDataDir());
-  site.WriteClientSettings((GetDataDir() + "/zestrel.ini").toStdString());
+  UseDataFolder(home, site);
   if (rows > 0) {
     Profile::GetInstance()->SetCurrentUser(
         FakeAccounts::kDemoName, FakeAccounts::kDemoMid, static_cast<int>(std::time(nullptr)) + 86400,
@@ -157,10 +173,7 @@ StartTimes OneStart(FakeSite& site, int rows) {
 }
 
 int Start(int argc, char** argv) {
-  AtExitManager exit_manager;
-  QApplication app(argc, argv);
-  logging::SetMinLogLevel(logging::LOG_ERROR);
-  ProfileImpl::SetKelmoFetcher(nullptr);
+  BenchApp bench(argc, argv);
   FakeSite site;
   StartTimes empty, full;
   empty.first_ms = full.first_ms = full.all_ms = 1e18;
@@ -179,15 +192,10 @@ int Start(int argc, char** argv) {
 }
 
 int Parts(int argc, char** argv) {
-  AtExitManager exit_manager;
-  QApplication app(argc, argv);
-  logging::SetMinLogLevel(logging::LOG_ERROR);
-  ProfileImpl::SetKelmoFetcher(nullptr);
+  BenchApp bench(argc, argv);
   FakeSite site;
   QTemporaryDir home;
-  qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-  QDir().mkpath(GetDataDir());
-  site.WriteClientSettings((GetDataDir() + "/zestrel.ini").toStdString());
+  UseDataFolder(home, site);
   const std::string key = FakeAccounts::IssueKey(site, FakeAccounts::kDemoMid);
   Profile::GetInstance()->SetCurrentUser(FakeAccounts::kDemoName, FakeAccounts::kDemoMid,
                                          static_cast<int>(std::time(nullptr)) + 86400, key, true);
@@ -246,10 +254,7 @@ int Parts(int argc, char** argv) {
 
 int Window(int argc, char** argv) {
   const auto program_started = std::chrono::steady_clock::now();
-  AtExitManager exit_manager;
-  QApplication app(argc, argv);
-  logging::SetMinLogLevel(logging::LOG_ERROR);
-  ProfileImpl::SetKelmoFetcher(nullptr);
+  BenchApp bench(argc, argv);
   const std::string host = argv[2];
   // A data folder of this run alone: no archives of earlier rounds.
   QTemporaryDir home;
@@ -288,17 +293,17 @@ int Window(int argc, char** argv) {
           .count();
   const int files = argc - 3;
   int finished = 0;
-  QObject::connect(window.UploadManager(), &VideoUploadManager::sigUpdateProgress, &app,
+  QObject::connect(window.UploadManager(), &VideoUploadManager::sigUpdateProgress, &bench.app,
                    [&](uploadInfo record, int, QString, bool failed, QString) {
                      if (failed) window.UploadManager()->ContinueUpload(record.id);
-                     if (record.finished && ++finished == files) app.quit();
+                     if (record.finished && ++finished == files) bench.app.quit();
                    });
   QElapsedTimer tick_clock;
   qint64 last_tick = -1;
   qint64 stall_ns = 0;
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout, &app, [&] {
+  QObject::connect(&ticker, &QTimer::timeout, &bench.app, [&] {
     const qint64 now = tick_clock.nsecsElapsed();
     if (last_tick >= 0) stall_ns = std::max(stall_ns, now - last_tick);
     last_tick = now;
@@ -308,7 +313,7 @@ int Window(int argc, char** argv) {
   ticker.start(10);
   for (int i = 0; i < files; ++i)
     window.sltCreateNewArchive(QFileInfo(QString::fromLocal8Bit(argv[3 + i])).absoluteFilePath());
-  app.exec();
+  bench.app.exec();
   const double wall_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   std::printf("engine wall-ms %.1f stall-ms %.1f ready-ms %.1f rows %d\n", wall_ms,

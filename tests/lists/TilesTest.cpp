@@ -240,20 +240,12 @@ TEST_F(TilesTest, APictureThatDoesNotDecodeLeavesTheLabelAsItWas) {
 TEST_F(TilesTest, HostileCoversShowThePlaceholderAndCostNoMemory) {
   const QString secret = home_->Home() + "/secret.png";
   ASSERT_TRUE(testutil::WriteFileBytes(secret, PngBytes(Qt::red)));
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-  } const cases[] = {
-      {"png bomb", testutil::PngDeclaring(60000, 60000)},
-      {"jpeg bomb", testutil::JpegDeclaring(60000, 60000)},
-      {"svg showing a local file", testutil::SvgShowing(secret)},
-  };
   UiPicLabel placeholder;
   placeholder.resize(160, 100);
   placeholder.LoadCover(QStringLiteral(":/ID_DEFAULT_VIDEO"));
   const QImage expected = placeholder.pixmap(Qt::ReturnByValue).toImage();
   int n = 0;
-  for (const Case& c : cases) {
+  for (const testutil::HostilePicture& c : testutil::HostilePictures(secret)) {
     const std::string path = "/pictures/hostile" + std::to_string(++n) + ".png";
     state().PutPicture(path, c.bytes.toStdString());
     testutil::ScopedLogFile log;

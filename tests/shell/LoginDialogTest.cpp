@@ -548,19 +548,11 @@ namespace {
 TEST_F(LoginDialogTest, AHostileCaptchaPictureIsRefused) {
   const QString secret = home_.Home() + "/secret.png";
   ASSERT_TRUE(testutil::WriteFileBytes(secret, testutil::PictureBytes(160, 40, Qt::red)));
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-  } const cases[] = {
-      {"png bomb", testutil::PngDeclaring(60000, 60000)},
-      {"jpeg bomb", testutil::JpegDeclaring(60000, 60000)},
-      {"svg showing a local file", testutil::SvgShowing(secret)},
-  };
   {
     auto lock = site_.Lock();
     site_.Module<FakeAccountState>().captcha_required = true;
   }
-  for (const Case& c : cases) {
+  for (const testutil::HostilePicture& c : testutil::HostilePictures(secret)) {
     const std::string bytes = c.bytes.toStdString();
     site_.Route("GET", "/captcha", [bytes](const FakeRequest&, httplib::Response& res) {
       res.set_content(bytes, "image/png");

@@ -540,18 +540,14 @@ namespace {
 
 // The face picture the account server names is the site's: a picture that
 // declares 60,000 x 60,000 pixels, or an SVG named like a picture that
-// draws a local file, shows the default face and costs no memory.
-struct HostileFace {
-  const char* name;
-  QByteArray (*bytes)(const QString& secret);
-};
-
-class HostileFaceTest : public MainWindowTest, public ::testing::WithParamInterface<HostileFace> {};
+// draws a local file, shows the default face and costs no memory. The
+// parameter picks one of testutil::HostilePictures.
+class HostileFaceTest : public MainWindowTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HostileFaceTest, ShowsTheDefaultFace) {
   const QString secret = home_->Home() + "/secret.png";
   ASSERT_TRUE(testutil::WriteFileBytes(secret, testutil::PictureBytes(24, 24, Qt::red)));
-  const QByteArray bytes = GetParam().bytes(secret);
+  const QByteArray bytes = testutil::HostilePictures(secret)[GetParam()].bytes;
   site_->Route("GET", "/face/([0-9]+)\\.bmp", [bytes](const FakeRequest&, httplib::Response& res) {
     res.set_content(bytes.toStdString(), "image/png");
   });
@@ -571,12 +567,6 @@ TEST_P(HostileFaceTest, ShowsTheDefaultFace) {
   EXPECT_FALSE(watch.Opened());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, HostileFaceTest,
-    ::testing::Values(
-        HostileFace{"png", [](const QString&) { return testutil::PngDeclaring(60000, 60000); }},
-        HostileFace{"jpeg", [](const QString&) { return testutil::JpegDeclaring(60000, 60000); }},
-        HostileFace{"svg", [](const QString& secret) { return testutil::SvgShowing(secret); }}),
-    [](const ::testing::TestParamInfo<HostileFace>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, HostileFaceTest, ::testing::Range(0, 3));
 
 }  // namespace

@@ -85,6 +85,12 @@ QByteArray SvgShowing(const QString& path) {
       .toUtf8();
 }
 
+std::vector<HostilePicture> HostilePictures(const QString& secret) {
+  return {{"png bomb", PngDeclaring(60000, 60000)},
+          {"jpeg bomb", JpegDeclaring(60000, 60000)},
+          {"svg showing a local file", SvgShowing(secret)}};
+}
+
 FileOpenWatch::FileOpenWatch(const QString& path) {
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ >= 0 && inotify_add_watch(fd_, path.toLocal8Bit().constData(), IN_OPEN | IN_ACCESS) < 0) {

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QString>
 
+#include <vector>
+
 namespace testutil {
 
 // A PNG of a few hundred bytes whose header declares width x height pixels.
@@ -18,6 +20,15 @@ QByteArray JpegDeclaring(int width, int height);
 QByteArray PictureBytes(int width, int height, const QColor& color, const char* format = "png");
 // An SVG whose <image> names the local file at path.
 QByteArray SvgShowing(const QString& path);
+
+// What a hostile site sends as a picture: a PNG and a JPEG that declare
+// 60,000 x 60,000 pixels, and an SVG (served as a PNG) that draws the local
+// file at secret.
+struct HostilePicture {
+  const char* name;
+  QByteArray bytes;
+};
+std::vector<HostilePicture> HostilePictures(const QString& secret);
 
 // Sees whether the file at path is opened while it lives (inotify).
 class FileOpenWatch {
