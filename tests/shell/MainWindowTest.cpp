@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "MainWindowEnv.h"
@@ -166,6 +167,56 @@ TEST_F(MainWindowTest, SwitchPanelTable) {
   window->sltSwitchPanel(9);  // other values: the bar only
   EXPECT_EQ(window->CurrentPage(), uploaded);
   EXPECT_EQ(mode(), 1);
+}
+
+// A review result reloads the submitted list when that list is on screen,
+// so its tile shows the new state without "刷新"; elsewhere nothing is asked.
+TEST_F(MainWindowTest, AReviewResultReloadsTheSubmittedListOnScreen) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  UiMainWindow* window = Window();
+  window->sltCreateNewArchive(MakeVideo("first.mp4", 1000));
+  ASSERT_TRUE(WaitForTasks());
+  UiUploadedPanel* panel = window->UploadedPanel();
+  const std::string title = "my archive";
+  struct Case {
+    const char* name;
+    std::function<void()> show;
+    bool reloads;
+  } const cases[] = {
+      {"the submitted list", [&] { window->sltSwitchPanel(1); }, true},
+      {"the uploading page", [&] { window->sltSwitchPanel(0); }, false},
+      {"an archive's details",
+       [&] {
+         window->sltSwitchPanel(1);
+         ASSERT_TRUE(WaitForTasks());
+         panel->ShowView(UiUploadedPanel::kDetailView);
+       },
+       false},
+      {"a search's list", [&] {
+         window->sltSwitchPanel(3);
+         ASSERT_TRUE(WaitForTasks());
+         window->sltSearchUpdatedFunction(QStringLiteral("my"));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.show();
+    ASSERT_TRUE(WaitForTasks());
+    const int lists = Count("/api/archive/all");
+    const int searches = Count("/api/search/adminSubVideo");
+    const int page = panel->Page();
+    LRESULT answer = 0;
+    EXPECT_TRUE(window->HandleWindowMessage(WM_TASK_MONITOR_ARCHIVE_STATE,
+                                            reinterpret_cast<WPARAM>(&title), 1, &answer));
+    ASSERT_TRUE(WaitForTasks());
+    const int asked = Count("/api/archive/all") - lists + Count("/api/search/adminSubVideo") - searches;
+    EXPECT_EQ(asked, c.reloads ? 1 : 0);
+    EXPECT_EQ(panel->Page(), page);
+    EXPECT_TRUE(NoticeTexts().join(' ').contains(QStringLiteral("check success")));
+    CloseDialogs();
+  }
 }
 
 // Completion messages: effect, and the task stopped (but the monitor's).

@@ -562,6 +562,12 @@ void UiMainWindow::OnUpdateInfoResult(const updateInfo& info) {
 void UiMainWindow::OnArchiveStateResult(const std::string& title, bool passed) {
   ShowNotice(passed ? kNoticeSuccess : kNoticeFailure, QString::fromStdString(title),
              passed ? tr("check success") : tr("check failed"));
+  // The submitted list on screen (the page where "刷新" is offered, not an
+  // archive's details) shows the archive's new state at once: its page is
+  // asked for again, as "刷新" does.
+  if (!LoggedOutFlag && CurrentPage() == uploaded_panel_ && !uploaded_panel_->IsDetailShown()) {
+    uploaded_panel_->sltRefresh();
+  }
 }
 
 void UiMainWindow::ShowConfirm(const QString& text) {
