@@ -240,6 +240,47 @@ TEST_F(CoverPageTest, SetInfoShowsTheStoredCoverOrTheDefault) {
   }
 }
 
+// An archive on the site (opened from its details, or the local copy made
+// when a part is added to it) has no cover file of its own but the site's
+// cover address: the page shows that cover as the tiles cached it, and
+// keeps cover_path empty, so the edit uploads no cover.
+TEST_F(CoverPageTest, AnArchiveOnTheSiteShowsItsCachedCoverAndUploadsNone) {
+  LogIn();
+  const QString cache = Profile::GetInstance()->GetCoverCacheDir();
+  ASSERT_FALSE(cache.isEmpty());
+  QImage halves(320, 50, QImage::Format_RGB32);
+  halves.fill(Qt::green);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 160; ++x) halves.setPixel(x, y, qRgb(0, 0, 255));
+  ASSERT_TRUE(halves.save(cache + QStringLiteral("/abc.jpg"), "PNG"));
+  ASSERT_TRUE(halves.save(cache + QStringLiteral("/transparent.gif"), "PNG"));
+  struct Case {
+    const char* cover_url;
+    bool shown;
+  } const cases[] = {
+      {"http://img.example.com/bfs/archive/abc.jpg", true},
+      {"http://img.example.com/bfs/archive/not-fetched.jpg", false},
+      {"http://img.example.com/transparent.gif", false},  // the site's "no cover"
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cover_url);
+    ugcInfo info;
+    info.aid = 990003;
+    info.cover_url = c.cover_url;
+    page_->SetInfo(info);
+    EXPECT_EQ(page_->ReselectButton()->isVisible(), c.shown);
+    const QImage preview = Area()->PreviewLabel()->pixmap(Qt::ReturnByValue).toImage();
+    if (c.shown) {
+      EXPECT_EQ(preview.pixel(40, 90), qRgb(0, 0, 255));
+      EXPECT_EQ(preview.pixel(120, 10), qRgb(0, 255, 0));
+    }
+    page_->SaveCover(info);  // nothing was cut
+    EXPECT_TRUE(info.cover_path.empty());
+    EXPECT_EQ(info.cover_url, c.cover_url);
+  }
+}
+
 TEST_F(CoverPageTest, SavingWritesANewCoverAndDropsTheOldOneOfTheCache) {
   LogInWithDatabase();
   const QString cache = Profile::GetInstance()->GetCoverCacheDir();

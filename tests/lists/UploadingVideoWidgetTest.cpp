@@ -1,5 +1,6 @@
 // The archive row: what it shows of the archive, collapsing, drops and
 // deletion.
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -11,6 +12,7 @@
 #include "editor/UiEditArchive.h"
 #include "editor/UiEditVideoDialog.h"
 #include "foundation/EditorOpenFlag.h"
+#include "foundation/Profile.h"
 #include "lists/UiUploadVideoItem.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadingVideoWidget.h"
@@ -93,6 +95,35 @@ TEST_F(UploadingVideoWidgetTest, FreshArchiveShowsLinksToTheEditor) {
   EXPECT_EQ(row_->TagsValue()->text(), Tr("has not write"));
   EXPECT_EQ(row_->PartitionValue()->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(row_->CompletenessLabel()->text(), "15%");
+}
+
+// The local copy of an archive on the site (a part being added to it) shows
+// the site's cover as the tiles cached it, and counts it as a cover.
+TEST_F(UploadingVideoWidgetTest, ACopyOfAnArchiveOnTheSiteShowsItsCover) {
+  const QString cache = Profile::GetInstance()->GetCoverCacheDir();
+  ASSERT_FALSE(cache.isEmpty());
+  QImage blue(320, 200, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  ASSERT_TRUE(blue.save(cache + QStringLiteral("/site.jpg"), "PNG"));
+  struct Case {
+    const char* cover_url;
+    bool picture;
+    const char* completeness;
+  } const cases[] = {
+      {"http://img.example.com/bfs/site.jpg", true, "40%"},
+      {"http://img.example.com/bfs/not-fetched.jpg", false, "40%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cover_url);
+    ugcInfo copy = archive_;
+    copy.aid = 990003;
+    copy.cover_url = c.cover_url;
+    auto* row = new UiUploadingVideoWidget(window_.get());
+    row->SetArchiveInfo(copy);
+    const QImage shown = row->CoverLabel()->pixmap(Qt::ReturnByValue).toImage();
+    EXPECT_EQ(!shown.isNull() && shown.pixel(80, 50) == qRgb(0, 0, 255), c.picture);
+    EXPECT_EQ(row->CompletenessLabel()->text(), c.completeness);
+  }
 }
 
 TEST_F(UploadingVideoWidgetTest, TextsFromUsersShowAsTheyAre) {

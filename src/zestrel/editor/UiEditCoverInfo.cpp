@@ -10,6 +10,7 @@
 #include "foundation/CoverCache.h"
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
+#include "server/PictureFileName.h"
 
 namespace {
 
@@ -102,7 +103,12 @@ void UiEditCoverInfo::sltHideReselect() {
   reselect_button_->hide();
 }
 
-void UiEditCoverInfo::SetInfo(const ugcInfo& info) { photo_shot_->SetCover(info.cover_path); }
+void UiEditCoverInfo::SetInfo(const ugcInfo& info) {
+  // An archive on the site shows its cover as the tiles fetched it; the
+  // record's cover_path stays empty, so an edit uploads no cover unless the
+  // user cuts a new one.
+  photo_shot_->SetCover(PictureFileName::ShownCover(info.cover_path, info.cover_url).toStdString());
+}
 
 void UiEditCoverInfo::SaveCover(ugcInfo& info) {
   const QPixmap result = photo_shot_->GetResult();

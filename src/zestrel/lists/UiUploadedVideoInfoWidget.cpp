@@ -10,7 +10,6 @@
 #include "editor/UiEditArchive.h"
 #include "foundation/ArchiveStates.h"
 #include "foundation/EditorOpenFlag.h"
-#include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
 #include "shell/CheckedConnect.h"
 #include "lists/UiPicLabel.h"
@@ -190,8 +189,7 @@ void UiUploadedVideoInfoWidget::LoadArchive(const PresentationInfo& info) {
     label->setText(QStringLiteral("0"));
 
   cover_label_->clear();
-  local_cover_path_ =
-      PictureFileName::PathInFolder(Profile::GetInstance()->GetCoverCacheDir(), info.cover.toStdString());
+  local_cover_path_ = PictureFileName::CoverCachePath(info.cover.toStdString());
   if (!local_cover_path_.isEmpty() && QFile::exists(local_cover_path_))
     cover_label_->LoadCoverOrDefault(local_cover_path_);
   else

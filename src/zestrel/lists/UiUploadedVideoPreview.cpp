@@ -69,9 +69,7 @@ UiUploadedVideoPreview::UiUploadedVideoPreview(QWidget* parent) : QPushButton(pa
 UiUploadedVideoPreview::~UiUploadedVideoPreview() = default;
 
 QString UiUploadedVideoPreview::CachedCoverPath() const {
-  const std::string address = info_.cover.toStdString();
-  if (PictureFileName::FromAddress(address) == "transparent.gif") return QString();
-  return PictureFileName::PathInFolder(Profile::GetInstance()->GetCoverCacheDir(), address);
+  return PictureFileName::CoverCachePath(info_.cover.toStdString());
 }
 
 void UiUploadedVideoPreview::SetInfo(const PresentationInfo& info) {

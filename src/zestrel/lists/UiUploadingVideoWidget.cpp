@@ -14,6 +14,7 @@
 #include "editor/UiEditArchive.h"
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/SitePicture.h"
+#include "server/PictureFileName.h"
 #include "shell/ButtonText.h"
 #include "shell/CheckedConnect.h"
 #include "lists/UiUploadVideoScrollWidget.h"
@@ -146,18 +147,21 @@ int UiUploadingVideoWidget::Completeness(const ugcInfo& info) {
   if (!info.tag.empty()) percent += 15;
   if (!info.description.empty()) percent += 15;
   if (info.copyright == 1 || (info.copyright == 2 && !info.refer.empty())) percent += 15;
-  if (!info.cover_path.empty()) percent += 25;
+  // A chosen cover, or the cover an archive on the site already has (a part
+  // being added to it).
+  if (!info.cover_path.empty() || !info.cover_url.empty()) percent += 25;
   return percent;
 }
 
 void UiUploadingVideoWidget::SetArchiveInfo(const ugcInfo& info) {
   file_list_->SetArchiveId(info.id);
 
-  if (!info.cover_path.empty()) {
+  const QString shown_cover = PictureFileName::ShownCover(info.cover_path, info.cover_url);
+  if (!shown_cover.isEmpty()) {
     // The cover file may be one the site sent: decoded under its bounds,
     // straight to the label's size.
-    const QPixmap cover = QPixmap::fromImage(SitePicture::FromFile(
-        QString::fromStdString(info.cover_path), cover_label_->size(), Qt::IgnoreAspectRatio));
+    const QPixmap cover = QPixmap::fromImage(
+        SitePicture::FromFile(shown_cover, cover_label_->size(), Qt::IgnoreAspectRatio));
     if (!cover.isNull()) {
       QBitmap mask(cover_label_->size());
       mask.fill(Qt::color0);

@@ -1,7 +1,10 @@
 #include "server/PictureFileName.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include "foundation/Profile.h"
 
 std::string PictureFileName::FromAddress(const std::string& address) {
   const std::string::size_type slash = address.rfind('/');
@@ -22,4 +25,16 @@ QString PictureFileName::PathInFolder(const QString& folder, const std::string& 
   if (QDir::cleanPath(QFileInfo(path).absolutePath()) != QDir::cleanPath(QDir(folder).absolutePath()))
     return QString();
   return path;
+}
+
+QString PictureFileName::CoverCachePath(const std::string& address) {
+  const std::string name = FromAddress(address);
+  if (name.empty() || name == "transparent.gif") return QString();
+  return PathInFolder(Profile::GetInstance()->GetCoverCacheDir(), address);
+}
+
+QString PictureFileName::ShownCover(const std::string& cover_path, const std::string& cover_url) {
+  if (!cover_path.empty()) return QString::fromStdString(cover_path);
+  const QString cached = CoverCachePath(cover_url);
+  return !cached.isEmpty() && QFile::exists(cached) ? cached : QString();
 }

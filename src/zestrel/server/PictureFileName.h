@@ -18,4 +18,15 @@ class PictureFileName {
   // folder + "/" + the name of the address; empty when the name is unsafe
   // or the joined path would not lie directly inside the folder.
   static QString PathInFolder(const QString& folder, const std::string& address);
+
+  // Where the user's cover cache keeps the picture of a cover address (the
+  // submitted-archive tiles fetch it there); empty when the address names no
+  // file, names "transparent.gif" (the site's "no cover") or nobody is
+  // logged in.
+  static QString CoverCachePath(const std::string& address);
+  // The picture to show for an archive's cover: the chosen cover file when
+  // there is one (`cover_path`), else the cached picture of the site's cover
+  // (`cover_url`) when it was fetched; empty when there is neither. Only
+  // `cover_path` is ever uploaded: the site's cover stays where it is.
+  static QString ShownCover(const std::string& cover_path, const std::string& cover_url);
 };
