@@ -219,6 +219,10 @@ TEST_F(PartEditorTest, BadgeFollowsTheArchiveTitleUpTo500Pixels) {
   dialog->SetHeader(5, std::string(300, 'w'), QStringLiteral("P2"));
   EXPECT_EQ(dialog->ArchiveTitleLabel()->width(), 500);
   EXPECT_EQ(dialog->PartBadge()->x(), 40 + 500 + 6);
+  // Shortened on purpose in the label's 14 px font, not cut off.
+  QLabel* title = dialog->ArchiveTitleLabel();
+  EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+  EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), 500);
   // Markup in a title is shown as typed.
   dialog->SetHeader(5, "<b>x</b>", QStringLiteral("P2"));
   EXPECT_EQ(dialog->ArchiveTitleLabel()->textFormat(), Qt::PlainText);

@@ -130,9 +130,44 @@ TEST_F(TemplateDialogTest, ClickReportsTheTemplateIdAndNamesShowLiterally) {
                    [&](int tid) { chosen.push_back(tid); });
   dialog.TileButtons()[1]->click();
   EXPECT_EQ(chosen, std::vector<int>{101});
-  EXPECT_EQ(Shown(dialog.TileLabels()[1]->text()), QStringLiteral("<i>x</i>"));
+  // (Over the tile's lines: the name is wider than one.)
+  EXPECT_EQ(Shown(dialog.TileLabels()[1]->text()).remove(QLatin1Char('\n')),
+            QStringLiteral("<i>x</i>"));
   EXPECT_TRUE(dialog.TileLabels()[1]->text().endsWith(QLatin1String("</p>")));
   EXPECT_EQ(Shown(dialog.TileButtons()[1]->toolTip()), QStringLiteral("<i>x</i>"));
+}
+
+// A template's name fills the tile's two lines of 36 px: a word longer than
+// a line is broken inside (not cut to "weekl"), and a name longer than two
+// lines ends in an ellipsis; the tool tip has it whole.
+TEST_F(TemplateDialogTest, NamesFitTheTilesTwoLines) {
+  struct Case {
+    std::string name;
+    bool shortened;
+  } const cases[] = {
+      {"daily", false},
+      {"weekly", false},
+      {"\xe7\xbf\xbb\xe5\x94\xb1\xe6\xa8\xa1\xe6\x9d\xbf\xef\xbc\x88\xe5\xb8\xa6"
+       "\xe5\xad\x97\xe5\xb9\x95\xef\xbc\x89",  // 翻唱模板（带字幕）
+       true},
+      {"a very long template name", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<templateInfo> list = Templates(1);
+    list[0].name = c.name;
+    store()->SetTemplateList(list);
+    UiTemplateDialog dialog;
+    QLabel* tile = dialog.TileLabels()[0];
+    const QStringList lines = Shown(tile->text()).split(QLatin1Char('\n'));
+    EXPECT_LE(lines.size(), 2);
+    for (const QString& line : lines)
+      EXPECT_LE(tile->fontMetrics().horizontalAdvance(line), 36) << line.toStdString();
+    const QString name = QString::fromStdString(c.name);
+    EXPECT_EQ(Shown(tile->text()).endsWith(QChar(0x2026)), c.shortened);
+    if (!c.shortened) EXPECT_EQ(lines.join(QString()), name);
+    EXPECT_EQ(Shown(dialog.TileButtons()[0]->toolTip()), name);
+  }
 }
 
 }  // namespace

@@ -121,6 +121,59 @@ TEST_F(DetailsTest, StatisticsArriveForTheShownArchive) {
   EXPECT_EQ("--", details()->CoinsLabel()->text().toStdString());
 }
 
+// What the server sends shows whole, or shortened on purpose, in the
+// label's own font: a time always has 19 characters, and a count can have
+// up to 19 digits.
+TEST_F(DetailsTest, LabelsHoldTheLongestValueTheServerSends) {
+  // A fresh details widget, never shown: its labels are not polished yet.
+  UiUploadedVideoInfoWidget fresh(window_.get());
+  PresentationInfo info;
+  info.aid = 77;
+  info.state = 0;
+  info.pubtime = QStringLiteral("2026-12-15 00:03:59");
+  info.title = QString(200, QLatin1Char('W'));
+  fresh.LoadArchive(info);
+  auto advance = [](QLabel* label) {
+    label->ensurePolished();
+    return label->fontMetrics().horizontalAdvance(label->text());
+  };
+  EXPECT_EQ(fresh.TimeLabel()->text(), info.pubtime);
+  EXPECT_LE(advance(fresh.TimeLabel()), fresh.TimeLabel()->width());
+  // The title is cut to 495 px in its 14 px font, not in the default one.
+  EXPECT_TRUE(fresh.TitleLabel()->text().endsWith(QChar(0x2026)));
+  EXPECT_LE(advance(fresh.TitleLabel()), 495);
+  EXPECT_GE(advance(fresh.TitleLabel()), 460);
+
+  struct Case {
+    long long count;
+    const char* shown;  // empty: in full when that fits, else in 万 or 亿 (cut if need be)
+  } const cases[] = {
+      {0, "0"},
+      {12873, "12873"},
+      {123456789LL, ""},
+      {2147483647LL, ""},
+      {9223372036854775807LL, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    fresh.ShowStatistics(json{{"view", c.count}, {"danmaku", c.count}, {"reply", c.count},
+                              {"coin", c.count}});
+    for (QLabel* label : {fresh.ViewsLabel(), fresh.DanmakuLabel(), fresh.CoinsLabel(),
+                          fresh.RepliesLabel()}) {
+      // 14 px of each label are its icon.
+      EXPECT_LE(advance(label), label->width() - 14) << label->text().toStdString();
+      const QString text = label->text();
+      if (*c.shown) {
+        EXPECT_EQ(text, QLatin1String(c.shown));
+      } else {
+        EXPECT_TRUE(text == QString::number(c.count) || text.contains(QChar(0x4e07)) ||
+                    text.contains(QChar(0x4ebf)) || text.endsWith(QChar(0x2026)))
+            << text.toStdString();
+      }
+    }
+  }
+}
+
 TEST_F(DetailsTest, DeleteWaitsForTheViewOfTheArchiveOpened) {
   const qint64 a = AddArchive("first", 0, "", 1);
   const qint64 b = AddArchive("second", 0, "", 1);

@@ -92,6 +92,32 @@ TEST_F(TilesTest, StateLineFollowsTheReviewState) {
   }
 }
 
+// A title takes the tile's two lines and ends in an ellipsis when longer,
+// a long word broken inside; a short one stays as it is.
+TEST_F(TilesTest, TitlesFitTheTilesTwoLines) {
+  struct Case {
+    QString title;
+    bool shortened;
+  } const cases[] = {
+      {QStringLiteral("short"), false},
+      {QString(60, QChar(0x957f)), true},
+      {QString(80, QLatin1Char('w')), true},
+      {QStringLiteral("a few words that take more than two lines of the tile in all"), true},
+  };
+  UiUploadedVideoPreview* tile = grid_->Tile(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    tile->SetInfo(Record(2, c.title, 1));
+    QLabel* label = tile->TitleLabel();
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    EXPECT_LE(lines.size(), 2);
+    for (const QString& line : lines)
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->width());
+    EXPECT_EQ(label->text().endsWith(QChar(0x2026)), c.shortened);
+    if (!c.shortened) EXPECT_EQ(label->text(), c.title);
+  }
+}
+
 TEST_F(TilesTest, AThirteenthArchiveIsDropped) {
   for (int i = 0; i < 13; ++i) EXPECT_TRUE(grid_->AddVideo(Record(100 + i, "t", 0)));
   EXPECT_EQ(12, grid_->GetItemCount());

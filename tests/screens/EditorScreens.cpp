@@ -46,7 +46,7 @@ void FillStore(int templates) {
   store->SetPartionList(partitions);
   store->SetMissionList({{7, U8("夏日摄影大赛")}, {8, U8("新人投稿计划")}});
   std::vector<templateInfo> list;
-  const char* const template_names[] = {"日常Vlog", "翻唱模板（带伴奏出处）", "<i>游戏实况</i>"};
+  const char* const template_names[] = {"weekly", "翻唱模板（带伴奏出处）", "<i>游戏实况</i>"};
   for (int i = 0; i < templates; ++i) {
     templateInfo t;
     t.tid = 100 + i;

@@ -56,6 +56,15 @@ Screen title_in("title_bar_logged_in", [] {
   return holder;
 });
 
+// Logged in, but the account information did not arrive.
+Screen title_info_error("title_bar_info_error", [] {
+  QWidget* holder = Holder(1020, 60);
+  auto* bar = new UiTitleBar(holder);
+  bar->SetUserInfo("", L"");
+  bar->sltLogin();
+  return holder;
+});
+
 Screen navigation("navigation", [] {
   QWidget* holder = Holder(170, 641);
   new UiNavigationWidget(holder);

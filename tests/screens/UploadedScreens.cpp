@@ -69,7 +69,7 @@ struct SiteForScreens {
     FakeArchiveState& state = FakeArchiveState::Of(*site);
     const char* titles[] = {
         "周末骑行记录：沿着海岸线一路向南", "【手书】夏日祭", "第一次做饭就成功了？",
-        "城市夜景延时摄影合集", "猫咪的一天", "【翻唱】晴天",
+        "城市夜景延时摄影合集", "猫咪的一天：从清晨的第一缕阳光到深夜的最后一次巡逻", "【翻唱】晴天",
         "旧相机修复全过程", "山间小路徒步 4K", "编程入门第三课：循环",
         "我的桌面改造计划", "雨夜的电车", "自制模型：城堡",
     };
@@ -143,7 +143,8 @@ UiUploadedPanel* GridPanel(bool scrolled) {
 nlohmann::json View(const char* title, int state, const char* reason, int parts) {
   nlohmann::json videos = nlohmann::json::array();
   const char* part_titles[] = {"第一部分：出发", "第二部分：海边的小镇", "第三部分：日落",
-                               "第四部分：回程", "花絮"};
+                               "第四部分：回程，沿着来时的海岸线一路向北，经过那些熟悉的小镇和灯塔，直到城市的灯光重新亮起",
+                               "花絮"};
   for (int i = 0; i < parts; ++i)
     videos.push_back({{"eptitle", part_titles[i]}, {"index_order", i + 1},
                       {"filename", "file_" + std::to_string(i)}, {"filesize", 1048576}});
@@ -158,11 +159,13 @@ UiUploadedPanel* DetailsPanel(const char* title, int state, const char* reason, 
   info.aid = 990001 + state * -1;
   info.title = Zh(title);
   info.state = state;
-  info.pubtime = QStringLiteral("2026-12-01 20:30");
+  info.pubtime = QStringLiteral("2026-12-15 00:03:59");  // a whole time, 19 characters
   info.cover = QStringLiteral("/pictures/screens/cover_0.png");
   panel->sltEditInfo(info);
   panel->Details()->ShowArchiveView(View(title, state, reason, parts), info.aid);
-  panel->Details()->ShowStatistics({{"view", 12873}, {"danmaku", 342}, {"reply", 56}, {"coin", 1024}});
+  // Large counts: a danmaku count too long for its label shows in 万.
+  panel->Details()->ShowStatistics(
+      {{"view", 12873456}, {"danmaku", 12345678}, {"reply", 56}, {"coin", 1024}});
   Settle();
   return panel;
 }

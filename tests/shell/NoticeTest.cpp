@@ -73,6 +73,19 @@ TEST_F(NoticeTest, TitlesShowMarkupAsPlainText) {
   }
 }
 
+// A title longer than the card's line ends in an ellipsis on it (the tool
+// tip has it whole) instead of being cut off.
+TEST_F(NoticeTest, ALongTitleIsShortenedToTheCard) {
+  const QString title = QString(30, QChar(0x957f)) + QStringLiteral(" tail");
+  auto* card = new UiNoticeDialog(3, title, QStringLiteral("commit success"), QString());
+  cards_.emplace_back(card);
+  QLabel* label = card->TitleLabel();
+  label->ensurePolished();
+  EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+  EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+  EXPECT_TRUE(label->toolTip().contains(QStringLiteral("tail")));
+}
+
 TEST_F(NoticeTest, CardsStackUpwardsAndReuseTheLowestFreePlace) {
   UiNoticeDialog* first = ResultCard();
   UiNoticeDialog* second = UploadCard();

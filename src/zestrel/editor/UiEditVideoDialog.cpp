@@ -9,6 +9,7 @@
 #include "editor/EditorFrame.h"
 #include "foundation/ArchiveStore.h"
 #include "platform/Logging.h"
+#include "shell/ElideText.h"
 #include "shell/MaskedDialog.h"
 #include "shell/UiErrorLabel.h"
 #include "shell/UiExtendLineEdit.h"
@@ -119,8 +120,12 @@ UiEditVideoDialog::~UiEditVideoDialog() {
 void UiEditVideoDialog::SetHeader(qint64 aid, const std::string& archive_title,
                                   const QString& part_label) {
   aid_ = aid;
-  archive_title_->setText(QString::fromStdString(archive_title));
+  // The archive's title shortened to the header's 500 px, which a shortened
+  // title takes whole.
+  const QString title = QString::fromStdString(archive_title);
+  archive_title_->setText(ElideText(archive_title_, title, 500, Qt::ElideRight));
   archive_title_->adjustSize();
+  if (archive_title_->text() != title) archive_title_->resize(500, archive_title_->height());
   part_badge_->setText(part_label);
   part_badge_->move(archive_title_->geometry().right() + 1 + 6, archive_title_->y());
 }

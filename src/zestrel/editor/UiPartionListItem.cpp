@@ -55,12 +55,10 @@ void UiPartionListItem::SetInfo(int id, const QString& name, const QString& desc
   if (description.isEmpty()) {
     hint = QStringLiteral("-") + name + tr("related");
   } else {
-    name_label_->ensurePolished();
-    hint_label_->ensurePolished();
     // Cut to the room the item leaves beside the name, so the hint never
     // runs out of the item.
     const int room = kWidth - kLeftMargin - kSpacing - name_label_->width();
-    hint = ElideText(hint_label_->font(), description, room, Qt::ElideRight);
+    hint = ElideText(hint_label_, description, room, Qt::ElideRight);
   }
   hint_label_->setText(hint);
   hint_label_->setToolTip(PlainToolTip(description));

@@ -3,16 +3,22 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringList>
 
 #include <algorithm>
 
 #include "foundation/ArchiveStore.h"
+#include "shell/ElideText.h"
 #include "shell/PlainToolTip.h"
 #include "shell/RoundedShapes.h"
 
 namespace {
 constexpr int kTileWidth = 58;
 constexpr int kTileHeight = 72;
+// Inside the tile's padding (11 px left and right, 19 top and 17 bottom):
+// two lines of 18 px, 36 px wide.
+constexpr int kTileTextWidth = kTileWidth - 22;
+constexpr int kTileLines = 2;
 const char kTilePadding[] =
     "border:none;background-repeat:no-repeat;color:#ffffff;font-size:12px;padding-left:11px;"
     "padding-right:11px;padding-top:19px;padding-bottom:17px;}";
@@ -58,9 +64,13 @@ UiTemplateDialog::UiTemplateDialog(QWidget* parent) : QFrame(parent) {
     label->setFixedSize(kTileWidth, kTileHeight);
     label->setStyleSheet(QStringLiteral("QLabel{background-image:url(:/ID_MOBAN_BUTTON);") +
                          QLatin1String(kTilePadding));
-    // The name is the user's text: escaped inside the paragraph.
-    label->setText(QStringLiteral("<p style = 'line-height:18px'>") + name.toHtmlEscaped() +
-                   QStringLiteral("</p>"));
+    // The name in the tile's two lines, broken inside a word too long for
+    // one and cut with an ellipsis after the second (the tool tip has it
+    // whole); the user's text, escaped inside the paragraph.
+    QStringList lines = ElideLines(label, name, kTileTextWidth, kTileLines).split(QLatin1Char('\n'));
+    for (QString& line : lines) line = line.toHtmlEscaped();
+    label->setText(QStringLiteral("<p style = 'line-height:18px'>") +
+                   lines.join(QLatin1String("<br>")) + QStringLiteral("</p>"));
     auto* button = new QPushButton(this);
     button->setGeometry(tile);
     button->setStyleSheet(QStringLiteral(

@@ -147,8 +147,7 @@ void UiUploadVideoItem::SetIndex(int index) {
 
 void UiUploadVideoItem::SetTitle(const QString& title) {
   title_ = title;
-  title_label_->ensurePolished();
-  title_label_->setText(ElideText(title_label_->font(), title, kTitleWidth, Qt::ElideRight));
+  title_label_->setText(ElideText(title_label_, title, kTitleWidth, Qt::ElideRight));
 }
 
 void UiUploadVideoItem::SetVideoInfo(const videoInfo& info) {

@@ -1,9 +1,13 @@
 #include "lists/UiUploadedVideoInfoWidget.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -58,6 +62,34 @@ QLabel* MakeStatLabel(QWidget* parent, int x, int y, int width, const char* icon
   return label;
 }
 
+// The statistics labels' text starts after their 14 px icon, and keeps a
+// few pixels off the next label's icon.
+constexpr int kStatIconRoom = 14;
+constexpr int kStatGap = 4;
+
+// A count as the statistics label can hold it: in full when it fits, else
+// in ten-thousands (万) or hundred-millions (亿), with one decimal if that fits.
+QString CountText(QLabel* label, long long count) {
+  label->ensurePolished();
+  const QFontMetrics metrics(label->font());
+  const int room = label->width() - kStatIconRoom - kStatGap;
+  QStringList candidates{QString::number(count)};
+  const struct {
+    long long unit;
+    QChar name;
+  } units[] = {{100000000LL, QChar(0x4ebf)}, {10000LL, QChar(0x4e07)}};
+  for (const auto& unit : units) {
+    if (count < unit.unit) continue;
+    const double value = static_cast<double>(count) / static_cast<double>(unit.unit);
+    candidates << QString::number(value, 'f', 1) + unit.name
+               << QString::number(static_cast<long long>(value)) + unit.name;
+    break;
+  }
+  for (const QString& text : candidates)
+    if (metrics.horizontalAdvance(text) <= room) return text;
+  return metrics.elidedText(candidates.last(), Qt::ElideRight, room);
+}
+
 QString StateText(int state) { return QString::fromStdWString(ArchiveStateTextOf(state)); }
 
 std::vector<std::string> SplitTags(const std::string& text) {
@@ -100,6 +132,10 @@ UiUploadedVideoInfoWidget::UiUploadedVideoInfoWidget(QWidget* parent) : QWidget(
 
   time_label_ = MakeLabel(this, 186, 55, 120, 14,
                           QStringLiteral("QLabel{border:none;color:#6d757a;font-size:12px}"));
+  // Wide enough for a whole time ("2026-12-15 00:03:59") in the label's font.
+  time_label_->ensurePolished();
+  time_label_->setFixedWidth(
+      std::max(120, time_label_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 1));
   MakeLabel(this, 319, 48, 1, 26,
             QStringLiteral("QLabel{border:none;border-left:1px solid #dddfe4;min-height:26px;}"));
   reviewing_label_ = MakeLabel(
@@ -174,7 +210,7 @@ void UiUploadedVideoInfoWidget::LoadArchive(const PresentationInfo& info) {
   avid_button_->setText(QStringLiteral("av%1").arg(info.aid));
   avid_button_->adjustSize();
   title_label_->move(avid_button_->x() + avid_button_->width() + 3, 21);
-  title_label_->setText(ElideText(title_label_->font(), info.title, 495, Qt::ElideRight));
+  title_label_->setText(ElideText(title_label_, info.title, 495, Qt::ElideRight));
   title_label_->adjustSize();
   time_label_->setText(info.pubtime);
 
@@ -253,7 +289,7 @@ void UiUploadedVideoInfoWidget::ShowArchiveView(const nlohmann::json& data, qint
     const int text_width =
         state_label ? failed_label_->fontMetrics().horizontalAdvance(state_label->text()) : 0;
     reason_label_->move(failed_label_->x() + 3 + text_width, failed_label_->y());
-    reason_label_->setText(ElideText(reason_label_->font(), reason, 237, Qt::ElideRight));
+    reason_label_->setText(ElideText(reason_label_, reason, 237, Qt::ElideRight));
     reason_label_->setToolTip(QStringLiteral("<qt>%1</qt>").arg(reason.toHtmlEscaped()));
     reason_label_->show();
   }
@@ -297,7 +333,7 @@ void UiUploadedVideoInfoWidget::ShowStatistics(const nlohmann::json& data) {
   for (const auto& field : fields) {
     const auto it = data.find(field.first);
     if (it != data.end() && it->is_number_integer())
-      field.second->setText(QString::number(it->get<long long>()));
+      field.second->setText(CountText(field.second, it->get<long long>()));
     else
       field.second->setText(QStringLiteral("--"));
   }

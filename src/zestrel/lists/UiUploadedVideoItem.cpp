@@ -52,10 +52,8 @@ void UiUploadedVideoItem::SetIndex(int index) {
 
 void UiUploadedVideoItem::SetTitle(const QString& title) {
   full_title_ = title;
-  // Measured in the label's own 12 px font, which its style sheet sets only
-  // once the label is polished (a fresh row is not yet).
-  title_label_->ensurePolished();
-  title_label_->setText(ElideText(title_label_->font(), title, 340, Qt::ElideRight));
+  // Measured in the label's own 12 px font (a fresh row is not polished yet).
+  title_label_->setText(ElideText(title_label_, title, 340, Qt::ElideRight));
   title_label_->adjustSize();
 }
 

@@ -11,6 +11,7 @@
 #include "server/PictureFileName.h"
 #include "server/ServerSettings.h"
 #include "server/TaskMessages.h"
+#include "shell/ElideText.h"
 
 namespace {
 
@@ -97,7 +98,9 @@ void UiUploadedVideoPreview::ResetInfo(const PresentationInfo& info) {
 }
 
 void UiUploadedVideoPreview::UpdateLabels() {
-  title_label_->setText(info_.title);
+  // Two lines of 160 px; a longer title ends in an ellipsis instead of
+  // being cut off in the middle of a third line.
+  title_label_->setText(ElideLines(title_label_, info_.title, title_label_->width(), 2));
   const int state = info_.state;
   QLabel* shown = nullptr;
   if (state == 0 || state == 1) {

@@ -70,9 +70,7 @@ void UiConfirmDialog::SetText(const QString& text) { message_label_->setText(tex
 void UiConfirmDialog::SetTitle(const QString& text) { UiBaseDialog::SetTitle(text); }
 
 void UiConfirmDialog::SetChoiceText(const QString& text) {
-  // Measure with the font the label is drawn with (its style sheet's 12 px).
-  detail_label_->ensurePolished();
-  detail_label_->setText(ElideText(detail_label_->font(), text, kDetailWidth, Qt::ElideRight));
+  detail_label_->setText(ElideText(detail_label_, text, kDetailWidth, Qt::ElideRight));
   detail_label_->show();
   see_button_->hide();
   ok_button_->show();

@@ -42,9 +42,7 @@ void UiNoticeButton::SetLook(const char* icon, const char* color) {
 }
 
 void UiNoticeButton::sltSetNoticeText(const QString& text) {
-  // The text button takes its font from its style sheet once polished.
-  text_button_->ensurePolished();
-  text_button_->setText(ElideText(text_button_->font(), text, 450, Qt::ElideRight));
+  text_button_->setText(ElideText(text_button_, text, 450, Qt::ElideRight));
 }
 
 void UiNoticeButton::enterEvent(QEvent* event) {

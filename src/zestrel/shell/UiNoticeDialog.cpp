@@ -6,6 +6,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "shell/ElideText.h"
+#include "shell/PlainToolTip.h"
+
 namespace {
 
 int g_places = 0;  // bit n set: place n holds a card
@@ -108,7 +111,14 @@ void UiNoticeDialog::SetTexts(const QString& title, const QString& message,
 
 void UiNoticeDialog::SetTitle(const QString& title) {
   title_ = title;
-  title_label_->setText(title_);
+  ShowTitle();
+}
+
+void UiNoticeDialog::ShowTitle() {
+  // An archive's title may be far longer than the card: it ends in an
+  // ellipsis, whole in the tool tip.
+  title_label_->setText(ElideText(title_label_, title_, title_label_->width(), Qt::ElideRight));
+  title_label_->setToolTip(title_label_->text() == title_ ? QString() : PlainToolTip(title_));
 }
 
 void UiNoticeDialog::SetMessage(const QString& message) {
@@ -127,7 +137,7 @@ void UiNoticeDialog::SetTitleAndMessage(const QString& title, const QString& mes
 }
 
 void UiNoticeDialog::RefreshTexts() {
-  title_label_->setText(title_);
+  ShowTitle();
   message_label_->setText(message_);
   edit_button_->setText(button_text_);
 }

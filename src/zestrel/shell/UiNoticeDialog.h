@@ -64,6 +64,8 @@ class UiNoticeDialog : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
+  // The title on its line, shortened to it.
+  void ShowTitle();
   void SetUp();
   void BuildUi();
   void ReleasePlace();

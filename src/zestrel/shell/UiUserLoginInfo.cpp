@@ -51,7 +51,7 @@ void UiUserLoginInfo::SetLook(const char* color, const char* arrow) {
 
 void UiUserLoginInfo::SetInfo(const std::string& name, const std::wstring& face_path) {
   if (!name.empty()) {
-    name_label_->setText(ElideText(name_label_->font(), QString::fromStdString(name), 80,
+    name_label_->setText(ElideText(name_label_, QString::fromStdString(name), 80,
                                    Qt::ElideRight));
     name_label_->adjustSize();
     name_label_->setEnabled(false);
