@@ -9,6 +9,7 @@
 #include "foundation/DBHelper.h"
 #include "foundation/LoggedOutFlag.h"
 #include "server/UploadTaskExecutor.h"
+#include "platform/WaitableEvent.h"
 #include "server/VideoUploadManager.h"
 #include "support/TestUtil.h"
 #include "UploadTestSupport.h"
@@ -565,6 +566,40 @@ TEST_F(UploadResumeTest, LogoutForgetsEverythingAndIgnoresTheBlockInFlight) {
   engine->StartUpload(record);
   ASSERT_TRUE(testutil::WaitUntil([&] { return log.Finished(record.id); }));
   EXPECT_EQ(uploads_.Md5(record.filename), LocalMd5(record));
+  engine->StopAll();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log.saved == 1; }));
+}
+
+// The next login's Init comes while the logout's save still waits behind
+// other work on Work_Thread (here a progress save that is held): Init
+// returns only after that save, which took the engine's states into the
+// store before the store is loaded with the next user's database.
+TEST_F(UploadResumeTest, InitAfterALogoutWaitsForTheLogoutsSave) {
+  uploadInfo record = AddPart(3 * kBlock);
+  auto engine = std::make_shared<VideoUploadManager>();
+  ProgressLog log;
+  log.Attach(engine.get());
+  std::atomic<qint64> now{0};
+  WaitableEvent writing;
+  WaitableEvent release;
+  engine->SetProgressSaveForTesting(
+      [&now] { return now += VideoUploadManager::kSaveIntervalMs; },
+      [&](const std::map<qint64, uploadInfo>&) {
+        writing.Signal();
+        release.Wait();
+      });
+  engine->Init();
+  engine->AddUpload(record);
+  engine->StartUpload(record);
+  ASSERT_TRUE(writing.TimedWait(std::chrono::seconds(20)));  // Work_Thread is held
+  engine->Logout();
+  std::thread opener([&release] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    release.Signal();
+  });
+  engine->Init();
+  EXPECT_GT(ArchiveStore::GetInstance()->GetVideoInfo(record.id).upload.offset, 0);
+  opener.join();
   engine->StopAll();
   ASSERT_TRUE(testutil::WaitUntil([&] { return log.saved == 1; }));
 }

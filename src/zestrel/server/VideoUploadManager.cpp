@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/ArchiveStore.h"
+#include "platform/Logging.h"
 #include "server/ReportService.h"
 
 namespace {
@@ -87,6 +88,15 @@ void VideoUploadManager::SetProgressSaveForTesting(Clock clock, RowWriter writer
 }
 
 void VideoUploadManager::Init() {
+  // A logout's save may still wait on Work_Thread behind other work: it
+  // writes the previous user's upload states through the store, which the
+  // caller is about to load with the next user's database. It goes first.
+  if (work_thread_) {
+    auto done = std::make_shared<WaitableEvent>();
+    if (work_thread_->PostTask([done] { done->Signal(); }) &&
+        !done->TimedWait(std::chrono::milliseconds(kPostedWorkWaitMs)))
+      LOG(WARNING) << "work of the previous login still running";
+  }
   stop_event_.Reset();
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);

@@ -45,6 +45,8 @@ class VideoUploadManager : public QObject, public NotifyDelegate {
   static constexpr qint64 kSaveIntervalMs = 5000;
   static constexpr qint64 kSaveBytes = 16 * 1048576;
   static constexpr qint64 kMinSaveGapMs = 1000;
+  // How long Init waits for the work posted before it (a logout's save).
+  static constexpr qint64 kPostedWorkWaitMs = 30000;
 
   // Milliseconds of a steady clock.
   using Clock = std::function<qint64()>;
@@ -54,8 +56,10 @@ class VideoUploadManager : public QObject, public NotifyDelegate {
   VideoUploadManager();
   ~VideoUploadManager() override;
 
-  // Resets the stop event and creates the threads (and, on Work_Thread, the
-  // executor) the first time. Runs on the caller.
+  // Waits until the work posted before it has run (a logout's save, which
+  // must not reach the next user's store), resets the stop event and
+  // creates the threads (and, on Work_Thread, the executor) the first time.
+  // Runs on the caller.
   void Init();
   void AddUpload(const uploadInfo& record);
   void StartUpload(const uploadInfo& record);
