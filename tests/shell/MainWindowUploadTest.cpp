@@ -102,6 +102,25 @@ class MainWindowUploadTest : public MainWindowTest {
     ArchiveStore::GetInstance()->Reload();
   }
 
+  // An archive on the site that the demo user owns.
+  qint64 SiteArchive(const std::vector<FakeArchiveState::Part>& parts = {}) {
+    FakeArchiveState::Archive on_site;
+    on_site.owner_key = access_key_;
+    on_site.mid = FakeAccounts::kDemoMid;
+    on_site.title = "on the site";
+    on_site.parts = parts;
+    return FakeArchiveState::Of(*site_).AddArchive(on_site);
+  }
+
+  // Submits the stored archive with the site's answer to `held` kept until
+  // the test opens it; returns once that request is at the site.
+  void SubmitHeld(qint64 archive, const char* held) {
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold(held);
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(held) == 1; }));
+  }
+
   int DatabaseCount(const char* table) {
     SQLite::Database db((home_->DataDir() + "/" + QString::number(10001) + "/ugc_info.db")
                             .toStdString(),
@@ -315,10 +334,7 @@ TEST_F(MainWindowUploadTest, CommitAnsweredAfterAnotherLoginLeavesThatUsersArchi
   const qint64 archive = StoreArchive(true);
   StorePart(archive, "done", 1, true);
   // The commit is held at the site until the other user is in.
-  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
-  gate.Hold("/api/archive/add");
-  window->sltSubmit(archive);
-  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/add") == 1; }));
+  SubmitHeld(archive, "/api/archive/add");
   window->sltLogout();
 
   OpenOtherUsersDatabase();
@@ -326,7 +342,7 @@ TEST_F(MainWindowUploadTest, CommitAnsweredAfterAnotherLoginLeavesThatUsersArchi
   ASSERT_EQ(other, archive);
   window->ReloadUploads();
 
-  gate.Open("/api/archive/add");
+  FakeReplyGate::Of(*site_).Open("/api/archive/add");
   ASSERT_TRUE(WaitForTasks());
   ASSERT_EQ(Count("/api/archive/submit"), 1);  // committed at the site
   EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(other).title, "stored archive");
@@ -949,15 +965,7 @@ TEST_F(MainWindowUploadTest, DoneAnswerAfterAnotherLoginRemovesTheArchiveFromIts
     LogIn();
     UiMainWindow* window = Window();
     ASSERT_TRUE(WaitForTasks());
-    qint64 aid = c.aid;
-    if (aid == 0) {
-      FakeArchiveState::Archive on_site;
-      on_site.owner_key = access_key_;
-      on_site.mid = FakeAccounts::kDemoMid;
-      on_site.title = "on the site";
-      on_site.parts.push_back({"done", "done", "", 1, 1});
-      aid = FakeArchiveState::Of(*site_).AddArchive(on_site);
-    }
+    const qint64 aid = c.aid == -1 ? -1 : SiteArchive({{"done", "done", "", 1, 1}});
     const qint64 archive = StoreArchive(true, aid);
     StorePart(archive, "done", 1, true);
     const QString cover = Profile::GetInstance()->GetCoverCacheDir() + "/1700000001.png";
@@ -972,10 +980,7 @@ TEST_F(MainWindowUploadTest, DoneAnswerAfterAnotherLoginRemovesTheArchiveFromIts
     ArchiveStore::GetInstance()->SaveAll();
     window->ReloadUploads();
 
-    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
-    gate.Hold(c.held);
-    window->sltSubmit(archive);
-    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(c.held) == 1; }));
+    SubmitHeld(archive, c.held);
     // The local copy's edit has its own answer first.
     if (c.aid != -1) ASSERT_TRUE(testutil::WaitUntil([&] { return NoticeTexts().size() == 1; }));
     CloseDialogs();
@@ -986,7 +991,7 @@ TEST_F(MainWindowUploadTest, DoneAnswerAfterAnotherLoginRemovesTheArchiveFromIts
     StorePart(other, "theirs", 1, false, true);
     window->ReloadUploads();
 
-    gate.Open(c.held);
+    FakeReplyGate::Of(*site_).Open(c.held);
     ASSERT_TRUE(WaitForTasks());
     if (c.aid == -1) EXPECT_EQ(Count("/api/archive/submit"), 1);
     EXPECT_EQ(DatabaseCount("archive"), 0);
@@ -1045,6 +1050,29 @@ TEST_F(MainWindowUploadTest, OneAddressAtATimePerPart) {
     TearDown();
     SetUp();
   }
+}
+
+// The edit of a local copy of a submitted archive answered after its user
+// logged out and another logged in: the new user sees nothing of it (no
+// card with the other user's title, no reload of their details page).
+TEST_F(MainWindowUploadTest, EditAnsweredAfterAnotherLoginIsNotShown) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 archive = StoreArchive(true, SiteArchive());
+  StorePart(archive, "uploading", 1, false, true);  // no part order yet
+  SubmitHeld(archive, "/api/archive/edit");
+  window->sltLogout();
+  OpenOtherUsersDatabase();
+  window->ReloadUploads();
+  int reloads = 0;
+  QObject::connect(window, &UiMainWindow::sigReload, [&] { ++reloads; });
+
+  FakeReplyGate::Of(*site_).Open("/api/archive/edit");
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_TRUE(NoticeTexts().isEmpty());
+  EXPECT_TRUE(ConfirmTexts().isEmpty());
+  EXPECT_EQ(reloads, 0);
 }
 
 }  // namespace

@@ -390,8 +390,10 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_TASK_FEEDBACK_ADD:
       break;
     case WM_TASK_MODIFY_VIDEO:
-      ClearInFlight(lparam);
-      if (task_result) OnModifyResult(task_result->code, task_result->message, task_result->title);
+      // An edit sent for the local copy of another member's archive is not
+      // this user's to hear about (nor is the details page theirs).
+      if (TakeInFlight(lparam) && task_result)
+        OnModifyResult(task_result->code, task_result->message, task_result->title);
       break;
     case WM_TASK_MONITOR_ARCHIVE_STATE:
       if (wparam)
@@ -1226,10 +1228,6 @@ void UiMainWindow::StartMarked(const std::shared_ptr<Task>& task, qint64 archive
                                InFlightKind kind) {
   in_flight_[task.get()] = InFlight{archive_id, kind, store_mid_};
   task->Init();
-}
-
-void UiMainWindow::ClearInFlight(LPARAM task) {
-  in_flight_.erase(reinterpret_cast<const Task*>(task));
 }
 
 bool UiMainWindow::TakeInFlight(LPARAM task, InFlight* taken) {

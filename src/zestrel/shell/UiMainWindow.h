@@ -186,7 +186,6 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   bool IsInFlight(qint64 archive_id, InFlightKind kind) const;
   // Starts the task and marks its archive until the completion message.
   void StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id, InFlightKind kind);
-  void ClearInFlight(LPARAM task);
   // Takes the task's mark (into `taken` when there is one); false when the
   // task was started for the archives of a user other than the one whose
   // database the store holds now.
