@@ -142,4 +142,21 @@ TEST_F(UploadingPartEditTest, ARefusalIsToldAndTheRowShowsTheOldTitle) {
   EXPECT_EQ(OnSite(), "part 1");
 }
 
+// Two edits on their way: the first refused, answered first; the second
+// taken. The row ends with the title the site took.
+TEST_F(UploadingPartEditTest, ARefusalAnsweredBeforeALaterEditKeepsTheLaterTitle) {
+  gate().Hold(kPartEdit);
+  EditTitle(0, QStringLiteral("first"));
+  EditTitle(0, QStringLiteral("second"));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate().Waiting(kPartEdit) == 2; }));
+  state().InjectReply(kPartEdit, R"({"code":-500,"message":"busy"})");
+  ASSERT_TRUE(gate().ReleaseWhere(kPartEdit, "eptitle", "first"));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return !Notice().isEmpty(); }));
+  EXPECT_EQ(Shown(0), QStringLiteral("part 1"));
+  ASSERT_TRUE(gate().ReleaseWhere(kPartEdit, "eptitle", "second"));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Stored(0) == "second"; }));
+  EXPECT_EQ(Shown(0), QStringLiteral("second"));
+  EXPECT_EQ(OnSite(), "second");
+}
+
 }  // namespace

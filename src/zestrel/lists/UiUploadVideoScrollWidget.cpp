@@ -193,16 +193,18 @@ void UiUploadVideoScrollWidget::OnPartEdited(bool accepted, const videoInfo& sen
   if (stored.upload.id < 0 || stored.upload.id != sent.upload.id ||
       stored.tree_id != sent.tree_id || stored.upload.filename != sent.upload.filename)
     return;
+  std::string title = stored.eptitle;
   if (accepted) {
+    title = sent.eptitle;
     store->ModifyVideoInfo(sent.upload.id, [&](videoInfo& part) {
       part.eptitle = sent.eptitle;
       part.description = sent.description;
     });
-    return;
   }
-  // Refused: the row shows the title the site kept.
+  // The row shows the title the site holds now: a refused edit's answer may
+  // come before or after that of a later edit.
   for (UiUploadVideoItem* item : Items()) {
-    if (item->GetVideoId() == sent.upload.id) item->SetTitle(QString::fromStdString(stored.eptitle));
+    if (item->GetVideoId() == sent.upload.id) item->SetTitle(QString::fromStdString(title));
   }
 }
 
