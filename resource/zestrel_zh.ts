@@ -2,17 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>PartEditSender</name>
-    <message>
-        <source>notify</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>edit failed</source>
-        <translation>修改失败</translation>
-    </message>
-</context>
-<context>
     <name>StartupError</name>
     <message>
         <source>The program cannot start: its data folder cannot be written. Check who owns the folder and its rights.</source>
@@ -302,6 +291,14 @@
     <message>
         <source>title</source>
         <translation>分P标题</translation>
+    </message>
+    <message>
+        <source>notify</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>edit failed</source>
+        <translation>修改失败</translation>
     </message>
 </context>
 <context>

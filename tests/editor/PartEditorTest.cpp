@@ -14,6 +14,7 @@
 #include "fakesite/FakeArchiveState.h"
 #include "server/EditPartInfoTask.h"
 #include "server/TaskMessages.h"
+#include "shell/UiConfirmDialog.h"
 #include "shell/UiErrorLabel.h"
 #include "shell/UiExtendLineEdit.h"
 #include "shell/UiExtendTextEdit.h"
@@ -105,6 +106,24 @@ TEST_F(PartEditorTest, AnIdNamingAnotherPartByNowIsLeftAlone) {
   EXPECT_EQ(store()->GetVideoInfo(part).eptitle, "someone else's");
   EXPECT_TRUE(titles_.empty());
   EXPECT_TRUE(edits_.empty());
+  editor_test::FlushDeletes();
+  EXPECT_TRUE(dialog.isNull());
+}
+
+// The part left the store while the editor was open (its archive was
+// committed meanwhile): the user is told the edit was not kept.
+TEST_F(PartEditorTest, APartGoneMeanwhileIsToldAsNotSaved) {
+  const qint64 part = AddPart(AddArchive(ugcInfo()), "old", "f1");
+  QPointer<UiEditVideoDialog> dialog = Open(-1, store()->GetVideoInfo(part));
+  store()->DeleteVideoInfo(part);
+  Type(dialog, QStringLiteral("new title"), QString());
+  dialog->SaveButton()->click();
+  EXPECT_TRUE(titles_.empty());
+  EXPECT_TRUE(edits_.empty());
+  QString told;
+  for (UiConfirmDialog* notice : host_->findChildren<UiConfirmDialog*>())
+    if (notice->isVisible()) told = notice->MessageLabel()->text();
+  EXPECT_EQ(told, QStringLiteral("edit failed"));
   editor_test::FlushDeletes();
   EXPECT_TRUE(dialog.isNull());
 }

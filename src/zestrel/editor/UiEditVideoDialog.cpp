@@ -11,6 +11,7 @@
 #include "platform/Logging.h"
 #include "shell/ElideText.h"
 #include "shell/MaskedDialog.h"
+#include "shell/UiConfirmDialog.h"
 #include "shell/UiErrorLabel.h"
 #include "shell/UiExtendLineEdit.h"
 #include "shell/UiExtendTextEdit.h"
@@ -136,6 +137,13 @@ void UiEditVideoDialog::SetVideoInfo(qint64 id, const videoInfo& info) {
   desc_edit_->Edit()->setPlainText(QString::fromStdString(info.description));
 }
 
+void UiEditVideoDialog::ShowEditFailed(QWidget* parent) {
+  auto* notice = new UiConfirmDialog(parent);
+  notice->SetTitle(tr("notify"));
+  notice->SetText(tr("edit failed"));
+  notice->ShowDialog();
+}
+
 MaskedDialog* UiEditVideoDialog::Mask() const { return mask_.data(); }
 
 void UiEditVideoDialog::ShowWithMask() {
@@ -190,7 +198,11 @@ void UiEditVideoDialog::Save(bool from_save_button) {
     if (stored.upload.id != part_.upload.id || stored.tree_id != part_.tree_id ||
         stored.upload.filepath != part_.upload.filepath) {
       LOG(WARNING) << "Edit part: part " << part_.upload.id << " no longer stored";
+      // The part left the store meanwhile (its archive committed, its
+      // addition refused): the user is told that the edit was not kept.
+      QWidget* owner = parentWidget();
       CloseWithMask();
+      ShowEditFailed(owner);
       return;
     }
     // A part the site does not have yet is changed in the store, which is

@@ -34,6 +34,8 @@ class UiEditVideoDialog : public QWidget {
   void SetHeader(qint64 aid, const std::string& archive_title, const QString& part_label);
   void SetVideoInfo(qint64 id, const videoInfo& info);
   void ShowWithMask();
+  // Tells the user over `parent` that a part edit was not kept.
+  static void ShowEditFailed(QWidget* parent);
 
   // Widgets, for tests and pictures.
   QLabel* ArchiveTitleLabel() const { return archive_title_; }

@@ -2,11 +2,11 @@
 
 #include <QWidget>
 
+#include "editor/UiEditVideoDialog.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/EditPartInfoTask.h"
 #include "server/TaskMessages.h"
-#include "shell/UiConfirmDialog.h"
 
 PartEditSender::PartEditSender(QWidget* owner) : QObject(owner), owner_(owner) {}
 
@@ -26,10 +26,7 @@ bool PartEditSender::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpa
   *result = 0;
   if (!accepted) {
     LOG(WARNING) << "edit partion fail";
-    auto* dialog = new UiConfirmDialog(owner_);
-    dialog->SetTitle(tr("notify"));
-    dialog->SetText(tr("edit failed"));
-    dialog->ShowDialog();
+    UiEditVideoDialog::ShowEditFailed(owner_);
   }
   emit sigAnswered(accepted, part);
   return true;
