@@ -9,13 +9,17 @@
 
 #include "PanelTestEnv.h"
 #include "editor/UiEditArchive.h"
+#include "editor/UiEditDetailInfo.h"
 #include "editor/UiEditVideoDialog.h"
+#include "editor/UiLabelInputLayout.h"
+#include "editor/UiLabelWidget.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/EditorOpenFlag.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoItem.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
 #include "platform/Singleton.h"
+#include "shell/UiErrorLabel.h"
 #include "shell/UiExtendLineEdit.h"
 #include "shell/UiMenu.h"
 
@@ -110,6 +114,33 @@ TEST_F(UploadedEditorsTest, ThePartEditorSendsTheEditToTheSite) {
   }));
   ASSERT_TRUE(testutil::WaitUntil([&] { return PartTitles()[1] == "a better title"; }));
   EXPECT_EQ("a better title", state().Find(aid)->parts[1].eptitle);
+}
+
+}  // namespace
+
+namespace {
+
+// An archive whose view carries 2,000 tags opens in the editor with ten
+// chips and the refusal of the others shown once.
+TEST_F(UploadedEditorsTest, AnArchiveOfThousandsOfTagsOpensWithTen) {
+  FakeArchiveState::Archive archive;
+  archive.owner_key = access_key_;
+  archive.title = "tagged";
+  archive.copyright = 1;
+  archive.type_id = 24;
+  archive.tags.clear();
+  for (int i = 0; i < 2000; ++i) archive.tags += (i ? "," : "") + std::to_string(i);
+  const qint64 aid = state().AddArchive(archive);
+  OpenArchive(aid);
+  EXPECT_EQ(2000u, details()->ArchiveInfo().tag.size());
+  details()->EditButton()->click();
+  UiEditArchive* editor = OpenEditor();
+  ASSERT_NE(nullptr, editor);
+  UiLabelWidget* box = editor->DetailPage()->TagBox();
+  EXPECT_EQ(10, box->Input()->Items().size());
+  EXPECT_EQ(QStringLiteral("9"), box->Input()->Tags().back());
+  EXPECT_FALSE(box->ErrorLine()->isHidden());
+  EXPECT_EQ(QApplication::translate("UiLabelWidget", "the label is over 10"), box->ErrorLine()->text());
 }
 
 }  // namespace
