@@ -56,6 +56,10 @@ TEST_F(SitePictureTest, HostilePicturesAreRefusedWithOneWarningAndCostNoMemory) 
       {"png declaring 60000 x 60000", testutil::PngDeclaring(60000, 60000), "60000 x 60000"},
       {"jpeg declaring 60000 x 60000", testutil::JpegDeclaring(60000, 60000), "60000 x 60000"},
       {"png one pixel over the limit", testutil::PngDeclaring(4000, 4001), "4000 x 4001"},
+      {"gif screen declaring 60000 x 60000", testutil::GifDeclaring(60000, 60000, 16, 16),
+       "picture refused"},
+      {"gif frame declaring 60000 x 60000", testutil::GifDeclaring(0, 0, 60000, 60000),
+       "picture refused"},
       {"svg", testutil::SvgShowing(QStringLiteral("/etc/hostname")), "not PNG, JPEG or GIF"},
       {"text", QByteArray("not a picture"), "not PNG, JPEG or GIF"},
       {"empty", QByteArray(), "not PNG, JPEG or GIF"},
@@ -79,6 +83,15 @@ TEST_F(SitePictureTest, HostilePicturesAreRefusedWithOneWarningAndCostNoMemory) 
       EXPECT_EQ(1u, warnings) << c.name << ": " << text;
     }
   }
+}
+
+// A GIF frame larger than its screen is cut to the screen: the picture
+// keeps the screen's size.
+TEST_F(SitePictureTest, AGifFrameLargerThanItsScreenCostsNoMemory) {
+  testutil::PeakMemory memory;
+  const QImage image = SitePicture::FromBytes(testutil::GifDeclaring(16, 16, 60000, 60000));
+  EXPECT_TRUE(image.isNull() || image.size() == QSize(16, 16)) << image.width();
+  EXPECT_LT(memory.RiseKb(), 8 * 1024);
 }
 
 TEST_F(SitePictureTest, AnSvgNamedPngNeverOpensTheFileItNames) {

@@ -74,6 +74,19 @@ QByteArray JpegDeclaring(int width, int height) {
   return bytes;
 }
 
+QByteArray GifDeclaring(int screen_width, int screen_height, int frame_width, int frame_height) {
+  QByteArray bytes = PictureBytes(16, 16, Qt::red, "gif");
+  // The logical screen follows "GIF89a"; the frame's descriptor follows the
+  // screen's seven bytes and the table of four colours: ',', left, top,
+  // width, height.
+  uchar* data = reinterpret_cast<uchar*>(bytes.data());
+  qToLittleEndian<quint16>(screen_width, data + 6);
+  qToLittleEndian<quint16>(screen_height, data + 8);
+  qToLittleEndian<quint16>(frame_width, data + 25 + 5);
+  qToLittleEndian<quint16>(frame_height, data + 25 + 7);
+  return bytes;
+}
+
 QByteArray SvgShowing(const QString& path) {
   return QStringLiteral(
              "<svg xmlns=\"http://www.w3.org/2000/svg\" "

@@ -15,6 +15,9 @@ namespace testutil {
 QByteArray PngDeclaring(int width, int height);
 // A JPEG of a few hundred bytes whose frame header declares width x height.
 QByteArray JpegDeclaring(int width, int height);
+// A GIF of 16 x 16 pixels whose logical screen and first frame declare the
+// sizes given.
+QByteArray GifDeclaring(int screen_width, int screen_height, int frame_width, int frame_height);
 // A plain picture of the given size and colour in the given format ("png",
 // "jpeg" or "gif"-like: anything Qt writes).
 QByteArray PictureBytes(int width, int height, const QColor& color, const char* format = "png");
