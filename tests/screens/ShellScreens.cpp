@@ -54,6 +54,13 @@ Screen confirm_dialog("confirm_dialog", [] {
   return dialog;
 });
 
+// The longest of the file check's refusals.
+Screen confirm_not_a_file("confirm_dialog_not_a_file", [] {
+  auto* dialog = new UiConfirmDialog;
+  dialog->SetText(Tr("UiMainWindow", "pls choose a video file, not a folder or a special file"));
+  return dialog;
+});
+
 Screen confirm_choice("confirm_dialog_choice", [] {
   auto* dialog = new UiConfirmDialog;
   dialog->SetTitle(Tr("UiMainWindow", "Uncompleted upload work?"));
