@@ -288,6 +288,14 @@ TEST_F(UploadVideoScrollWidgetTest, ReleaseWithoutADraggedRowMovesNothing) {
     list_->Chain()->Finish();
     EXPECT_EQ(Order(), unchanged);
   }
+  // A menu opened on P2 in the middle of dragging P1 ends the drag.
+  Mouse(list_, QEvent::MouseButtonPress, In(0, true), Qt::LeftButton, Qt::LeftButton);
+  emit list_->customContextMenuRequested(In(1, true));
+  EXPECT_FALSE(list_->DragLabel()->isVisible());
+  Mouse(list_, QEvent::MouseButtonRelease, In(3, false), Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(list_->Chain()->Animating());
+  list_->Chain()->Finish();
+  EXPECT_EQ(Order(), unchanged);
   // A release after a menu, with no press of its own, moves nothing either.
   emit list_->customContextMenuRequested(In(0, true));
   Mouse(list_, QEvent::MouseButtonRelease, In(2, false), Qt::LeftButton, Qt::NoButton);

@@ -112,6 +112,9 @@ UiUploadVideoItem* UiUploadVideoScrollWidget::ItemAt(const QPoint& point) const 
 void UiUploadVideoScrollWidget::sltMenuOpt(const QPoint& point) {
   QPointer<UiUploadVideoItem> item = ItemAt(point);
   if (!item) return;
+  // A menu opened in the middle of a drag ends it: the row it is for is not
+  // the dragged one, and the release after it drops nothing.
+  EndDrag();
   current_ = item;
   item->SetPinned(true);
 
@@ -316,6 +319,10 @@ void UiUploadVideoScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
   UiUploadVideoItem* target = dragging_ && current_ ? ItemAt(event->pos()) : nullptr;
   if (target && target != current_)
     chain_->Move(current_, chain_->DropPosition(current_, target, event->pos().y() - target->y()));
+  EndDrag();
+}
+
+void UiUploadVideoScrollWidget::EndDrag() {
   dragging_ = false;
   setCursor(Qt::ArrowCursor);
   if (!drop_line_) return;

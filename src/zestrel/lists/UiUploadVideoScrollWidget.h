@@ -81,6 +81,8 @@ class UiUploadVideoScrollWidget : public QWidget {
 
  private:
   void MakeDragWidgets();
+  // No row is dragged any more: the drag label and the drop line hide.
+  void EndDrag();
   UiUploadVideoItem* ItemAt(const QPoint& point) const;
   void Delete(UiUploadVideoItem* item);
   bool ParentShown() const;
