@@ -69,6 +69,19 @@ class CoverPageTest : public CoverFixture {
     ASSERT_EQ(Stack()->currentIndex(), 1);
   }
 
+  // Blue on the left, green on the right, and far wider than the preview.
+  static QImage Halves() {
+    QImage halves(320, 50, QImage::Format_RGB32);
+    halves.fill(Qt::green);
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 160; ++x) halves.setPixel(x, y, qRgb(0, 0, 255));
+    return halves;
+  }
+  // Whether the 160 x 100 preview shows Halves() stretched over it.
+  static bool ShowsHalves(const QImage& preview) {
+    return preview.pixel(40, 90) == qRgb(0, 0, 255) && preview.pixel(120, 10) == qRgb(0, 255, 0);
+  }
+
   std::unique_ptr<FakeEditor> editor_;
   UiEditCoverInfo* page_ = nullptr;
   bool database_ = false;
@@ -199,11 +212,7 @@ TEST_F(CoverPageTest, PreviewIsStretchedWithRoundedCorners) {
 }
 
 TEST_F(CoverPageTest, SetInfoShowsTheStoredCoverOrTheDefault) {
-  // Blue on the left, green on the right, and far wider than the preview.
-  QImage halves(320, 50, QImage::Format_RGB32);
-  halves.fill(Qt::green);
-  for (int y = 0; y < 50; ++y)
-    for (int x = 0; x < 160; ++x) halves.setPixel(x, y, qRgb(0, 0, 255));
+  const QImage halves = Halves();
   const QString stored = files_.filePath(QStringLiteral("stored.png"));
   ASSERT_TRUE(halves.save(stored, "PNG"));
   struct Case {
@@ -232,8 +241,7 @@ TEST_F(CoverPageTest, SetInfoShowsTheStoredCoverOrTheDefault) {
     EXPECT_EQ(preview.size(), QSize(160, 100));
     if (c.shown) {
       // Stretched over the whole preview, not cut to its proportions.
-      EXPECT_EQ(preview.pixel(40, 90), qRgb(0, 0, 255));
-      EXPECT_EQ(preview.pixel(120, 10), qRgb(0, 255, 0));
+      EXPECT_TRUE(ShowsHalves(preview));
     } else {
       EXPECT_EQ(preview, default_cover.pixmap(Qt::ReturnByValue).toImage());
     }
@@ -248,10 +256,7 @@ TEST_F(CoverPageTest, AnArchiveOnTheSiteShowsItsCachedCoverAndUploadsNone) {
   LogIn();
   const QString cache = Profile::GetInstance()->GetCoverCacheDir();
   ASSERT_FALSE(cache.isEmpty());
-  QImage halves(320, 50, QImage::Format_RGB32);
-  halves.fill(Qt::green);
-  for (int y = 0; y < 50; ++y)
-    for (int x = 0; x < 160; ++x) halves.setPixel(x, y, qRgb(0, 0, 255));
+  const QImage halves = Halves();
   ASSERT_TRUE(halves.save(cache + QStringLiteral("/abc.jpg"), "PNG"));
   ASSERT_TRUE(halves.save(cache + QStringLiteral("/transparent.gif"), "PNG"));
   struct Case {
@@ -272,8 +277,7 @@ TEST_F(CoverPageTest, AnArchiveOnTheSiteShowsItsCachedCoverAndUploadsNone) {
     EXPECT_EQ(page_->ReselectButton()->isVisible(), c.shown);
     const QImage preview = Area()->PreviewLabel()->pixmap(Qt::ReturnByValue).toImage();
     if (c.shown) {
-      EXPECT_EQ(preview.pixel(40, 90), qRgb(0, 0, 255));
-      EXPECT_EQ(preview.pixel(120, 10), qRgb(0, 255, 0));
+      EXPECT_TRUE(ShowsHalves(preview));
     }
     page_->SaveCover(info);  // nothing was cut
     EXPECT_TRUE(info.cover_path.empty());

@@ -60,6 +60,13 @@ class EditorWindowTest : public EditorTest {
     store()->SetPartionList({music, talk});
     receiver_ = std::make_unique<SubmitReceiver>();
   }
+  // An editor for a stored archive without a type, with these partitions.
+  UiEditBaseInfo* OpenWithoutType(const std::vector<partionInfo>& partitions) {
+    store()->SetPartionList(partitions);
+    ugcInfo u;
+    u.type_id = -1;
+    return OpenStored(AddArchive(u))->BasePage();
+  }
   void TearDown() override {
     receiver_.reset();
     EditorTest::TearDown();
@@ -527,11 +534,7 @@ TEST_F(EditorWindowTest, PartitionButtonsMakeRowsOfSevenAndHighlightByName) {
     p.children = {{100 + i, "child", ""}};
     list.push_back(p);
   }
-  store()->SetPartionList(list);
-  ugcInfo u;
-  u.type_id = -1;
-  auto* editor = OpenStored(AddArchive(u));
-  UiEditBaseInfo* base = editor->BasePage();
+  UiEditBaseInfo* base = OpenWithoutType(list);
   ASSERT_EQ(base->PartionButtons().size(), 8);
   EXPECT_EQ(base->PartionButtons()[6]->y(), base->PartionButtons()[0]->y());
   EXPECT_GT(base->PartionButtons()[7]->y(), base->PartionButtons()[0]->y());
@@ -551,11 +554,7 @@ TEST_F(EditorWindowTest, PartitionButtonsMakeRowsOfSevenAndHighlightByName) {
 TEST_F(EditorWindowTest, PartitionNamesWithAnAmpersandShowAsTheyAre) {
   std::vector<partionInfo> list = {{1, "Film & TV", "", {{101, "Trailers", ""}}},
                                    {2, "R&B", "", {{102, "Soul", ""}}}};
-  store()->SetPartionList(list);
-  ugcInfo u;
-  u.type_id = -1;
-  auto* editor = OpenStored(AddArchive(u));
-  UiEditBaseInfo* base = editor->BasePage();
+  UiEditBaseInfo* base = OpenWithoutType(list);
   ASSERT_EQ(base->PartionButtons().size(), 2);
   for (QPushButton* button : base->PartionButtons()) {
     EXPECT_TRUE(button->shortcut().isEmpty()) << button->text().toStdString();
