@@ -294,6 +294,31 @@ TEST_F(VideoUploadManagerTest, AFileWaitingInTheQueueIsQueuedOnce) {
   ExpectArrivedWhole(second);
 }
 
+// A file paused while it waits in the queue stays paused when a slot
+// frees: the next file waiting behind it starts instead; a start later
+// sends it.
+TEST_F(VideoUploadManagerTest, AFilePausedWhileWaitingIsNotStartedBySlotsThatFree) {
+  engine_->SetUploadCount(1);
+  uploads_.Hold();
+  uploadInfo first = MakeFile(1, kBlock);
+  uploadInfo paused = MakeFile(2, kBlock);
+  uploadInfo third = MakeFile(3, kBlock);
+  Start(first);
+  Start(paused);
+  Start(third);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.HasStatus(3, "pending"); }));
+  engine_->PauseUpload(2);
+  uploads_.Release();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(1) && log_.Finished(3); }));
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_TRUE(AttemptsOf("f2.mp4").empty());
+  EXPECT_FALSE(log_.Finished(2));
+
+  engine_->ContinueUpload(2);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(2); }));
+  ExpectArrivedWhole(paused);
+}
+
 // A block reply that never ends is cut at the JSON reply limit: the block
 // fails (and is tried again) instead of filling memory.
 TEST_F(VideoUploadManagerTest, ABlockReplyThatNeverEndsFailsTheBlock) {

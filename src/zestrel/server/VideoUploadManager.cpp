@@ -262,16 +262,21 @@ void VideoUploadManager::PostPushAndRun() {
 
 void VideoUploadManager::PushAndRun() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (pending_.empty() || static_cast<int>(running_.size()) >= upload_count_) return;
-  const qint64 id = pending_.front();
-  pending_.pop_front();
-  auto it = uploads_.find(id);
-  // A file that was started again while it waited already has its chain.
-  if (it == uploads_.end() || it->second.finished || running_.count(id)) return;
-  running_.insert(id);
-  uploadInfo copy = it->second;
-  auto self = Self();
-  work_thread_->PostTask([self, copy] { self->SendBlock(copy); });
+  while (!pending_.empty() && static_cast<int>(running_.size()) < upload_count_) {
+    const qint64 id = pending_.front();
+    pending_.pop_front();
+    auto it = uploads_.find(id);
+    // Deleted, finished or paused while it waited, or started again (it
+    // already has its chain): it leaves the queue, and the next file
+    // waiting takes the slot. A start puts a paused one back in the queue.
+    if (it == uploads_.end() || it->second.finished || it->second.paused || running_.count(id))
+      continue;
+    running_.insert(id);
+    uploadInfo copy = it->second;
+    auto self = Self();
+    work_thread_->PostTask([self, copy] { self->SendBlock(copy); });
+    return;
+  }
 }
 
 void VideoUploadManager::SendBlock(const uploadInfo& record) {
