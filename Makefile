@@ -13,7 +13,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build run test test-sanitize screens bench-store bench-upload bench-gui clean
+.PHONY: all deps build run test test-sanitize screens bench-store bench-upload bench-gui bench-requests clean
 
 all: build
 
@@ -52,6 +52,9 @@ bench-upload: build
 
 bench-gui: build
 	@bash bench/gui.sh $(BUILD)
+
+bench-requests: build
+	@bash bench/requests.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

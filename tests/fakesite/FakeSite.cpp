@@ -99,6 +99,22 @@ X509* MakeCertificate(EVP_PKEY* key, EVP_PKEY* signer, X509* issuer, const char*
   return cert;
 }
 
+// The servers' worker pool, counting the connections handed to it: the
+// server gives each accepted connection to one worker.
+class CountingQueue : public httplib::TaskQueue {
+ public:
+  CountingQueue(size_t workers, std::atomic<int>* accepted) : pool_(workers), accepted_(accepted) {}
+  void enqueue(std::function<void()> fn) override {
+    ++*accepted_;
+    pool_.enqueue(std::move(fn));
+  }
+  void shutdown() override { pool_.shutdown(); }
+
+ private:
+  httplib::ThreadPool pool_;
+  std::atomic<int>* accepted_;
+};
+
 }  // namespace
 
 // --- FakeRequest --------------------------------------------------------------
@@ -194,7 +210,8 @@ FakeSite::FakeSite(int http_port, int https_port)
           if (hook) hook(req.path);
           return 100;
         });
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    std::atomic<int>* accepted = https ? &https_connections_ : &http_connections_;
+    server.new_task_queue = [accepted] { return new CountingQueue(32, accepted); };
     // Only SO_REUSEADDR: with the library's SO_REUSEPORT a port another
     // running site listens on would be shared instead of refused.
     server.set_socket_options([](socket_t sock) {
@@ -480,6 +497,10 @@ std::vector<FakeRequest> FakeSite::TakeRequestsTo(const std::string& path) {
 void FakeSite::SetBeforeBody(std::function<void(const std::string& path)> hook) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   before_body_ = std::move(hook);
+}
+
+int FakeSite::AcceptedConnections(bool https) const {
+  return https ? https_connections_.load() : http_connections_.load();
 }
 
 void FakeSite::SetRecording(bool on) {

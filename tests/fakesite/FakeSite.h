@@ -17,6 +17,7 @@
 #include <httplib.h>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -127,6 +128,10 @@ class FakeSite {
   // lets the client send the body (null: none).
   void SetBeforeBody(std::function<void(const std::string& path)> hook);
 
+  // Connections each server has accepted so far (a kept connection counts
+  // once, however many requests it carries).
+  int AcceptedConnections(bool https) const;
+
   // Whether requests are kept for Requests() (on by default). The
   // standalone site turns it off: a long session of block uploads would
   // otherwise keep every block in memory.
@@ -203,6 +208,8 @@ class FakeSite {
   void* server_cert_ = nullptr;  // X509*
   void* publisher_key_ = nullptr;  // EVP_PKEY*
 
+  std::atomic<int> http_connections_{0};
+  std::atomic<int> https_connections_{0};
   std::unique_ptr<httplib::Server> http_;
   std::unique_ptr<httplib::SSLServer> https_;
   int http_port_ = 0;

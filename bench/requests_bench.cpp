@@ -1,0 +1,198 @@
+// API request benchmark helper, driven by bench/requests.sh.
+//
+//   bench_requests serve DATA_HOME
+//       Runs the stand-in site and writes the client's settings into
+//       DATA_HOME's data folder. The site's CA file also holds the system's
+//       certificates, so that both sides load a trust store of the size a
+//       real client loads. Prints "host HTTPS_HOST", "ca CA_FILE" and
+//       "key ACCESS_KEY" (of the demo account), then for every line it reads
+//       "connections HTTPS HTTP" (connections the servers accepted so far);
+//       exits when its input ends.
+//   bench_requests urls KEY COUNT
+//       Prints COUNT signed account-information addresses (with DATA_HOME as
+//       XDG_DATA_HOME): the addresses the client asks for.
+//   bench_requests client KEY COUNT LANES
+//       The client's side: COUNT account-information requests, each through
+//       a GetUserInfoTask on its own task thread, in LANES chains (a chain
+//       starts its next task when the previous one's message arrived, as the
+//       window asks for the next page of a list); exits 0 when every request
+//       was answered.
+//   bench_requests measure PROGRAM ARG...
+//       Runs the program and prints "wall-s W cpu-s C" for it.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fakesite/FakeAccountRoutes.h"
+#include "fakesite/FakeSite.h"
+#include "foundation/DataDir.h"
+#include "foundation/Profile.h"
+#include "foundation/ProfileImpl.h"
+#include "foundation/StartupLog.h"
+#include "foundation/TaskResult.h"
+#include "platform/AtExitManager.h"
+#include "platform/Logging.h"
+#include "platform/MessageReceiver.h"
+#include "server/GetUserInfoTask.h"
+#include "server/PictureFileName.h"
+#include "server/QuorApi.h"
+#include "server/ServerSettings.h"
+#include "server/TaskMessages.h"
+
+namespace {
+
+constexpr const char kSystemBundle[] = "/etc/ssl/certs/ca-certificates.crt";
+
+int Serve(const std::string& data_home) {
+  FakeSite site;
+  site.SetRecording(false);
+  {
+    // The system's certificates after the site's own CA.
+    std::ifstream system(kSystemBundle, std::ios::binary);
+    std::ofstream ca(site.CaFile(), std::ios::binary | std::ios::app);
+    ca << system.rdbuf();
+  }
+  const QString data_dir = QString::fromStdString(data_home) + QStringLiteral("/Quorugc");
+  QDir().mkpath(data_dir);
+  if (!site.WriteClientSettings((data_dir + QStringLiteral("/zestrel.ini")).toStdString())) {
+    std::cerr << "cannot write the client settings\n";
+    return 1;
+  }
+  std::cout << "host " << site.HttpsHost() << "\n"
+            << "ca " << site.CaFile() << "\n"
+            << "key " << FakeAccounts::IssueKey(site, FakeAccounts::kDemoMid) << std::endl;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::cout << "connections " << site.AcceptedConnections(true) << " "
+              << site.AcceptedConnections(false) << std::endl;
+  }
+  return 0;
+}
+
+void LogIn(const std::string& key) {
+  Profile::GetInstance()->SetCurrentUser(FakeAccounts::kDemoName, FakeAccounts::kDemoMid,
+                                         static_cast<int>(std::time(nullptr)) + 86400, key, true);
+}
+
+int Urls(const std::string& key, int count) {
+  AtExitManager exit_manager;
+  QuorApi api;
+  ParamMap params;
+  params.emplace("access_key", key);
+  const std::string address = ServerSettings::Current().Url(ServerKind::kAccountInfo, "/api/myinfo");
+  for (int i = 0; i < count; ++i) std::printf("%s\n", api.BuildUrl(address, params, true).c_str());
+  return 0;
+}
+
+// Receives the tasks' messages on the main thread, as the window does, and
+// starts each chain's next task.
+class Chains : public MessageReceiver {
+ public:
+  Chains(int count, int lanes) : left_to_start_(count), left_to_answer_(count), lanes_(lanes) {}
+
+  void Start() {
+    for (int i = 0; i < lanes_ && left_to_start_ > 0; ++i) StartOne();
+  }
+
+  bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override {
+    *result = 1;
+    if (message != WM_TASK_GET_USER_INFO) return false;
+    const auto* info = reinterpret_cast<const TaskResult*>(wparam);
+    if (!info || info->user_name.empty()) ++failed_;
+    Task::FromLParam(lparam)->StopSoon();
+    if (--left_to_answer_ == 0) QCoreApplication::quit();
+    else if (left_to_start_ > 0) StartOne();
+    return true;
+  }
+
+  int failed() const { return failed_; }
+
+ private:
+  void StartOne() {
+    --left_to_start_;
+    StartTask<GetUserInfoTask>(MessageHandle());
+  }
+
+  int left_to_start_;
+  int left_to_answer_;
+  int lanes_;
+  int failed_ = 0;
+};
+
+int Client(int argc, char** argv, const std::string& key, int count, int lanes) {
+  AtExitManager exit_manager;
+  QuorApi::GlobalInit();
+  StartupLog::Init(GetDataDir() + QStringLiteral("/release.log"));
+  QCoreApplication app(argc, argv);
+  ProfileImpl::SetKelmoFetcher(nullptr);
+  LogIn(key);
+  {
+    // The face is on disk already: every task makes its one request.
+    const std::string face = ServerSettings::Current().Url(ServerKind::kImageCdn, "/face/") +
+                             std::to_string(FakeAccounts::kDemoMid) + ".bmp";
+    QFile file(PictureFileName::PathInFolder(
+        QString::fromStdWString(Profile::GetInstance()->GetUserDir()), face));
+    file.open(QIODevice::WriteOnly);
+  }
+  Chains chains(count, lanes);
+  chains.Start();
+  app.exec();
+  Task::WaitForAllTasks(std::chrono::seconds(10));
+  if (chains.failed() > 0) std::fprintf(stderr, "%d requests failed\n", chains.failed());
+  std::fflush(stdout);
+  const int status = chains.failed() == 0 ? 0 : 1;
+  QuorApi::GlobalCleanup();
+  _exit(status);
+}
+
+// Runs the command, waits for it and prints its wall and CPU time.
+int Measure(const std::vector<std::string>& command) {
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<char*> args;
+  for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot run %s\n", args[0]);
+    return 1;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
+                     usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+  std::printf("wall-s %.4f cpu-s %.4f\n", wall, cpu);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc >= 2 ? argv[1] : "";
+  if (mode == "serve" && argc == 3) return Serve(argv[2]);
+  if (mode == "urls" && argc == 4) return Urls(argv[2], std::atoi(argv[3]));
+  if (mode == "client" && argc == 5)
+    return Client(argc, argv, argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (mode == "measure" && argc >= 3) return Measure(std::vector<std::string>(argv + 2, argv + argc));
+  std::fprintf(stderr,
+               "usage: bench_requests serve DATA_HOME | urls KEY COUNT | client KEY COUNT LANES | "
+               "measure PROGRAM ARG...\n");
+  return 2;
+}
