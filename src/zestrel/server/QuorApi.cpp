@@ -25,6 +25,7 @@
 #include "foundation/submitInfo.h"
 #include "foundation/videoInfo.h"
 #include "platform/Logging.h"
+#include "server/CurlHandlePool.h"
 #include "server/QuorApiImpl.h"
 #include "server/ServerSettings.h"
 
@@ -72,18 +73,10 @@ bool ReadForUpload(const std::string& path, const std::string& missing_line,
   return whole;
 }
 
-// A handle of a transfer's own, without cookies; null (logged) on failure.
-CURL* NewOwnHandle() {
-  CURL* handle = curl_easy_init();
-  if (!handle) LOG(ERROR) << "init the curl error!";
-  return handle;
-}
-
 // Sends the multipart form to url without a time-out (a dead transfer still
 // ends), appending the reply up to the JSON reply limit.
 CURLcode PerformUpload(CURL* handle, curl_slist* headers, curl_mime* form, const std::string& url,
                        std::string* received) {
-  QuorApiImpl::ApplyCommonOptions(handle);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
@@ -157,7 +150,10 @@ bool QuorApi::GlobalInit() {
   std::signal(SIGPIPE, SIG_IGN);
   return curl_global_init(CURL_GLOBAL_ALL) == 0;
 }
-void QuorApi::GlobalCleanup() { curl_global_cleanup(); }
+void QuorApi::GlobalCleanup() {
+  CurlHandlePool::Shutdown();
+  curl_global_cleanup();
+}
 
 void QuorApi::SetTimeoutsForTesting(std::chrono::milliseconds get, std::chrono::milliseconds post) {
   g_get_timeout_ms = static_cast<long>(get.count());
@@ -230,7 +226,7 @@ std::string QuorApi::EscapeSpecialChars(const std::string& text) {
 std::string QuorApi::BuildUrl(const std::string& url, const ParamMap& params, bool sign) {
   const ParamMap map = sign ? Sign(params) : params;
   if (map.empty()) return url;
-  return url + "?" + JoinEscapedParams(impl_->handle(), map);
+  return url + "?" + JoinEscapedParams(nullptr, map);
 }
 
 std::string QuorApi::GetVersion() { return kClientVersion; }
@@ -302,19 +298,19 @@ std::string QuorApi::RsaEncrypt(const std::string& pem_public_key, const std::st
 RawReply QuorApi::GetRaw(const std::string& url, const ParamMap& params, bool sign,
                          size_t limit) {
   RawReply reply;
-  CURL* handle = impl_->handle();
+  const std::string full = BuildUrl(url, params, sign);
+  CURL* handle = impl_->HandleFor(full);
   if (!handle) {
     reply.code = CURLE_FAILED_INIT;
     LOG(ERROR) << "error is " << curl_easy_strerror(CURLE_FAILED_INIT);
     return reply;
   }
-  const std::string full = BuildUrl(url, params, sign);
-  QuorApiImpl::ApplyCommonOptions(handle);
   curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, g_get_timeout_ms.load());
   curl_easy_setopt(handle, CURLOPT_URL, full.c_str());
   BoundedReply bounded = BoundedReply::InMemory(&reply.body, limit);
   reply.code = QuorApiImpl::PerformBounded(handle, &bounded);
+  impl_->Finished(reply.code);
   if (reply.code != CURLE_OK) {
     LOG(ERROR) << "error is " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
     reply.body.clear();
@@ -331,7 +327,7 @@ std::string QuorApi::GetText(const std::string& url, const ParamMap& params, boo
 
 RawReply QuorApi::PostRaw(const std::string& url, const ParamMap& params, bool sign) {
   RawReply reply;
-  CURL* handle = impl_->handle();
+  CURL* handle = impl_->HandleFor(url);
   if (!handle) {
     reply.code = CURLE_FAILED_INIT;
     LOG(ERROR) << "post error, the url is " << url << ", error is "
@@ -339,7 +335,6 @@ RawReply QuorApi::PostRaw(const std::string& url, const ParamMap& params, bool s
     return reply;
   }
   const std::string body = JoinParams(sign ? Sign(params) : params);
-  QuorApiImpl::ApplyCommonOptions(handle);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, g_post_timeout_ms.load());
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_POST, 1L);
@@ -347,6 +342,7 @@ RawReply QuorApi::PostRaw(const std::string& url, const ParamMap& params, bool s
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
   BoundedReply bounded = BoundedReply::InMemory(&reply.body, kJsonReplyLimit);
   reply.code = QuorApiImpl::PerformBounded(handle, &bounded);
+  impl_->Finished(reply.code);
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
   if (reply.code != CURLE_OK) {
     LOG(ERROR) << "post error, the url is " << url << ", error is "
@@ -365,12 +361,11 @@ std::string QuorApi::PostText(const std::string& url, const ParamMap& params, bo
 
 std::string QuorApi::PostWithKelmo(const std::string& url, const ParamMap& params,
                                    const std::string& kelmo, bool sign) {
-  CURL* handle = NewOwnHandle();
+  CURL* handle = CurlHandlePool::Take(url);
   if (!handle) return std::string();
   curl_slist* headers = curl_slist_append(nullptr, ("Kelmo: " + HeaderSafe(kelmo)).c_str());
   const std::string body = JoinParams(sign ? Sign(params) : params);
   std::string received;
-  QuorApiImpl::ApplyCommonOptions(handle);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
@@ -380,7 +375,7 @@ std::string QuorApi::PostWithKelmo(const std::string& url, const ParamMap& param
   if (code != CURLE_OK) {
     LOG(ERROR) << "post error, the url is " << url << ", error is " << curl_easy_strerror(code);
   }
-  curl_easy_cleanup(handle);
+  CurlHandlePool::Give(handle, code);
   curl_slist_free_all(headers);
   return received;
 }
@@ -391,7 +386,10 @@ std::string QuorApi::PostLogFile(const std::string& kelmo, const std::string& pa
   std::string bytes;
   if (!ReadForUpload(path, "logfile path NOT exists! ", "Read logfile error! ", &bytes))
     return std::string();
-  CURL* handle = NewOwnHandle();
+  const ParamMap query = sign ? Sign(params) : params;
+  std::string url = Url(ServerKind::kMainApi, "/x/feedback/upload");
+  if (!query.empty()) url += "?" + JoinParams(query);
+  CURL* handle = CurlHandlePool::Take(url);
   if (!handle) return std::string();
   curl_slist* headers = curl_slist_append(nullptr, ("Kelmo: " + HeaderSafe(kelmo)).c_str());
 
@@ -407,13 +405,10 @@ std::string QuorApi::PostLogFile(const std::string& kelmo, const std::string& pa
   curl_mime_data(part, bytes.data(), bytes.size());
   curl_mime_filename(part, file_name.c_str());
 
-  const ParamMap query = sign ? Sign(params) : params;
-  std::string url = Url(ServerKind::kMainApi, "/x/feedback/upload");
-  if (!query.empty()) url += "?" + JoinParams(query);
-
   std::string received;
-  if (PerformUpload(handle, headers, form, url, &received) != CURLE_OK) LOG(ERROR) << "upload log fail";
-  curl_easy_cleanup(handle);
+  const CURLcode code = PerformUpload(handle, headers, form, url, &received);
+  if (code != CURLE_OK) LOG(ERROR) << "upload log fail";
+  CurlHandlePool::Give(handle, code);
   curl_mime_free(form);
   curl_slist_free_all(headers);
   return received;
@@ -565,7 +560,8 @@ std::string QuorApi::UploadCover(const std::string& access_key, const std::strin
   std::string bytes;
   if (!ReadForUpload(path, "Cover path NOT exists! " + path, "Read cover path error! ", &bytes))
     return std::string();
-  CURL* handle = NewOwnHandle();
+  const std::string url = Url(ServerKind::kArchiveApi, "/api/archive/cover");
+  CURL* handle = CurlHandlePool::Take(url);
   if (!handle) return std::string();
   curl_slist* headers =
       curl_slist_append(nullptr, "Content-Disposition: attachment; filename=\"cover.png\"");
@@ -579,7 +575,6 @@ std::string QuorApi::UploadCover(const std::string& access_key, const std::strin
   curl_mime_filename(part, "cover.png");
   curl_mime_type(part, "image/png");
 
-  const std::string url = Url(ServerKind::kArchiveApi, "/api/archive/cover");
   std::string received;
   const CURLcode code = PerformUpload(handle, headers, form, url, &received);
   if (code != CURLE_OK) {
@@ -588,7 +583,7 @@ std::string QuorApi::UploadCover(const std::string& access_key, const std::strin
     std::snprintf(text, sizeof(text), "{\"code\": %d}", static_cast<int>(code));
     received = text;
   }
-  curl_easy_cleanup(handle);
+  CurlHandlePool::Give(handle, code);
   curl_mime_free(form);
   curl_slist_free_all(headers);
   LOG(INFO) << "upload cover pix end";
@@ -742,11 +737,10 @@ std::string QuorApi::GetKelmo() {
 
 int QuorApi::PostRecords(const std::string& body) {
   LOG(INFO) << "post records start, data is " << TextForLog(body);
-  CURL* handle = NewOwnHandle();
+  const std::string url = Url(ServerKind::kStatistics, "/vv/pc");
+  CURL* handle = CurlHandlePool::Take(url);
   if (!handle) return -1;
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream;");
-  const std::string url = Url(ServerKind::kStatistics, "/vv/pc");
-  QuorApiImpl::ApplyCommonOptions(handle);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
@@ -755,7 +749,7 @@ int QuorApi::PostRecords(const std::string& body) {
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, DiscardBody);
   const CURLcode code = curl_easy_perform(handle);
   if (code != CURLE_OK) LOG(ERROR) << "error is " << curl_easy_strerror(code);
-  curl_easy_cleanup(handle);
+  CurlHandlePool::Give(handle, code);
   curl_slist_free_all(headers);
   LOG(INFO) << "post records end ";
   return code;

@@ -3,9 +3,11 @@
 // the endpoints share.
 //
 // A QuorApi is made for a single endpoint call on the calling thread and
-// destroyed after it; it is never shared between threads. Its own handle
-// (GET, form POST, picture GET) reads and writes the cookie jar; the other
-// transports make a handle of their own without cookies.
+// destroyed after it; it is never shared between threads. Every transport
+// takes a kept handle (CurlHandlePool), so requests to a host reuse an open
+// connection, its TLS session and the certificate store. The object's own
+// handle (GET, form POST, picture GET) reads and writes the cookie jar; the
+// other transports take a handle without cookies for their one transfer.
 //
 // Failures come back as values: a GET or form POST that fails in transport
 // returns { "code":N} with libcurl's result code N, a picture GET {code:N},

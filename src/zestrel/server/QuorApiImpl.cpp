@@ -10,6 +10,7 @@
 #include "foundation/DataDir.h"
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
+#include "server/CurlHandlePool.h"
 #include "server/ServerSettings.h"
 
 namespace {
@@ -40,17 +41,16 @@ size_t AppendBounded(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-QuorApiImpl::QuorApiImpl() : handle_(curl_easy_init()), cookie_path_(CookieJarPath()) {
-  if (!handle_) return;
-  if (!cookie_path_.empty()) {
-    MakeOwnerOnly(cookie_path_);
-    curl_easy_setopt(handle_, CURLOPT_COOKIEFILE, cookie_path_.c_str());
-    curl_easy_setopt(handle_, CURLOPT_COOKIEJAR, cookie_path_.c_str());
-  }
+QuorApiImpl::QuorApiImpl()
+    : cookie_path_(CookieJarPath()), last_result_(CurlHandlePool::kNoTransfer) {
+  if (!cookie_path_.empty()) MakeOwnerOnly(cookie_path_);
 }
 
-QuorApiImpl::~QuorApiImpl() {
-  if (handle_) curl_easy_cleanup(handle_);
+QuorApiImpl::~QuorApiImpl() { CurlHandlePool::Give(handle_, last_result_); }
+
+CURL* QuorApiImpl::HandleFor(const std::string& url) {
+  if (!handle_) handle_ = CurlHandlePool::Take(url, cookie_path_);
+  return handle_;
 }
 
 std::string QuorApiImpl::CookieJarPath() {

@@ -1,6 +1,7 @@
 // The libcurl easy handle behind one QuorApi, with the cookie jar attached:
-// cookies are read at the start of each transfer and written back, to an
-// owner-only file, when the handle is cleaned up.
+// the handle is taken from the kept ones (CurlHandlePool) at the object's
+// first transfer; cookies are read from the jar at that transfer and written
+// back, to an owner-only file, when the object gives the handle back.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +41,12 @@ class QuorApiImpl {
   QuorApiImpl(const QuorApiImpl&) = delete;
   QuorApiImpl& operator=(const QuorApiImpl&) = delete;
 
-  CURL* handle() const { return handle_; }
+  // The object's handle, taken for requests to url at the first call; null
+  // when libcurl could not make one.
+  CURL* HandleFor(const std::string& url);
+  // Notes the result (CURLcode) of a transfer on the handle: the last one
+  // decides whether the handle is kept.
+  void Finished(int result) { last_result_ = result; }
   const std::string& cookie_path() const { return cookie_path_; }
 
   // The jar used for this request: the current user's "cookie.txt", or,
@@ -75,6 +81,7 @@ class QuorApiImpl {
   static void MakeOwnerOnly(const std::string& path);
 
  private:
-  CURL* handle_;
+  CURL* handle_ = nullptr;
   std::string cookie_path_;
+  int last_result_;
 };

@@ -1,0 +1,178 @@
+#include "server/CurlHandlePool.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/Logging.h"
+#include "server/QuorApiImpl.h"
+
+namespace {
+
+struct IdleHandle {
+  CURL* handle;
+  std::string origin;  // of its last request
+};
+
+struct HandleUse {
+  std::string origin;
+  bool cookie_jar;
+};
+
+// Never destroyed: a detached task thread may still give a handle back
+// while the process runs its static destructors.
+struct PoolState {
+  std::mutex mutex;
+  std::vector<IdleHandle> idle;  // most recently given back last
+  std::unordered_map<CURL*, HandleUse> in_use;
+  bool shut_down = false;
+
+  // The TLS session and name caches all handles share, with a lock per kind
+  // of data libcurl asks to lock.
+  std::once_flag share_made;
+  CURLSH* share = nullptr;
+  std::mutex share_locks[CURL_LOCK_DATA_LAST];
+};
+
+PoolState& State() {
+  static PoolState* state = new PoolState;
+  return *state;
+}
+
+void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  auto* state = static_cast<PoolState*>(user);
+  if (data >= 0 && data < CURL_LOCK_DATA_LAST) state->share_locks[data].lock();
+}
+
+void UnlockShare(CURL*, curl_lock_data data, void* user) {
+  auto* state = static_cast<PoolState*>(user);
+  if (data >= 0 && data < CURL_LOCK_DATA_LAST) state->share_locks[data].unlock();
+}
+
+CURLSH* Share() {
+  PoolState& state = State();
+  std::call_once(state.share_made, [&state] {
+    CURLSH* share = curl_share_init();
+    if (!share) return;
+    // Cookies are not shared: each request reads the jar of the account it
+    // is made for. Connections are not shared either: libcurl's shared
+    // connection cache is not safe between threads.
+    if (curl_share_setopt(share, CURLSHOPT_LOCKFUNC, LockShare) != CURLSHE_OK ||
+        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, UnlockShare) != CURLSHE_OK ||
+        curl_share_setopt(share, CURLSHOPT_USERDATA, &state) != CURLSHE_OK ||
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK ||
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK) {
+      LOG(ERROR) << "curl share setup failed";
+      curl_share_cleanup(share);
+      return;
+    }
+    state.share = share;
+  });
+  return state.share;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+}  // namespace
+
+std::string CurlHandlePool::OriginOf(const std::string& url) {
+  const size_t scheme_end = url.find("://");
+  const size_t host_start = scheme_end == std::string::npos ? 0 : scheme_end + 3;
+  const size_t host_end = url.find_first_of("/?#", host_start);
+  return Lower(url.substr(0, host_end));
+}
+
+CURL* CurlHandlePool::Take(const std::string& url, const std::string& cookie_jar) {
+  const std::string origin = OriginOf(url);
+  PoolState& state = State();
+  CURL* handle = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(state.mutex);
+    if (!state.idle.empty()) {
+      // The newest idle handle that last talked to this origin (its
+      // connection is the likeliest to be open), else the newest of all.
+      auto it = std::find_if(state.idle.rbegin(), state.idle.rend(),
+                             [&origin](const IdleHandle& idle) { return idle.origin == origin; });
+      auto chosen = it != state.idle.rend() ? std::prev(it.base()) : std::prev(state.idle.end());
+      handle = chosen->handle;
+      state.idle.erase(chosen);
+    }
+  }
+  if (!handle) {
+    handle = curl_easy_init();
+    if (!handle) {
+      LOG(ERROR) << "init the curl error!";
+      return nullptr;
+    }
+    if (CURLSH* share = Share()) curl_easy_setopt(handle, CURLOPT_SHARE, share);
+  }
+  QuorApiImpl::ApplyCommonOptions(handle);
+  if (!cookie_jar.empty()) {
+    curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, cookie_jar.c_str());
+    curl_easy_setopt(handle, CURLOPT_COOKIEJAR, cookie_jar.c_str());
+  }
+  std::lock_guard<std::mutex> guard(state.mutex);
+  state.in_use[handle] = HandleUse{origin, !cookie_jar.empty()};
+  return handle;
+}
+
+void CurlHandlePool::Give(CURL* handle, int last_result) {
+  if (!handle) return;
+  PoolState& state = State();
+  HandleUse use{std::string(), false};
+  {
+    std::lock_guard<std::mutex> guard(state.mutex);
+    auto it = state.in_use.find(handle);
+    if (it != state.in_use.end()) {
+      use = std::move(it->second);
+      state.in_use.erase(it);
+    }
+  }
+  if (use.cookie_jar) {
+    // The jar as a handle of its own would leave it at its clean-up: written
+    // when the file was read (a transfer ran), never emptied otherwise.
+    if (last_result != kNoTransfer) curl_easy_setopt(handle, CURLOPT_COOKIELIST, "FLUSH");
+    curl_easy_setopt(handle, CURLOPT_COOKIEJAR, nullptr);
+    curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
+    // No file: the cookie engine is switched off and its cookies dropped.
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
+  }
+  // Every option back to its default; the connections, the certificate
+  // store and the TLS sessions stay.
+  curl_easy_reset(handle);
+  if (last_result == CURLE_OK) {
+    std::lock_guard<std::mutex> guard(state.mutex);
+    if (!state.shut_down && state.idle.size() < kMaxIdle) {
+      state.idle.push_back(IdleHandle{handle, std::move(use.origin)});
+      return;
+    }
+  }
+  curl_easy_cleanup(handle);
+}
+
+void CurlHandlePool::Shutdown() {
+  PoolState& state = State();
+  std::vector<IdleHandle> idle;
+  {
+    std::lock_guard<std::mutex> guard(state.mutex);
+    state.shut_down = true;
+    idle.swap(state.idle);
+  }
+  for (const IdleHandle& entry : idle) curl_easy_cleanup(entry.handle);
+}
+
+std::size_t CurlHandlePool::IdleCountForTesting() {
+  PoolState& state = State();
+  std::lock_guard<std::mutex> guard(state.mutex);
+  return state.idle.size();
+}
