@@ -11,6 +11,7 @@
 
 #include "platform/Logging.h"
 #include "server/QuorApiImpl.h"
+#include "server/TlsTrustStore.h"
 
 namespace {
 
@@ -22,7 +23,19 @@ struct IdleHandle {
 struct HandleUse {
   std::string origin;
   bool cookie_jar;
+  // The jar's cookies as read at Take, one line each.
+  std::vector<std::string> cookies_read;
 };
+
+// The handle's cookies in memory, one line each, in libcurl's order.
+std::vector<std::string> CookiesOf(CURL* handle) {
+  std::vector<std::string> lines;
+  curl_slist* list = nullptr;
+  if (curl_easy_getinfo(handle, CURLINFO_COOKIELIST, &list) != CURLE_OK) return lines;
+  for (curl_slist* item = list; item; item = item->next) lines.emplace_back(item->data);
+  curl_slist_free_all(list);
+  return lines;
+}
 
 // Never destroyed: a detached task thread may still give a handle back
 // while the process runs its static destructors.
@@ -116,20 +129,26 @@ CURL* CurlHandlePool::Take(const std::string& url, const std::string& cookie_jar
     if (CURLSH* share = Share()) curl_easy_setopt(handle, CURLOPT_SHARE, share);
   }
   QuorApiImpl::ApplyCommonOptions(handle);
-  if (!cookie_jar.empty()) {
+  TlsTrustStore::Use(handle);
+  HandleUse use{origin, !cookie_jar.empty(), {}};
+  if (use.cookie_jar) {
     curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
     curl_easy_setopt(handle, CURLOPT_COOKIEFILE, cookie_jar.c_str());
     curl_easy_setopt(handle, CURLOPT_COOKIEJAR, cookie_jar.c_str());
+    // Read now rather than at the first transfer, so that Give can tell
+    // whether the requests changed any cookie.
+    curl_easy_setopt(handle, CURLOPT_COOKIELIST, "RELOAD");
+    use.cookies_read = CookiesOf(handle);
   }
   std::lock_guard<std::mutex> guard(state.mutex);
-  state.in_use[handle] = HandleUse{origin, !cookie_jar.empty()};
+  state.in_use[handle] = std::move(use);
   return handle;
 }
 
 void CurlHandlePool::Give(CURL* handle, int last_result) {
   if (!handle) return;
   PoolState& state = State();
-  HandleUse use{std::string(), false};
+  HandleUse use{std::string(), false, {}};
   {
     std::lock_guard<std::mutex> guard(state.mutex);
     auto it = state.in_use.find(handle);
@@ -139,9 +158,11 @@ void CurlHandlePool::Give(CURL* handle, int last_result) {
     }
   }
   if (use.cookie_jar) {
-    // The jar as a handle of its own would leave it at its clean-up: written
-    // when the file was read (a transfer ran), never emptied otherwise.
-    if (last_result != kNoTransfer) curl_easy_setopt(handle, CURLOPT_COOKIELIST, "FLUSH");
+    // The jar is written back after a transfer, as a handle of its own
+    // would write it at its clean-up, unless no cookie changed: rewriting
+    // the same cookies costs a file replaced on disk per request.
+    if (last_result != kNoTransfer && CookiesOf(handle) != use.cookies_read)
+      curl_easy_setopt(handle, CURLOPT_COOKIELIST, "FLUSH");
     curl_easy_setopt(handle, CURLOPT_COOKIEJAR, nullptr);
     curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
     // No file: the cookie engine is switched off and its cookies dropped.
