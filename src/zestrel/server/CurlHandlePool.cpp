@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "platform/Logging.h"
 #include "server/QuorApiImpl.h"
+#include "server/ServerSettings.h"
 #include "server/TlsTrustStore.h"
 
 namespace {
@@ -18,10 +20,12 @@ namespace {
 struct IdleHandle {
   CURL* handle;
   std::string origin;  // of its last request
+  std::string trust;   // the CA bundle its connections were verified with
 };
 
 struct HandleUse {
   std::string origin;
+  std::string trust;
   bool cookie_jar;
   // The jar's cookies as read at Take, one line each.
   std::vector<std::string> cookies_read;
@@ -37,6 +41,15 @@ std::vector<std::string> CookiesOf(CURL* handle) {
   return lines;
 }
 
+// The TLS session and name caches of the handles that trust one CA bundle,
+// with a lock per kind of data libcurl asks to lock. A session is only
+// resumed by handles that verify peers against the certificates it was
+// verified with: a resumed session is not verified again.
+struct SharedCaches {
+  CURLSH* share = nullptr;
+  std::mutex locks[CURL_LOCK_DATA_LAST];
+};
+
 // Never destroyed: a detached task thread may still give a handle back
 // while the process runs its static destructors.
 struct PoolState {
@@ -44,12 +57,7 @@ struct PoolState {
   std::vector<IdleHandle> idle;  // most recently given back last
   std::unordered_map<CURL*, HandleUse> in_use;
   bool shut_down = false;
-
-  // The TLS session and name caches all handles share, with a lock per kind
-  // of data libcurl asks to lock.
-  std::once_flag share_made;
-  CURLSH* share = nullptr;
-  std::mutex share_locks[CURL_LOCK_DATA_LAST];
+  std::map<std::string, SharedCaches*> caches;  // by CA bundle
 };
 
 PoolState& State() {
@@ -58,35 +66,38 @@ PoolState& State() {
 }
 
 void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-  auto* state = static_cast<PoolState*>(user);
-  if (data >= 0 && data < CURL_LOCK_DATA_LAST) state->share_locks[data].lock();
+  auto* caches = static_cast<SharedCaches*>(user);
+  if (data >= 0 && data < CURL_LOCK_DATA_LAST) caches->locks[data].lock();
 }
 
 void UnlockShare(CURL*, curl_lock_data data, void* user) {
-  auto* state = static_cast<PoolState*>(user);
-  if (data >= 0 && data < CURL_LOCK_DATA_LAST) state->share_locks[data].unlock();
+  auto* caches = static_cast<SharedCaches*>(user);
+  if (data >= 0 && data < CURL_LOCK_DATA_LAST) caches->locks[data].unlock();
 }
 
-CURLSH* Share() {
+// The share of the handles trusting bundle, made on first use; null (logged)
+// when libcurl cannot make one (the handle then keeps caches of its own).
+CURLSH* ShareFor(const std::string& bundle) {
   PoolState& state = State();
-  std::call_once(state.share_made, [&state] {
-    CURLSH* share = curl_share_init();
-    if (!share) return;
-    // Cookies are not shared: each request reads the jar of the account it
-    // is made for. Connections are not shared either: libcurl's shared
-    // connection cache is not safe between threads.
-    if (curl_share_setopt(share, CURLSHOPT_LOCKFUNC, LockShare) != CURLSHE_OK ||
-        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, UnlockShare) != CURLSHE_OK ||
-        curl_share_setopt(share, CURLSHOPT_USERDATA, &state) != CURLSHE_OK ||
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK ||
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK) {
-      LOG(ERROR) << "curl share setup failed";
-      curl_share_cleanup(share);
-      return;
-    }
-    state.share = share;
-  });
-  return state.share;
+  std::lock_guard<std::mutex> guard(state.mutex);
+  SharedCaches*& caches = state.caches[bundle];
+  if (caches) return caches->share;
+  caches = new SharedCaches;
+  CURLSH* share = curl_share_init();
+  // Cookies are not shared: each request reads the jar of the account it
+  // is made for. Connections are not shared either: libcurl's shared
+  // connection cache is not safe between threads.
+  if (!share || curl_share_setopt(share, CURLSHOPT_LOCKFUNC, LockShare) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, UnlockShare) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_USERDATA, caches) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK) {
+    LOG(ERROR) << "curl share setup failed";
+    if (share) curl_share_cleanup(share);
+    return nullptr;
+  }
+  caches->share = share;
+  return share;
 }
 
 std::string Lower(std::string text) {
@@ -106,10 +117,18 @@ std::string CurlHandlePool::OriginOf(const std::string& url) {
 
 CURL* CurlHandlePool::Take(const std::string& url, const std::string& cookie_jar) {
   const std::string origin = OriginOf(url);
+  const std::string trust = TlsTrustStore::BundleFor(ServerSettings::Current().ca_bundle);
   PoolState& state = State();
   CURL* handle = nullptr;
+  std::vector<IdleHandle> stale;
   {
     std::lock_guard<std::mutex> guard(state.mutex);
+    // A kept connection was verified against the certificates then trusted:
+    // once other ones are configured, no such connection is used again.
+    auto kept = std::stable_partition(state.idle.begin(), state.idle.end(),
+                                      [&trust](const IdleHandle& idle) { return idle.trust == trust; });
+    stale.assign(kept, state.idle.end());
+    state.idle.erase(kept, state.idle.end());
     if (!state.idle.empty()) {
       // The newest idle handle that last talked to this origin (its
       // connection is the likeliest to be open), else the newest of all.
@@ -120,17 +139,18 @@ CURL* CurlHandlePool::Take(const std::string& url, const std::string& cookie_jar
       state.idle.erase(chosen);
     }
   }
+  for (const IdleHandle& idle : stale) curl_easy_cleanup(idle.handle);
   if (!handle) {
     handle = curl_easy_init();
     if (!handle) {
       LOG(ERROR) << "init the curl error!";
       return nullptr;
     }
-    if (CURLSH* share = Share()) curl_easy_setopt(handle, CURLOPT_SHARE, share);
+    if (CURLSH* share = ShareFor(trust)) curl_easy_setopt(handle, CURLOPT_SHARE, share);
   }
   QuorApiImpl::ApplyCommonOptions(handle);
   TlsTrustStore::Use(handle);
-  HandleUse use{origin, !cookie_jar.empty(), {}};
+  HandleUse use{origin, trust, !cookie_jar.empty(), {}};
   if (use.cookie_jar) {
     curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
     curl_easy_setopt(handle, CURLOPT_COOKIEFILE, cookie_jar.c_str());
@@ -148,7 +168,7 @@ CURL* CurlHandlePool::Take(const std::string& url, const std::string& cookie_jar
 void CurlHandlePool::Give(CURL* handle, int last_result) {
   if (!handle) return;
   PoolState& state = State();
-  HandleUse use{std::string(), false, {}};
+  HandleUse use{std::string(), std::string(), false, {}};
   {
     std::lock_guard<std::mutex> guard(state.mutex);
     auto it = state.in_use.find(handle);
@@ -174,7 +194,7 @@ void CurlHandlePool::Give(CURL* handle, int last_result) {
   if (last_result == CURLE_OK) {
     std::lock_guard<std::mutex> guard(state.mutex);
     if (!state.shut_down && state.idle.size() < kMaxIdle) {
-      state.idle.push_back(IdleHandle{handle, std::move(use.origin)});
+      state.idle.push_back(IdleHandle{handle, std::move(use.origin), std::move(use.trust)});
       return;
     }
   }
