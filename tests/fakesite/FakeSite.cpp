@@ -1,10 +1,14 @@
 #include "fakesite/FakeSite.h"
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -250,6 +254,7 @@ FakeSite::~FakeSite() {
   damage_changed_.notify_all();
   http_->stop();
   https_->stop();
+  EndKeptConnections();
   if (http_thread_.joinable()) http_thread_.join();
   if (https_thread_.joinable()) https_thread_.join();
   https_.reset();
@@ -265,6 +270,29 @@ FakeSite::~FakeSite() {
   EVP_PKEY_free(static_cast<EVP_PKEY*>(publisher_key_));
   std::error_code ignored;
   std::filesystem::remove_all(work_dir_, ignored);
+}
+
+void FakeSite::EndKeptConnections() {
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return;
+  while (dirent* entry = readdir(fds)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    const int fd = std::atoi(entry->d_name);
+    sockaddr_in local{};
+    socklen_t length = sizeof(local);
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+        local.sin_family != AF_INET)
+      continue;
+    const int port = ntohs(local.sin_port);
+    if (port != http_port_ && port != https_port_) continue;
+    sockaddr_in peer{};
+    length = sizeof(peer);
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;  // listening
+    // Nothing more is read: a waiting worker ends at once; an answer being
+    // written still goes out.
+    shutdown(fd, SHUT_RD);
+  }
+  closedir(fds);
 }
 
 void FakeSite::MakeCertificates() {

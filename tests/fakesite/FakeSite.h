@@ -186,6 +186,10 @@ class FakeSite {
   // Answers by the damage mode; false when there is none.
   bool AnswerDamaged(httplib::Response& res);
   void MakeCertificates();
+  // Stops reading on the connections the servers accepted and still hold
+  // (a client's idle kept connections), so that their workers end now
+  // instead of after the keep-alive time.
+  void EndKeptConnections();
 
   mutable std::recursive_mutex mutex_;
   std::vector<std::shared_ptr<RouteEntry>> routes_;
