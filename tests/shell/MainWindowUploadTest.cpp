@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
+#include <QtEndian>
 
 #include <functional>
 
@@ -708,6 +709,42 @@ TEST_F(MainWindowUploadTest, PartForASubmittedArchiveGoesIntoOneLocalCopy) {
   EXPECT_EQ(store->GetAllUgcInfo().size(), 1u);
   EXPECT_EQ(store->GetVideosOfUgc(copy.id).size(), server_parts + 2);
   ASSERT_TRUE(testutil::WaitUntil([&] { return Count("/get_vupload_url") == 2; }));
+}
+
+// The local copy of a submitted archive with many parts is one write of the
+// database, not one per part (which held the window for seconds): the
+// database's change counter, which every write transaction raises, says so.
+TEST_F(MainWindowUploadTest, ALocalCopyOfManyPartsIsOneWrite) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  ugcInfo& shown = window->UploadedPanel()->GetShownUgcInfo();
+  shown.aid = 4321;
+  shown.state = 0;
+  shown.title = "on the site";
+  std::vector<videoInfo> server_parts;
+  for (int i = 1; i <= 300; ++i) {
+    videoInfo part;
+    part.eptitle = "part " + std::to_string(i);
+    part.index_order = i;
+    part.state = "0";
+    part.upload.finished = true;
+    part.upload.filename = "srv_" + std::to_string(i);
+    server_parts.push_back(part);
+  }
+  window->UploadedPanel()->Details()->PartList()->AddVideoItems(server_parts);
+  const QString database = home_->DataDir() + "/" + QString::number(10001) + "/ugc_info.db";
+  auto changes = [&] { return qFromBigEndian<quint32>(testutil::ReadFile(database).constData() + 24); };
+  const quint32 before = changes();
+
+  window->sltAddPartFromUploaded(4321, MakeVideo("extra.mp4", 700));
+  EXPECT_LE(changes() - before, 3u);
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  ASSERT_EQ(1u, store->GetAllUgcInfo().size());
+  const std::vector<videoInfo> parts = store->GetVideosOfUgc(store->GetAllUgcInfo().begin()->first);
+  ASSERT_EQ(301u, parts.size());
+  EXPECT_EQ("part 300", parts[299].eptitle);
+  EXPECT_EQ(301, DatabaseCount("archive_video"));
 }
 
 TEST_F(MainWindowUploadTest, LoginOpensTheFormOnlyWhileLoggedOut) {

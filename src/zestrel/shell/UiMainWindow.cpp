@@ -793,16 +793,10 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
     archive.is_conform_autoSubmit = true;
     std::vector<videoInfo> server_parts = uploaded_panel_->GetShownVideoInfos();
     if (!CheckVideoFile(path, archive.id) || IsDuplicateVideo(path, server_parts)) return;
-    store_->AddUgcInfo(archive);
-    if (archive.id == -1) {
+    row = AddLocalCopy(archive, server_parts);
+    if (!row) {
       LOG(ERROR) << "DB add archive failed: " << path.toStdString();
       return;
-    }
-    row = uploading_panel_->AddArchiveWidget(archive);
-    for (videoInfo& server_part : server_parts) {
-      server_part.tree_id = archive.id;
-      store_->AddVideoInfo(server_part);
-      row->AddVideoItem(server_part);
     }
   }
   videoInfo part = NewPart(path, archive.id,
@@ -817,6 +811,19 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
   StartUploadInfoTask(part.upload.id);  // before the row, as for a new archive
   row->AddVideoItem(part);
   emit sigInitStat(part.upload.id, 0);
+}
+
+UiUploadingVideoWidget* UiMainWindow::AddLocalCopy(ugcInfo& archive, std::vector<videoInfo>& parts) {
+  // The copy is new to the store: the archive and its parts are stored in
+  // one transaction (one write of the database, however many parts the
+  // archive has), then their rows are built.
+  archive.id = -1;
+  for (videoInfo& part : parts) part.upload.id = -1;
+  store_->AddUgcAndVideos(archive, parts);
+  if (archive.id == -1) return nullptr;
+  UiUploadingVideoWidget* row = uploading_panel_->AddArchiveWidget(archive);
+  for (const videoInfo& part : parts) row->AddVideoItem(part);
+  return row;
 }
 
 void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
@@ -842,19 +849,16 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   if (!CheckVideoFile(path, -1)) return;
   SetFile(part, path);
   ugcInfo archive = uploaded_panel_->GetShownUgcInfo();
-  store_->AddUgcInfo(archive);
-  if (archive.id == -1) return;
   FinishRowRestore();
-  UiUploadingVideoWidget* row = uploading_panel_->AddArchiveWidget(archive);
-  qint64 replacing_id = -1;
-  for (const videoInfo& server_part : uploaded_panel_->GetShownVideoInfos()) {
-    const bool replaced = server_part.index_order == part.index_order;
-    videoInfo copy = replaced ? part : server_part;
-    copy.tree_id = archive.id;
-    store_->AddVideoInfo(copy);
-    if (replaced) replacing_id = copy.upload.id;
-    row->AddVideoItem(copy);
+  std::vector<videoInfo> copies = uploaded_panel_->GetShownVideoInfos();
+  std::size_t replaced = copies.size();
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    if (copies[i].index_order != part.index_order) continue;
+    copies[i] = part;
+    replaced = i;
   }
+  if (!AddLocalCopy(archive, copies)) return;
+  const qint64 replacing_id = replaced < copies.size() ? copies[replaced].upload.id : -1;
   navigation_->SetCurrentItem(0);
   uploaded_panel_->ShowView(0);
   if (replacing_id != -1) StartUploadInfoTask(replacing_id);

@@ -41,6 +41,7 @@ class UiSystemTray;
 class UiTitleBar;
 class UiUploadedPanel;
 class UiUploadingPanel;
+class UiUploadingVideoWidget;
 class VideoUploadManager;
 struct updateInfo;
 
@@ -212,6 +213,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void RestoreArchiveRow(qint64 archive_id);
   // The first archive still waiting for its row; false when none is left.
   bool RestoreWaitingRow();
+  // Stores a local copy of a submitted archive with the given parts (new
+  // ids written into both) and builds its row; null when it was not stored.
+  UiUploadingVideoWidget* AddLocalCopy(ugcInfo& archive, std::vector<videoInfo>& parts);
   // A slice of the rows still to be built; re-arms itself while any are left.
   // Builds every row still waiting: for whatever needs the whole list (a
   // new row goes below the stored ones, a row count, a search by aid).
