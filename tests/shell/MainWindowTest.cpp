@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -13,11 +14,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <vector>
 
 #include "MainWindowEnv.h"
+#include "fakesite/FakeAccountRoutes.h"
 #include "fakesite/FakeArchiveState.h"
+#include "fakesite/FakeReplyGate.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
@@ -333,6 +337,41 @@ TEST_F(MainWindowTest, FailedAccountInfoKeepsTheLogoutAtHand) {
   window->HandleWindowMessage(WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&failed), 0, &answer);
   EXPECT_FALSE(user->isVisibleTo(window));
   EXPECT_TRUE(window->TitleBar()->LoginButton()->isVisibleTo(window));
+}
+
+// The account info asked for at one login and answered after that user
+// logged out and another logged in names the earlier account (or its
+// failure): the title bar keeps the account now logged in.
+TEST_F(MainWindowTest, AccountInfoOfAnEarlierLoginIsNotShownToTheNextUser) {
+  constexpr int kOtherMid = 10002;
+  {
+    auto lock = site_->Lock();
+    site_->Module<FakeAccountState>().accounts.push_back(
+        FakeAccount{"other", "other1234", kOtherMid, "second user", false});
+  }
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/myinfo");
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/myinfo") == 1; }));
+  window->sltLogout();
+
+  ASSERT_TRUE(QDir().mkpath(home_->DataDir() + "/" + QString::number(kOtherMid)));
+  Profile::GetInstance()->SetCurrentUser("other", kOtherMid,
+                                         static_cast<int>(std::time(nullptr)) + 86400,
+                                         FakeAccounts::IssueKey(*site_, kOtherMid), true);
+  LoggedOutFlag = false;
+  window->sltLoginSuccess();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/myinfo") == 2; }));
+
+  UiUserLoginInfo* user = window->TitleBar()->UserButton();
+  ASSERT_TRUE(gate.Release("/api/myinfo", 1));  // the second login's answer first
+  ASSERT_TRUE(testutil::WaitUntil(
+      [&] { return user->NameLabel()->text() == QStringLiteral("second user"); }));
+  gate.Open("/api/myinfo");  // then the first login's
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(user->NameLabel()->text(), QStringLiteral("second user"));
+  EXPECT_TRUE(user->isVisibleTo(window));
 }
 
 TEST_F(MainWindowTest, RenewalAfterALoginIsIgnored) {

@@ -352,12 +352,19 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_TASK_GET_UPDATE_INFO:
       if (wparam) OnUpdateInfoResult(*reinterpret_cast<const updateInfo*>(wparam));
       break;
-    case WM_TASK_GET_USER_INFO:
+    case WM_TASK_GET_USER_INFO: {
       // A reply without a name (the request failed on the way) still shows
       // the account button, saying "get info error": its menu is where the
       // user logs out and logs in again. A late answer after a logout
-      // changes nothing.
-      if (task_result && !LoggedOutFlag) {
+      // changes nothing, nor does the answer of an earlier login's request
+      // (another account, or a failure after the latest answer). A request
+      // lives until its message is handled, so no later one has its address.
+      const auto* task = dynamic_cast<const GetUserInfoTask*>(Task::FromLParam(lparam));
+      const bool superseded = task && task != pending_user_info_;
+      if (task && !superseded) pending_user_info_ = nullptr;
+      if (superseded) {
+        LOG(INFO) << "account info of an earlier login dropped";
+      } else if (task_result && !LoggedOutFlag) {
         if (task_result->user_name.empty()) LOG(WARNING) << "get user info fail";
         title_bar_->SetUserInfo(task_result->user_name, task_result->face_path);
         emit sigLogin();
@@ -365,6 +372,7 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
         LOG(WARNING) << "get user info fail";
       }
       break;
+    }
     case WM_TASK_GET_VIDEO_UPLOAD_INFO: {
       InFlight mark;
       // A stale address was asked for a file the part no longer has.
@@ -529,7 +537,7 @@ void UiMainWindow::OnRenewTokenResult(int code) {
   LoggedOutFlag = false;
   ReloadUploads();
   navigation_->sltGetLogin();
-  StartTask<GetUserInfoTask>(MessageHandle());
+  pending_user_info_ = StartTask<GetUserInfoTask>(MessageHandle()).get();
   StartTask<GetUserTemplateTask>(MessageHandle());
 }
 
@@ -917,7 +925,7 @@ void UiMainWindow::sltLoginSuccess() {
   if (LoggedOutFlag) return;
   LOG(INFO) << "login success";
   ReloadUploads();
-  StartTask<GetUserInfoTask>(MessageHandle());
+  pending_user_info_ = StartTask<GetUserInfoTask>(MessageHandle()).get();
   StartTask<GetPartionTask>(MessageHandle());
   StartTask<GetMissionListTask>(MessageHandle());
   StartTask<GetNoticeTask>(MessageHandle(), 5);

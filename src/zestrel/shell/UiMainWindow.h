@@ -244,6 +244,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // The member whose database the store last loaded: local ids are that
   // user's, and another user's ids name other archives.
   int store_mid_ = -1;
+  // The latest account-info request (one per login or renewal): an earlier
+  // one answering late may name the account of an earlier login.
+  const Task* pending_user_info_ = nullptr;
   bool exiting_ = false;
   bool power_off_after_save_ = false;
   std::deque<qint64> rows_to_restore_;
