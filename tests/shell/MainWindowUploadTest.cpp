@@ -623,6 +623,15 @@ TEST_F(MainWindowUploadTest, APartTheSiteAddedIsOnTheSite) {
   ArchiveStore* store = ArchiveStore::GetInstance();
   EXPECT_TRUE(store->GetVideoInfo(added.upload.id).IsOnSite());
   EXPECT_FALSE(store->GetVideoInfo(waiting.upload.id).IsOnSite());
+
+  // Starting it again (it was paused as it finished, then "start all")
+  // neither uploads it nor adds it a second time.
+  store->ModifyVideoInfo(added.upload.id, [](videoInfo& part) { part.upload.paused = true; });
+  const int addresses = Count("/get_vupload_url");
+  window->sltStartAll();
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(Count("/api/archive/video/add"), 1);
+  EXPECT_EQ(Count("/get_vupload_url"), addresses);
 }
 
 TEST_F(MainWindowUploadTest, LogoutThenLoginResumesFromTheSavedOffset) {

@@ -1134,7 +1134,8 @@ void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
 
 void UiMainWindow::sltStartItem(qint64 part_id) {
   videoInfo part = store_->GetVideoInfo(part_id);
-  if (part.upload.id == -1) return;
+  // The site has the part already: nothing to upload, nothing to add again.
+  if (part.upload.id == -1 || part.IsOnSite()) return;
   const ugcInfo archive = store_->GetUgcInfo(part.tree_id);
   if (part.upload.filename.empty() || part.upload.upload_url.empty()) {
     // One address at a time: a second one would start a second block chain
