@@ -19,25 +19,17 @@ set -euo pipefail
 trap 'echo "bench/requests.sh: failed at line $LINENO" >&2' ERR
 
 BUILD=${1:-build}
+# shellcheck source=bench/common.sh
+source "$(dirname "$0")/common.sh"
 BIN=$BUILD/bench_requests
 COUNT=${COUNT:-200}
 LANES=${LANES:-4}
 ROUNDS=${ROUNDS:-7}
 
-cmake --build "$BUILD" --target bench_requests -j "$(nproc)" >/dev/null
+cmake --build "$BUILD" --target bench_requests bench_upload -j "$(nproc)" >/dev/null
 command -v curl >/dev/null || { echo "curl is missing (scripts/install-deps.sh)"; exit 1; }
 
-work=$(mktemp -d /tmp/zestrel-bench-requests-XXXXXX)
-server_pid=""
-cleanup() {
-  exec 3>&- 2>/dev/null || true
-  [ -n "$server_pid" ] && wait "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export XDG_DATA_HOME=$work/data
-mkdir -p "$XDG_DATA_HOME"
+bench_start requests
 mkfifo "$work/control"
 "$BIN" serve "$XDG_DATA_HOME" < "$work/control" > "$work/server.out" &
 server_pid=$!
@@ -77,23 +69,18 @@ https_connections() {
 } > "$work/curl.cfg"
 
 curl_walls=(); curl_cpus=(); client_walls=(); client_cpus=(); connections=()
-best() { printf '%s\n' "$@" | sort -g | head -n 1; }
 worst() { printf '%s\n' "$@" | sort -g | tail -n 1; }
-spread() {
-  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-    printf "min %.4f median %.4f max %.4f", v[1], v[int((NR + 1) / 2)], v[NR] }'
-}
 
 for round in $(seq "$ROUNDS"); do
   before=$(https_connections)
-  "$BIN" measure curl -K "$work/curl.cfg" > "$work/curl.time"
+  "$BUILD/bench_upload" measure curl -K "$work/curl.cfg" > "$work/curl.time"
   read -r _ wall _ cpu < "$work/curl.time"
   after=$(https_connections)
   echo "round $round curl   wall-s $wall cpu-s $cpu connections $((after - before))"
   curl_walls+=("$wall"); curl_cpus+=("$cpu")
 
   before=$(https_connections)
-  "$BIN" measure "$BIN" client "$key" "$COUNT" "$LANES" > "$work/client.time"
+  "$BUILD/bench_upload" measure "$BIN" client "$key" "$COUNT" "$LANES" > "$work/client.time"
   read -r _ wall _ cpu < "$work/client.time"
   after=$(https_connections)
   echo "round $round client wall-s $wall cpu-s $cpu connections $((after - before))"

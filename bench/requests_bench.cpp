@@ -17,15 +17,11 @@
 //       starts its next task when the previous one's message arrived, as the
 //       window asks for the next page of a list); exits 0 when every request
 //       was answered.
-//   bench_requests measure PROGRAM ARG...
-//       Runs the program and prints "wall-s W cpu-s C" for it.
+// bench/requests.sh times both sides with `bench_upload measure`.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -159,29 +155,6 @@ int Client(int argc, char** argv, const std::string& key, int count, int lanes) 
   _exit(status);
 }
 
-// Runs the command, waits for it and prints its wall and CPU time.
-int Measure(const std::vector<std::string>& command) {
-  const auto started = std::chrono::steady_clock::now();
-  std::vector<char*> args;
-  for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot run %s\n", args[0]);
-    return 1;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
-                     usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-  std::printf("wall-s %.4f cpu-s %.4f\n", wall, cpu);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,9 +163,7 @@ int main(int argc, char** argv) {
   if (mode == "urls" && argc == 4) return Urls(argv[2], std::atoi(argv[3]));
   if (mode == "client" && argc == 5)
     return Client(argc, argv, argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-  if (mode == "measure" && argc >= 3) return Measure(std::vector<std::string>(argv + 2, argv + argc));
   std::fprintf(stderr,
-               "usage: bench_requests serve DATA_HOME | urls KEY COUNT | client KEY COUNT LANES | "
-               "measure PROGRAM ARG...\n");
+               "usage: bench_requests serve DATA_HOME | urls KEY COUNT | client KEY COUNT LANES\n");
   return 2;
 }

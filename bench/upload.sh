@@ -29,6 +29,8 @@ set -euo pipefail
 trap 'echo "bench/upload.sh: failed at line $LINENO" >&2' ERR
 
 BUILD=${1:-build}
+# shellcheck source=bench/common.sh
+source "$(dirname "$0")/common.sh"
 BIN=$BUILD/bench_upload
 # The uploading side (bench/gui.sh puts the main window there) and where its
 # wall time comes from (process, or self: its own "engine wall-ms").
@@ -42,18 +44,7 @@ BLOCK=1048576
 cmake --build "$BUILD" --target bench_upload -j "$(nproc)" >/dev/null
 command -v curl >/dev/null || { echo "curl is missing (scripts/install-deps.sh)"; exit 1; }
 
-work=$(mktemp -d /tmp/zestrel-bench-upload-XXXXXX)
-server_pid=""
-cleanup() {
-  exec 3>&- 2>/dev/null || true
-  [ -n "$server_pid" ] && wait "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The engine keeps its profile and log in a data folder of its own.
-export XDG_DATA_HOME=$work/data
-mkdir -p "$XDG_DATA_HOME"
+bench_start upload
 
 echo "making test files in $work"
 for i in 1 2 3 4; do
@@ -106,15 +97,6 @@ write_curl_config() {  # file index, round -> config path
 }
 
 curl_walls=(); curl_cpus=(); engine_walls=(); engine_cpus=()
-# best (lowest) of the figures
-best() { printf '%s\n' "$@" | sort -g | head -n 1; }
-# "min M median D max X spread S%" of the figures; spread = (max - min) / min
-spread() {
-  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-    printf "min %.3f median %.3f max %.3f spread %.1f%%", v[1], v[int((NR + 1) / 2)], v[NR],
-           (v[NR] - v[1]) * 100 / v[1] }'
-}
-
 for round in $(seq "$ROUNDS"); do
   configs=()
   for i in 1 2 3 4; do configs+=("$(write_curl_config $i "$round")"); done

@@ -20,6 +20,7 @@
 #include "server/CurlHandlePool.h"
 #include "server/QuorApi.h"
 #include "server/ServerSettings.h"
+#include "server/ServerTestUtil.h"
 #include "server/TlsTrustStore.h"
 #include "support/FakeSiteClient.h"
 #include "support/TestUtil.h"
@@ -177,14 +178,7 @@ class ClosingServer {
   };
 
   explicit ClosingServer(Close mode) : mode_(mode) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    socklen_t length = sizeof(addr);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length);
-    port_ = ntohs(addr.sin_port);
+    listener_ = servertest::BoundLoopbackSocket(&port_);
     listen(listener_, 8);
     thread_ = std::thread([this] { Serve(); });
   }
