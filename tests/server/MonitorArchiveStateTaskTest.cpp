@@ -2,7 +2,11 @@
 // the tests change. The poll interval stays long; PollNow starts passes.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <vector>
+
 #include "ArchiveTaskEnv.h"
+#include "foundation/Profile.h"
 #include "server/CommitVideoTask.h"
 #include "server/MonitorArchiveStateTask.h"
 #include "server/TaskMessages.h"
@@ -91,6 +95,32 @@ TEST_F(MonitorArchiveStateTaskTest, ReportsPassOnceAfterTheSiteDecides) {
   Pass();
   EXPECT_EQ(1u, Reports().size());
   EXPECT_EQ(queries, site_->RequestsTo("/api/archive/view").size());
+}
+
+// An archive is the member's who committed it: while another member is
+// logged in (whose key may view it too) or nobody is, its decision is kept
+// for the committer's next login rather than told to someone else.
+TEST_F(MonitorArchiveStateTaskTest, ADecisionIsToldOnlyToTheMemberWhoCommitted) {
+  const qint64 aid = Commit("first member's archive");
+  monitor_->AddAid(aid);
+  state().SetState(aid, 0);
+
+  Profile::GetInstance()->SetCurrentUser("other", kMid + 1,
+                                         static_cast<int>(std::time(nullptr)) + 86400,
+                                         "key-of-another-member", false);
+  Pass();
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(std::vector<qint64>{aid}, monitor_->WatchedAids());
+  LogOut();
+  Pass();
+  EXPECT_TRUE(Reports().empty());
+
+  LogIn();
+  Pass();
+  ASSERT_EQ(1u, Reports().size());
+  EXPECT_EQ("first member's archive", Reports()[0].title);
+  EXPECT_EQ(1, Reports()[0].lparam);
+  EXPECT_TRUE(monitor_->WatchedAids().empty());
 }
 
 TEST_F(MonitorArchiveStateTaskTest, FinalStatesFailAndReturnedForChangesStaysWatched) {

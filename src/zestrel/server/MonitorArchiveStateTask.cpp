@@ -12,13 +12,17 @@ MonitorArchiveStateTask::MonitorArchiveStateTask(HWND window) : Task(window) {}
 
 void MonitorArchiveStateTask::AddAid(qint64 aid) {
   LOG(INFO) << "add aid";
+  const int mid = Profile::GetInstance()->GetCurrentMid();
   std::lock_guard<std::mutex> guard(lock_);
-  aids_.push_back(aid);
+  aids_.push_back(Watched{aid, mid});
 }
 
 std::vector<qint64> MonitorArchiveStateTask::WatchedAids() {
   std::lock_guard<std::mutex> guard(lock_);
-  return aids_;
+  std::vector<qint64> aids;
+  aids.reserve(aids_.size());
+  for (const Watched& watched : aids_) aids.push_back(watched.aid);
+  return aids;
 }
 
 archiveStateInfo MonitorArchiveStateTask::ParseState(const std::string& reply) {
@@ -42,10 +46,10 @@ void MonitorArchiveStateTask::Quit() {
   wake_.Signal();
 }
 
-bool MonitorArchiveStateTask::NextAid(std::size_t position, qint64* aid) {
+bool MonitorArchiveStateTask::NextAid(std::size_t position, Watched* watched) {
   std::lock_guard<std::mutex> guard(lock_);
   if (position >= aids_.size()) return false;
-  *aid = aids_[position];
+  *watched = aids_[position];
   return true;
 }
 
@@ -56,15 +60,26 @@ void MonitorArchiveStateTask::RemoveAid(std::size_t position) {
 }
 
 void MonitorArchiveStateTask::Pass() {
-  const std::string access_key = Profile::GetInstance()->GetAccessKey();
+  Profile* profile = Profile::GetInstance();
+  const int mid = profile->GetCurrentMid();
+  const std::string access_key = profile->GetAccessKey();
   QuorApi api;
   std::size_t position = 0;
-  qint64 aid = 0;
-  while (!quit_ && NextAid(position, &aid)) {
-    const archiveStateInfo info = ParseState(api.GetUgcInfo(aid, access_key));
+  Watched watched;
+  while (!quit_ && NextAid(position, &watched)) {
+    // Another member's archive (its committer logged out since) waits for
+    // that member's next login: the site may show it to this member's key
+    // too, but its decision is not this member's to hear.
+    if (watched.mid != mid) {
+      ++position;
+      continue;
+    }
+    const archiveStateInfo info = ParseState(api.GetUgcInfo(watched.aid, access_key));
     const bool passed = info.state == 0;
     const bool failed = info.state != -14 && FailedStates.count(info.state) > 0;
-    if (!passed && !failed) {
+    // A logout or another login while the request was on its way: the
+    // decision is asked for again at the committer's next pass.
+    if ((!passed && !failed) || profile->GetCurrentMid() != mid) {
       ++position;
       continue;
     }

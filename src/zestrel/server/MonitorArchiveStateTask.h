@@ -24,7 +24,9 @@ class MonitorArchiveStateTask : public Task {
 
   explicit MonitorArchiveStateTask(HWND window);
 
-  // Watches the archive from the next pass on (GUI thread; any thread will do).
+  // Watches the archive from the next pass on (GUI thread; any thread will do)
+  // for the member logged in now: it is asked about and told of only while
+  // that member is logged in.
   void AddAid(qint64 aid);
   // The watched ids in the order they were added.
   std::vector<qint64> WatchedAids();
@@ -45,10 +47,14 @@ class MonitorArchiveStateTask : public Task {
 
  private:
   void Pass();
-  bool NextAid(std::size_t position, qint64* aid);
+  struct Watched {
+    qint64 aid = 0;
+    int mid = -1;  // the member who committed it
+  };
+  bool NextAid(std::size_t position, Watched* watched);
   void RemoveAid(std::size_t position);
 
-  std::vector<qint64> aids_;
+  std::vector<Watched> aids_;
   std::mutex lock_;
   WaitableEvent wake_{WaitableEvent::ResetPolicy::AUTOMATIC};
   std::atomic<bool> quit_{false};
