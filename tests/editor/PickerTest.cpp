@@ -165,7 +165,7 @@ TEST_F(TemplateDialogTest, NamesFitTheTilesTwoLines) {
       EXPECT_LE(tile->fontMetrics().horizontalAdvance(line), 36) << line.toStdString();
     const QString name = QString::fromStdString(c.name);
     EXPECT_EQ(Shown(tile->text()).endsWith(QChar(0x2026)), c.shortened);
-    if (!c.shortened) EXPECT_EQ(lines.join(QString()), name);
+    if (!c.shortened) { EXPECT_EQ(lines.join(QString()), name); }
     EXPECT_EQ(Shown(dialog.TileButtons()[0]->toolTip()), name);
   }
 }

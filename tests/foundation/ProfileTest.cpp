@@ -320,7 +320,7 @@ TEST_F(ProfileTest, DeviceIdentifier) {
     Profile* profile = Profile::GetInstance();
     // The fetch runs in the background; ending the profile waits for a
     // fetch under way (one not yet started is dropped).
-    if (!c.in_file) ASSERT_TRUE(testutil::WaitUntil([&] { return calls.load() > 0; }));
+    if (!c.in_file) { ASSERT_TRUE(testutil::WaitUntil([&] { return calls.load() > 0; })); }
     DestroyProfile();
     profile = Profile::GetInstance();
     const std::string kelmo = profile->GetKelmo();

@@ -114,7 +114,7 @@ TEST_F(TilesTest, TitlesFitTheTilesTwoLines) {
     for (const QString& line : lines)
       EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->width());
     EXPECT_EQ(label->text().endsWith(QChar(0x2026)), c.shortened);
-    if (!c.shortened) EXPECT_EQ(label->text(), c.title);
+    if (!c.shortened) { EXPECT_EQ(label->text(), c.title); }
   }
 }
 

@@ -85,9 +85,9 @@ TEST_P(UploadVideoItemProgress, ShowsTheState) {
   EXPECT_EQ(item_->ProgressBar()->value(), c.percent);
   const QString status = c.percent == 100 ? Tr("upload finished") : Zh(c.status);
   EXPECT_EQ(item_->StatusLabel()->isVisibleTo(item_), !status.isEmpty());
-  if (!status.isEmpty()) EXPECT_EQ(item_->StatusLabel()->text(), status);
+  if (!status.isEmpty()) { EXPECT_EQ(item_->StatusLabel()->text(), status); }
   EXPECT_EQ(item_->TimeLabel()->isVisibleTo(item_), *c.time != 0);
-  if (*c.time) EXPECT_EQ(item_->TimeLabel()->text(), Zh(c.time));
+  if (*c.time) { EXPECT_EQ(item_->TimeLabel()->text(), Zh(c.time)); }
   EXPECT_EQ(item_->FailedLabel()->isVisibleTo(item_), c.failure_shown);
   EXPECT_EQ(item_->WaitingLabel()->isVisibleTo(item_), c.failure_shown);
   EXPECT_EQ(item_->RetryButton()->isVisibleTo(item_), c.failure_shown);
@@ -144,9 +144,9 @@ TEST_F(UploadVideoItemTest, InitialDisplay) {
     emit window_->sigInitStat(part_.upload.id, 20);
     EXPECT_EQ(item_->ProgressBar()->value(), 20);
     EXPECT_FALSE(item_->TimeLabel()->isVisibleTo(item_));
-    if (c.status) EXPECT_EQ(item_->StatusLabel()->text(), Zh(c.status));
-    if (!c.paused && c.finished) EXPECT_EQ(item_->StatusLabel()->text(), Tr("upload finished"));
-    if (c.paused && c.finished) EXPECT_EQ(item_->StatusLabel()->text(), "before");
+    if (c.status) { EXPECT_EQ(item_->StatusLabel()->text(), Zh(c.status)); }
+    if (!c.paused && c.finished) { EXPECT_EQ(item_->StatusLabel()->text(), Tr("upload finished")); }
+    if (c.paused && c.finished) { EXPECT_EQ(item_->StatusLabel()->text(), "before"); }
   }
 }
 

@@ -136,7 +136,7 @@ TEST_P(EndpointTest, SendsItsParametersToItsServer) {
   EXPECT_EQ(req.path, c.path);
   EXPECT_EQ(req.https, c.https);
   EXPECT_EQ(req.has_signature, c.is_signed);
-  if (c.is_signed) EXPECT_TRUE(req.signature_ok);
+  if (c.is_signed) { EXPECT_TRUE(req.signature_ok); }
   Params sent;
   std::string previous;
   for (const auto& p : req.params) {
@@ -147,7 +147,7 @@ TEST_P(EndpointTest, SendsItsParametersToItsServer) {
   }
   EXPECT_EQ(sent, c.params);
   // A form body carries the values as they are, a query escapes them.
-  if (std::string(c.method) == "POST") EXPECT_TRUE(req.query.empty());
+  if (std::string(c.method) == "POST") { EXPECT_TRUE(req.query.empty()); }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOperations, EndpointTest, ::testing::ValuesIn(Cases()),

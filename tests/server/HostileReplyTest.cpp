@@ -178,8 +178,9 @@ class HostileReplyTest : public ArchiveTaskTest {
                                     std::chrono::seconds(120)))
         << mode;
     for (const auto& entry : answered) {
-      if (entry.first->succeeded && (transfer_fails || !entry.first->transfer_only))
+      if (entry.first->succeeded && (transfer_fails || !entry.first->transfer_only)) {
         EXPECT_FALSE(entry.first->succeeded(entry.second)) << mode << ", " << entry.first->name;
+      }
     }
     // The log upload failed, so only the feedback row filed feedback.
     EXPECT_LE(site_->RequestsTo("/x/feedback/add").size(), 1u) << mode;

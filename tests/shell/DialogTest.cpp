@@ -44,7 +44,7 @@ TEST(ElideTextTest, ShortensAtAndAboveTheWidthOnly) {
       EXPECT_EQ(result, metrics.elidedText(text, c.mode, c.width)) << c.name;
       EXPECT_LE(metrics.horizontalAdvance(result), c.width) << c.name;
     }
-    if (c.width < exact) EXPECT_TRUE(result.contains(QChar(0x2026))) << c.name;
+    if (c.width < exact) { EXPECT_TRUE(result.contains(QChar(0x2026))) << c.name; }
   }
 }
 

@@ -554,7 +554,7 @@ TEST_F(MainWindowUploadTest, FinishTable) {
     // Other commit paths while the commit is on its way send nothing more.
     window->sltUpdateProgress(record, 100, QString(), false, QString());
     window->sltSubmit(archive);
-    if (c.aid <= 0) EXPECT_EQ(window->IsCommitInFlight(archive), c.commits > 0);
+    if (c.aid <= 0) { EXPECT_EQ(window->IsCommitInFlight(archive), c.commits > 0); }
     ASSERT_TRUE(WaitForTasks());
     EXPECT_EQ(Count("/api/archive/add"), c.commits);
     EXPECT_EQ(Count("/api/archive/video/add") > 0 ? 1 : 0, c.part_adds);
@@ -563,8 +563,9 @@ TEST_F(MainWindowUploadTest, FinishTable) {
                 R"([{"description":"","eptitle":"clip","filename":"clip","index":1}])");
       EXPECT_FALSE(window->IsCommitInFlight(archive));
     }
-    if (c.part_adds)
+    if (c.part_adds) {
       EXPECT_EQ(site_->LastRequestTo("/api/archive/video/add").Param("aid"), "555");
+    }
     EXPECT_EQ(NoticeTexts().filter(QStringLiteral("upload success")).size(), c.cards * 2);
     TearDown();
     SetUp();
@@ -1028,7 +1029,7 @@ TEST_F(MainWindowUploadTest, DoneAnswerAfterAnotherLoginRemovesTheArchiveFromIts
 
     SubmitHeld(archive, c.held);
     // The local copy's edit has its own answer first.
-    if (c.aid != -1) ASSERT_TRUE(testutil::WaitUntil([&] { return NoticeTexts().size() == 1; }));
+    if (c.aid != -1) { ASSERT_TRUE(testutil::WaitUntil([&] { return NoticeTexts().size() == 1; })); }
     CloseDialogs();
     window->sltLogout();
     OpenOtherUsersDatabase();
@@ -1039,7 +1040,7 @@ TEST_F(MainWindowUploadTest, DoneAnswerAfterAnotherLoginRemovesTheArchiveFromIts
 
     FakeReplyGate::Of(*site_).Open(c.held);
     ASSERT_TRUE(WaitForTasks());
-    if (c.aid == -1) EXPECT_EQ(Count("/api/archive/submit"), 1);
+    if (c.aid == -1) { EXPECT_EQ(Count("/api/archive/submit"), 1); }
     EXPECT_EQ(DatabaseCount("archive"), 0);
     EXPECT_EQ(DatabaseCount("archive_video"), 0);
     EXPECT_FALSE(QFileInfo::exists(cover));

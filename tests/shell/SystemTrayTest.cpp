@@ -37,7 +37,7 @@ TEST(SystemTrayTest, MenuItemsInOrderEachSendItsSignal) {
     SignalRecorder exit(&tray, &UiSystemTray::sigExit);
     c.action->trigger();
     EXPECT_EQ(wanted.count(), 1) << c.action->text().toStdString();
-    if (c.signal != &UiSystemTray::sigExit) EXPECT_EQ(exit.count(), 0);
+    if (c.signal != &UiSystemTray::sigExit) { EXPECT_EQ(exit.count(), 0); }
   }
 }
 

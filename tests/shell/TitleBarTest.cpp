@@ -99,7 +99,7 @@ TEST_F(TitleBarTest, AccountButtonShowsTheUserAndGoesBackAtLogout) {
   bar_->SetUserInfo("", L"/no/such/face.jpg");
   EXPECT_EQ(bar_->UserButton()->NameLabel()->text(), QStringLiteral("get info error"));
   EXPECT_EQ(bar_->UserButton()->Face()->PhotoPath(), L"/no/such/face.jpg");
-  EXPECT_FALSE(bar_->UserButton()->Face()->pixmap()->isNull());  // the mask alone
+  EXPECT_FALSE(bar_->UserButton()->Face()->pixmap(Qt::ReturnByValue).isNull());  // the mask alone
 
   // "logout" reaches the main window first, then the bar shows "login".
   bool user_shown_at_signal = false;

@@ -35,6 +35,23 @@ long StatusKb(const char* field) {
   return -1;
 }
 
+// Overwrites the bytes at `at` with value, most or least significant byte
+// first. Through replace() rather than a pointer into data(): GCC cannot tell
+// that such a pointer stays inside the picture and warns about the write.
+template <typename T>
+void PutBigEndian(QByteArray& bytes, int at, T value) {
+  uchar out[sizeof(T)];
+  qToBigEndian<T>(value, out);
+  bytes.replace(at, sizeof(T), reinterpret_cast<const char*>(out), sizeof(T));
+}
+
+template <typename T>
+void PutLittleEndian(QByteArray& bytes, int at, T value) {
+  uchar out[sizeof(T)];
+  qToLittleEndian<T>(value, out);
+  bytes.replace(at, sizeof(T), reinterpret_cast<const char*>(out), sizeof(T));
+}
+
 }  // namespace
 
 QByteArray PictureBytes(int width, int height, const QColor& color, const char* format) {
@@ -56,10 +73,10 @@ QByteArray PngDeclaring(int width, int height) {
   QByteArray bytes = PictureBytes(16, 16, Qt::red, "png");
   // IHDR follows the 8-byte signature: length (4), "IHDR", width, height,
   // five bytes of depth and methods, then the CRC over type and data.
-  uchar* ihdr = reinterpret_cast<uchar*>(bytes.data()) + 8;
-  qToBigEndian<quint32>(width, ihdr + 8);
-  qToBigEndian<quint32>(height, ihdr + 12);
-  qToBigEndian<quint32>(Crc32(bytes.mid(12, 17)), ihdr + 4 + 4 + 13);
+  const int ihdr = 8;
+  PutBigEndian<quint32>(bytes, ihdr + 8, width);
+  PutBigEndian<quint32>(bytes, ihdr + 12, height);
+  PutBigEndian<quint32>(bytes, ihdr + 4 + 4 + 13, Crc32(bytes.mid(12, 17)));
   return bytes;
 }
 
@@ -68,9 +85,8 @@ QByteArray JpegDeclaring(int width, int height) {
   // The baseline frame header: FF C0, length, precision, height, width.
   const int sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
   if (sof < 0) return QByteArray();
-  uchar* header = reinterpret_cast<uchar*>(bytes.data()) + sof;
-  qToBigEndian<quint16>(height, header + 5);
-  qToBigEndian<quint16>(width, header + 7);
+  PutBigEndian<quint16>(bytes, sof + 5, height);
+  PutBigEndian<quint16>(bytes, sof + 7, width);
   return bytes;
 }
 
@@ -79,11 +95,10 @@ QByteArray GifDeclaring(int screen_width, int screen_height, int frame_width, in
   // The logical screen follows "GIF89a"; the frame's descriptor follows the
   // screen's seven bytes and the table of four colours: ',', left, top,
   // width, height.
-  uchar* data = reinterpret_cast<uchar*>(bytes.data());
-  qToLittleEndian<quint16>(screen_width, data + 6);
-  qToLittleEndian<quint16>(screen_height, data + 8);
-  qToLittleEndian<quint16>(frame_width, data + 25 + 5);
-  qToLittleEndian<quint16>(frame_height, data + 25 + 7);
+  PutLittleEndian<quint16>(bytes, 6, screen_width);
+  PutLittleEndian<quint16>(bytes, 8, screen_height);
+  PutLittleEndian<quint16>(bytes, 25 + 5, frame_width);
+  PutLittleEndian<quint16>(bytes, 25 + 7, frame_height);
   return bytes;
 }
 

@@ -33,12 +33,6 @@ volatile sig_atomic_t g_in_handler = 0;
 
 // --- async-signal-safe helpers -------------------------------------------
 
-size_t SafeLen(const char* s) {
-  size_t n = 0;
-  while (s[n]) ++n;
-  return n;
-}
-
 void SafeWrite(int fd, const char* s, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, s, n);
