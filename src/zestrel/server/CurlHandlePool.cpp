@@ -211,9 +211,3 @@ void CurlHandlePool::Shutdown() {
   }
   for (const IdleHandle& entry : idle) curl_easy_cleanup(entry.handle);
 }
-
-std::size_t CurlHandlePool::IdleCountForTesting() {
-  PoolState& state = State();
-  std::lock_guard<std::mutex> guard(state.mutex);
-  return state.idle.size();
-}

@@ -1,19 +1,19 @@
 // libcurl easy handles kept between the API requests of all task threads.
 //
-// A kept handle keeps what its earlier transfers built: its open connections
-// (so the next request to the same host skips the TCP and TLS handshakes),
-// its TLS sessions and its certificate store (built from the CA bundle once
-// per handle, not once per request). All handles share one TLS session cache
-// and one name cache, so a handle that opens a new connection can resume a
-// session another handle negotiated. Connections themselves are never
-// shared between handles: each is used by the one thread that holds its
-// handle.
+// A kept handle keeps its open connections, so the next request to the same
+// host skips the TCP and TLS handshakes. The handles that trust the same CA
+// bundle share one TLS session cache and one name cache, so a handle that
+// opens a new connection can resume a session another handle negotiated;
+// every new TLS connection verifies its peer against the certificate store
+// loaded once for the process (TlsTrustStore). Connections themselves are
+// never shared between handles: each is used by the one thread that holds
+// its handle.
 //
 // A request takes a handle, sets its own options and hands it back when it
 // is done. Nothing of one request reaches the next: every option goes back
-// to libcurl's defaults, and a cookie jar given to Take is written back and
-// dropped from the handle's memory before the handle is kept; a handle
-// taken without a jar has no cookie engine.
+// to libcurl's defaults, and a cookie jar given to Take is written back (when
+// a cookie changed) and dropped from the handle's memory before the handle
+// is kept; a handle taken without a jar has no cookie engine.
 //
 // The block uploads keep handles of their own (UploadTaskExecutor).
 #pragma once
@@ -39,18 +39,15 @@ class CurlHandlePool {
   static constexpr int kNoTransfer = -1;
 
   // Ends the handle's use, given the result (CURLcode) of its last transfer:
-  // writes the cookie jar back (once a transfer ran on it), forgets every
-  // option and cookie, and keeps the handle when that transfer succeeded and
-  // there is room; otherwise cleans it up with its connections. handle may
-  // be null.
+  // writes the cookie jar back when a transfer changed a cookie, forgets
+  // every option and cookie, and keeps the handle when that transfer
+  // succeeded and there is room; otherwise cleans it up with its
+  // connections. handle may be null.
   static void Give(CURL* handle, int last_result);
 
   // Cleans up every idle handle; handles given back afterwards are cleaned
   // up too. Called before libcurl's global clean-up.
   static void Shutdown();
-
-  // The idle handles now (tests).
-  static std::size_t IdleCountForTesting();
 
   // "scheme://host:port" of url (lower-case scheme and host), the key
   // handles are matched by.
