@@ -13,6 +13,22 @@ bench_start() {
   mkdir -p "$XDG_DATA_HOME"
 }
 
+# bench_serve WORD COMMAND...: starts the stand-in site's COMMAND with the
+# control pipe as its input (descriptor 3 writes to it) and its output in
+# $work/server.out, and waits until it has printed a line starting with WORD.
+bench_serve() {
+  local word=$1
+  shift
+  mkfifo "$work/control"
+  "$@" < "$work/control" > "$work/server.out" &
+  server_pid=$!
+  exec 3> "$work/control"
+  for _ in $(seq 100); do
+    grep -q "^$word " "$work/server.out" 2>/dev/null && break
+    sleep 0.05
+  done
+}
+
 bench_cleanup() {
   exec 3>&- 2>/dev/null || true
   [ -n "$server_pid" ] && wait "$server_pid" 2>/dev/null || true

@@ -30,14 +30,7 @@ cmake --build "$BUILD" --target bench_requests bench_upload -j "$(nproc)" >/dev/
 command -v curl >/dev/null || { echo "curl is missing (scripts/install-deps.sh)"; exit 1; }
 
 bench_start requests
-mkfifo "$work/control"
-"$BIN" serve "$XDG_DATA_HOME" < "$work/control" > "$work/server.out" &
-server_pid=$!
-exec 3> "$work/control"
-for _ in $(seq 100); do
-  grep -q '^key ' "$work/server.out" 2>/dev/null && break
-  sleep 0.05
-done
+bench_serve key "$BIN" serve "$XDG_DATA_HOME"
 host=$(sed -n 's/^host //p' "$work/server.out")
 ca=$(sed -n 's/^ca //p' "$work/server.out")
 key=$(sed -n 's/^key //p' "$work/server.out")

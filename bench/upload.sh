@@ -55,14 +55,7 @@ for i in 1 2 3 4; do
 done
 truncate -s $((1024 * BLOCK)) "$work/big.mp4"
 
-mkfifo "$work/control"
-"$BIN" serve < "$work/control" > "$work/server.out" &
-server_pid=$!
-exec 3> "$work/control"
-for _ in $(seq 100); do
-  grep -q '^host ' "$work/server.out" 2>/dev/null && break
-  sleep 0.05
-done
+bench_serve host "$BIN" serve
 host=$(sed -n 's/^host //p' "$work/server.out")
 [ -n "$host" ] || { echo "the stand-in site did not start"; exit 1; }
 
