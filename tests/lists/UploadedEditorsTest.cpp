@@ -113,7 +113,9 @@ TEST_F(UploadedEditorsTest, ThePartEditorSendsTheEditToTheSite) {
     return site_->LastRequestTo("/api/archive/video/edit").Param("filename") == "parts_file_2";
   }));
   ASSERT_TRUE(testutil::WaitUntil([&] { return PartTitles()[1] == "a better title"; }));
-  EXPECT_EQ("a better title", state().Find(aid)->parts[1].eptitle);
+  // The site records a request before it has acted on it.
+  EXPECT_TRUE(testutil::WaitUntil(
+      [&] { return state().Find(aid)->parts[1].eptitle == "a better title"; }));
 }
 
 }  // namespace
