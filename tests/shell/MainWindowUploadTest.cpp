@@ -30,6 +30,8 @@
 #include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
+#include "lists/UiUploadVideoItem.h"
+#include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
@@ -111,6 +113,21 @@ class MainWindowUploadTest : public MainWindowTest {
     on_site.title = "on the site";
     on_site.parts = parts;
     return FakeArchiveState::Of(*site_).AddArchive(on_site);
+  }
+
+  // The submitted page shows archive 321 with one part, which it returns.
+  static videoInfo ShowSiteArchive(UiMainWindow* window) {
+    ugcInfo& shown = window->UploadedPanel()->GetShownUgcInfo();
+    shown.aid = 321;
+    shown.state = 0;
+    shown.title = "on the site";
+    videoInfo server_part;
+    server_part.eptitle = "P1 on the site";
+    server_part.index_order = 1;
+    server_part.state = "video_server";
+    server_part.upload.filename = "site_file";
+    window->UploadedPanel()->Details()->PartList()->AddVideoItem(server_part);
+    return server_part;
   }
 
   // Submits the stored archive with the site's answer to `held` kept until
@@ -921,16 +938,7 @@ TEST_F(MainWindowUploadTest, ReplacingPartOfASubmittedArchiveUploadsAsALocalPart
   LogIn();
   UiMainWindow* window = Window();
   ASSERT_TRUE(WaitForTasks());
-  ugcInfo& shown = window->UploadedPanel()->GetShownUgcInfo();
-  shown.aid = 321;
-  shown.state = 0;
-  shown.title = "on the site";
-  videoInfo server_part;
-  server_part.eptitle = "P1 on the site";
-  server_part.index_order = 1;
-  server_part.state = "video_server";
-  server_part.upload.filename = "site_file";
-  window->UploadedPanel()->Details()->PartList()->AddVideoItem(server_part);
+  const videoInfo server_part = ShowSiteArchive(window);
 
   FakeReplyGate::Of(*site_).Hold("/get_vupload_url");
   window->sltChangeVideoFromUploaded(MakeVideo("better take.mp4", 3000), server_part);
@@ -949,6 +957,40 @@ TEST_F(MainWindowUploadTest, ReplacingPartOfASubmittedArchiveUploadsAsALocalPart
   ASSERT_TRUE(testutil::WaitUntil([&] { return FakeUploads::Of(*site_).CompleteFiles() == 1; }));
   ASSERT_TRUE(testutil::WaitUntil(
       [&] { return store->GetVideoInfo(part.upload.id).upload.finished; }));
+  ASSERT_TRUE(WaitForTasks());
+}
+
+// A part of a submitted archive replaced on the submitted page while the
+// archive has a local copy on the uploading page already (a part added to
+// it): the copy's part takes the new file; no second copy is made, whose
+// part order would leave out the first copy's new part.
+TEST_F(MainWindowUploadTest, ReplacingAPartOfAnArchiveWithALocalCopyKeepsOneCopy) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const videoInfo server_part = ShowSiteArchive(window);
+  FakeReplyGate::Of(*site_).Hold("/get_vupload_url");
+  window->sltAddPartFromUploaded(321, MakeVideo("extra one.mp4", 700));
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  ASSERT_EQ(store->GetAllUgcInfo().size(), 1u);
+  const qint64 copy = store->GetAllUgcInfo().begin()->first;
+
+  window->sltChangeVideoFromUploaded(MakeVideo("better take.mp4", 3000), server_part);
+  EXPECT_EQ(store->GetAllUgcInfo().size(), 1u);
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+  const std::vector<videoInfo> parts = store->GetVideosOfUgc(copy);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].eptitle, "better take");
+  EXPECT_EQ(parts[0].index_order, 1);
+  EXPECT_EQ(parts[0].state, kVideoLocalState);
+  EXPECT_EQ(parts[1].eptitle, "extra one");
+  EXPECT_EQ(window->CurrentPage(), reinterpret_cast<QWidget*>(window->UploadingPanel()));
+  UiUploadingVideoWidget* row = window->UploadingPanel()->FindArchiveWidgetByAid(321);
+  ASSERT_NE(row, nullptr);
+  const std::vector<UiUploadVideoItem*> rows = row->FileList()->Items();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]->Title(), "better take");
+  FakeReplyGate::Of(*site_).Open("/get_vupload_url");
   ASSERT_TRUE(WaitForTasks());
 }
 
@@ -1099,27 +1141,50 @@ TEST_F(MainWindowUploadTest, OneAddressAtATimePerPart) {
   }
 }
 
-// The edit of a local copy of a submitted archive answered after its user
-// logged out and another logged in: the new user sees nothing of it (no
-// card with the other user's title, no reload of their details page).
+// An edit answered after its user logged out and another logged in: the
+// new user sees nothing of it (no card with the other user's title, no
+// reload of their details page), whether it was the edit of a local copy on
+// the uploading page or one sent from the submitted page's editor.
 TEST_F(MainWindowUploadTest, EditAnsweredAfterAnotherLoginIsNotShown) {
-  LogIn();
-  UiMainWindow* window = Window();
-  ASSERT_TRUE(WaitForTasks());
-  const qint64 archive = StoreArchive(true, SiteArchive());
-  StorePart(archive, "uploading", 1, false, true);  // no part order yet
-  SubmitHeld(archive, "/api/archive/edit");
-  window->sltLogout();
-  OpenOtherUsersDatabase();
-  window->ReloadUploads();
-  int reloads = 0;
-  QObject::connect(window, &UiMainWindow::sigReload, [&] { ++reloads; });
+  const std::vector<const char*> ways = {"local copy", "submitted page"};
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    LogIn();
+    UiMainWindow* window = Window();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = SiteArchive();
+    if (way == ways[0]) {
+      const qint64 archive = StoreArchive(true, aid);
+      StorePart(archive, "uploading", 1, false, true);  // no part order yet
+      SubmitHeld(archive, "/api/archive/edit");
+    } else {
+      FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+      gate.Hold("/api/archive/edit");
+      ugcInfo edited;
+      edited.aid = aid;
+      edited.state = 0;
+      edited.title = "edited on the submitted page";
+      edited.type_id = 24;
+      edited.tag = {"one"};
+      edited.copyright = 1;
+      window->sltSubmit(edited);
+      ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+    }
+    window->sltLogout();
+    OpenOtherUsersDatabase();
+    window->ReloadUploads();
+    int reloads = 0;
+    QObject::connect(window, &UiMainWindow::sigReload, [&] { ++reloads; });
 
-  FakeReplyGate::Of(*site_).Open("/api/archive/edit");
-  ASSERT_TRUE(WaitForTasks());
-  EXPECT_TRUE(NoticeTexts().isEmpty());
-  EXPECT_TRUE(ConfirmTexts().isEmpty());
-  EXPECT_EQ(reloads, 0);
+    FakeReplyGate::Of(*site_).Open("/api/archive/edit");
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(Count("/api/archive/edit"), 1);
+    EXPECT_TRUE(NoticeTexts().isEmpty());
+    EXPECT_TRUE(ConfirmTexts().isEmpty());
+    EXPECT_EQ(reloads, 0);
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

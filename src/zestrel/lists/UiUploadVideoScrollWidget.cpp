@@ -101,6 +101,11 @@ void UiUploadVideoScrollWidget::sltAddItem() {
   if (self && ParentShown()) emit sigAddPartToArchive(archive_id_, path);
 }
 
+void UiUploadVideoScrollWidget::SetVideoTitle(qint64 id, const QString& title) {
+  for (UiUploadVideoItem* item : Items())
+    if (item->GetVideoId() == id) item->SetTitle(title);
+}
+
 void UiUploadVideoScrollWidget::sltAddPartACK(qint64 archive_id, videoInfo info) {
   if (archive_id == archive_id_) AddVideoItem(info);
 }

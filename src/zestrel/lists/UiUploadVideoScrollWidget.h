@@ -39,6 +39,8 @@ class UiUploadVideoScrollWidget : public QWidget {
   void CollectVideoIds(std::vector<qint64>& ids) const;
   // Asks the main window to add the file as a new part of this archive.
   void AddDroppedFile(const QString& path);
+  // The title shown for the part (after it was given another file).
+  void SetVideoTitle(qint64 id, const QString& title);
   // The list's height once its animation has ended.
   int SettledHeight() const;
 

@@ -27,6 +27,7 @@
 #include "lists/UiSearchLineEdit.h"
 #include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadingPanel.h"
+#include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadingVideoWidget.h"
 #include "platform/Logging.h"
 #include "platform/PowerOff.h"
@@ -398,8 +399,9 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_TASK_FEEDBACK_ADD:
       break;
     case WM_TASK_MODIFY_VIDEO:
-      // An edit sent for the local copy of another member's archive is not
-      // this user's to hear about (nor is the details page theirs).
+      // An edit sent for another member's archive (its local copy or from
+      // the submitted page) is not this user's to hear about (nor is the
+      // details page theirs).
       if (TakeInFlight(lparam) && task_result)
         OnModifyResult(task_result->code, task_result->message, task_result->title);
       break;
@@ -855,9 +857,10 @@ void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
 void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   LOG(INFO) << "change video";
   if (!CheckVideoFile(path, -1)) return;
-  SetFile(part, path);
   ugcInfo archive = uploaded_panel_->GetShownUgcInfo();
   FinishRowRestore();
+  if (ReplaceInLocalCopy(archive.aid, path, part)) return;
+  SetFile(part, path);
   std::vector<videoInfo> copies = uploaded_panel_->GetShownVideoInfos();
   std::size_t replaced = copies.size();
   for (std::size_t i = 0; i < copies.size(); ++i) {
@@ -870,6 +873,27 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   navigation_->SetCurrentItem(0);
   uploaded_panel_->ShowView(0);
   if (replacing_id != -1) StartUploadInfoTask(replacing_id);
+}
+
+bool UiMainWindow::ReplaceInLocalCopy(qint64 aid, const QString& path, const videoInfo& server_part) {
+  if (!ugcInfo::IsSiteAid(aid)) return false;
+  UiUploadingVideoWidget* row = uploading_panel_->FindArchiveWidgetByAid(aid);
+  if (!row) return false;
+  // The archive has its local copy on the uploading page already: its part
+  // takes the file there. A second copy would upload beside it, and each
+  // copy's part order would leave out the other's parts.
+  navigation_->SetCurrentItem(0);
+  uploaded_panel_->ShowView(0);
+  for (const videoInfo& copy_part : store_->GetVideosOfUgc(row->GetArchiveId())) {
+    if (!copy_part.IsOnSite() || copy_part.upload.filename != server_part.upload.filename)
+      continue;
+    sltChangeVideo(path, copy_part.upload.id);
+    row->FileList()->SetVideoTitle(copy_part.upload.id, GetFileTitle(path));
+    return true;
+  }
+  // The copy's part has been given another file already: that one stays.
+  LOG(WARNING) << "part " << server_part.upload.filename << " already replaced in the local copy";
+  return true;
 }
 
 void UiMainWindow::sltDeleteItem(qint64 part_id) {
@@ -1319,5 +1343,8 @@ void UiMainWindow::sltSubmit(qint64 archive_id) {
 }
 
 void UiMainWindow::sltSubmit(ugcInfo archive) {
-  StartTask<ModifyVideoTask>(MessageHandle(), archive.aid, submitInfo(archive, std::string()));
+  // Marked with the user it was sent for: its answer is not shown to another.
+  StartMarked(std::make_shared<ModifyVideoTask>(MessageHandle(), archive.aid,
+                                                submitInfo(archive, std::string())),
+              archive.aid, InFlightKind::kSiteEdit);
 }

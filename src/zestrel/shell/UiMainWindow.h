@@ -178,9 +178,10 @@ class UiMainWindow : public QWidget, public MessageReceiver {
 
   // kAddress and kAddPart answer by part id; kStaleAddress is an address
   // asked for a file the part has been given another file since.
-  enum class InFlightKind { kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart };
+  // kSiteEdit is an edit sent from the submitted page, by the site's id.
+  enum class InFlightKind { kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart, kSiteEdit };
   struct InFlight {
-    qint64 archive_id = -1;  // the part's id for kAddress and kAddPart
+    qint64 archive_id = -1;  // the part's id for kAddress and kAddPart, the aid for kSiteEdit
     InFlightKind kind = InFlightKind::kCommit;
     int mid = -1;  // whose database the archive id is of
   };
@@ -199,6 +200,10 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // The part order of a local copy of a submitted archive; nothing while
   // one is on its way.
   void SendPartOrder(qint64 archive_id);
+  // A part of a submitted archive given another file on the submitted page
+  // while the archive has a local copy: the copy's part takes the file.
+  // False when there is no copy.
+  bool ReplaceInLocalCopy(qint64 aid, const QString& path, const videoInfo& server_part);
   // Edit of a local copy of a submitted archive, and its part order when
   // every part has finished.
   void ModifyArchive(qint64 archive_id);
