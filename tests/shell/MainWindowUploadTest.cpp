@@ -1096,6 +1096,73 @@ TEST_F(MainWindowUploadTest, DoneAnswerAfterAnotherLoginRemovesTheArchiveFromIts
   }
 }
 
+// A file added to an archive while its commit (or, for a local copy of a
+// submitted archive, its part order) is on its way was not part of what was
+// sent: once the site has answered, the archive stays on the uploading page
+// as a local copy of the archive on the site, and the file goes on
+// uploading and is added to that archive. Nothing of it is deleted.
+TEST_F(MainWindowUploadTest, FileAddedWhileTheCommitIsOnItsWayIsKept) {
+  struct Case {
+    const char* name;
+    bool on_site;
+    const char* held;
+  } const cases[] = {
+      {"commit", false, "/api/archive/add"},
+      {"part order", true, "/api/archive/updateIndex"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    UiMainWindow* window = Window();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = c.on_site ? SiteArchive({{"done", "done", "", 1, 1}}) : -1;
+    const qint64 archive = StoreArchive(true, aid);
+    StorePart(archive, "done", 1, true);
+    ArchiveStore* store = ArchiveStore::GetInstance();
+    store->SaveAll();
+    window->ReloadUploads();
+    SubmitHeld(archive, c.held);
+    if (c.on_site) {
+      ASSERT_TRUE(testutil::WaitUntil([&] { return NoticeTexts().size() == 1; }));
+    }
+    CloseDialogs();
+
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/get_vupload_url");
+    window->sltAddPartToArchive(archive, MakeVideo("later.mp4", 700));
+    ASSERT_EQ(store->GetVideosOfUgc(archive).size(), 2u);
+    const qint64 later = store->GetVideosOfUgc(archive).back().upload.id;
+    gate.Open(c.held);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return !window->IsCommitInFlight(archive); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->GetVideoInfo(later).upload.id, later);
+    EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+    const qint64 site_aid = store->GetUgcInfo(archive).aid;
+    EXPECT_TRUE(ugcInfo::IsSiteAid(site_aid));
+    if (c.on_site) {
+      EXPECT_EQ(site_aid, aid);
+    }
+    {
+      // On disk at once: a restart adds the file to the site archive.
+      SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
+                          SQLite::OPEN_READONLY);
+      EXPECT_EQ(db.execAndGet("SELECT aid FROM archive").getInt64(), site_aid);
+    }
+
+    gate.Open("/get_vupload_url");
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Count("/api/archive/video/add") == 1; }));
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(site_->LastRequestTo("/api/archive/video/add").Param("aid"),
+              std::to_string(site_aid));
+    EXPECT_EQ(Count("/api/archive/add"), c.on_site ? 0 : 1);
+    // The archive leaves the uploading page once the site has every part.
+    EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_EQ(DatabaseCount("archive"), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 // One upload address at a time per part: a start given while the address
 // is on its way asks no second one, and an address asked for the file a
 // part had before it was given another file is not used for the new one.

@@ -326,7 +326,7 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       if (TakeInFlight(lparam, &other)) {
         if (task_result)
           OnCommitResult(task_result->code, task_result->id, task_result->message,
-                         task_result->aid_text);
+                         task_result->aid_text, other.sent_parts);
       } else if (task_result && task_result->code == 0) {
         ForgetOtherMembersArchive(other);
       }
@@ -384,7 +384,9 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_TASK_MODIFY_VIDEO_INDEX: {
       InFlight other;
       if (TakeInFlight(lparam, &other)) {
-        if (task_result) OnVideoIndexResult(task_result->code, task_result->message, task_result->id);
+        if (task_result)
+          OnVideoIndexResult(task_result->code, task_result->message, task_result->id,
+                             other.sent_parts);
       } else if (task_result && task_result->code == 0) {
         ForgetOtherMembersArchive(other);
       }
@@ -442,7 +444,8 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
 }
 
 void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string& message,
-                                  const std::string& aid_text) {
+                                  const std::string& aid_text,
+                                  const std::vector<qint64>& sent_parts) {
   if (code != 0) {
     ShowConfirm(message.empty() ? QString::fromUtf8("上传失败") : QString::fromStdString(message));
     return;
@@ -453,6 +456,10 @@ void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string
   archive.aid = QString::fromStdString(aid_text).toLongLong();
   store_->UpdateUgcInfo(archive_id, archive);
   if (archive.IsOnSite()) state_monitor_->AddAid(archive.aid);
+  if (KeepForLaterParts(archive_id, sent_parts)) {
+    ShowNotice(kNoticeSuccess, QString::fromStdString(archive.title), tr("commit success"));
+    return;
+  }
   FinishRowRestore();  // the rows left are counted when the row goes
   emit sigDelArchiveACK(archive_id);
   ShowNotice(kNoticeSuccess, QString::fromStdString(archive.title), tr("commit success"));
@@ -498,7 +505,8 @@ void UiMainWindow::OnUploadInfoResult(qint64 part_id, const std::string& upload_
   }
 }
 
-void UiMainWindow::OnVideoIndexResult(int code, const std::string& message, qint64 archive_id) {
+void UiMainWindow::OnVideoIndexResult(int code, const std::string& message, qint64 archive_id,
+                                      const std::vector<qint64>& sent_parts) {
   if (code != 0) {
     ShowConfirm(message.empty() ? QString::fromUtf8("调整视频顺序失败")
                                 : QString::fromStdString(message));
@@ -506,6 +514,7 @@ void UiMainWindow::OnVideoIndexResult(int code, const std::string& message, qint
   }
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
   LOG(INFO) << archive.title << " change index success";
+  if (KeepForLaterParts(archive_id, sent_parts)) return;
   FinishRowRestore();  // the rows left are counted when the row goes
   emit sigDelArchiveACK(archive_id);
   ShowNotice(kNoticeSuccess, QString::fromStdString(archive.title), tr("modify video success"));
@@ -1262,8 +1271,8 @@ bool UiMainWindow::IsAddressInFlight(qint64 part_id) const {
 }
 
 void UiMainWindow::StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id,
-                               InFlightKind kind) {
-  in_flight_[task.get()] = InFlight{archive_id, kind, store_mid_};
+                               InFlightKind kind, std::vector<qint64> sent_parts) {
+  in_flight_[task.get()] = InFlight{archive_id, kind, store_mid_, std::move(sent_parts)};
   task->Init();
 }
 
@@ -1293,6 +1302,45 @@ void UiMainWindow::ForgetOtherMembersArchive(const InFlight& mark) {
   RemoveCover(mark.mid, cover);
 }
 
+std::vector<qint64> UiMainWindow::PartIdsOf(qint64 archive_id) const {
+  std::vector<qint64> ids;
+  for (const videoInfo& part : store_->GetVideosOfUgc(archive_id)) ids.push_back(part.upload.id);
+  return ids;
+}
+
+bool UiMainWindow::KeepForLaterParts(qint64 archive_id, const std::vector<qint64>& sent_parts) {
+  const auto sent = [&](qint64 id) {
+    return std::find(sent_parts.begin(), sent_parts.end(), id) != sent_parts.end();
+  };
+  // A request names at least one part; none known is an answer without
+  // its mark, which says nothing about later parts.
+  if (sent_parts.empty()) return false;
+  const std::vector<videoInfo> parts = store_->GetVideosOfUgc(archive_id);
+  if (std::all_of(parts.begin(), parts.end(),
+                  [&](const videoInfo& part) { return sent(part.upload.id); }))
+    return false;
+  const ugcInfo archive = store_->GetUgcInfo(archive_id);
+  LOG(INFO) << "archive " << archive_id << " keeps the parts added after its request";
+  for (const videoInfo& part : parts) {
+    if (sent(part.upload.id) && !part.IsOnSite())
+      store_->ModifyVideoInfo(part.upload.id, [](videoInfo& named) { named.state = kVideoAddedState; });
+  }
+  // A restart now adds the parts to the site archive instead of committing
+  // the archive a second time.
+  store_->SaveAll();
+  bool all_on_site = true;
+  for (const videoInfo& part : parts) {
+    if (sent(part.upload.id) || part.IsOnSite()) continue;
+    all_on_site = false;
+    // One that finished meanwhile waited for the request's answer.
+    if (part.upload.finished && !IsInFlight(part.upload.id, InFlightKind::kAddPart))
+      StartAddPartTask(archive.aid, part.upload.id);
+  }
+  // Parts added to the site meanwhile were left out of the order.
+  if (all_on_site && store_->IsUgcUploadFinished(archive_id)) SendPartOrder(archive_id);
+  return true;
+}
+
 void UiMainWindow::CommitArchive(qint64 archive_id) {
   if (IsInFlight(archive_id, InFlightKind::kCommit)) {
     LOG(INFO) << "commit of archive " << archive_id << " already on its way";
@@ -1301,7 +1349,7 @@ void UiMainWindow::CommitArchive(qint64 archive_id) {
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
   const submitInfo submission(archive, store_->GetVideosJson(archive_id));
   StartMarked(std::make_shared<CommitVideoTask>(MessageHandle(), submission), archive_id,
-              InFlightKind::kCommit);
+              InFlightKind::kCommit, PartIdsOf(archive_id));
 }
 
 void UiMainWindow::SendPartOrder(qint64 archive_id) {
@@ -1310,7 +1358,7 @@ void UiMainWindow::SendPartOrder(qint64 archive_id) {
     return;
   }
   StartMarked(std::make_shared<ModifyVideoIndexTask>(MessageHandle(), archive_id), archive_id,
-              InFlightKind::kOrder);
+              InFlightKind::kOrder, PartIdsOf(archive_id));
 }
 
 void UiMainWindow::ModifyArchive(qint64 archive_id) {

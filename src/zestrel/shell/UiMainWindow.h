@@ -166,11 +166,13 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void BringToFront();
 
   void OnAddPartResult(int code, const std::string& message, qint64 part_id);
+  // `sent_parts`: the parts the commit (or part order) named.
   void OnCommitResult(int code, qint64 archive_id, const std::string& message,
-                      const std::string& aid_text);
+                      const std::string& aid_text, const std::vector<qint64>& sent_parts);
   void OnUploadInfoResult(qint64 part_id, const std::string& upload_url,
                           const std::string& file_name);
-  void OnVideoIndexResult(int code, const std::string& message, qint64 archive_id);
+  void OnVideoIndexResult(int code, const std::string& message, qint64 archive_id,
+                          const std::vector<qint64>& sent_parts);
   void OnModifyResult(int code, const std::string& message, const std::string& title);
   void OnRenewTokenResult(int code);
   void OnUpdateInfoResult(const updateInfo& info);
@@ -184,10 +186,12 @@ class UiMainWindow : public QWidget, public MessageReceiver {
     qint64 archive_id = -1;  // the part's id for kAddress and kAddPart, the aid for kSiteEdit
     InFlightKind kind = InFlightKind::kCommit;
     int mid = -1;  // whose database the archive id is of
+    std::vector<qint64> sent_parts;  // kCommit and kOrder: the parts the request named
   };
   bool IsInFlight(qint64 archive_id, InFlightKind kind) const;
   // Starts the task and marks its archive until the completion message.
-  void StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id, InFlightKind kind);
+  void StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id, InFlightKind kind,
+                   std::vector<qint64> sent_parts = {});
   // Takes the task's mark (into `taken` when there is one); false when the
   // task was started for the archives of a user other than the one whose
   // database the store holds now.
@@ -195,6 +199,14 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // A commit or part order that succeeded for another member's archive:
   // the archive leaves that member's database, with its cover file.
   void ForgetOtherMembersArchive(const InFlight& mark);
+  // After a commit or part order of the archive succeeded: when parts were
+  // added to it after the request had left, the archive stays on the
+  // uploading page as a local copy of the archive on the site (its aid on
+  // disk at once), the parts the request named count as on the site, and
+  // the others are added to the site archive (at once when finished);
+  // false when the request named every part.
+  bool KeepForLaterParts(qint64 archive_id, const std::vector<qint64>& sent_parts);
+  std::vector<qint64> PartIdsOf(qint64 archive_id) const;
   // Commit of a never-committed archive; nothing while one is on its way.
   void CommitArchive(qint64 archive_id);
   // The part order of a local copy of a submitted archive; nothing while
