@@ -98,13 +98,15 @@ TEST_F(UploadingVideoWidgetTest, FreshArchiveShowsLinksToTheEditor) {
 }
 
 // The local copy of an archive on the site (a part being added to it) shows
-// the site's cover as the tiles cached it, and counts it as a cover.
+// the site's cover as the tiles cached it, and counts it as a cover (the
+// site's "no cover" address is none).
 TEST_F(UploadingVideoWidgetTest, ACopyOfAnArchiveOnTheSiteShowsItsCover) {
   const QString cache = Profile::GetInstance()->GetCoverCacheDir();
   ASSERT_FALSE(cache.isEmpty());
   QImage blue(320, 200, QImage::Format_RGB32);
   blue.fill(Qt::blue);
   ASSERT_TRUE(blue.save(cache + QStringLiteral("/site.jpg"), "PNG"));
+  ASSERT_TRUE(blue.save(cache + QStringLiteral("/transparent.gif"), "PNG"));
   struct Case {
     const char* cover_url;
     bool picture;
@@ -112,6 +114,9 @@ TEST_F(UploadingVideoWidgetTest, ACopyOfAnArchiveOnTheSiteShowsItsCover) {
   } const cases[] = {
       {"http://img.example.com/bfs/site.jpg", true, "40%"},
       {"http://img.example.com/bfs/not-fetched.jpg", false, "40%"},
+      // The site's "no cover" is no cover, even when a picture of that name
+      // lies in the cache.
+      {"http://img.example.com/transparent.gif", false, "15%"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cover_url);

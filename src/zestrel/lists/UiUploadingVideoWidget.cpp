@@ -148,8 +148,8 @@ int UiUploadingVideoWidget::Completeness(const ugcInfo& info) {
   if (!info.description.empty()) percent += 15;
   if (info.copyright == 1 || (info.copyright == 2 && !info.refer.empty())) percent += 15;
   // A chosen cover, or the cover an archive on the site already has (a part
-  // being added to it).
-  if (!info.cover_path.empty() || !info.cover_url.empty()) percent += 25;
+  // being added to it); the site's "no cover" address is none.
+  if (!info.cover_path.empty() || PictureFileName::NamesCover(info.cover_url)) percent += 25;
   return percent;
 }
 

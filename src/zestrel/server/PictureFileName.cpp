@@ -27,9 +27,13 @@ QString PictureFileName::PathInFolder(const QString& folder, const std::string& 
   return path;
 }
 
-QString PictureFileName::CoverCachePath(const std::string& address) {
+bool PictureFileName::NamesCover(const std::string& address) {
   const std::string name = FromAddress(address);
-  if (name.empty() || name == "transparent.gif") return QString();
+  return !name.empty() && name != "transparent.gif";
+}
+
+QString PictureFileName::CoverCachePath(const std::string& address) {
+  if (!NamesCover(address)) return QString();
   return PathInFolder(Profile::GetInstance()->GetCoverCacheDir(), address);
 }
 

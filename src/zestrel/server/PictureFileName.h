@@ -24,6 +24,9 @@ class PictureFileName {
   // file, names "transparent.gif" (the site's "no cover") or nobody is
   // logged in.
   static QString CoverCachePath(const std::string& address);
+  // Whether a cover address names a cover at all: a file name, and not the
+  // site's "no cover" picture "transparent.gif".
+  static bool NamesCover(const std::string& address);
   // The picture to show for an archive's cover: the chosen cover file when
   // there is one (`cover_path`), else the cached picture of the site's cover
   // (`cover_url`) when it was fetched; empty when there is neither. Only
