@@ -59,7 +59,9 @@ class QuorApiImpl {
   // configured CA bundle, http/https only, no signals, an end to a dead
   // transfer (nothing moved for the stall time; a slow but live one goes
   // on), and an end to every transfer once they are aborted. Used by the
-  // other transports on their own handles too.
+  // kept handles (CurlHandlePool, which then hands them the shared
+  // certificate store) and by the transfers that keep handles of their own
+  // (block uploads, pictures, update downloads).
   static void ApplyCommonOptions(CURL* handle);
 
   // While set, every transfer with the common options ends at once, those
