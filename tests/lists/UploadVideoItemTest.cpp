@@ -188,6 +188,18 @@ TEST_F(UploadVideoItemTest, SuccessResetsTheInterval) {
   EXPECT_TRUE(item_->RetryTimer()->isActive());
 }
 
+// A finished file whose adding to the site archive failed retries; once
+// the site has it, the row retries no more and shows no failure.
+TEST_F(UploadVideoItemTest, PartTheSiteAddedAfterAFailureRetriesNoMore) {
+  SetPart(false, true);
+  Progress(100, "", true, "");
+  ASSERT_TRUE(item_->RetryTimer()->isActive());
+  SetPart(false, true, kVideoAddedState);
+  Progress(100, "", false, "");
+  EXPECT_FALSE(item_->RetryTimer()->isActive());
+  EXPECT_FALSE(item_->FailedLabel()->isVisibleTo(item_));
+}
+
 TEST_F(UploadVideoItemTest, DeletedRowLeavesNoTimer) {
   Fail();
   QPointer<QTimer> timer = item_->RetryTimer();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QtEndian>
 
 #include <functional>
@@ -1161,6 +1162,49 @@ TEST_F(MainWindowUploadTest, FileAddedWhileTheCommitIsOnItsWayIsKept) {
     TearDown();
     SetUp();
   }
+}
+
+// A finished file the site does not take into the submitted archive (it
+// refused, or could not be reached) stays: its row says the upload failed
+// and retries, which adds the file again, without uploading it again. The
+// message box says so once per file.
+TEST_F(MainWindowUploadTest, FileTheSiteDidNotAddStaysForARetry) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  constexpr qint64 kAid = 555;  // not on the site yet: it refuses the part
+  const qint64 archive = StoreArchive(true, kAid);
+  const videoInfo part = StorePart(archive, "clip", 1, true);
+  window->ReloadUploads();
+  window->sltStartItem(part.upload.id);
+  ASSERT_TRUE(WaitForTasks());
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  EXPECT_EQ(Count("/api/archive/video/add"), 1);
+  EXPECT_EQ(store->GetVideoInfo(part.upload.id).upload.id, part.upload.id);
+  EXPECT_EQ(ConfirmTexts(), QStringList{"add video failed, pls retry!"});
+  UiUploadingVideoWidget* row = window->UploadingPanel()->FindArchiveWidgetByAid(kAid);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->FileList()->Items().size(), 1u);
+  UiUploadVideoItem* item = row->FileList()->Items()[0];
+  EXPECT_FALSE(item->FailedLabel()->isHidden());
+  EXPECT_FALSE(item->RetryButton()->isHidden());
+  CloseDialogs();
+
+  window->sltStartItem(part.upload.id);  // a retry refused again
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(Count("/api/archive/video/add"), 2);
+  EXPECT_TRUE(ConfirmTexts().isEmpty());
+
+  FakeArchiveState::Of(*site_).SetNextAid(kAid);
+  ASSERT_EQ(SiteArchive(), kAid);
+  item->RetryButton()->click();
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(Count("/api/archive/video/add"), 3);
+  ASSERT_TRUE(FakeArchiveState::Of(*site_).Find(kAid).has_value());
+  EXPECT_EQ(FakeArchiveState::Of(*site_).Find(kAid)->parts.size(), 1u);
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(FakeUploads::Of(*site_).Attempts().empty());  // never uploaded again
 }
 
 // One upload address at a time per part: a start given while the address

@@ -186,6 +186,8 @@ void UiUploadVideoItem::sltUpdateInfo(qint64 id, int percent, QString text, bool
   if (id != video_id_) return;
   const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(id);
   if (part.IsOnSite()) {
+    // A failed adding to the site archive has succeeded since.
+    if (retry_timer_) retry_timer_->stop();
     HideStatus();
     return;
   }

@@ -431,15 +431,20 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
 void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 part_id) {
   LOG(INFO) << "add video";
   const videoInfo part = store_->GetVideoInfo(part_id);
+  if (part.upload.id == -1) return;  // deleted meanwhile
   if (code != 0) {
-    store_->DeleteVideoInfo(part_id);
-    emit sigDelItem(part_id);
-    ShowConfirm(tr("add video failed, pls retry!"));
+    // The file is up: it stays, and its row says it failed and retries,
+    // which asks the site to add it again (sltStartItem) without uploading
+    // it again. The box is shown once per file, not at every retry.
+    LOG(WARNING) << "add part failed, id: " << part_id << " code: " << code;
+    emit sigUpdatePartInfo(part_id, 100, QString(), true, QString());
+    if (add_part_failures_told_.insert(part_id).second)
+      ShowConfirm(tr("add video failed, pls retry!"));
     return;
   }
-  if (part.upload.id == -1) return;
   // The site has the part now: a later edit of it must go to the site.
   store_->ModifyVideoInfo(part_id, [](videoInfo& added) { added.state = kVideoAddedState; });
+  emit sigUpdatePartInfo(part_id, 100, QString(), false, QString());
   if (store_->IsUgcUploadFinished(part.tree_id)) SendPartOrder(part.tree_id);
 }
 
@@ -1096,6 +1101,7 @@ void UiMainWindow::ReloadUploads() {
   upload_manager_->Init();
   store_->Reload();
   store_mid_ = Profile::GetInstance()->GetCurrentMid();
+  add_part_failures_told_.clear();
   const std::map<qint64, ugcInfo> archives = store_->GetAllUgcInfo();
   // Rows of an earlier restore go first: no archive is listed twice.
   DropRowRestore();
@@ -1178,7 +1184,8 @@ void UiMainWindow::sltStartItem(qint64 part_id) {
     store_->UpdateVideoInfo(part_id, part);
     emit sigInitStat(part_id, UploadPercent(part.upload));
   } else if (archive.IsOnSite() && part.upload.finished) {
-    StartAddPartTask(archive.aid, part_id);
+    // One request at a time: two would add the file twice.
+    if (!IsInFlight(part_id, InFlightKind::kAddPart)) StartAddPartTask(archive.aid, part_id);
   } else {
     part.upload.paused = false;
     store_->UpdateVideoInfo(part_id, part);

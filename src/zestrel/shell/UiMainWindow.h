@@ -261,6 +261,8 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // The member whose database the store last loaded: local ids are that
   // user's, and another user's ids name other archives.
   int store_mid_ = -1;
+  // Parts whose failed adding to a submitted archive the user has been told of.
+  std::set<qint64> add_part_failures_told_;
   // The latest account-info request (one per login or renewal): an earlier
   // one answering late may name the account of an earlier login.
   const Task* pending_user_info_ = nullptr;
