@@ -59,7 +59,6 @@
 #include "shell/UiNavigationWidget.h"
 #include "shell/RoundedShapes.h"
 #include "shell/UiNoticeDialog.h"
-#include "shell/SlicedFill.h"
 #include "shell/UiSettingDialog.h"
 #include "shell/UiSystemTray.h"
 #include "shell/UiTitleBar.h"
@@ -119,7 +118,9 @@ videoInfo NewPart(const QString& path, qint64 archive_id, int index_order) {
 
 }  // namespace
 
-UiMainWindow::UiMainWindow(QWidget* parent) : QWidget(parent) {
+UiMainWindow::UiMainWindow(QWidget* parent)
+    : QWidget(parent),
+      row_restore_([this](qint64 archive_id) { RestoreArchiveRow(archive_id); }, kRestoreSliceMs) {
   qRegisterMetaType<qlonglong>("int64");
   qRegisterMetaType<qint64>("qint64");
   qRegisterMetaType<uploadInfo>("uploadInfo");
@@ -322,7 +323,7 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       if (TakeInFlight(lparam) && task_result) OnAddPartResult(task_result->code, task_result->message, task_result->id);
       break;
     case WM_TASK_COMMIT_VIDEO: {
-      InFlight other;
+      TasksInFlight::Mark other;
       if (TakeInFlight(lparam, &other)) {
         if (task_result)
           OnCommitResult(task_result->code, task_result->id, task_result->message,
@@ -375,14 +376,14 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       break;
     }
     case WM_TASK_GET_VIDEO_UPLOAD_INFO: {
-      InFlight mark;
+      TasksInFlight::Mark mark;
       // A stale address was asked for a file the part no longer has.
       if (TakeInFlight(lparam, &mark) && mark.kind != InFlightKind::kStaleAddress && task_result)
         OnUploadInfoResult(task_result->id, task_result->upload_url, task_result->file_name);
       break;
     }
     case WM_TASK_MODIFY_VIDEO_INDEX: {
-      InFlight other;
+      TasksInFlight::Mark other;
       if (TakeInFlight(lparam, &other)) {
         if (task_result)
           OnVideoIndexResult(task_result->code, task_result->message, task_result->id,
@@ -858,10 +859,7 @@ void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
   videoInfo part = store_->GetVideoInfo(part_id);
   if (part.upload.id == -1) return;
   // An address still on its way was asked for the old file.
-  for (auto& entry : in_flight_)
-    if (entry.second.kind == InFlightKind::kAddress && entry.second.archive_id == part_id &&
-        entry.second.mid == store_mid_)
-      entry.second.kind = InFlightKind::kStaleAddress;
+  in_flight_.MarkAddressStale(part_id);
   SetFile(part, path);
   part.upload.id = part_id;
   store_->UpdateVideoInfo(part_id, part);
@@ -933,16 +931,7 @@ void UiMainWindow::sltDelArchive(qint64 archive_id, int rows_left) {
 
 // ------------------------------------------------- login, logout and exit
 
-int UiMainWindow::CountUnfinishedUploads() {
-  int count = 0;
-  for (const auto& entry : store_->GetAllVideoInfo())
-    if (!entry.second.upload.finished) ++count;
-  return count;
-}
-
-bool UiMainWindow::IsUgcSubmitted(const ugcInfo& info) {
-  return info.IsOnSite() && info.state != kLocalArchiveState;
-}
+int UiMainWindow::CountUnfinishedUploads() { return ExitDecision::CountUnfinishedUploads(*store_); }
 
 void UiMainWindow::sltLogin() {
   if (sender()) Report("uploadtool_login_click");
@@ -993,7 +982,7 @@ void UiMainWindow::sltLogout() {
 
 void UiMainWindow::closeEvent(QCloseEvent* event) {
   // Once the save-and-quit path has begun, closing is its last step.
-  if (exiting_) {
+  if (exit_.Begun()) {
     event->accept();
     return;
   }
@@ -1007,35 +996,27 @@ void UiMainWindow::closeEvent(QCloseEvent* event) {
   }
   sltExit();
   // Leaving began (and may have ended) inside: this close is its close.
-  if (exiting_) event->accept();
+  if (exit_.Begun()) event->accept();
 }
 
 void UiMainWindow::sltExit() {
   LOG(INFO) << "exit";
-  if (exiting_) return;
-  const ProfileViewData settings = Profile::GetInstance()->GetViewData();
-  if (CountUnfinishedUploads() > 0) {
-    Report("uploadtool_video_unfinish_quit_tip_show");
-    if (settings.remind_with_uploading) {
-      ShowExitWarning(true);
-      return;
-    }
-  }
+  if (exit_.Begun()) return;
   std::vector<qint64> part_ids;
   uploading_panel_->CollectVideoIds(part_ids);
-  // Archives whose rows are still to come count too, read from the store:
-  // building their rows would start uploads only for the exit to stop them.
-  for (qint64 archive_id : rows_to_restore_)
-    for (const videoInfo& part : store_->GetVideosOfUgc(archive_id)) part_ids.push_back(part.upload.id);
-  for (qint64 part_id : part_ids) {
-    const ugcInfo archive = store_->GetUgcInfo(store_->GetVideoInfo(part_id).tree_id);
-    if (IsUgcSubmitted(archive)) continue;
-    Report("uploadtool_arc_unfinish_quit_tip_show");
-    if (settings.remind_with_unsubmitted) {
+  const std::deque<qint64>& waiting = row_restore_.Waiting();
+  switch (ExitDecision::Decide(*store_, std::move(part_ids),
+                               std::vector<qint64>(waiting.begin(), waiting.end()),
+                               Profile::GetInstance()->GetViewData(),
+                               [](const char* event) { Report(event); })) {
+    case ExitDecision::Warning::kUnfinishedUploads:
+      ShowExitWarning(true);
+      return;
+    case ExitDecision::Warning::kUncommittedArchives:
       ShowExitWarning(false);
       return;
-    }
-    break;
+    case ExitDecision::Warning::kNone:
+      break;
   }
   sltDoExit();
 }
@@ -1061,19 +1042,15 @@ void UiMainWindow::ShowExitWarning(bool unfinished_uploads) {
 void UiMainWindow::sltDoExit() {
   // Runs once: a second request (a signal, the warning of another path)
   // waits for the save already on its way.
-  if (exiting_) return;
-  exiting_ = true;
+  if (!exit_.Begin()) return;
   DropRowRestore();  // nothing more starts while the engine stops
   ReportService::GetInstance()->PostNow();
   upload_manager_->StopAll();
 }
 
 void UiMainWindow::sltSavedToDB() {
-  if (power_off_after_save_) {
-    // The uploads' state is on disk now.
-    power_off_after_save_ = false;
-    PowerOff::Run();
-  }
+  // The uploads' state is on disk now.
+  if (exit_.TakePowerOff()) PowerOff::Run();
   QApplication::closeAllWindows();
   QCoreApplication::quit();
 }
@@ -1084,7 +1061,7 @@ void UiMainWindow::sltAbandonExit() {
 }
 
 void UiMainWindow::AutoShutdown() {
-  power_off_after_save_ = true;
+  exit_.PowerOffAfterSave();
   sltDoExit();
 }
 
@@ -1101,6 +1078,7 @@ void UiMainWindow::ReloadUploads() {
   upload_manager_->Init();
   store_->Reload();
   store_mid_ = Profile::GetInstance()->GetCurrentMid();
+  in_flight_.SetMember(store_mid_);
   add_part_failures_told_.clear();
   const std::map<qint64, ugcInfo> archives = store_->GetAllUgcInfo();
   // Rows of an earlier restore go first: no archive is listed twice.
@@ -1111,28 +1089,14 @@ void UiMainWindow::ReloadUploads() {
     return;
   }
   ShowUploadingPage();
-  for (const auto& entry : archives) rows_to_restore_.push_back(entry.first);
-  if (!row_restore_)
-    row_restore_ = new SlicedFill(this, [this] { return RestoreWaitingRow(); }, kRestoreSliceMs);
-  row_restore_->Start(kRowsAtOnce);
+  std::vector<qint64> archive_ids;
+  for (const auto& entry : archives) archive_ids.push_back(entry.first);
+  row_restore_.Start(archive_ids, kRowsAtOnce);
 }
 
-bool UiMainWindow::RestoreWaitingRow() {
-  if (rows_to_restore_.empty()) return false;
-  const qint64 archive_id = rows_to_restore_.front();
-  rows_to_restore_.pop_front();
-  RestoreArchiveRow(archive_id);
-  return true;
-}
+void UiMainWindow::FinishRowRestore() { row_restore_.Finish(); }
 
-void UiMainWindow::FinishRowRestore() {
-  if (row_restore_) row_restore_->Finish();
-}
-
-void UiMainWindow::DropRowRestore() {
-  if (row_restore_) row_restore_->Stop();
-  rows_to_restore_.clear();
-}
+void UiMainWindow::DropRowRestore() { row_restore_.Drop(); }
 
 void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
   // Read now, not when the list was taken: the archive may have changed in
@@ -1185,7 +1149,7 @@ void UiMainWindow::sltStartItem(qint64 part_id) {
     emit sigInitStat(part_id, UploadPercent(part.upload));
   } else if (archive.IsOnSite() && part.upload.finished) {
     // One request at a time: two would add the file twice.
-    if (!IsInFlight(part_id, InFlightKind::kAddPart)) StartAddPartTask(archive.aid, part_id);
+    if (!in_flight_.Has(part_id, InFlightKind::kAddPart)) StartAddPartTask(archive.aid, part_id);
   } else {
     part.upload.paused = false;
     store_->UpdateVideoInfo(part_id, part);
@@ -1260,51 +1224,33 @@ void UiMainWindow::sltUpdateProgress(uploadInfo record, int percent, QString tex
   }
 }
 
-bool UiMainWindow::IsInFlight(qint64 archive_id, InFlightKind kind) const {
-  for (const auto& entry : in_flight_)
-    if (entry.second.archive_id == archive_id && entry.second.kind == kind &&
-        entry.second.mid == store_mid_)
-      return true;
-  return false;
-}
-
 bool UiMainWindow::IsCommitInFlight(qint64 archive_id) const {
-  return IsInFlight(archive_id, InFlightKind::kCommit) ||
-         IsInFlight(archive_id, InFlightKind::kOrder);
+  return in_flight_.Has(archive_id, InFlightKind::kCommit) ||
+         in_flight_.Has(archive_id, InFlightKind::kOrder);
 }
 
 bool UiMainWindow::IsAddressInFlight(qint64 part_id) const {
-  return IsInFlight(part_id, InFlightKind::kAddress);
+  return in_flight_.Has(part_id, InFlightKind::kAddress);
 }
 
 void UiMainWindow::StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id,
                                InFlightKind kind, std::vector<qint64> sent_parts) {
-  in_flight_[task.get()] = InFlight{archive_id, kind, store_mid_, std::move(sent_parts)};
+  in_flight_.Add(task.get(), archive_id, kind, std::move(sent_parts));
   task->Init();
 }
 
-bool UiMainWindow::TakeInFlight(LPARAM task, InFlight* taken) {
-  auto it = in_flight_.find(reinterpret_cast<const Task*>(task));
-  if (it == in_flight_.end()) return true;
-  const InFlight mark = it->second;
-  in_flight_.erase(it);
-  if (taken) *taken = mark;
-  if (mark.mid == store_mid_) return true;
-  // Another user has logged in meanwhile: the same local id is one of that
-  // user's archives or parts, which the answer must not touch.
-  LOG(WARNING) << "answer for id " << mark.archive_id << " of member " << mark.mid
-               << " not applied here, the store holds member " << store_mid_;
-  return false;
+bool UiMainWindow::TakeInFlight(LPARAM task, TasksInFlight::Mark* taken) {
+  return in_flight_.Take(reinterpret_cast<const Task*>(task), taken);
 }
 
-void UiMainWindow::ForgetOtherMembersArchive(const InFlight& mark) {
+void UiMainWindow::ForgetOtherMembersArchive(const TasksInFlight::Mark& mark) {
   // The archive was committed (or its local copy's parts ordered) for a
   // member who has logged out since: it leaves that member's database as it
   // would have left the store, else their next login lists it again, ready
   // to be committed a second time.
   std::string cover;
-  if (!ArchiveStore::DeleteUgcInfoOf(mark.mid, mark.archive_id, &cover)) return;
-  LOG(INFO) << "archive " << mark.archive_id << " of member " << mark.mid
+  if (!ArchiveStore::DeleteUgcInfoOf(mark.mid, mark.id, &cover)) return;
+  LOG(INFO) << "archive " << mark.id << " of member " << mark.mid
             << " done, removed from their database";
   RemoveCover(mark.mid, cover);
 }
@@ -1340,7 +1286,7 @@ bool UiMainWindow::KeepForLaterParts(qint64 archive_id, const std::vector<qint64
     if (sent(part.upload.id) || part.IsOnSite()) continue;
     all_on_site = false;
     // One that finished meanwhile waited for the request's answer.
-    if (part.upload.finished && !IsInFlight(part.upload.id, InFlightKind::kAddPart))
+    if (part.upload.finished && !in_flight_.Has(part.upload.id, InFlightKind::kAddPart))
       StartAddPartTask(archive.aid, part.upload.id);
   }
   // Parts added to the site meanwhile were left out of the order.
@@ -1349,7 +1295,7 @@ bool UiMainWindow::KeepForLaterParts(qint64 archive_id, const std::vector<qint64
 }
 
 void UiMainWindow::CommitArchive(qint64 archive_id) {
-  if (IsInFlight(archive_id, InFlightKind::kCommit)) {
+  if (in_flight_.Has(archive_id, InFlightKind::kCommit)) {
     LOG(INFO) << "commit of archive " << archive_id << " already on its way";
     return;
   }
@@ -1360,7 +1306,7 @@ void UiMainWindow::CommitArchive(qint64 archive_id) {
 }
 
 void UiMainWindow::SendPartOrder(qint64 archive_id) {
-  if (IsInFlight(archive_id, InFlightKind::kOrder)) {
+  if (in_flight_.Has(archive_id, InFlightKind::kOrder)) {
     LOG(INFO) << "part order of archive " << archive_id << " already on its way";
     return;
   }
@@ -1370,7 +1316,7 @@ void UiMainWindow::SendPartOrder(qint64 archive_id) {
 
 void UiMainWindow::ModifyArchive(qint64 archive_id) {
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
-  if (IsInFlight(archive_id, InFlightKind::kEdit)) {
+  if (in_flight_.Has(archive_id, InFlightKind::kEdit)) {
     LOG(INFO) << "edit of archive " << archive_id << " already on its way";
   } else {
     StartMarked(std::make_shared<ModifyVideoTask>(MessageHandle(), archive.aid,

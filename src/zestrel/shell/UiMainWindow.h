@@ -14,7 +14,6 @@
 #include <QWidget>
 #include <QtGlobal>
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -25,12 +24,14 @@
 #include "foundation/uploadInfo.h"
 #include "foundation/videoInfo.h"
 #include "platform/MessageReceiver.h"
+#include "shell/ExitDecision.h"
+#include "shell/RowRestore.h"
+#include "shell/TasksInFlight.h"
 
 class ArchiveStore;
 class MonitorArchiveStateTask;
 class QStackedLayout;
 class QTimer;
-class SlicedFill;
 class QVBoxLayout;
 class Task;
 class UiFunctionWidget;
@@ -69,7 +70,7 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   static constexpr int kRowsAtOnce = 3;
   static constexpr int kRestoreSliceMs = 16;
   // Stored archives whose rows are still to be built.
-  int RowsToRestore() const { return static_cast<int>(rows_to_restore_.size()); }
+  int RowsToRestore() const { return static_cast<int>(row_restore_.Waiting().size()); }
 
   // A commit or part order of the archive is on its way: no other commit
   // path sends it again until its result has arrived.
@@ -77,7 +78,7 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // The part's upload address has been asked for and not yet answered.
   bool IsAddressInFlight(qint64 part_id) const;
   // The save-and-quit path has begun.
-  bool IsExiting() const { return exiting_; }
+  bool IsExiting() const { return exit_.Begun(); }
 
   UiTitleBar* TitleBar() const { return title_bar_; }
   UiNavigationWidget* Navigation() const { return navigation_; }
@@ -98,8 +99,6 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   static qint64 QueryFileSize(const QString& path);
   // Percent of a part's upload, truncated; 0 for a file of size 0.
   static int UploadPercent(const uploadInfo& upload);
-  // The archive is on the server (a positive aid) and has been submitted.
-  static bool IsUgcSubmitted(const ugcInfo& info);
 
  signals:
   void sigCloseEvent();
@@ -178,27 +177,17 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void OnUpdateInfoResult(const updateInfo& info);
   void OnArchiveStateResult(const std::string& title, bool passed);
 
-  // kAddress and kAddPart answer by part id; kStaleAddress is an address
-  // asked for a file the part has been given another file since.
-  // kSiteEdit is an edit sent from the submitted page, by the site's id.
-  enum class InFlightKind { kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart, kSiteEdit };
-  struct InFlight {
-    qint64 archive_id = -1;  // the part's id for kAddress and kAddPart, the aid for kSiteEdit
-    InFlightKind kind = InFlightKind::kCommit;
-    int mid = -1;  // whose database the archive id is of
-    std::vector<qint64> sent_parts;  // kCommit and kOrder: the parts the request named
-  };
-  bool IsInFlight(qint64 archive_id, InFlightKind kind) const;
+  using InFlightKind = TasksInFlight::Kind;
   // Starts the task and marks its archive until the completion message.
   void StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id, InFlightKind kind,
                    std::vector<qint64> sent_parts = {});
   // Takes the task's mark (into `taken` when there is one); false when the
   // task was started for the archives of a user other than the one whose
   // database the store holds now.
-  bool TakeInFlight(LPARAM task, InFlight* taken = nullptr);
+  bool TakeInFlight(LPARAM task, TasksInFlight::Mark* taken = nullptr);
   // A commit or part order that succeeded for another member's archive:
   // the archive leaves that member's database, with its cover file.
-  void ForgetOtherMembersArchive(const InFlight& mark);
+  void ForgetOtherMembersArchive(const TasksInFlight::Mark& mark);
   // After a commit or part order of the archive succeeded: when parts were
   // added to it after the request had left, the archive stays on the
   // uploading page as a local copy of the archive on the site (its aid on
@@ -228,12 +217,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // One stored archive's row, its parts' rows, their engine records and
   // their uploads.
   void RestoreArchiveRow(qint64 archive_id);
-  // The first archive still waiting for its row; false when none is left.
-  bool RestoreWaitingRow();
   // Stores a local copy of a submitted archive with the given parts (new
   // ids written into both) and builds its row; null when it was not stored.
   UiUploadingVideoWidget* AddLocalCopy(ugcInfo& archive, std::vector<videoInfo>& parts);
-  // A slice of the rows still to be built; re-arms itself while any are left.
   // Builds every row still waiting: for whatever needs the whole list (a
   // new row goes below the stored ones, a row count, a search by aid).
   void FinishRowRestore();
@@ -255,9 +241,10 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   std::shared_ptr<VideoUploadManager> upload_manager_;
   std::shared_ptr<MonitorArchiveStateTask> state_monitor_;
 
-  // Commit, edit and part-order tasks on their way, by task, with the local
-  // archive each one is for.
-  std::map<const Task*, InFlight> in_flight_;
+  // Commit, edit, part-order, address and add-part tasks on their way, with
+  // the local archive or part each one is for; its member is the one whose
+  // database the store last loaded.
+  TasksInFlight in_flight_;
   // The member whose database the store last loaded: local ids are that
   // user's, and another user's ids name other archives.
   int store_mid_ = -1;
@@ -266,8 +253,6 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // The latest account-info request (one per login or renewal): an earlier
   // one answering late may name the account of an earlier login.
   const Task* pending_user_info_ = nullptr;
-  bool exiting_ = false;
-  bool power_off_after_save_ = false;
-  std::deque<qint64> rows_to_restore_;
-  SlicedFill* row_restore_ = nullptr;
+  ExitDecision exit_;
+  RowRestore row_restore_;
 };

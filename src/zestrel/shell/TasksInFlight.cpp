@@ -1,0 +1,35 @@
+#include "shell/TasksInFlight.h"
+
+#include "platform/Logging.h"
+
+void TasksInFlight::Add(const Task* task, qint64 id, Kind kind, std::vector<qint64> sent_parts) {
+  marks_[task] = Mark{id, kind, mid_, std::move(sent_parts)};
+}
+
+bool TasksInFlight::Has(qint64 id, Kind kind) const {
+  for (const auto& entry : marks_)
+    if (entry.second.id == id && entry.second.kind == kind && entry.second.mid == mid_)
+      return true;
+  return false;
+}
+
+bool TasksInFlight::Take(const Task* task, Mark* taken) {
+  auto it = marks_.find(task);
+  if (it == marks_.end()) return true;
+  const Mark mark = it->second;
+  marks_.erase(it);
+  if (taken) *taken = mark;
+  if (mark.mid == mid_) return true;
+  // Another user has logged in meanwhile: the same local id is one of that
+  // user's archives or parts, which the answer must not touch.
+  LOG(WARNING) << "answer for id " << mark.id << " of member " << mark.mid
+               << " not applied here, the store holds member " << mid_;
+  return false;
+}
+
+void TasksInFlight::MarkAddressStale(qint64 part_id) {
+  for (auto& entry : marks_)
+    if (entry.second.kind == Kind::kAddress && entry.second.id == part_id &&
+        entry.second.mid == mid_)
+      entry.second.kind = Kind::kStaleAddress;
+}

@@ -1,0 +1,51 @@
+// The request tasks the main window has started for a local archive or part
+// whose completion message has not arrived yet: commits, edits, part
+// orders, upload addresses and added parts. Each mark also names the member
+// whose database the local id belongs to: after a logout and another login
+// the same id names another user's archive, which a late answer must not
+// touch, and questions about what is on its way are asked for the member
+// whose database the store holds now.
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstddef>
+#include <map>
+#include <vector>
+
+class Task;
+
+class TasksInFlight {
+ public:
+  // kAddress and kAddPart are marked by part id; kStaleAddress is an
+  // address asked for a file the part has been given another file since.
+  // kSiteEdit is an edit sent from the submitted page, by the site's id.
+  enum class Kind { kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart, kSiteEdit };
+  struct Mark {
+    qint64 id = -1;  // the archive's id, the part's for kAddress and kAddPart, the aid for kSiteEdit
+    Kind kind = Kind::kCommit;
+    int mid = -1;  // whose database the id is of
+    std::vector<qint64> sent_parts;  // kCommit and kOrder: the parts the request named
+  };
+
+  // The member whose database the store holds now.
+  void SetMember(int mid) { mid_ = mid; }
+  int Member() const { return mid_; }
+
+  // Marks the task as on its way for the id of the current member.
+  void Add(const Task* task, qint64 id, Kind kind, std::vector<qint64> sent_parts = {});
+  // Whether a task of that kind is on its way for the current member's id.
+  bool Has(qint64 id, Kind kind) const;
+  // Removes the task's mark (into `taken` when there is one). False when the
+  // task was started for the ids of a member other than the current one;
+  // true for a task without a mark.
+  bool Take(const Task* task, Mark* taken = nullptr);
+  // The part has been given another file: an address still on its way for
+  // it was asked for the old one.
+  void MarkAddressStale(qint64 part_id);
+  std::size_t Size() const { return marks_.size(); }
+
+ private:
+  std::map<const Task*, Mark> marks_;
+  int mid_ = -1;
+};
