@@ -102,6 +102,8 @@ TEST_F(MainWindowTest, NoNetworkNoRequestsButTheMonitorRuns) {
   quit_monitor_ = false;
   UiMainWindow* window = Window();
   window->StateMonitor()->SetPollInterval(std::chrono::milliseconds(5));
+  // The monitor may already wait out the interval it started with.
+  window->StateMonitor()->PollNow();
   ASSERT_TRUE(testutil::WaitUntil([&] { return window->StateMonitor()->PassCount() >= 2; }));
   window->StateMonitor()->Quit();
   ASSERT_TRUE(WaitForTasks());
