@@ -232,7 +232,7 @@ void VideoUploadManager::SaveRecordsLocked() {
   last_save_ms_ = clock_();
 }
 
-std::map<qint64, uploadInfo> VideoUploadManager::TakeDueRowsLocked(qint64 id) {
+std::map<qint64, uploadInfo> VideoUploadManager::TakeDueRowsLocked(qint64 id, qint64 now) {
   std::map<qint64, uploadInfo> moved;
   bool far = false;
   for (const auto& entry : uploads_) {
@@ -245,7 +245,6 @@ std::map<qint64, uploadInfo> VideoUploadManager::TakeDueRowsLocked(qint64 id) {
     }
   }
   if (moved.empty()) return moved;
-  const qint64 now = clock_();
   const qint64 since = now - last_save_ms_;
   const bool chain_ended = moved.count(id) && !running_.count(id);
   if (!chain_ended && since < kSaveIntervalMs && !(far && since >= kMinSaveGapMs)) return {};
@@ -306,8 +305,9 @@ void VideoUploadManager::FinishBlock(const uploadInfo& record, bool* failed, qin
   RowWriter writer;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    const qint64 now = clock_();
     ApplyBlockResultLocked(record, *failed, *speed, *server_size, disk_size);
-    due = TakeDueRowsLocked(id);
+    due = TakeDueRowsLocked(id, now);
     if (!due.empty()) writer = write_rows_;
   }
   // Written after the next block went out, outside the lock; the full saves

@@ -111,7 +111,9 @@ class VideoUploadManager : public QObject, public NotifyDelegate {
   void ApplyBlockResultLocked(const uploadInfo& record, bool failed, qint64 speed,
                               qint64 server_size, qint64 disk_size);
   // The moved rows that are due to be written now (marked as written).
-  std::map<qint64, uploadInfo> TakeDueRowsLocked(qint64 id);
+  // `now` is read before the block result is applied, so before the next
+  // block of the chain goes out.
+  std::map<qint64, uploadInfo> TakeDueRowsLocked(qint64 id, qint64 now);
 
   std::shared_ptr<UploadTaskExecutor> executor_;
   std::recursive_mutex lock_;
