@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QtEndian>
 
@@ -24,7 +25,10 @@
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
+#include "editor/UiEditArchive.h"
+#include "editor/UiEditDetailInfo.h"
 #include "foundation/ArchiveStore.h"
+#include "shell/UiExtendLineEdit.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
@@ -1205,6 +1209,60 @@ TEST_F(MainWindowUploadTest, FileTheSiteDidNotAddStaysForARetry) {
   EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
   EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
   EXPECT_TRUE(FakeUploads::Of(*site_).Attempts().empty());  // never uploaded again
+}
+
+// The last file of an archive finishing while the user has the archive
+// open in the editor: nothing is sent under the editor (which went with
+// the row, and the edit with it); the archive is committed, or its local
+// copy edited and ordered, when the editor is closed, with what it holds.
+TEST_F(MainWindowUploadTest, FileFinishingUnderTheEditorWaitsForIt) {
+  struct Case {
+    const char* name;
+    bool on_site;
+    const char* sent;  // the request that carries the title
+  } const cases[] = {
+      {"new archive", false, "/api/archive/add"},
+      {"local copy", true, "/api/archive/edit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    UiMainWindow* window = Window();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = c.on_site ? SiteArchive() : -1;
+    const qint64 archive = StoreArchive(true, aid);
+    const videoInfo part = StorePart(archive, "clip", 1, false);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/upload/clip");
+    window->ReloadUploads();
+    ASSERT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+    emit window->sigEditArchive(archive);
+    QPointer<UiEditArchive> editor = window->findChild<UiEditArchive*>();
+    ASSERT_FALSE(editor.isNull());
+    editor->DetailPage()->TitleEdit()->SetText(QStringLiteral("typed"));
+
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/upload/clip") == 1; }));
+    gate.Open("/upload/clip");
+    ASSERT_TRUE(testutil::WaitUntil(
+        [&] { return ArchiveStore::GetInstance()->GetVideoInfo(part.upload.id).upload.finished; }));
+    ASSERT_TRUE(WaitForTasks());
+    testutil::PumpEvents();
+    EXPECT_EQ(Count("/api/archive/add"), 0);
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 0);
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+
+    editor->CloseButton()->click();
+    ASSERT_TRUE(WaitForTasks());
+    ASSERT_EQ(Count(c.sent), 1);
+    EXPECT_EQ(site_->LastRequestTo(c.sent).Param("title"), "typed");
+    if (c.on_site) {
+      EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    }
+    EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
 }
 
 // One upload address at a time per part: a start given while the address

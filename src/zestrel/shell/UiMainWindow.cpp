@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "editor/UiEditArchive.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/ClientInfo.h"
 #include "foundation/CoverCache.h"
@@ -446,7 +447,10 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
   // The site has the part now: a later edit of it must go to the site.
   store_->ModifyVideoInfo(part_id, [](videoInfo& added) { added.state = kVideoAddedState; });
   emit sigUpdatePartInfo(part_id, 100, QString(), false, QString());
-  if (store_->IsUgcUploadFinished(part.tree_id)) SendPartOrder(part.tree_id);
+  // An archive open in the editor is sent when the editor closes, with
+  // what it holds then.
+  if (store_->IsUgcUploadFinished(part.tree_id) && !IsBeingEdited(part.tree_id))
+    SendPartOrder(part.tree_id);
 }
 
 void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string& message,
@@ -1218,10 +1222,22 @@ void UiMainWindow::sltUpdateProgress(uploadInfo record, int percent, QString tex
     notice->ShowStacked();
   }
   if (!archive.IsOnSite()) {
-    if (store_->IsUgcUploadFinished(archive.id) && archive.IsComplete()) CommitArchive(archive.id);
+    // As for a part order: not under the editor, which commits on closing.
+    if (store_->IsUgcUploadFinished(archive.id) && archive.IsComplete() &&
+        !IsBeingEdited(archive.id))
+      CommitArchive(archive.id);
   } else {
     StartAddPartTask(archive.aid, record.id);
   }
+}
+
+bool UiMainWindow::IsBeingEdited(qint64 archive_id) const {
+  // The editor lives in the archive's row: a commit or part order answered
+  // while it is open would take the row, the editor and what was typed.
+  // Hidden means closed (the window itself may be in the tray).
+  for (const UiEditArchive* editor : findChildren<UiEditArchive*>())
+    if (!editor->isHidden() && editor->ArchiveId() == archive_id) return true;
+  return false;
 }
 
 bool UiMainWindow::IsCommitInFlight(qint64 archive_id) const {

@@ -75,6 +75,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // A commit or part order of the archive is on its way: no other commit
   // path sends it again until its result has arrived.
   bool IsCommitInFlight(qint64 archive_id) const;
+  // The archive is open in the editor: what finishes meanwhile is committed
+  // (or ordered) when the editor closes.
+  bool IsBeingEdited(qint64 archive_id) const;
   // The part's upload address has been asked for and not yet answered.
   bool IsAddressInFlight(qint64 part_id) const;
   // The save-and-quit path has begun.
