@@ -64,10 +64,13 @@ inline int BoundLoopbackSocket(int* port) {
   return fd;
 }
 
-// A loopback port nobody listens on (connections to it are refused).
+// A loopback port nobody listens on (connections to it are refused). The
+// port stays bound, without listening, for the life of the test program, so
+// no other program can take it between the tests that use it.
 inline int ClosedPort() {
-  int port = 0;
-  close(BoundLoopbackSocket(&port));
+  static int port = 0;
+  static const int kept = BoundLoopbackSocket(&port);
+  (void)kept;
   return port;
 }
 

@@ -145,6 +145,7 @@ TEST_F(WideArchiveIdTest, MonitorReportsTheDecisionOnTheArchive) {
   EXPECT_EQ(WM_TASK_MONITOR_ARCHIVE_STATE, catcher_->last().message);
   EXPECT_EQ("wide", catcher_->last().title);
   EXPECT_EQ(1, catcher_->last().lparam);
-  EXPECT_TRUE(monitor->WatchedAids().empty());
+  // The monitor lets the aid go once the window has taken the message.
+  EXPECT_TRUE(testutil::WaitUntil([&] { return monitor->WatchedAids().empty(); }));
   monitor->Quit();
 }
