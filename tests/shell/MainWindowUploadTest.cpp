@@ -1265,6 +1265,31 @@ TEST_F(MainWindowUploadTest, FileFinishingUnderTheEditorWaitsForIt) {
   }
 }
 
+// The edit of a local copy refused by the site: the part order is not sent
+// beside it, whose success took the archive, with the edit the site
+// refused, off the uploading page under a "modify video success" card. The
+// archive stays for another try.
+TEST_F(MainWindowUploadTest, RefusedEditKeepsTheLocalCopy) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = SiteArchive({{"done", "done", "", 1, 1}});
+  const qint64 archive = StoreArchive(true, aid);
+  StorePart(archive, "done", 1, true);
+  window->ReloadUploads();
+  site_->Route("POST", "/api/archive/edit", [](const FakeRequest&, httplib::Response& response) {
+    response.set_content(R"({"code":21001,"message":"refused"})", "application/json");
+  });
+  window->sltSubmit(archive);
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(Count("/api/archive/edit"), 1);
+  EXPECT_EQ(ConfirmTexts().size(), 1);
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 0);
+  EXPECT_TRUE(NoticeTexts().isEmpty());
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, archive);
+}
+
 // One upload address at a time per part: a start given while the address
 // is on its way asks no second one, and an address asked for the file a
 // part had before it was given another file is not used for the new one.

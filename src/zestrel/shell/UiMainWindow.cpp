@@ -402,13 +402,17 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_TASK_UPLOAD_LOG_FILE:
     case WM_TASK_FEEDBACK_ADD:
       break;
-    case WM_TASK_MODIFY_VIDEO:
+    case WM_TASK_MODIFY_VIDEO: {
       // An edit sent for another member's archive (its local copy or from
       // the submitted page) is not this user's to hear about (nor is the
       // details page theirs).
-      if (TakeInFlight(lparam) && task_result)
+      TasksInFlight::Mark mark;
+      if (TakeInFlight(lparam, &mark) && task_result) {
         OnModifyResult(task_result->code, task_result->message, task_result->title);
+        if (task_result->code == 0 && mark.kind == InFlightKind::kEdit) OrderAfterEdit(mark.id);
+      }
       break;
+    }
     case WM_TASK_MONITOR_ARCHIVE_STATE:
       if (wparam)
         OnArchiveStateResult(*reinterpret_cast<const std::string*>(wparam), lparam == 1);
@@ -1334,12 +1338,20 @@ void UiMainWindow::ModifyArchive(qint64 archive_id) {
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
   if (in_flight_.Has(archive_id, InFlightKind::kEdit)) {
     LOG(INFO) << "edit of archive " << archive_id << " already on its way";
-  } else {
-    StartMarked(std::make_shared<ModifyVideoTask>(MessageHandle(), archive.aid,
-                                                  submitInfo(archive, std::string())),
-                archive_id, InFlightKind::kEdit);
+    return;
   }
-  if (store_->IsUgcUploadFinished(archive_id)) SendPartOrder(archive_id);
+  StartMarked(std::make_shared<ModifyVideoTask>(MessageHandle(), archive.aid,
+                                                submitInfo(archive, std::string())),
+              archive_id, InFlightKind::kEdit);
+}
+
+void UiMainWindow::OrderAfterEdit(qint64 archive_id) {
+  // The part order's success takes the copy off the uploading page: it
+  // follows an accepted edit only, so that a refused one stays there for
+  // another try instead of going with it.
+  if (store_->GetUgcInfo(archive_id).id != archive_id) return;  // removed meanwhile
+  if (store_->IsUgcUploadFinished(archive_id) && !IsBeingEdited(archive_id))
+    SendPartOrder(archive_id);
 }
 
 void UiMainWindow::sltSubmit(qint64 archive_id) {

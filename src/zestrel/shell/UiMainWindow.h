@@ -208,9 +208,12 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // while the archive has a local copy: the copy's part takes the file.
   // False when there is no copy.
   bool ReplaceInLocalCopy(qint64 aid, const QString& path, const videoInfo& server_part);
-  // Edit of a local copy of a submitted archive, and its part order when
-  // every part has finished.
+  // Edit of a local copy of a submitted archive (its part order follows
+  // once the site has accepted it); nothing while one is on its way.
   void ModifyArchive(qint64 archive_id);
+  // After the site accepted that edit: the part order when every part has
+  // finished.
+  void OrderAfterEdit(qint64 archive_id);
 
   void ShowConfirm(const QString& text);
   void ShowNotice(int kind, const QString& title, const QString& text);
