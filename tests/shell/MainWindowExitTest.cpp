@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <atomic>
 
 #include "MainWindowEnv.h"
 #include "fakesite/FakeReplyGate.h"
+#include "editor/UiEditArchive.h"
+#include "editor/UiEditDetailInfo.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
@@ -22,6 +26,7 @@
 #include "platform/PowerOff.h"
 #include "server/VideoUploadManager.h"
 #include "shell/UiConfirmDialog.h"
+#include "shell/UiExtendLineEdit.h"
 #include "shell/UiMainWindow.h"
 #include "shell/UiSystemTray.h"
 
@@ -173,6 +178,23 @@ TEST_F(MainWindowExitTest, CloseHidesOnlyWithANotificationArea) {
   EXPECT_TRUE(window->IsExiting());
   EXPECT_EQ(hidden, 1);
   EXPECT_TRUE(testutil::WaitUntil([&] { return !window->isVisible(); }));
+}
+
+// Leaving (the tray's "exit", a termination signal) while the editor is
+// open on a stored archive: what was typed is in the save, as if the editor
+// had been closed first.
+TEST_F(MainWindowExitTest, LeavingWithTheEditorOpenKeepsWhatWasTyped) {
+  SetReminders(false, false);
+  const qint64 archive = OneArchive(false).tree_id;
+  emit Window()->sigEditArchive(archive);
+  UiEditArchive* editor = Window()->findChild<UiEditArchive*>();
+  ASSERT_NE(editor, nullptr);
+  editor->DetailPage()->TitleEdit()->SetText(QStringLiteral("typed"));
+  Window()->sltExit();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return saves_ == 1; }));
+  SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
+                      SQLite::OPEN_READONLY);
+  EXPECT_EQ(db.execAndGet("SELECT title FROM archive").getString(), "typed");
 }
 
 TEST_F(MainWindowExitTest, PowerOffComesAfterTheSave) {

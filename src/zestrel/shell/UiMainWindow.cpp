@@ -1052,6 +1052,10 @@ void UiMainWindow::sltDoExit() {
   // waits for the save already on its way.
   if (!exit_.Begin()) return;
   DropRowRestore();  // nothing more starts while the engine stops
+  // An editor still open on a stored archive: what was typed goes into the
+  // save, as when it is closed.
+  for (UiEditArchive* editor : findChildren<UiEditArchive*>())
+    if (!editor->isHidden() && editor->ArchiveId() != -1) editor->CollectInfo();
   ReportService::GetInstance()->PostNow();
   upload_manager_->StopAll();
 }
