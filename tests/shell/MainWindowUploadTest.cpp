@@ -1290,6 +1290,25 @@ TEST_F(MainWindowUploadTest, RefusedEditKeepsTheLocalCopy) {
   EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, archive);
 }
 
+// An archive confirmed for submission whose last unfinished file is
+// deleted: every file it keeps is up, so it is committed then, as it would
+// have been when that file finished; nothing waits for a file that is gone.
+TEST_F(MainWindowUploadTest, DeletingTheLastUnfinishedFileCommitsTheArchive) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 archive = StoreArchive(true);
+  StorePart(archive, "done", 1, true);
+  const videoInfo more = StorePart(archive, "more", 2, false, true);
+  window->ReloadUploads();
+  window->sltDeleteItem(more.upload.id);
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(Count("/api/archive/add"), 1);
+  EXPECT_EQ(site_->LastRequestTo("/api/archive/add").Param("videos"),
+            R"([{"description":"","eptitle":"done","filename":"done","index":1}])");
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+}
+
 // One upload address at a time per part: a start given while the address
 // is on its way asks no second one, and an address asked for the file a
 // part had before it was given another file is not used for the new one.

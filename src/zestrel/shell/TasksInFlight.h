@@ -1,10 +1,10 @@
-// The request tasks the main window has started for a local archive or part
-// whose completion message has not arrived yet: commits, edits, part
-// orders, upload addresses and added parts. Each mark also names the member
-// whose database the local id belongs to: after a logout and another login
-// the same id names another user's archive, which a late answer must not
-// touch, and questions about what is on its way are asked for the member
-// whose database the store holds now.
+// The tasks the main window has started for a local archive or part whose
+// completion message has not arrived yet: commits, edits, part orders,
+// upload addresses, added parts and parts leaving the store. Each mark also
+// names the member whose database the local id belongs to: after a logout
+// and another login the same id names another user's archive, which a late
+// answer must not touch, and questions about what is on its way are asked
+// for the member whose database the store holds now.
 #pragma once
 
 #include <QtGlobal>
@@ -19,8 +19,11 @@ class TasksInFlight {
  public:
   // kAddress and kAddPart are marked by part id; kStaleAddress is an
   // address asked for a file the part has been given another file since.
-  // kSiteEdit is an edit sent from the submitted page, by the site's id.
-  enum class Kind { kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart, kSiteEdit };
+  // kSiteEdit is an edit sent from the submitted page, by the site's id;
+  // kPartDeletion a part's removal from the store, by its archive's id.
+  enum class Kind {
+    kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart, kSiteEdit, kPartDeletion
+  };
   struct Mark {
     qint64 id = -1;  // the archive's id, the part's for kAddress and kAddPart, the aid for kSiteEdit
     Kind kind = Kind::kCommit;

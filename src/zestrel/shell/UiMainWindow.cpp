@@ -397,7 +397,12 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_TASK_RENEW_TOKEN:
       OnRenewTokenResult(static_cast<int>(static_cast<LPARAM>(wparam)));
       break;
-    case WM_TASK_STORE_ARCHIVE_INFO:
+    case WM_TASK_STORE_ARCHIVE_INFO: {
+      TasksInFlight::Mark mark;
+      if (TakeInFlight(lparam, &mark) && mark.kind == InFlightKind::kPartDeletion)
+        AfterPartDeleted(mark.id);
+      break;
+    }
     case WM_TASK_POST_RECORDS:
     case WM_TASK_UPLOAD_LOG_FILE:
     case WM_TASK_FEEDBACK_ADD:
@@ -917,10 +922,23 @@ bool UiMainWindow::ReplaceInLocalCopy(qint64 aid, const QString& path, const vid
 }
 
 void UiMainWindow::sltDeleteItem(qint64 part_id) {
+  const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
   auto task = std::make_shared<StoreArchiveInfoTask>(MessageHandle(), 2);
   task->SetVideoId(part_id);
-  task->Init();
+  StartMarked(task, archive_id, InFlightKind::kPartDeletion);
   upload_manager_->DeleteUpload(part_id);
+}
+
+void UiMainWindow::AfterPartDeleted(qint64 archive_id) {
+  // The deleted file may have been the last one the archive waited for:
+  // an archive confirmed for submission goes now, as it would have gone
+  // when that file finished.
+  const ugcInfo archive = store_->GetUgcInfo(archive_id);
+  if (archive.id != archive_id || archive.IsOnSite() || !archive.IsComplete()) return;
+  if (store_->GetVideosOfUgc(archive_id).empty() || !store_->IsUgcUploadFinished(archive_id) ||
+      IsBeingEdited(archive_id))
+    return;
+  CommitArchive(archive_id);
 }
 
 void UiMainWindow::sltDelArchive(qint64 archive_id, int rows_left) {

@@ -211,6 +211,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // Edit of a local copy of a submitted archive (its part order follows
   // once the site has accepted it); nothing while one is on its way.
   void ModifyArchive(qint64 archive_id);
+  // After a part of the archive left the store: the commit of an archive
+  // confirmed for submission whose other files are all up.
+  void AfterPartDeleted(qint64 archive_id);
   // After the site accepted that edit: the part order when every part has
   // finished.
   void OrderAfterEdit(qint64 archive_id);
