@@ -57,9 +57,9 @@
 #include "platform/AtExitManager.h"
 #include "platform/Logging.h"
 #include "platform/Singleton.h"
-#include "server/ServerSettings.h"
-#include "server/Task.h"
-#include "server/VideoUploadManager.h"
+#include "server/transport/ServerSettings.h"
+#include "server/tasks/Task.h"
+#include "server/upload/VideoUploadManager.h"
 #include "shell/UiMainWindow.h"
 
 namespace {

@@ -43,11 +43,11 @@
 #include "platform/AtExitManager.h"
 #include "platform/Logging.h"
 #include "platform/MessageReceiver.h"
-#include "server/GetUserInfoTask.h"
-#include "server/PictureFileName.h"
-#include "server/QuorApi.h"
-#include "server/ServerSettings.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/GetUserInfoTask.h"
+#include "server/endpoints/PictureFileName.h"
+#include "server/transport/QuorApi.h"
+#include "server/transport/ServerSettings.h"
+#include "server/tasks/TaskMessages.h"
 
 namespace {
 

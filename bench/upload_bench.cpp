@@ -37,8 +37,8 @@
 #include "foundation/ProfileImpl.h"
 #include "platform/AtExitManager.h"
 #include "platform/Logging.h"
-#include "server/ServerSettings.h"
-#include "server/VideoUploadManager.h"
+#include "server/transport/ServerSettings.h"
+#include "server/upload/VideoUploadManager.h"
 
 namespace {
 

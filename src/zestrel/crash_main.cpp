@@ -14,8 +14,8 @@
 #include "platform/AtExitManager.h"
 #include "platform/CommandLine.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/UploadLogFileTask.h"
+#include "server/transport/QuorApi.h"
+#include "server/endpoints/UploadLogFileTask.h"
 
 int main(int argc, char* argv[]) {
   CommandLine::Init(argc, argv);

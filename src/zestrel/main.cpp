@@ -22,11 +22,11 @@
 #include "platform/MessageRegistry.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
-#include "server/QuorApi.h"
-#include "server/Task.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/Task.h"
 #include "shell/QtTranslation.h"
 #include "shell/StartupError.h"
-#include "shell/TranslucencyFallback.h"
+#include "widgets/TranslucencyFallback.h"
 #include "shell/UiMainWindow.h"
 
 int main(int argc, char* argv[]) {

@@ -18,9 +18,9 @@
 #include "foundation/Profile.h"
 #include "foundation/ProfileImpl.h"
 #include "platform/Singleton.h"
-#include "server/ReportService.h"
-#include "shell/FileChooser.h"
-#include "shell/UiConfirmDialog.h"
+#include "server/reports/ReportService.h"
+#include "widgets/FileChooser.h"
+#include "widgets/UiConfirmDialog.h"
 #include "support/FakeSiteClient.h"
 #include "support/TestUtil.h"
 

@@ -10,8 +10,8 @@
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
 #include "platform/Singleton.h"
-#include "server/ServerSettings.h"
-#include "server/Task.h"
+#include "server/transport/ServerSettings.h"
+#include "server/tasks/Task.h"
 #include "support/FakeSiteClient.h"
 
 namespace editor_test {

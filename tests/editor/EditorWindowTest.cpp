@@ -26,10 +26,10 @@
 #include "editor/UiTemplateDialog.h"
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/TagText.h"
-#include "shell/UiConfirmDialog.h"
-#include "shell/UiErrorLabel.h"
-#include "shell/UiExtendLineEdit.h"
-#include "shell/UiExtendTextEdit.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiErrorLabel.h"
+#include "widgets/UiExtendLineEdit.h"
+#include "widgets/UiExtendTextEdit.h"
 
 namespace {
 

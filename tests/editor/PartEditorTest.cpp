@@ -12,12 +12,12 @@
 #include "EditorTestEnv.h"
 #include "editor/UiEditVideoDialog.h"
 #include "fakesite/FakeArchiveState.h"
-#include "server/EditPartInfoTask.h"
-#include "server/TaskMessages.h"
-#include "shell/UiConfirmDialog.h"
-#include "shell/UiErrorLabel.h"
-#include "shell/UiExtendLineEdit.h"
-#include "shell/UiExtendTextEdit.h"
+#include "server/endpoints/EditPartInfoTask.h"
+#include "server/tasks/TaskMessages.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiErrorLabel.h"
+#include "widgets/UiExtendLineEdit.h"
+#include "widgets/UiExtendTextEdit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "editor/UiPartionDialog.h"
 #include "editor/UiPartionListItem.h"
 #include "editor/UiTemplateDialog.h"
-#include "shell/ElideText.h"
+#include "widgets/ElideText.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "editor/UiLabelInputLayout.h"
 #include "editor/UiLabelItem.h"
 #include "editor/UiLabelWidget.h"
-#include "shell/UiErrorLabel.h"
+#include "widgets/UiErrorLabel.h"
 
 namespace {
 

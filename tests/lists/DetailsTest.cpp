@@ -13,8 +13,8 @@
 #include "lists/UiPicLabel.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
-#include "server/ServerSettings.h"
-#include "shell/UiConfirmDialog.h"
+#include "server/transport/ServerSettings.h"
+#include "widgets/UiConfirmDialog.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "foundation/Profile.h"
 #include "platform/Singleton.h"
-#include "server/ServerSettings.h"
-#include "server/Task.h"
+#include "server/transport/ServerSettings.h"
+#include "server/tasks/Task.h"
 #include "support/FakeSiteClient.h"
 #include "support/HostilePictures.h"
 

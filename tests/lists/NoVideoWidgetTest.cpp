@@ -5,7 +5,7 @@
 
 #include "ListsFixture.h"
 #include "lists/UiNoVideoWidget.h"
-#include "shell/FileChooser.h"
+#include "widgets/FileChooser.h"
 
 namespace lists_test {
 namespace {

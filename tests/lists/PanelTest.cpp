@@ -8,8 +8,8 @@
 #include "PanelTestEnv.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedWidget.h"
-#include "server/SearchUploadedVideoTask.h"
-#include "shell/UiButtonList.h"
+#include "server/endpoints/SearchUploadedVideoTask.h"
+#include "widgets/UiButtonList.h"
 
 namespace {
 

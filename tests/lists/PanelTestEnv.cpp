@@ -7,7 +7,7 @@
 #include "lists/UiUploadedVideoPreview.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
 #include "lists/UiUploadedWidget.h"
-#include "shell/UiConfirmDialog.h"
+#include "widgets/UiConfirmDialog.h"
 
 void PanelTest::SetUp() {
   ListsSiteTest::SetUp();

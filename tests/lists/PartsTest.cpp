@@ -15,9 +15,9 @@
 #include "lists/UiUploadedVideoItem.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
 #include "lists/UiUploadVideoScrollWidget.h"
-#include "shell/FileChooser.h"
-#include "shell/UiConfirmDialog.h"
-#include "shell/UiMenu.h"
+#include "widgets/FileChooser.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiMenu.h"
 #include "support/HostilePictures.h"
 
 namespace {

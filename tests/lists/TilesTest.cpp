@@ -15,7 +15,7 @@
 #include "lists/UiPicLabel.h"
 #include "lists/UiUploadedVideoPreview.h"
 #include "lists/UiUploadedWidget.h"
-#include "shell/UiButtonList.h"
+#include "widgets/UiButtonList.h"
 #include "support/HostilePictures.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "lists/UiUploadVideoItem.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadingVideoWidget.h"
-#include "shell/FileChooser.h"
-#include "shell/UiConfirmDialog.h"
-#include "shell/UiMenu.h"
+#include "widgets/FileChooser.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiMenu.h"
 
 namespace lists_test {
 namespace {

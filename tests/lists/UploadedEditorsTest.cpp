@@ -19,9 +19,9 @@
 #include "lists/UiUploadedVideoItem.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
 #include "platform/Singleton.h"
-#include "shell/UiErrorLabel.h"
-#include "shell/UiExtendLineEdit.h"
-#include "shell/UiMenu.h"
+#include "widgets/UiErrorLabel.h"
+#include "widgets/UiExtendLineEdit.h"
+#include "widgets/UiMenu.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadingVideoWidget.h"
 #include "platform/Singleton.h"
-#include "shell/UiConfirmDialog.h"
-#include "shell/UiExtendLineEdit.h"
-#include "shell/UiMenu.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiExtendLineEdit.h"
+#include "widgets/UiMenu.h"
 
 namespace {
 

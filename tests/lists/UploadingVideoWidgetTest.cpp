@@ -16,8 +16,8 @@
 #include "lists/UiUploadVideoItem.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadingVideoWidget.h"
-#include "shell/UiConfirmDialog.h"
-#include "shell/UiMenu.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiMenu.h"
 
 namespace lists_test {
 namespace {

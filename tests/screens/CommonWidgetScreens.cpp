@@ -12,9 +12,9 @@
 #include "Screens.h"
 #include "editor/UiEditFinishedDialog.h"
 #include "editor/UiLabelPutWidget.h"
-#include "shell/NoFocusDelegate.h"
-#include "shell/UiNoShadowView.h"
-#include "shell/UiScrollBar.h"
+#include "widgets/NoFocusDelegate.h"
+#include "widgets/UiNoShadowView.h"
+#include "widgets/UiScrollBar.h"
 
 namespace {
 

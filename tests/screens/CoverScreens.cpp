@@ -13,7 +13,7 @@
 #include "editor/UiEditCoverInfo.h"
 #include "editor/UiPhotoShotDialog.h"
 #include "editor/UiPixEditWidget.h"
-#include "shell/UiConfirmDialog.h"
+#include "widgets/UiConfirmDialog.h"
 
 namespace {
 

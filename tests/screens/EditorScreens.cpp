@@ -14,9 +14,9 @@
 #include "editor/UiPartionDialog.h"
 #include "editor/UiTemplateDialog.h"
 #include "foundation/ArchiveStore.h"
-#include "shell/UiConfirmDialog.h"
-#include "shell/UiExtendLineEdit.h"
-#include "shell/UiExtendTextEdit.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiExtendLineEdit.h"
+#include "widgets/UiExtendTextEdit.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "Screens.h"
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
-#include "server/TaskMessages.h"
-#include "shell/CustomLineEdit.h"
+#include "server/tasks/TaskMessages.h"
+#include "widgets/CustomLineEdit.h"
 #include "shell/LoginErrorText.h"
-#include "shell/UiComboBox.h"
-#include "shell/UiErrorLabel.h"
+#include "widgets/UiComboBox.h"
+#include "widgets/UiErrorLabel.h"
 #include "shell/UiLoginDialog.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoItem.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
-#include "server/ServerSettings.h"
-#include "server/Task.h"
+#include "server/transport/ServerSettings.h"
+#include "server/tasks/Task.h"
 
 namespace {
 

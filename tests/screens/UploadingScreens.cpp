@@ -24,7 +24,7 @@
 #include "lists/UiUploadWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
-#include "shell/UiMenu.h"
+#include "widgets/UiMenu.h"
 
 // Stands in for the main window: the page connects to these by name.
 class UploadingHolder : public QWidget {

@@ -10,11 +10,11 @@
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
 #include "platform/Singleton.h"
-#include "server/ReportService.h"
-#include "server/ServerSettings.h"
+#include "server/reports/ReportService.h"
+#include "server/transport/ServerSettings.h"
 #include "support/FakeSiteClient.h"
-#include "server/Task.h"
-#include "server/TaskMessages.h"
+#include "server/tasks/Task.h"
+#include "server/tasks/TaskMessages.h"
 
 submitInfo SampleSubmit() {
   submitInfo info;

@@ -21,7 +21,7 @@
 #include "foundation/submitInfo.h"
 #include "foundation/videoInfo.h"
 #include "platform/MessageReceiver.h"
-#include "server/updateInfo.h"
+#include "server/update/updateInfo.h"
 #include "support/TestUtil.h"
 
 // One completion message as the window saw it.

@@ -12,11 +12,11 @@
 #include "fakesite/FakeAccountRoutes.h"
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
-#include "server/LoginTask.h"
-#include "server/QuorApi.h"
-#include "server/ServerSettings.h"
+#include "server/endpoints/LoginTask.h"
+#include "server/transport/QuorApi.h"
+#include "server/transport/ServerSettings.h"
 #include "server/ServerTestUtil.h"
-#include "server/TaskMessages.h"
+#include "server/tasks/TaskMessages.h"
 #include "support/TestUtil.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/MessageReceiver.h"
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 namespace servertest {
 

@@ -22,8 +22,8 @@
 #include "foundation/ProfileImpl.h"
 #include "foundation/uploadInfo.h"
 #include "platform/Singleton.h"
-#include "server/ReportService.h"
-#include "server/VideoUploadManager.h"
+#include "server/reports/ReportService.h"
+#include "server/upload/VideoUploadManager.h"
 #include "support/FakeSiteClient.h"
 #include "support/TestUtil.h"
 

@@ -17,12 +17,12 @@
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
 #include "platform/Singleton.h"
-#include "server/MonitorArchiveStateTask.h"
-#include "server/Task.h"
-#include "server/VideoUploadManager.h"
-#include "shell/UiConfirmDialog.h"
+#include "server/endpoints/MonitorArchiveStateTask.h"
+#include "server/tasks/Task.h"
+#include "server/upload/VideoUploadManager.h"
+#include "widgets/UiConfirmDialog.h"
 #include "shell/UiMainWindow.h"
-#include "shell/UiNoticeDialog.h"
+#include "widgets/UiNoticeDialog.h"
 
 void MainWindowTest::SetUp() {
   home_ = std::make_unique<testutil::ScopedDataHome>();

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Profile.h"
-#include "server/ServerSettings.h"
-#include "shell/MaskedDialog.h"
+#include "server/transport/ServerSettings.h"
+#include "widgets/MaskedDialog.h"
 #include "shell/UiSettingDialog.h"
-#include "shell/UrlOpener.h"
+#include "widgets/UrlOpener.h"
 #include "support/TestUtil.h"
 #include "OwnerWindow.h"
 

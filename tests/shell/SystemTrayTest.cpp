@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/UiMenu.h"
+#include "widgets/UiMenu.h"
 #include "shell/UiSystemTray.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // Here no site answers (the built-in server names), so the client stays
 // logged out and this checks the exit code and the profile; the upload
 // states on SIGTERM and after kill -9 are checked against the stand-in site
-// in tests/server/UploadResumeProcessTest.cpp.
+// in tests/server/upload/UploadResumeProcessTest.cpp.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>

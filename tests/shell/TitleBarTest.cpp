@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/UiMenu.h"
+#include "widgets/UiMenu.h"
 #include "shell/UiNoticeButton.h"
 #include "shell/UiPhotoButton.h"
 #include "shell/UiTitleBar.h"
 #include "shell/UiUserLoginInfo.h"
-#include "shell/UrlOpener.h"
+#include "widgets/UrlOpener.h"
 #include "support/TestUtil.h"
 
 namespace {

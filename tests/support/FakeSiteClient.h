@@ -5,7 +5,7 @@
 #pragma once
 
 #include "fakesite/FakeSite.h"
-#include "server/ServerSettings.h"
+#include "server/transport/ServerSettings.h"
 
 #include <string>
 

@@ -12,11 +12,11 @@
 #include "platform/AtExitManager.h"
 #include "platform/Logging.h"
 #include "platform/PowerOff.h"
-#include "server/NetworkCheck.h"
-#include "shell/FileChooser.h"
+#include "server/transport/NetworkCheck.h"
+#include "widgets/FileChooser.h"
 #include "shell/InstallerRunner.h"
-#include "shell/UiMenu.h"
-#include "shell/UrlOpener.h"
+#include "widgets/UiMenu.h"
+#include "widgets/UrlOpener.h"
 
 namespace {
 

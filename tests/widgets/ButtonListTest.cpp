@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "SignalCounter.h"
-#include "shell/UiButtonList.h"
+#include "widgets/SignalCounter.h"
+#include "widgets/UiButtonList.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/ElideText.h"
-#include "shell/MaskedDialog.h"
-#include "shell/UiBaseDialog.h"
-#include "shell/UiConfirmDialog.h"
-#include "SignalCounter.h"
+#include "widgets/ElideText.h"
+#include "widgets/MaskedDialog.h"
+#include "widgets/UiBaseDialog.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/SignalCounter.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "shell/NoFocusDelegate.h"
-#include "shell/UiNoShadowView.h"
-#include "shell/UiScrollBar.h"
+#include "widgets/NoFocusDelegate.h"
+#include "widgets/UiNoShadowView.h"
+#include "widgets/UiScrollBar.h"
 
 namespace {
 

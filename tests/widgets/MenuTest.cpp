@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/FileChooser.h"
-#include "shell/UiMenu.h"
+#include "widgets/FileChooser.h"
+#include "widgets/UiMenu.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include <vector>
 
-#include "SignalCounter.h"
+#include "widgets/SignalCounter.h"
 #include "support/TestUtil.h"
-#include "shell/UiNoticeDialog.h"
-#include "shell/UiTransparentInformDialog.h"
+#include "widgets/UiNoticeDialog.h"
+#include "widgets/UiTransparentInformDialog.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/MaskedDialog.h"
-#include "shell/UiConfirmDialog.h"
-#include "shell/UiNoticeDialog.h"
-#include "shell/UiTransparentInformDialog.h"
+#include "widgets/MaskedDialog.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiNoticeDialog.h"
+#include "widgets/UiTransparentInformDialog.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 
 #include <algorithm>
 
-#include "ErrorSink.h"
-#include "SignalCounter.h"
-#include "shell/CustomLineEdit.h"
-#include "shell/UiErrorLabel.h"
-#include "shell/UiExtendLineEdit.h"
-#include "shell/UiExtendTextEdit.h"
+#include "widgets/ErrorSink.h"
+#include "widgets/SignalCounter.h"
+#include "widgets/CustomLineEdit.h"
+#include "widgets/UiErrorLabel.h"
+#include "widgets/UiExtendLineEdit.h"
+#include "widgets/UiExtendTextEdit.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/MaskedDialog.h"
-#include "shell/TranslucencyFallback.h"
-#include "shell/UiBaseDialog.h"
-#include "shell/UiConfirmDialog.h"
+#include "widgets/MaskedDialog.h"
+#include "widgets/TranslucencyFallback.h"
+#include "widgets/UiBaseDialog.h"
+#include "widgets/UiConfirmDialog.h"
 #include "support/TestUtil.h"
 
 namespace {

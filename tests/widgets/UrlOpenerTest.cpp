@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/UrlOpener.h"
+#include "widgets/UrlOpener.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "server/ReportService.h"
+#include "server/reports/ReportService.h"
 
 CutDialog::CutDialog(QWidget* parent) : QFrame(parent) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "shell/RoundedShapes.h"
+#include "widgets/RoundedShapes.h"
 
 QPushButton* BuildEditorFrame(QWidget* window, int height, const QString& caption) {
   constexpr int kWidth = 630;

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "server/ReportService.h"
+#include "server/reports/ReportService.h"
 
 UiAddPixWidget::UiAddPixWidget(QWidget* parent) : QWidget(parent) {
   setFixedSize(370, 231);

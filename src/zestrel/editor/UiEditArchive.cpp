@@ -14,8 +14,8 @@
 #include "foundation/ArchiveStore.h"
 #include "foundation/EditorOpenFlag.h"
 #include "platform/Logging.h"
-#include "shell/MaskedDialog.h"
-#include "shell/UiConfirmDialog.h"
+#include "widgets/MaskedDialog.h"
+#include "widgets/UiConfirmDialog.h"
 
 namespace {
 

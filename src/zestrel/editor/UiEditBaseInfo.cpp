@@ -15,9 +15,9 @@
 #include "editor/UiPartionDialog.h"
 #include "foundation/ArchiveStore.h"
 #include "platform/Logging.h"
-#include "shell/ButtonText.h"
-#include "shell/UiErrorLabel.h"
-#include "shell/UiExtendLineEdit.h"
+#include "widgets/ButtonText.h"
+#include "widgets/UiErrorLabel.h"
+#include "widgets/UiExtendLineEdit.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "foundation/CoverCache.h"
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
-#include "server/PictureFileName.h"
+#include "server/endpoints/PictureFileName.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "editor/UiLabelInputLayout.h"
 #include "editor/UiLabelWidget.h"
-#include "shell/CustomLineEdit.h"
-#include "shell/UiErrorLabel.h"
-#include "shell/UiExtendLineEdit.h"
-#include "shell/UiExtendTextEdit.h"
+#include "widgets/CustomLineEdit.h"
+#include "widgets/UiErrorLabel.h"
+#include "widgets/UiExtendLineEdit.h"
+#include "widgets/UiExtendTextEdit.h"
 
 namespace {
 constexpr int kTagInputHeight = 70;

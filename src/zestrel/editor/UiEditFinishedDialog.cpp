@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "editor/EditorFrame.h"
-#include "shell/ImageButtonStyle.h"
-#include "shell/WindowPlacement.h"
+#include "widgets/ImageButtonStyle.h"
+#include "widgets/WindowPlacement.h"
 
 namespace {
 constexpr int kPictureSize = 60;

@@ -9,13 +9,13 @@
 #include "editor/EditorFrame.h"
 #include "foundation/ArchiveStore.h"
 #include "platform/Logging.h"
-#include "shell/ElideText.h"
-#include "shell/MaskedDialog.h"
-#include "shell/UiConfirmDialog.h"
-#include "shell/UiErrorLabel.h"
-#include "shell/UiExtendLineEdit.h"
-#include "shell/UiExtendTextEdit.h"
-#include "shell/WindowPlacement.h"
+#include "widgets/ElideText.h"
+#include "widgets/MaskedDialog.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiErrorLabel.h"
+#include "widgets/UiExtendLineEdit.h"
+#include "widgets/UiExtendTextEdit.h"
+#include "widgets/WindowPlacement.h"
 
 namespace {
 constexpr int kWidth = 630;

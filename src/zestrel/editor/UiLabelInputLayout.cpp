@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "editor/UiLabelItem.h"
-#include "shell/InputStyles.h"
-#include "shell/PlaceholderColor.h"
+#include "widgets/InputStyles.h"
+#include "widgets/PlaceholderColor.h"
 
 namespace {
 constexpr int kLeft = 11;

@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "editor/UiLabelInputLayout.h"
-#include "shell/UiErrorLabel.h"
+#include "widgets/UiErrorLabel.h"
 
 UiLabelWidget::UiLabelWidget(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);

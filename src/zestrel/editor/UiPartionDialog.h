@@ -5,7 +5,7 @@
 
 #include <QList>
 
-#include "shell/UiBaseDialog.h"
+#include "widgets/UiBaseDialog.h"
 
 class QVBoxLayout;
 class UiPartionListItem;

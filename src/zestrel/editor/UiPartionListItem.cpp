@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "shell/ElideText.h"
-#include "shell/PlainToolTip.h"
+#include "widgets/ElideText.h"
+#include "widgets/PlainToolTip.h"
 
 namespace {
 constexpr int kWidth = 324;

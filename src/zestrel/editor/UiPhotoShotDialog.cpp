@@ -12,8 +12,8 @@
 #include "editor/UiAddPixWidget.h"
 #include "editor/UiPixEditWidget.h"
 #include "foundation/SitePicture.h"
-#include "server/ReportService.h"
-#include "shell/FileChooser.h"
+#include "server/reports/ReportService.h"
+#include "widgets/FileChooser.h"
 
 namespace {
 

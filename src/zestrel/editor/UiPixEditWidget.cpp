@@ -6,8 +6,8 @@
 #include <QLabel>
 
 #include "editor/CoverShotWidget.h"
-#include "server/ReportService.h"
-#include "shell/UiConfirmDialog.h"
+#include "server/reports/ReportService.h"
+#include "widgets/UiConfirmDialog.h"
 
 namespace {
 // Pictures narrower or lower than these, once fitted, cannot hold the

@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "foundation/ArchiveStore.h"
-#include "shell/ElideText.h"
-#include "shell/PlainToolTip.h"
-#include "shell/RoundedShapes.h"
+#include "widgets/ElideText.h"
+#include "widgets/PlainToolTip.h"
+#include "widgets/RoundedShapes.h"
 
 namespace {
 constexpr int kTileWidth = 58;

@@ -5,8 +5,8 @@
 #include "editor/UiEditVideoDialog.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/EditPartInfoTask.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/EditPartInfoTask.h"
+#include "server/tasks/TaskMessages.h"
 
 PartEditSender::PartEditSender(QWidget* owner) : QObject(owner), owner_(owner) {}
 

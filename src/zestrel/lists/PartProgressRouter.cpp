@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "lists/UiUploadVideoItem.h"
-#include "shell/CheckedConnect.h"
+#include "widgets/CheckedConnect.h"
 
 namespace {
 const char kProperty[] = "zestrelPartProgressRouter";

@@ -2,7 +2,7 @@
 
 #include <QScrollArea>
 
-#include "shell/UiScrollBar.h"
+#include "widgets/UiScrollBar.h"
 
 QScrollArea* MakeThinScrollArea(QWidget* parent, int width, int min_height, QWidget* content) {
   auto* area = new QScrollArea(parent);

@@ -9,8 +9,8 @@
 
 #include "foundation/LoggedOutFlag.h"
 #include "lists/UploadDrop.h"
-#include "server/ReportService.h"
-#include "shell/FileChooser.h"
+#include "server/reports/ReportService.h"
+#include "widgets/FileChooser.h"
 
 UiNoVideoWidget::UiNoVideoWidget(QWidget* parent) : QWidget(parent) {
   setAcceptDrops(true);

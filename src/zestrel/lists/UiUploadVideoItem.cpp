@@ -7,11 +7,11 @@
 #include <QTimer>
 
 #include "foundation/ArchiveStore.h"
-#include "shell/CheckedConnect.h"
+#include "widgets/CheckedConnect.h"
 #include "lists/PartProgressRouter.h"
 #include "lists/PartRowPaint.h"
-#include "server/ReportService.h"
-#include "shell/ElideText.h"
+#include "server/reports/ReportService.h"
+#include "widgets/ElideText.h"
 
 namespace {
 const int kTitleWidth = 340;

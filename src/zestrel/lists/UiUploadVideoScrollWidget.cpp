@@ -8,14 +8,14 @@
 
 #include "editor/UiEditVideoDialog.h"
 #include "foundation/ArchiveStore.h"
-#include "shell/CheckedConnect.h"
+#include "widgets/CheckedConnect.h"
 #include "lists/PartEditSender.h"
 #include "lists/PartRowChain.h"
 #include "lists/PartRowPaint.h"
 #include "lists/UiUploadVideoItem.h"
-#include "shell/FileChooser.h"
-#include "shell/UiConfirmDialog.h"
-#include "shell/UiMenu.h"
+#include "widgets/FileChooser.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiMenu.h"
 
 namespace {
 const QPoint kAddButtonHome(9, 15);

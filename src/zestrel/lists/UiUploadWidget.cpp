@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "foundation/ArchiveStore.h"
-#include "shell/CheckedConnect.h"
+#include "widgets/CheckedConnect.h"
 #include "lists/PartRowChain.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadingVideoWidget.h"

@@ -12,9 +12,9 @@
 #include "lists/UiUploadedWidget.h"
 #include "lists/UiWaitingPage.h"
 #include "platform/Logging.h"
-#include "server/GetUserUgcTask.h"
-#include "server/SearchUploadedVideoTask.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/GetUserUgcTask.h"
+#include "server/endpoints/SearchUploadedVideoTask.h"
+#include "server/tasks/TaskMessages.h"
 
 UiUploadedPanel::UiUploadedPanel(QWidget* parent) : QWidget(parent) {
   grid_ = new UiUploadedWidget(this);

@@ -5,7 +5,7 @@
 #include <QProgressBar>
 
 #include "lists/PartRowPaint.h"
-#include "shell/ElideText.h"
+#include "widgets/ElideText.h"
 
 UiUploadedVideoItem::UiUploadedVideoItem(QWidget* parent) : QWidget(parent) {
   setFixedSize(795, 46);

@@ -7,11 +7,11 @@
 #include "foundation/Profile.h"
 #include "lists/UiPicLabel.h"
 #include "platform/Logging.h"
-#include "server/DownPixTask.h"
-#include "server/PictureFileName.h"
-#include "server/ServerSettings.h"
-#include "server/TaskMessages.h"
-#include "shell/ElideText.h"
+#include "server/endpoints/DownPixTask.h"
+#include "server/endpoints/PictureFileName.h"
+#include "server/transport/ServerSettings.h"
+#include "server/tasks/TaskMessages.h"
+#include "widgets/ElideText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "lists/UiUploadedVideoPreview.h"
 #include "platform/Logging.h"
-#include "shell/UiButtonList.h"
+#include "widgets/UiButtonList.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "editor/UiEditArchive.h"
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/SitePicture.h"
-#include "server/PictureFileName.h"
-#include "shell/ButtonText.h"
-#include "shell/CheckedConnect.h"
+#include "server/endpoints/PictureFileName.h"
+#include "widgets/ButtonText.h"
+#include "widgets/CheckedConnect.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UploadDrop.h"
-#include "shell/ElideText.h"
-#include "shell/UiConfirmDialog.h"
+#include "widgets/ElideText.h"
+#include "widgets/UiConfirmDialog.h"
 
 namespace {
 const QColor kGreyBorder(221, 223, 228);

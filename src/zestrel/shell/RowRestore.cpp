@@ -1,6 +1,6 @@
 #include "shell/RowRestore.h"
 
-#include "shell/SlicedFill.h"
+#include "widgets/SlicedFill.h"
 
 RowRestore::RowRestore(std::function<void(qint64)> build_row, int slice_ms)
     : build_row_(std::move(build_row)),

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "server/ServerSettings.h"
-#include "server/TaskMessages.h"
-#include "server/UploadLogFileTask.h"
-#include "shell/UiTransparentInformDialog.h"
+#include "server/transport/ServerSettings.h"
+#include "server/tasks/TaskMessages.h"
+#include "server/endpoints/UploadLogFileTask.h"
+#include "widgets/UiTransparentInformDialog.h"
 
 namespace {
 

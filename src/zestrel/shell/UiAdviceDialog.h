@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/MessageReceiver.h"
-#include "shell/UiBaseDialog.h"
+#include "widgets/UiBaseDialog.h"
 
 class QLineEdit;
 class QPushButton;

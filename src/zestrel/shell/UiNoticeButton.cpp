@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "shell/ElideText.h"
+#include "widgets/ElideText.h"
 
 UiNoticeButton::UiNoticeButton(QWidget* parent) : QPushButton(parent) {
   icon_label_ = new QLabel(this);

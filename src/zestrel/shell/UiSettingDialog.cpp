@@ -11,12 +11,12 @@
 
 #include "foundation/ClientInfo.h"
 #include "foundation/Profile.h"
-#include "server/ServerSettings.h"
-#include "shell/CheckedConnect.h"
-#include "shell/MaskedDialog.h"
-#include "shell/RoundedShapes.h"
-#include "shell/UrlOpener.h"
-#include "shell/WindowPlacement.h"
+#include "server/transport/ServerSettings.h"
+#include "widgets/CheckedConnect.h"
+#include "widgets/MaskedDialog.h"
+#include "widgets/RoundedShapes.h"
+#include "widgets/UrlOpener.h"
+#include "widgets/WindowPlacement.h"
 
 namespace {
 

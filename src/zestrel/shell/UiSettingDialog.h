@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "shell/MaskedDialog.h"
+#include "widgets/MaskedDialog.h"
 
 class QCheckBox;
 class QComboBox;

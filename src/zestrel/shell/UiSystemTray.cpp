@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QIcon>
 
-#include "server/ReportService.h"
-#include "shell/UiMenu.h"
+#include "server/reports/ReportService.h"
+#include "widgets/UiMenu.h"
 
 namespace {
 UiSystemTray::AvailableHandler& Available() {

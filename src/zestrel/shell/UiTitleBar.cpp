@@ -11,13 +11,13 @@
 #include <QUrl>
 
 #include "platform/Logging.h"
-#include "server/ReportService.h"
-#include "shell/PlainToolTip.h"
-#include "shell/UiMenu.h"
+#include "server/reports/ReportService.h"
+#include "widgets/PlainToolTip.h"
+#include "widgets/UiMenu.h"
 #include "shell/UiNoticeButton.h"
 #include "shell/UiPhotoButton.h"
 #include "shell/UiUserLoginInfo.h"
-#include "shell/UrlOpener.h"
+#include "widgets/UrlOpener.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "foundation/ClientInfo.h"
 #include "foundation/DataDir.h"
 #include "platform/Logging.h"
-#include "server/InstallerTrust.h"
-#include "server/ServerSettings.h"
-#include "shell/ImageButtonStyle.h"
+#include "server/update/InstallerTrust.h"
+#include "server/transport/ServerSettings.h"
+#include "widgets/ImageButtonStyle.h"
 #include "shell/InstallerRunner.h"
 
 UiUpdateDialog::UiUpdateDialog(QWidget* parent) : UiBaseDialog(parent) {

@@ -10,8 +10,8 @@
 // runs, the dialog cannot be closed and its buttons are disabled.
 #pragma once
 
-#include "server/updateInfo.h"
-#include "shell/UiBaseDialog.h"
+#include "server/update/updateInfo.h"
+#include "widgets/UiBaseDialog.h"
 
 class QPushButton;
 class QVBoxLayout;

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "shell/ElideText.h"
+#include "widgets/ElideText.h"
 #include "shell/UiPhotoButton.h"
 
 UiUserLoginInfo::UiUserLoginInfo(QWidget* parent) : QPushButton(parent) {

@@ -1,4 +1,4 @@
-#include "shell/ButtonText.h"
+#include "widgets/ButtonText.h"
 
 QString ButtonText(const QString& text) {
   QString escaped = text;

@@ -1,4 +1,4 @@
-#include "shell/CheckedConnect.h"
+#include "widgets/CheckedConnect.h"
 
 #include <QMetaMethod>
 #include <QMetaObject>

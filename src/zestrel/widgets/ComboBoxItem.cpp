@@ -1,4 +1,4 @@
-#include "shell/ComboBoxItem.h"
+#include "widgets/ComboBoxItem.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/CustomLineEdit.h"
+#include "widgets/CustomLineEdit.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QLineEdit>
 
-#include "shell/InputStyles.h"
+#include "widgets/InputStyles.h"
 
 class CustomLineEdit : public QLineEdit {
  public:

@@ -1,4 +1,4 @@
-#include "shell/ElideText.h"
+#include "widgets/ElideText.h"
 
 #include <QFontMetrics>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "shell/FileChooser.h"
+#include "widgets/FileChooser.h"
 
 #include <QFileDialog>
 #include <QWidget>

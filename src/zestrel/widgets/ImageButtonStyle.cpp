@@ -1,4 +1,4 @@
-#include "shell/ImageButtonStyle.h"
+#include "widgets/ImageButtonStyle.h"
 
 QString ImageButtonStyle(const char* normal, const char* hover, const char* color) {
   return QStringLiteral(

@@ -1,9 +1,9 @@
-#include "shell/MaskedDialog.h"
+#include "widgets/MaskedDialog.h"
 
 #include <QPainter>
 
-#include "shell/RoundedShapes.h"
-#include "shell/TranslucencyFallback.h"
+#include "widgets/RoundedShapes.h"
+#include "widgets/TranslucencyFallback.h"
 
 MaskedDialog::MaskedDialog(QWidget* parent) : QWidget(parent) {
   // No auto-filled background: Qt would paint the opaque window colour under

@@ -1,4 +1,4 @@
-#include "shell/NoFocusDelegate.h"
+#include "widgets/NoFocusDelegate.h"
 
 NoFocusDelegate::NoFocusDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 

@@ -1,4 +1,4 @@
-#include "shell/PlaceholderColor.h"
+#include "widgets/PlaceholderColor.h"
 
 #include <QEvent>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "shell/PlainToolTip.h"
+#include "widgets/PlainToolTip.h"
 
 QString PlainToolTip(const QString& text) {
   if (text.isEmpty()) return QString();

@@ -1,4 +1,4 @@
-#include "shell/RoundedShapes.h"
+#include "widgets/RoundedShapes.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "shell/SlicedFill.h"
+#include "widgets/SlicedFill.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

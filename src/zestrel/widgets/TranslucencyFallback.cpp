@@ -1,4 +1,4 @@
-#include "shell/TranslucencyFallback.h"
+#include "widgets/TranslucencyFallback.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "shell/UiBaseDialog.h"
+#include "widgets/UiBaseDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/RoundedShapes.h"
-#include "shell/WindowPlacement.h"
+#include "widgets/RoundedShapes.h"
+#include "widgets/WindowPlacement.h"
 
 namespace {
 constexpr int kDialogWidth = 366;

@@ -1,4 +1,4 @@
-#include "shell/UiButtonList.h"
+#include "widgets/UiButtonList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

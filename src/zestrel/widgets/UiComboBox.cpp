@@ -1,9 +1,9 @@
-#include "shell/UiComboBox.h"
+#include "widgets/UiComboBox.h"
 
 #include <QListWidget>
 
-#include "shell/CheckedConnect.h"
-#include "shell/ComboBoxItem.h"
+#include "widgets/CheckedConnect.h"
+#include "widgets/ComboBoxItem.h"
 
 UiComboBox::UiComboBox(QWidget* parent) : QComboBox(parent) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);

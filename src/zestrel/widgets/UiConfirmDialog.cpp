@@ -1,12 +1,12 @@
-#include "shell/UiConfirmDialog.h"
+#include "widgets/UiConfirmDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/ElideText.h"
-#include "shell/ImageButtonStyle.h"
+#include "widgets/ElideText.h"
+#include "widgets/ImageButtonStyle.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // SetChoiceText, a message with a grey detail line and two choice buttons.
 #pragma once
 
-#include "shell/UiBaseDialog.h"
+#include "widgets/UiBaseDialog.h"
 
 class QLabel;
 class QPushButton;

@@ -1,7 +1,7 @@
-#include "shell/UiCountedInput.h"
+#include "widgets/UiCountedInput.h"
 
-#include "shell/InputStyles.h"
-#include "shell/RoundedShapes.h"
+#include "widgets/InputStyles.h"
+#include "widgets/RoundedShapes.h"
 
 UiCountedInput::UiCountedInput(QWidget* parent)
     : QWidget(parent), frame_color_(input_styles::IdleFrame()) {}

@@ -1,4 +1,4 @@
-#include "shell/UiErrorLabel.h"
+#include "widgets/UiErrorLabel.h"
 
 #include <QIcon>
 

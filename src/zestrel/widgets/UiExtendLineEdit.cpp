@@ -1,10 +1,10 @@
-#include "shell/UiExtendLineEdit.h"
+#include "widgets/UiExtendLineEdit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "shell/CustomLineEdit.h"
-#include "shell/InputStyles.h"
+#include "widgets/CustomLineEdit.h"
+#include "widgets/InputStyles.h"
 
 namespace {
 const char kRed[] = "#e50c0c";

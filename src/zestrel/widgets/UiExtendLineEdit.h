@@ -4,7 +4,7 @@
 // sltTitErr(int): 0 = within the limit, 2 = too long.
 #pragma once
 
-#include "shell/UiCountedInput.h"
+#include "widgets/UiCountedInput.h"
 
 class CustomLineEdit;
 class QHBoxLayout;

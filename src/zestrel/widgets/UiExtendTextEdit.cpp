@@ -1,4 +1,4 @@
-#include "shell/UiExtendTextEdit.h"
+#include "widgets/UiExtendTextEdit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -6,8 +6,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "shell/InputStyles.h"
-#include "shell/PlaceholderColor.h"
+#include "widgets/InputStyles.h"
+#include "widgets/PlaceholderColor.h"
 
 namespace {
 const char kCounterExtra[] = "padding-bottom:3px";

@@ -4,7 +4,7 @@
 // 0 = within the limit, 2 = too long.
 #pragma once
 
-#include "shell/UiCountedInput.h"
+#include "widgets/UiCountedInput.h"
 
 class QLabel;
 class QTextEdit;

@@ -1,4 +1,4 @@
-#include "shell/UiMenu.h"
+#include "widgets/UiMenu.h"
 
 #include <QAction>
 

@@ -1,4 +1,4 @@
-#include "shell/UiNoShadowView.h"
+#include "widgets/UiNoShadowView.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>

@@ -1,4 +1,4 @@
-#include "shell/UiNoticeDialog.h"
+#include "widgets/UiNoticeDialog.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -6,8 +6,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "shell/ElideText.h"
-#include "shell/PlainToolTip.h"
+#include "widgets/ElideText.h"
+#include "widgets/PlainToolTip.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/UiScrollBar.h"
+#include "widgets/UiScrollBar.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "shell/UiTransparentInformDialog.h"
+#include "widgets/UiTransparentInformDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
 
-#include "shell/RoundedShapes.h"
-#include "shell/WindowPlacement.h"
+#include "widgets/RoundedShapes.h"
+#include "widgets/WindowPlacement.h"
 
 namespace {
 int g_close_delay_ms = UiTransparentInformDialog::kCloseDelayMs;

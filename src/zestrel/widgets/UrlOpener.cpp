@@ -1,4 +1,4 @@
-#include "shell/UrlOpener.h"
+#include "widgets/UrlOpener.h"
 
 #include <QDesktopServices>
 

@@ -8,8 +8,8 @@
 #include "fakesite/FakeAccountRoutes.h"
 #include "fakesite/FakeSite.h"
 #include "foundation/Profile.h"
-#include "server/RenewTokenTask.h"
-#include "server/ServerSettings.h"
+#include "server/endpoints/RenewTokenTask.h"
+#include "server/transport/ServerSettings.h"
 #include "support/TestUtil.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "ArchiveTaskEnv.h"
+#include "server/ArchiveTaskEnv.h"
 #include "foundation/Profile.h"
-#include "server/DownPixTask.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/DownPixTask.h"
+#include "server/tasks/TaskMessages.h"
 
 class DownPixTaskTest : public ArchiveTaskTest {
  protected:

@@ -5,11 +5,11 @@
 #include <ctime>
 #include <vector>
 
-#include "ArchiveTaskEnv.h"
+#include "server/ArchiveTaskEnv.h"
 #include "foundation/Profile.h"
-#include "server/CommitVideoTask.h"
-#include "server/MonitorArchiveStateTask.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/CommitVideoTask.h"
+#include "server/endpoints/MonitorArchiveStateTask.h"
+#include "server/tasks/TaskMessages.h"
 
 TEST(MonitorParseStateTest, ReadsStateAndTitleOnlyFromASuccessfulReply) {
   struct Case {

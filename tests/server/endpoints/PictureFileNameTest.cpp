@@ -4,11 +4,11 @@
 
 #include <QDir>
 
-#include "ArchiveTaskEnv.h"
+#include "server/ArchiveTaskEnv.h"
 #include "foundation/Profile.h"
-#include "server/GetUserInfoTask.h"
-#include "server/PictureFileName.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/GetUserInfoTask.h"
+#include "server/endpoints/PictureFileName.h"
+#include "server/tasks/TaskMessages.h"
 
 TEST(PictureFileNameTest, OnlyPlainNamesInsideTheFolder) {
   struct Case {

@@ -2,12 +2,12 @@
 // read the store (adding a part, re-ordering by local archive).
 #include <gtest/gtest.h>
 
-#include "ArchiveTaskEnv.h"
+#include "server/ArchiveTaskEnv.h"
 #include "foundation/ArchiveStore.h"
-#include "server/AddPartToExistAvTask.h"
-#include "server/ModifyVideoIndexTask.h"
-#include "server/StoreArchiveInfoTask.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/AddPartToExistAvTask.h"
+#include "server/endpoints/ModifyVideoIndexTask.h"
+#include "server/endpoints/StoreArchiveInfoTask.h"
+#include "server/tasks/TaskMessages.h"
 
 class StoreArchiveInfoTaskTest : public ArchiveTaskTest {
  protected:

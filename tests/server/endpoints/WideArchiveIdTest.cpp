@@ -3,21 +3,21 @@
 // statistics, edits, parts, re-ordering, deletion and the state monitor.
 #include <gtest/gtest.h>
 
-#include "ArchiveTaskEnv.h"
+#include "server/ArchiveTaskEnv.h"
 #include "foundation/ArchiveStore.h"
-#include "server/AddPartToExistAvTask.h"
-#include "server/CommitVideoTask.h"
-#include "server/DelPartionTask.h"
-#include "server/DelVideoTask.h"
-#include "server/EditPartInfoTask.h"
-#include "server/GetUgcInfoTask.h"
-#include "server/GetUserUgcTask.h"
-#include "server/GetVideoStatTask.h"
-#include "server/ModifyVideoIndexTask.h"
-#include "server/ModifyVideoTask.h"
-#include "server/MonitorArchiveStateTask.h"
-#include "server/SearchUploadedVideoTask.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/AddPartToExistAvTask.h"
+#include "server/endpoints/CommitVideoTask.h"
+#include "server/endpoints/DelPartionTask.h"
+#include "server/endpoints/DelVideoTask.h"
+#include "server/endpoints/EditPartInfoTask.h"
+#include "server/endpoints/GetUgcInfoTask.h"
+#include "server/endpoints/GetUserUgcTask.h"
+#include "server/endpoints/GetVideoStatTask.h"
+#include "server/endpoints/ModifyVideoIndexTask.h"
+#include "server/endpoints/ModifyVideoTask.h"
+#include "server/endpoints/MonitorArchiveStateTask.h"
+#include "server/endpoints/SearchUploadedVideoTask.h"
+#include "server/tasks/TaskMessages.h"
 
 namespace {
 constexpr qint64 kWideAid = qint64(1) << 40;  // 1099511627776

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "server/RecordItem.h"
-#include "server/ReportHeader.h"
-#include "server/ReportService.h"
+#include "server/reports/RecordItem.h"
+#include "server/reports/ReportHeader.h"
+#include "server/reports/ReportService.h"
 #include "platform/MessageReceiver.h"
-#include "server/QuorApi.h"
-#include "server/Task.h"
-#include "server/TaskMessages.h"
-#include "UploadTestSupport.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/Task.h"
+#include "server/tasks/TaskMessages.h"
+#include "server/UploadTestSupport.h"
 
 #include <condition_variable>
 #include <mutex>

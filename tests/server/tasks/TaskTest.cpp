@@ -7,10 +7,10 @@
 
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeSite.h"
-#include "server/QuorApi.h"
-#include "server/QuorApiImpl.h"
-#include "server/Task.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/transport/QuorApiImpl.h"
+#include "server/tasks/Task.h"
+#include "server/tasks/TaskMessages.h"
 #include "server/ServerTestUtil.h"
 #include "support/TestUtil.h"
 

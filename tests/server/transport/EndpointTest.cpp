@@ -17,7 +17,7 @@
 #include "foundation/Profile.h"
 #include "foundation/submitInfo.h"
 #include "foundation/videoInfo.h"
-#include "server/QuorApi.h"
+#include "server/transport/QuorApi.h"
 #include "server/ServerTestUtil.h"
 #include "support/FakeSiteClient.h"
 #include "support/TestUtil.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "server/QuorApi.h"
-#include "server/ServerSettings.h"
+#include "server/transport/QuorApi.h"
+#include "server/transport/ServerSettings.h"
 #include "support/TestUtil.h"
 
 namespace {

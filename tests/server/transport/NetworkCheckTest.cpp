@@ -1,8 +1,8 @@
 // When the client counts the network as up for its first requests.
 #include <gtest/gtest.h>
 
-#include "server/NetworkCheck.h"
-#include "server/ServerSettings.h"
+#include "server/transport/NetworkCheck.h"
+#include "server/transport/ServerSettings.h"
 
 namespace {
 

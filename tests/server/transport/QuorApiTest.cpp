@@ -19,9 +19,9 @@
 #include "fakesite/FakeSite.h"
 #include "foundation/DataDir.h"
 #include "foundation/Profile.h"
-#include "server/QuorApi.h"
+#include "server/transport/QuorApi.h"
 #include "server/ServerTestUtil.h"
-#include "server/ServerSettings.h"
+#include "server/transport/ServerSettings.h"
 #include "support/FakeSiteClient.h"
 #include "support/TestUtil.h"
 

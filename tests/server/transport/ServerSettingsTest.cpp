@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "server/ServerSettings.h"
+#include "server/transport/ServerSettings.h"
 #include "support/TestUtil.h"
 
 namespace {

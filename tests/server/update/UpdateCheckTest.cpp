@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "ArchiveTaskEnv.h"
-#include "server/GetUpdateInfoTask.h"
-#include "server/TaskMessages.h"
+#include "server/ArchiveTaskEnv.h"
+#include "server/update/GetUpdateInfoTask.h"
+#include "server/tasks/TaskMessages.h"
 
 namespace {
 

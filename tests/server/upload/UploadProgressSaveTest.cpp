@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "server/VideoUploadManager.h"
+#include "server/upload/VideoUploadManager.h"
 #include "support/TestUtil.h"
-#include "UploadTestSupport.h"
+#include "server/UploadTestSupport.h"
 
 namespace {
 

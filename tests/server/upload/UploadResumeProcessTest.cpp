@@ -22,7 +22,7 @@
 #include "fakesite/FakeAccountRoutes.h"
 #include "support/ChildProcess.h"
 #include "support/TestUtil.h"
-#include "UploadTestSupport.h"
+#include "server/UploadTestSupport.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <mutex>
 #include <thread>
 
-#include "server/NotifyDelegate.h"
-#include "server/UploadTaskExecutor.h"
-#include "ServerTestUtil.h"
-#include "UploadTestSupport.h"
+#include "server/upload/NotifyDelegate.h"
+#include "server/upload/UploadTaskExecutor.h"
+#include "server/ServerTestUtil.h"
+#include "server/UploadTestSupport.h"
 
 namespace {
 

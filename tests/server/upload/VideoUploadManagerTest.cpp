@@ -8,11 +8,11 @@
 #include "foundation/ArchiveStore.h"
 #include "foundation/DBHelper.h"
 #include "foundation/LoggedOutFlag.h"
-#include "server/UploadTaskExecutor.h"
+#include "server/upload/UploadTaskExecutor.h"
 #include "platform/WaitableEvent.h"
-#include "server/VideoUploadManager.h"
+#include "server/upload/VideoUploadManager.h"
 #include "support/TestUtil.h"
-#include "UploadTestSupport.h"
+#include "server/UploadTestSupport.h"
 
 namespace {
 

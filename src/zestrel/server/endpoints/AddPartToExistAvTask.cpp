@@ -1,12 +1,12 @@
-#include "server/AddPartToExistAvTask.h"
+#include "server/endpoints/AddPartToExistAvTask.h"
 
 #include "foundation/ArchiveStore.h"
 #include "foundation/Profile.h"
 #include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 AddPartToExistAvTask::AddPartToExistAvTask(HWND window, qint64 aid, qint64 video_id)
     : Task(window), aid_(aid), video_id_(video_id) {}

@@ -4,7 +4,7 @@
 
 #include <QtGlobal>
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class AddPartToExistAvTask : public Task {
  public:

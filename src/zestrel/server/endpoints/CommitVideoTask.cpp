@@ -1,13 +1,13 @@
-#include "server/CommitVideoTask.h"
+#include "server/endpoints/CommitVideoTask.h"
 
 #include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
 #include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/ReportService.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/reports/ReportService.h"
+#include "server/tasks/TaskMessages.h"
 
 CommitVideoTask::CommitVideoTask(HWND window, const submitInfo& info)
     : Task(window), info_(info) {}

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/submitInfo.h"
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class CommitVideoTask : public Task {
  public:

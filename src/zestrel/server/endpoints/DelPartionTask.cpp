@@ -1,11 +1,11 @@
-#include "server/DelPartionTask.h"
+#include "server/endpoints/DelPartionTask.h"
 
 #include "foundation/Profile.h"
 #include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 DelPartionTask::DelPartionTask(HWND window, qint64 aid, const std::string& file_name)
     : Task(window), aid_(aid), file_name_(file_name) {}

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class DelPartionTask : public Task {
  public:

@@ -1,11 +1,11 @@
-#include "server/DelVideoTask.h"
+#include "server/endpoints/DelVideoTask.h"
 
 #include "foundation/Profile.h"
 #include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 DelVideoTask::DelVideoTask(HWND window, qint64 aid) : Task(window), aid_(aid) {}
 

@@ -1,7 +1,7 @@
 // Deletes a whole submitted archive; answers with message 1058.
 #pragma once
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class DelVideoTask : public Task {
  public:

@@ -1,4 +1,4 @@
-#include "server/DownPixTask.h"
+#include "server/endpoints/DownPixTask.h"
 
 #include <QFile>
 
@@ -10,10 +10,10 @@
 #include "foundation/Profile.h"
 #include "foundation/SecretMask.h"
 #include "platform/Logging.h"
-#include "server/PictureFileName.h"
-#include "server/QuorApi.h"
-#include "server/QuorApiImpl.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/PictureFileName.h"
+#include "server/transport/QuorApi.h"
+#include "server/transport/QuorApiImpl.h"
+#include "server/tasks/TaskMessages.h"
 
 DownPixTask::DownPixTask(HWND window, const std::string& url)
     : Task(window),

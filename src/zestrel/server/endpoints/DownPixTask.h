@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string>
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class DownPixTask : public Task {
  public:

@@ -1,11 +1,11 @@
-#include "server/EditPartInfoTask.h"
+#include "server/endpoints/EditPartInfoTask.h"
 
 #include "foundation/Profile.h"
 #include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 EditPartInfoTask::EditPartInfoTask(HWND window, qint64 aid, const videoInfo& part)
     : Task(window), aid_(aid), part_(part) {}

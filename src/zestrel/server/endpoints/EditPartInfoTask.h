@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/videoInfo.h"
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class EditPartInfoTask : public Task {
  public:

@@ -1,10 +1,10 @@
-#include "server/FeedbackAddTask.h"
+#include "server/endpoints/FeedbackAddTask.h"
 
 #include "foundation/Profile.h"
 #include "foundation/SecretMask.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 FeedbackAddTask::FeedbackAddTask(HWND window, std::string feedback, std::string log_url)
     : Task(window), log_url_(std::move(log_url)), feedback_(std::move(feedback)) {}

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class FeedbackAddTask : public Task {
  public:

@@ -1,9 +1,9 @@
-#include "server/GetCaptchaTask.h"
+#include "server/endpoints/GetCaptchaTask.h"
 
 #include "foundation/SitePicture.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 GetCaptchaTask::GetCaptchaTask(HWND window) : Task(window) {}
 GetCaptchaTask::~GetCaptchaTask() = default;

@@ -7,7 +7,7 @@
 
 #include <QImage>
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class GetCaptchaTask : public Task {
  public:

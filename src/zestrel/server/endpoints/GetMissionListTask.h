@@ -1,7 +1,7 @@
 // Fetches the event ("mission") list; answers with message 1030.
 #pragma once
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class GetMissionListTask : public Task {
  public:

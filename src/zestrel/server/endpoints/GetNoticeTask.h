@@ -4,7 +4,7 @@
 // "data" object.
 #pragma once
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class GetNoticeTask : public Task {
  public:

@@ -1,4 +1,4 @@
-#include "server/GetPartionTask.h"
+#include "server/endpoints/GetPartionTask.h"
 
 #include <vector>
 
@@ -7,9 +7,9 @@
 #include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/JsonFields.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/JsonFields.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 GetPartionTask::GetPartionTask(HWND window) : Task(window) {}
 

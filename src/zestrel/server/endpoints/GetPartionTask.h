@@ -1,7 +1,7 @@
 // Fetches the partition tree; answers with message 1032.
 #pragma once
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class GetPartionTask : public Task {
  public:

@@ -1,9 +1,9 @@
-#include "server/GetUgcInfoTask.h"
+#include "server/endpoints/GetUgcInfoTask.h"
 
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 GetUgcInfoTask::GetUgcInfoTask(HWND window, qint64 aid) : Task(window), aid_(aid) {}
 

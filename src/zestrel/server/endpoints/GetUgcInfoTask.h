@@ -1,7 +1,7 @@
 // Fetches one archive's details ("data" of the archive view); answers withn// message 1033.
 #pragma once
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class GetUgcInfoTask : public Task {
  public:

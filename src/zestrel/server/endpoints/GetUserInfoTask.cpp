@@ -1,4 +1,4 @@
-#include "server/GetUserInfoTask.h"
+#include "server/endpoints/GetUserInfoTask.h"
 
 #include <QFile>
 #include <QString>
@@ -11,10 +11,10 @@
 #include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/PictureFileName.h"
-#include "server/QuorApi.h"
-#include "server/ServerSettings.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/PictureFileName.h"
+#include "server/transport/QuorApi.h"
+#include "server/transport/ServerSettings.h"
+#include "server/tasks/TaskMessages.h"
 
 namespace {
 // QuorApi::GetFace's text for a failed transfer: {code:N}.

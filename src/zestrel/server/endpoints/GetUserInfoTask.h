@@ -4,7 +4,7 @@
 // face_path (empty when there is none); WPARAM 0 when there is no access key.
 #pragma once
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class GetUserInfoTask : public Task {
  public:

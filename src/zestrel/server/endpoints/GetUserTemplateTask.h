@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/templateInfo.h"
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class GetUserTemplateTask : public Task {
  public:

@@ -1,12 +1,12 @@
-#include "server/GetUserUgcTask.h"
+#include "server/endpoints/GetUserUgcTask.h"
 
 #include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/JsonFields.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/JsonFields.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 GetUserUgcTask::GetUserUgcTask(HWND window, int page) : Task(window), page_(page) {}
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/PresentationInfo.h"
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class GetUserUgcTask : public Task {
  public:

@@ -1,7 +1,7 @@
 // Fetches one archive's statistics; answers with message 1056.
 #pragma once
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class GetVideoStatTask : public Task {
  public:

@@ -1,12 +1,12 @@
-#include "server/GetVideoUploadInfoTask.h"
+#include "server/endpoints/GetVideoUploadInfoTask.h"
 
 #include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
 #include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 GetVideoUploadInfoTask::GetVideoUploadInfoTask(HWND window, qint64 video_id)
     : Task(window), video_id_(video_id) {}

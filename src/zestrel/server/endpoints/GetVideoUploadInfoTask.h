@@ -4,7 +4,7 @@
 
 #include <QtGlobal>
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class GetVideoUploadInfoTask : public Task {
  public:

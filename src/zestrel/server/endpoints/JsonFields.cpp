@@ -1,4 +1,4 @@
-#include "server/JsonFields.h"
+#include "server/endpoints/JsonFields.h"
 
 #include "foundation/JsonText.h"
 #include "platform/Logging.h"

@@ -1,12 +1,12 @@
-#include "server/LoginTask.h"
+#include "server/endpoints/LoginTask.h"
 
 #include <algorithm>
 
 #include "foundation/GetJsonValue.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 LoginTask::LoginTask(HWND window, std::string user_name, std::string password, std::string captcha)
     : Task(window),

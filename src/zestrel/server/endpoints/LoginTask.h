@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class LoginTask : public Task {
  public:

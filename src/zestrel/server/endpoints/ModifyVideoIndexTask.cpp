@@ -1,12 +1,12 @@
-#include "server/ModifyVideoIndexTask.h"
+#include "server/endpoints/ModifyVideoIndexTask.h"
 
 #include "foundation/ArchiveStore.h"
 #include "foundation/Profile.h"
 #include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 ModifyVideoIndexTask::ModifyVideoIndexTask(HWND window, qint64 local_archive_id)
     : Task(window), from_store_(true), local_archive_id_(local_archive_id), aid_(-1) {}

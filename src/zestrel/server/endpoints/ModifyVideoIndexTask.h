@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class ModifyVideoIndexTask : public Task {
  public:

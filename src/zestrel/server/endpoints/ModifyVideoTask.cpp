@@ -1,12 +1,12 @@
-#include "server/ModifyVideoTask.h"
+#include "server/endpoints/ModifyVideoTask.h"
 
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/CommitVideoTask.h"
-#include "server/QuorApi.h"
-#include "server/ReportService.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/CommitVideoTask.h"
+#include "server/transport/QuorApi.h"
+#include "server/reports/ReportService.h"
+#include "server/tasks/TaskMessages.h"
 
 ModifyVideoTask::ModifyVideoTask(HWND window, qint64 aid, const submitInfo& info)
     : Task(window), info_(info), aid_(aid) {}

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/submitInfo.h"
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class ModifyVideoTask : public Task {
  public:

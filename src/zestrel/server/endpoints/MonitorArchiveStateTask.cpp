@@ -1,12 +1,12 @@
-#include "server/MonitorArchiveStateTask.h"
+#include "server/endpoints/MonitorArchiveStateTask.h"
 
 #include "foundation/ArchiveStates.h"
 #include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
-#include "server/JsonFields.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/JsonFields.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 MonitorArchiveStateTask::MonitorArchiveStateTask(HWND window) : Task(window) {}
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/WaitableEvent.h"
-#include "server/Task.h"
-#include "server/archiveStateInfo.h"
+#include "server/tasks/Task.h"
+#include "server/endpoints/archiveStateInfo.h"
 
 class MonitorArchiveStateTask : public Task {
  public:

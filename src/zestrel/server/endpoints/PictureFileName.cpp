@@ -1,4 +1,4 @@
-#include "server/PictureFileName.h"
+#include "server/endpoints/PictureFileName.h"
 
 #include <QDir>
 #include <QFile>

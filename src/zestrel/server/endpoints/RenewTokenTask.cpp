@@ -1,4 +1,4 @@
-#include "server/RenewTokenTask.h"
+#include "server/endpoints/RenewTokenTask.h"
 
 #include <ctime>
 #include <string>
@@ -6,8 +6,8 @@
 #include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 int GetCurrentTs() { return static_cast<int>(std::time(nullptr)); }
 

@@ -5,7 +5,7 @@
 // message at all.
 #pragma once
 
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 // The current Unix time in seconds.
 int GetCurrentTs();

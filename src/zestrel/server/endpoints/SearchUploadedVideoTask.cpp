@@ -1,12 +1,12 @@
-#include "server/SearchUploadedVideoTask.h"
+#include "server/endpoints/SearchUploadedVideoTask.h"
 
 #include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
-#include "server/GetUserUgcTask.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/GetUserUgcTask.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 SearchUploadedVideoTask::SearchUploadedVideoTask(const std::string& keyword, int page_size,
                                                  int page, HWND window)

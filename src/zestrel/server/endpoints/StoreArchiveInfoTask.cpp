@@ -1,7 +1,7 @@
-#include "server/StoreArchiveInfoTask.h"
+#include "server/endpoints/StoreArchiveInfoTask.h"
 
 #include "foundation/ArchiveStore.h"
-#include "server/TaskMessages.h"
+#include "server/tasks/TaskMessages.h"
 
 StoreArchiveInfoTask::StoreArchiveInfoTask(HWND window, int mode) : Task(window), mode_(mode) {}
 

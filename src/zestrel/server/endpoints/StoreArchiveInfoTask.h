@@ -13,7 +13,7 @@
 
 #include "foundation/ugcInfo.h"
 #include "foundation/videoInfo.h"
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 class StoreArchiveInfoTask : public Task {
  public:

@@ -1,12 +1,12 @@
-#include "server/UploadLogFileTask.h"
+#include "server/endpoints/UploadLogFileTask.h"
 
 #include "foundation/DataDir.h"
 #include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
-#include "server/FeedbackAddTask.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/endpoints/FeedbackAddTask.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 UploadLogFileTask::UploadLogFileTask(HWND window, std::string feedback)
     : Task(window), feedback_(std::move(feedback)) {}

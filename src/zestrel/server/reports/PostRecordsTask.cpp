@@ -1,8 +1,8 @@
-#include "server/PostRecordsTask.h"
+#include "server/reports/PostRecordsTask.h"
 
 #include "platform/Logging.h"
-#include "server/QuorApi.h"
-#include "server/TaskMessages.h"
+#include "server/transport/QuorApi.h"
+#include "server/tasks/TaskMessages.h"
 
 PostRecordsTask::PostRecordsTask(HWND window, std::shared_ptr<ReportService::Shared> shared)
     : Task(window), shared_(std::move(shared)) {}

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "server/ReportService.h"
-#include "server/Task.h"
+#include "server/reports/ReportService.h"
+#include "server/tasks/Task.h"
 
 class PostRecordsTask : public Task {
  public:

@@ -1,4 +1,4 @@
-#include "server/RecordItem.h"
+#include "server/reports/RecordItem.h"
 
 #include <QByteArray>
 #include <QString>

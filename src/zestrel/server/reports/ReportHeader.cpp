@@ -1,4 +1,4 @@
-#include "server/ReportHeader.h"
+#include "server/reports/ReportHeader.h"
 
 std::string ReportHeader::Format() const {
   std::string text;

@@ -1,4 +1,4 @@
-#include "server/ReportService.h"
+#include "server/reports/ReportService.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -8,8 +8,8 @@
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
 #include "platform/Singleton.h"
-#include "server/PostRecordsTask.h"
-#include "server/QuorApi.h"
+#include "server/reports/PostRecordsTask.h"
+#include "server/transport/QuorApi.h"
 
 ReportService* ReportService::GetInstance() { return Singleton<ReportService>::get(); }
 

@@ -13,8 +13,8 @@
 
 #include "platform/Thread.h"
 #include "platform/WindowMessages.h"
-#include "server/RecordItem.h"
-#include "server/ReportHeader.h"
+#include "server/reports/RecordItem.h"
+#include "server/reports/ReportHeader.h"
 
 class QTimer;
 

@@ -1,4 +1,4 @@
-#include "server/Task.h"
+#include "server/tasks/Task.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -8,7 +8,7 @@
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "platform/Thread.h"
-#include "server/QuorApiImpl.h"
+#include "server/transport/QuorApiImpl.h"
 
 namespace {
 // Count of task objects alive. Never destroyed: a detached task thread may

@@ -1,4 +1,4 @@
-#include "server/CurlHandlePool.h"
+#include "server/transport/CurlHandlePool.h"
 
 #include <curl/curl.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/Logging.h"
-#include "server/QuorApiImpl.h"
-#include "server/ServerSettings.h"
-#include "server/TlsTrustStore.h"
+#include "server/transport/QuorApiImpl.h"
+#include "server/transport/ServerSettings.h"
+#include "server/transport/TlsTrustStore.h"
 
 namespace {
 

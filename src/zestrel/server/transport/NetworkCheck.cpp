@@ -1,10 +1,10 @@
-#include "server/NetworkCheck.h"
+#include "server/transport/NetworkCheck.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QString>
 
-#include "server/ServerSettings.h"
+#include "server/transport/ServerSettings.h"
 
 namespace {
 NetworkCheck::Handler& CurrentHandler() {

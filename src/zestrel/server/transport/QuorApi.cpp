@@ -1,4 +1,4 @@
-#include "server/QuorApi.h"
+#include "server/transport/QuorApi.h"
 
 #include <QSysInfo>
 
@@ -25,9 +25,9 @@
 #include "foundation/submitInfo.h"
 #include "foundation/videoInfo.h"
 #include "platform/Logging.h"
-#include "server/CurlHandlePool.h"
-#include "server/QuorApiImpl.h"
-#include "server/ServerSettings.h"
+#include "server/transport/CurlHandlePool.h"
+#include "server/transport/QuorApiImpl.h"
+#include "server/transport/ServerSettings.h"
 
 namespace {
 

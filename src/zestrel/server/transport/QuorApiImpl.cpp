@@ -1,4 +1,4 @@
-#include "server/QuorApiImpl.h"
+#include "server/transport/QuorApiImpl.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -10,8 +10,8 @@
 #include "foundation/DataDir.h"
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
-#include "server/CurlHandlePool.h"
-#include "server/ServerSettings.h"
+#include "server/transport/CurlHandlePool.h"
+#include "server/transport/ServerSettings.h"
 
 namespace {
 

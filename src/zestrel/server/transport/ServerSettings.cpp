@@ -1,4 +1,4 @@
-#include "server/ServerSettings.h"
+#include "server/transport/ServerSettings.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "server/TlsTrustStore.h"
+#include "server/transport/TlsTrustStore.h"
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "platform/Logging.h"
-#include "server/ServerSettings.h"
+#include "server/transport/ServerSettings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/GetUpdateInfoTask.h"
+#include "server/update/GetUpdateInfoTask.h"
 
 #include <QFile>
 
@@ -16,11 +16,11 @@
 #include "foundation/Md5.h"
 #include "foundation/SecretMask.h"
 #include "platform/Logging.h"
-#include "server/InstallerTrust.h"
-#include "server/QuorApi.h"
-#include "server/QuorApiImpl.h"
-#include "server/ServerSettings.h"
-#include "server/TaskMessages.h"
+#include "server/update/InstallerTrust.h"
+#include "server/transport/QuorApi.h"
+#include "server/transport/QuorApiImpl.h"
+#include "server/transport/ServerSettings.h"
+#include "server/tasks/TaskMessages.h"
 
 namespace {
 

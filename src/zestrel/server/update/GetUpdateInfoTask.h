@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "server/Task.h"
-#include "server/updateInfo.h"
+#include "server/tasks/Task.h"
+#include "server/update/updateInfo.h"
 
 typedef void CURL;
 

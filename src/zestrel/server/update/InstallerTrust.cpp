@@ -1,4 +1,4 @@
-#include "server/InstallerTrust.h"
+#include "server/update/InstallerTrust.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@
 #include <openssl/x509.h>
 
 #include "platform/Logging.h"
-#include "server/GetUpdateInfoTask.h"
+#include "server/update/GetUpdateInfoTask.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "server/NotifyDelegate.h"
+#include "server/upload/NotifyDelegate.h"
 
 NotifyDelegate::~NotifyDelegate() = default;

@@ -1,4 +1,4 @@
-#include "server/UploadTaskExecutor.h"
+#include "server/upload/UploadTaskExecutor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,10 +23,10 @@
 #include "platform/Logging.h"
 #include "platform/TaskRunner.h"
 #include "platform/WorkerPool.h"
-#include "server/NotifyDelegate.h"
-#include "server/QuorApi.h"
-#include "server/QuorApiImpl.h"
-#include "server/ReportService.h"
+#include "server/upload/NotifyDelegate.h"
+#include "server/transport/QuorApi.h"
+#include "server/transport/QuorApiImpl.h"
+#include "server/reports/ReportService.h"
 
 // Idle easy handles whose attempts succeeded. A handle is made with the
 // options every block shares (verification, CA bundle, protocols, time-out,

@@ -1,4 +1,4 @@
-#include "server/VideoUploadManager.h"
+#include "server/upload/VideoUploadManager.h"
 
 #include <QFileInfo>
 
@@ -9,7 +9,7 @@
 
 #include "foundation/ArchiveStore.h"
 #include "platform/Logging.h"
-#include "server/ReportService.h"
+#include "server/reports/ReportService.h"
 
 namespace {
 

@@ -33,8 +33,8 @@
 #include "foundation/uploadInfo.h"
 #include "platform/Thread.h"
 #include "platform/WaitableEvent.h"
-#include "server/NotifyDelegate.h"
-#include "server/UploadTaskExecutor.h"
+#include "server/upload/NotifyDelegate.h"
+#include "server/upload/UploadTaskExecutor.h"
 
 class VideoUploadManager : public QObject, public NotifyDelegate {
   Q_OBJECT
