@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/GuiTaskRunner.h"
@@ -87,6 +90,99 @@ TEST(Thread, StopSoonEndsOnceNoImmediateWorkIsLeft) {
   thread.StopSoon();
   thread.Stop();
   EXPECT_EQ(ran.load(), 1);
+}
+
+// The OS thread and its name, as seen by a task on the thread.
+struct SeenOnThread {
+  pthread_t os_thread{};
+  std::string name;
+  bool runner_was_clear = false;
+};
+
+SeenOnThread RunOnce(const std::string& name) {
+  SeenOnThread seen;
+  Thread thread(name);
+  EXPECT_TRUE(thread.Start());
+  WaitableEvent ran;
+  thread.PostTask([&] {
+    seen.os_thread = pthread_self();
+    char buffer[16] = {};
+    pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+    seen.name = buffer;
+    ran.Signal();
+  });
+  EXPECT_TRUE(ran.TimedWait(milliseconds(5000)));
+  thread.Stop();
+  return seen;
+}
+
+TEST(Thread, AnEndedLoopsOsThreadRunsTheNextLoopUnderItsOwnName) {
+  const SeenOnThread first = RunOnce("First_Thread");
+  const std::size_t made = Thread::OsThreadsMadeForTesting();
+  const SeenOnThread second = RunOnce("Second_Thread");
+  EXPECT_EQ(Thread::OsThreadsMadeForTesting(), made);  // no new OS thread
+  EXPECT_TRUE(pthread_equal(first.os_thread, second.os_thread));
+  EXPECT_EQ(first.name, "First_Thread");
+  EXPECT_EQ(second.name, "Second_Thread");
+}
+
+TEST(Thread, NothingOfAnEndedLoopReachesTheNextOnTheSameOsThread) {
+  std::weak_ptr<TaskRunner> first_runner;
+  pthread_t first_os{};
+  {
+    Thread first("Kept_Thread");
+    first.Start();
+    WaitableEvent ran;
+    first.PostTask([&] {
+      first_os = pthread_self();
+      first_runner = TaskRunner::Current();
+      ran.Signal();
+    });
+    ASSERT_TRUE(ran.TimedWait(milliseconds(5000)));
+    first.Stop();
+    // Its loop has ended: it no longer claims the OS thread it ran on.
+    EXPECT_FALSE(first.RunsTasksOnCurrentThread());
+    EXPECT_FALSE(first.IsRunning());
+    EXPECT_FALSE(first.PostTask([] {}));
+  }
+  EXPECT_TRUE(testutil::WaitUntil([&] { return first_runner.expired(); }, milliseconds(5000)));
+  Thread second("Kept_Thread");
+  second.Start();
+  WaitableEvent ran;
+  bool same_os = false;
+  bool own_runner = false;
+  second.PostTask([&] {
+    same_os = pthread_equal(first_os, pthread_self());
+    own_runner = TaskRunner::Current() == second.task_runner();
+    ran.Signal();
+  });
+  ASSERT_TRUE(ran.TimedWait(milliseconds(5000)));
+  second.Stop();
+  EXPECT_TRUE(same_os);
+  EXPECT_TRUE(own_runner);
+}
+
+TEST(Thread, AtMostTheKeptNumberOfOsThreadsWaitIdle) {
+  // More loops at once than are kept: the surplus OS threads end with them.
+  constexpr int kLoops = static_cast<int>(Thread::kMaxIdleOsThreads) + 4;
+  std::vector<std::unique_ptr<Thread>> threads;
+  WaitableEvent release;
+  std::atomic<int> started{0};
+  for (int i = 0; i < kLoops; ++i) {
+    threads.push_back(std::make_unique<Thread>("Many_Thread"));
+    ASSERT_TRUE(threads.back()->Start());
+    threads.back()->PostTask([&] {
+      ++started;
+      release.TimedWait(milliseconds(5000));
+    });
+  }
+  ASSERT_TRUE(testutil::WaitUntil([&] { return started.load() == kLoops; }, milliseconds(5000)));
+  release.Signal();
+  threads.clear();  // each waits for its loop's end
+  EXPECT_TRUE(testutil::WaitUntil(
+      [] { return Thread::IdleOsThreadsForTesting() == Thread::kMaxIdleOsThreads; },
+      milliseconds(5000)));
+  EXPECT_EQ(Thread::IdleOsThreadsForTesting(), Thread::kMaxIdleOsThreads);
 }
 
 TEST(WorkerPool, ShutdownWaitsForEveryPostedTask) {

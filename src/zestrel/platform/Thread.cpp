@@ -5,9 +5,116 @@
 #include <deque>
 #include <mutex>
 #include <queue>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <pthread.h>
+
+namespace {
+
+// The OS threads that run the loops. Never destroyed: idle threads wait in
+// it until the process ends.
+struct OsThread {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::function<void()> job;    // the loop to run next
+  std::function<void()> ended;  // told once the thread waits for the next
+  std::string name;
+};
+
+struct OsThreadPool {
+  std::mutex mutex;
+  std::vector<OsThread*> idle;  // most recently idle last
+  std::size_t made = 0;
+};
+
+OsThreadPool& Pool() {
+  static OsThreadPool* pool = new OsThreadPool;
+  return *pool;
+}
+
+void SetName(const std::string& name) {
+  pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());  // the kernel keeps 15
+}
+
+void OsThreadMain(OsThread* self) {
+  std::string named;
+  for (;;) {
+    std::function<void()> job;
+    std::function<void()> ended;
+    std::string name;
+    {
+      std::unique_lock<std::mutex> lock(self->mutex);
+      self->cv.wait(lock, [self] { return static_cast<bool>(self->job); });
+      job = std::move(self->job);
+      ended = std::move(self->ended);
+      self->job = nullptr;
+      self->ended = nullptr;
+      name = self->name;
+    }
+    if (name != named) {
+      SetName(name);
+      named = name;
+    }
+    job();
+    job = nullptr;  // what the loop holds goes before the thread waits again
+    bool keep;
+    {
+      OsThreadPool& pool = Pool();
+      std::lock_guard<std::mutex> guard(pool.mutex);
+      keep = pool.idle.size() < Thread::kMaxIdleOsThreads;
+      if (keep) pool.idle.push_back(self);
+    }
+    // Once the loop's end is told, the thread is ready for the next loop:
+    // a loop started right after another one's Stop reuses it.
+    ended();
+    ended = nullptr;
+    if (!keep) break;
+  }
+  delete self;
+}
+
+// Runs job on an idle OS thread, else on a new one, then ended once the
+// thread is idle again (or about to end); false when no thread could be made.
+bool RunOnOsThread(std::function<void()> job, std::function<void()> ended,
+                   const std::string& name) {
+  OsThreadPool& pool = Pool();
+  OsThread* thread = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(pool.mutex);
+    if (!pool.idle.empty()) {
+      thread = pool.idle.back();
+      pool.idle.pop_back();
+    }
+  }
+  if (thread) {
+    {
+      std::lock_guard<std::mutex> guard(thread->mutex);
+      thread->job = std::move(job);
+      thread->ended = std::move(ended);
+      thread->name = name;
+    }
+    thread->cv.notify_one();
+    return true;
+  }
+  thread = new OsThread;
+  thread->job = std::move(job);
+  thread->ended = std::move(ended);
+  thread->name = name;
+  try {
+    std::thread(OsThreadMain, thread).detach();
+  } catch (const std::system_error&) {
+    delete thread;
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(pool.mutex);
+  ++pool.made;
+  return true;
+}
+
+}  // namespace
 
 class Thread::Loop : public TaskRunner {
  public:
@@ -60,6 +167,26 @@ class Thread::Loop : public TaskRunner {
     dropped.swap(delayed_);
     lock.unlock();
     TaskRunner::SetCurrent(nullptr);
+    id_.store(std::thread::id());
+  }
+
+  // Told by the OS thread once Run has returned and the thread is free.
+  void MarkEnded() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    finished_ = true;
+    ended_.notify_all();
+  }
+
+  // Waits until Run has returned.
+  void WaitEnded() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait(lock, [this] { return finished_; });
+  }
+
+  // Run has not returned yet (or not begun).
+  bool Ended() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return finished_;
   }
 
   void Quit() {
@@ -93,6 +220,8 @@ class Thread::Loop : public TaskRunner {
 
   mutable std::mutex mutex_;
   std::condition_variable cv_;
+  std::condition_variable ended_;
+  bool finished_ = false;
   std::deque<Closure> immediate_;
   std::priority_queue<Delayed, std::vector<Delayed>, Later> delayed_;
   unsigned long long next_sequence_ = 0;
@@ -104,44 +233,36 @@ class Thread::Loop : public TaskRunner {
 Thread::Thread(std::string name) : name_(std::move(name)) {}
 
 Thread::~Thread() {
-  if (!thread_.joinable()) return;
-  if (std::this_thread::get_id() == thread_.get_id()) {
+  if (!loop_) return;
+  if (loop_->RunsTasksOnCurrentThread()) {
     // Destroyed by one of its own tasks: let the loop finish by itself.
     loop_->Quit();
-    thread_.detach();
   } else {
     Stop();
   }
 }
 
 bool Thread::Start() {
-  if (thread_.joinable()) return true;
-  loop_ = std::make_shared<Loop>();
-  loop_->MarkStarted();
-  std::shared_ptr<Loop> loop = loop_;
-  std::string name = name_.substr(0, 15);  // the kernel keeps 15 characters
-  thread_ = std::thread([loop, name] {
-    pthread_setname_np(pthread_self(), name.c_str());
-    loop->Run();
-  });
+  if (loop_ && !loop_->Ended()) return true;
+  auto loop = std::make_shared<Loop>();
+  loop->MarkStarted();
+  if (!RunOnOsThread([loop] { loop->Run(); }, [loop] { loop->MarkEnded(); }, name_)) return false;
+  loop_ = std::move(loop);
   return true;
 }
 
 void Thread::Stop() {
-  if (!thread_.joinable()) return;
+  if (!loop_) return;
   loop_->Quit();
-  if (std::this_thread::get_id() == thread_.get_id()) {
-    thread_.detach();
-    return;
-  }
-  thread_.join();
+  if (loop_->RunsTasksOnCurrentThread()) return;
+  loop_->WaitEnded();
 }
 
 void Thread::StopSoon() {
   if (loop_) loop_->Quit();
 }
 
-bool Thread::IsRunning() const { return loop_ && thread_.joinable() && loop_->Accepting(); }
+bool Thread::IsRunning() const { return loop_ && !loop_->Ended() && loop_->Accepting(); }
 
 bool Thread::PostTask(Closure task) { return loop_ && loop_->PostTask(std::move(task)); }
 
@@ -156,3 +277,13 @@ bool Thread::PostTaskAndReply(Closure task, Closure reply) {
 bool Thread::RunsTasksOnCurrentThread() const { return loop_ && loop_->RunsTasksOnCurrentThread(); }
 
 std::shared_ptr<TaskRunner> Thread::task_runner() const { return loop_; }
+
+std::size_t Thread::IdleOsThreadsForTesting() {
+  std::lock_guard<std::mutex> guard(Pool().mutex);
+  return Pool().idle.size();
+}
+
+std::size_t Thread::OsThreadsMadeForTesting() {
+  std::lock_guard<std::mutex> guard(Pool().mutex);
+  return Pool().made;
+}

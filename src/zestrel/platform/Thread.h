@@ -2,17 +2,28 @@
 //
 // The Thread object is a handle: the loop keeps its own state, so the handle
 // may be destroyed on the thread itself (the loop then ends once its pending
-// tasks have run) or elsewhere (then it stops the loop and joins).
+// tasks have run) or elsewhere (then it stops the loop and waits for its
+// end).
+//
+// A loop runs on an operating-system thread of its own for as long as it
+// runs. When it has ended, that OS thread is kept (up to kMaxIdleOsThreads)
+// and runs the next Thread's loop: a request task has a thread per request,
+// and making and ending an OS thread costs more than a request on a kept
+// connection. Nothing of a loop outlives it on the kept thread: its runner
+// is cleared, and the next loop sets the thread's name again.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/TaskRunner.h"
 
 class Thread {
  public:
+  // OS threads kept idle between loops; more end with their loop.
+  static constexpr std::size_t kMaxIdleOsThreads = 8;
+
   explicit Thread(std::string name);
   ~Thread();
   Thread(const Thread&) = delete;
@@ -34,9 +45,12 @@ class Thread {
   std::shared_ptr<TaskRunner> task_runner() const;
   const std::string& name() const { return name_; }
 
+  // OS threads waiting for a loop now, and OS threads made so far (tests).
+  static std::size_t IdleOsThreadsForTesting();
+  static std::size_t OsThreadsMadeForTesting();
+
  private:
   class Loop;
   std::string name_;
   std::shared_ptr<Loop> loop_;
-  std::thread thread_;
 };
