@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/MessageReceiver.h"
 
@@ -17,12 +18,15 @@ struct Delivery {
   enum State { kQueued, kRunning, kDone, kAbandoned };
   State state = kQueued;
   LRESULT result = 0;
+  // Wakes this delivery's sender only: it ended, or a receiver left.
+  std::condition_variable changed;
 };
 
 struct Registry {
   std::mutex mutex;
-  std::condition_variable changed;  // a delivery ended or a receiver left
   std::unordered_map<HWND, MessageReceiver*> receivers;
+  // Senders on other threads waiting for their delivery.
+  std::unordered_set<Delivery*> waiting;
   HWND next_handle = 0x10;
   bool shut_down = false;
 };
@@ -70,7 +74,7 @@ void MessageRegistry::Unregister(HWND window) {
   Registry& r = GetRegistry();
   std::lock_guard<std::mutex> guard(r.mutex);
   r.receivers.erase(window);
-  r.changed.notify_all();
+  for (Delivery* delivery : r.waiting) delivery->changed.notify_one();
 }
 
 bool MessageRegistry::IsRegistered(HWND window) {
@@ -83,7 +87,7 @@ void MessageRegistry::Shutdown() {
   Registry& r = GetRegistry();
   std::lock_guard<std::mutex> guard(r.mutex);
   r.shut_down = true;
-  r.changed.notify_all();
+  for (Delivery* delivery : r.waiting) delivery->changed.notify_one();
 }
 
 void MessageRegistry::Restart() {
@@ -101,6 +105,7 @@ LRESULT MessageRegistry::Send(HWND window, UINT message, WPARAM wparam, LPARAM l
   {
     std::lock_guard<std::mutex> guard(r.mutex);
     if (r.shut_down || r.receivers.count(window) == 0) return 0;
+    r.waiting.insert(delivery.get());
   }
   bool posted = QMetaObject::invokeMethod(
       QCoreApplication::instance(),
@@ -112,24 +117,32 @@ LRESULT MessageRegistry::Send(HWND window, UINT message, WPARAM wparam, LPARAM l
           delivery->state = Delivery::kRunning;
         }
         LRESULT result = Dispatch(window, message, wparam, lparam);
-        std::lock_guard<std::mutex> guard(reg.mutex);
-        delivery->result = result;
-        delivery->state = Delivery::kDone;
-        reg.changed.notify_all();
+        {
+          std::lock_guard<std::mutex> guard(reg.mutex);
+          delivery->result = result;
+          delivery->state = Delivery::kDone;
+        }
+        delivery->changed.notify_one();
       },
       Qt::QueuedConnection);
-  if (!posted) return 0;
 
   std::unique_lock<std::mutex> lock(r.mutex);
+  LRESULT result = 0;
   for (;;) {
-    if (delivery->state == Delivery::kDone) return delivery->result;
+    if (!posted) break;
+    if (delivery->state == Delivery::kDone) {
+      result = delivery->result;
+      break;
+    }
     if (delivery->state == Delivery::kQueued &&
         (r.shut_down || r.receivers.count(window) == 0)) {
       delivery->state = Delivery::kAbandoned;  // the handler will never run now
-      return 0;
+      break;
     }
-    r.changed.wait(lock);
+    delivery->changed.wait(lock);
   }
+  r.waiting.erase(delivery.get());
+  return result;
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <queue>
 #include <string>
@@ -123,15 +124,47 @@ class Thread::Loop : public TaskRunner {
   bool PostTask(Closure task) override { return PostDelayedTask(std::move(task), {}); }
 
   bool PostDelayedTask(Closure task, std::chrono::milliseconds delay) override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!accepting_) return false;
-    if (delay.count() <= 0) {
-      immediate_.push_back(std::move(task));
-    } else {
-      delayed_.push(Delayed{Clock::now() + delay, next_sequence_++, std::move(task)});
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (!accepting_) return false;
+      if (delay.count() <= 0) {
+        immediate_.push_back(std::move(task));
+      } else {
+        delayed_.push(Delayed{Clock::now() + delay, next_sequence_++, std::move(task)});
+      }
     }
     cv_.notify_one();
-    return true;
+    return Engage();
+  }
+
+  // How the loop gets its OS thread; Start sets it.
+  void SetEngage(std::function<bool()> engage) { engage_ = std::move(engage); }
+
+  // Hands the loop to an OS thread the first time there is something for
+  // it to do (a task, or the request to end), so that a thread started and
+  // given its first task at once wakes its OS thread once, with the task
+  // already queued. False when no OS thread could be had: the loop is then
+  // over.
+  bool Engage() {
+    std::function<bool()> engage;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (engaged_) return true;
+      engaged_ = true;
+      engage.swap(engage_);
+    }
+    if (engage && engage()) return true;
+    std::deque<Closure> dropped;
+    std::priority_queue<Delayed, std::vector<Delayed>, Later> dropped_delayed;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      accepting_ = false;
+      dropped.swap(immediate_);
+      dropped_delayed.swap(delayed_);
+      finished_ = true;
+    }
+    ended_.notify_all();
+    return false;
   }
 
   bool RunsTasksOnCurrentThread() const override {
@@ -190,9 +223,12 @@ class Thread::Loop : public TaskRunner {
   }
 
   void Quit() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    quit_ = true;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      quit_ = true;
+    }
     cv_.notify_one();
+    Engage();
   }
 
   void MarkStarted() {
@@ -222,6 +258,8 @@ class Thread::Loop : public TaskRunner {
   std::condition_variable cv_;
   std::condition_variable ended_;
   bool finished_ = false;
+  bool engaged_ = false;
+  std::function<bool()> engage_;
   std::deque<Closure> immediate_;
   std::priority_queue<Delayed, std::vector<Delayed>, Later> delayed_;
   unsigned long long next_sequence_ = 0;
@@ -246,7 +284,14 @@ bool Thread::Start() {
   if (loop_ && !loop_->Ended()) return true;
   auto loop = std::make_shared<Loop>();
   loop->MarkStarted();
-  if (!RunOnOsThread([loop] { loop->Run(); }, [loop] { loop->MarkEnded(); }, name_)) return false;
+  // The loop holds itself only through the OS thread's closures, never
+  // through its own engage function.
+  std::weak_ptr<Loop> weak = loop;
+  const std::string name = name_;
+  loop->SetEngage([weak, name] {
+    std::shared_ptr<Loop> self = weak.lock();
+    return self && RunOnOsThread([self] { self->Run(); }, [self] { self->MarkEnded(); }, name);
+  });
   loop_ = std::move(loop);
   return true;
 }
