@@ -13,9 +13,17 @@ struct DigestContextDeleter {
 };
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextDeleter>;
 
+// The algorithm is looked up once for the process: looking it up for each
+// digest searches the crypto library's provider tables under their locks,
+// which costs more than digesting a request's parameters.
+const EVP_MD* Md5Algorithm() {
+  static const EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  return md5 ? md5 : EVP_md5();
+}
+
 DigestContext NewMd5Context() {
   DigestContext context(EVP_MD_CTX_new());
-  if (context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) context.reset();
+  if (context && EVP_DigestInit_ex(context.get(), Md5Algorithm(), nullptr) != 1) context.reset();
   return context;
 }
 

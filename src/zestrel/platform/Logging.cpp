@@ -9,7 +9,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/CommandLine.h"
@@ -26,11 +25,10 @@ namespace {
 constexpr unsigned char kLogMask = 0x3C;
 
 struct LogState {
-  std::mutex mutex;  // serialises this process; flock serialises processes
+  std::mutex mutex;  // guards the file's opening and closing
   int dest = LOG_TO_FILE;
   std::string path;
   int fd = -1;
-  bool use_file_lock = true;
 };
 
 LogState& State() {
@@ -108,7 +106,6 @@ bool InitLogging(const LoggingSettings& settings) {
     s.fd = -1;
   }
   s.path = settings.log_file;
-  s.use_file_lock = settings.lock_log == LOCK_LOG_FILE;
   if (settings.delete_old == DELETE_OLD_LOG_FILE && !s.path.empty()) ::unlink(s.path.c_str());
   return EnsureOpen(s);
 }
@@ -157,9 +154,16 @@ std::string FormatPrefix(int month, int day, int hour, int minute, int second, i
 
 LogMessage::LogMessage(const char* file, int line, int severity)
     : severity_(severity), saved_errno_(errno) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  // The local time is worked out once a second per thread: the C
+  // library's conversion takes a process-wide lock, and a request writes
+  // several lines within the same second.
+  thread_local std::time_t converted = -1;
+  thread_local std::tm local{};
+  const std::time_t now = std::time(nullptr);
+  if (now != converted) {
+    localtime_r(&now, &local);
+    converted = now;
+  }
   stream_ << FormatPrefix(local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                           local.tm_sec, severity, file, line);
 }
@@ -178,11 +182,11 @@ LogMessage::~LogMessage() {
 
   if (s.dest & LOG_TO_FILE) {
     std::lock_guard<std::mutex> guard(s.mutex);
-    if (EnsureOpen(s)) {
-      if (s.use_file_lock) ::flock(s.fd, LOCK_EX);
-      WriteAll(s.fd, line);  // O_APPEND: the write lands at the end
-      if (s.use_file_lock) ::flock(s.fd, LOCK_UN);
-    }
+    // One write to a file opened for appending: the system puts the whole
+    // line at the end of the file, after every line another thread or
+    // process (a second instance, the log upload) wrote before it, and no
+    // other write lands inside it, so no lock between processes is needed.
+    if (EnsureOpen(s)) WriteAll(s.fd, line);
   }
 
   if (severity_ == LOG_FATAL) std::abort();

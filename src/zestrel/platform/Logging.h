@@ -36,6 +36,8 @@ enum OldFileDeletionState { DELETE_OLD_LOG_FILE, APPEND_TO_OLD_LOG_FILE };
 struct LoggingSettings {
   int logging_dest = LOG_TO_FILE;
   std::string log_file;  // UTF-8 path; empty means "debug.log" beside the executable
+  // Either way a line is written with one append, which no other process's
+  // line can split.
   LogLockingState lock_log = LOCK_LOG_FILE;
   OldFileDeletionState delete_old = APPEND_TO_OLD_LOG_FILE;
 };

@@ -26,7 +26,7 @@ struct IdleHandle {
 struct HandleUse {
   std::string origin;
   std::string trust;
-  bool cookie_jar;
+  std::string cookie_jar;  // empty: none
   // The jar's cookies as read at Take, one line each.
   std::vector<std::string> cookies_read;
 };
@@ -150,8 +150,8 @@ CURL* CurlHandlePool::Take(const std::string& url, const std::string& cookie_jar
   }
   QuorApiImpl::ApplyCommonOptions(handle);
   TlsTrustStore::Use(handle);
-  HandleUse use{origin, trust, !cookie_jar.empty(), {}};
-  if (use.cookie_jar) {
+  HandleUse use{origin, trust, cookie_jar, {}};
+  if (!use.cookie_jar.empty()) {
     curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
     curl_easy_setopt(handle, CURLOPT_COOKIEFILE, cookie_jar.c_str());
     curl_easy_setopt(handle, CURLOPT_COOKIEJAR, cookie_jar.c_str());
@@ -168,7 +168,7 @@ CURL* CurlHandlePool::Take(const std::string& url, const std::string& cookie_jar
 void CurlHandlePool::Give(CURL* handle, int last_result) {
   if (!handle) return;
   PoolState& state = State();
-  HandleUse use{std::string(), std::string(), false, {}};
+  HandleUse use{std::string(), std::string(), std::string(), {}};
   {
     std::lock_guard<std::mutex> guard(state.mutex);
     auto it = state.in_use.find(handle);
@@ -177,12 +177,16 @@ void CurlHandlePool::Give(CURL* handle, int last_result) {
       state.in_use.erase(it);
     }
   }
-  if (use.cookie_jar) {
+  if (!use.cookie_jar.empty()) {
     // The jar is written back after a transfer, as a handle of its own
     // would write it at its clean-up, unless no cookie changed: rewriting
-    // the same cookies costs a file replaced on disk per request.
-    if (last_result != kNoTransfer && CookiesOf(handle) != use.cookies_read)
+    // the same cookies costs a file replaced on disk per request. libcurl
+    // writes the new jar with the rights of the file it replaces, so the
+    // file is made owner-only first.
+    if (last_result != kNoTransfer && CookiesOf(handle) != use.cookies_read) {
+      QuorApiImpl::MakeOwnerOnly(use.cookie_jar);
       curl_easy_setopt(handle, CURLOPT_COOKIELIST, "FLUSH");
+    }
     curl_easy_setopt(handle, CURLOPT_COOKIEJAR, nullptr);
     curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
     // No file: the cookie engine is switched off and its cookies dropped.

@@ -42,9 +42,7 @@ size_t AppendBounded(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 QuorApiImpl::QuorApiImpl()
-    : cookie_path_(CookieJarPath()), last_result_(CurlHandlePool::kNoTransfer) {
-  if (!cookie_path_.empty()) MakeOwnerOnly(cookie_path_);
-}
+    : cookie_path_(CookieJarPath()), last_result_(CurlHandlePool::kNoTransfer) {}
 
 QuorApiImpl::~QuorApiImpl() { CurlHandlePool::Give(handle_, last_result_); }
 
