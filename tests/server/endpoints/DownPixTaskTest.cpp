@@ -74,3 +74,16 @@ TEST_F(DownPixTaskTest, OnlyWebAddressesAreFetched) {
   EXPECT_EQ(0u, m.wparam);
   EXPECT_TRUE(CacheFiles().isEmpty());
 }
+
+TEST_F(DownPixTaskTest, APageOfCoversComesOverTheFirstCoversConnection) {
+  for (int i = 0; i < 12; ++i)
+    state().PutPicture("/pictures/page/cover_" + std::to_string(i) + ".png", "PICTURE");
+  ASSERT_EQ(1u, Download(site_->HttpUrl("/pictures/page/cover_0.png")).wparam);
+  const int after_first = site_->AcceptedConnections(false);
+  for (int i = 1; i < 12; ++i) {
+    const std::string url = site_->HttpUrl("/pictures/page/cover_" + std::to_string(i) + ".png");
+    ASSERT_EQ(1u, Download(url).wparam) << url;
+  }
+  EXPECT_EQ(site_->AcceptedConnections(false), after_first);
+  EXPECT_EQ(12, CacheFiles().size());
+}

@@ -11,6 +11,7 @@
 #include "foundation/SecretMask.h"
 #include "platform/Logging.h"
 #include "server/endpoints/PictureFileName.h"
+#include "server/transport/CurlHandlePool.h"
 #include "server/transport/QuorApi.h"
 #include "server/transport/QuorApiImpl.h"
 #include "server/tasks/TaskMessages.h"
@@ -26,9 +27,10 @@ void DownPixTask::Run() {
     Notify(WM_TASK_DOWN_PIX, 0);
     return;
   }
-  CURL* curl = curl_easy_init();
+  // A kept handle: the covers of a page come from one host, over the
+  // connections the earlier covers opened.
+  CURL* curl = CurlHandlePool::Take(url_);
   if (!curl) {
-    LOG(ERROR) << "init the curl error!";
     Notify(WM_TASK_DOWN_PIX, 0);
     return;
   }
@@ -36,14 +38,13 @@ void DownPixTask::Run() {
   LOG(INFO) << "start download cover, filename is " << temp_path;
   std::FILE* file = OpenPrivateFile(temp_path);
   if (!file) {
-    curl_easy_cleanup(curl);
+    CurlHandlePool::Give(curl, CurlHandlePool::kNoTransfer);
     Notify(WM_TASK_DOWN_PIX, 0);
     return;
   }
 
-  // TLS as every transfer, a dead transfer ends, and no more than a
-  // picture's size is written.
-  QuorApiImpl::ApplyCommonOptions(curl);
+  // The kept handle comes with TLS as every transfer and the end of a dead
+  // transfer; no more than a picture's size is written.
   curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
   BoundedReply bounded = BoundedReply::IntoFile(file, QuorApi::kPictureReplyLimit);
   // An error page is no picture: an HTTP error status fails the transfer.
@@ -68,6 +69,6 @@ void DownPixTask::Run() {
     }
   }
   LOG(INFO) << "close the task";
-  curl_easy_cleanup(curl);
+  CurlHandlePool::Give(curl, code);
   Notify(WM_TASK_DOWN_PIX, code == CURLE_OK ? 1 : 0);
 }
