@@ -17,7 +17,14 @@
 //       starts its next task when the previous one's message arrived, as the
 //       window asks for the next page of a list); exits 0 when every request
 //       was answered.
-// bench/requests.sh times both sides with `bench_upload measure`.
+//   bench_requests tasks KEY COUNT LANES
+//       The same chains of tasks that make no request and only send their
+//       message: what the tasks, their threads and messages cost alone.
+//   bench_requests transport KEY COUNT
+//       The same COUNT requests one after the other through QuorApi on the
+//       main thread, without tasks: what the requests cost alone.
+// bench/requests.sh times both sides with `bench_upload measure`; the last
+// two modes break the client's figure down (bench/README.md).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,6 +43,7 @@
 #include "fakesite/FakeAccountRoutes.h"
 #include "fakesite/FakeSite.h"
 #include "foundation/DataDir.h"
+#include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
 #include "foundation/ProfileImpl.h"
 #include "foundation/StartupLog.h"
@@ -94,11 +102,25 @@ int Urls(const std::string& key, int count) {
   return 0;
 }
 
+// A task that makes no request: it only sends its message.
+class MessageOnlyTask : public Task {
+ public:
+  explicit MessageOnlyTask(HWND window) : Task(window) {}
+
+ protected:
+  void Run() override {
+    TaskResult result;
+    result.user_name = "-";
+    Notify(WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&result));
+  }
+};
+
 // Receives the tasks' messages on the main thread, as the window does, and
 // starts each chain's next task.
 class Chains : public MessageReceiver {
  public:
-  Chains(int count, int lanes) : left_to_start_(count), left_to_answer_(count), lanes_(lanes) {}
+  Chains(int count, int lanes, bool requests)
+      : left_to_start_(count), left_to_answer_(count), lanes_(lanes), requests_(requests) {}
 
   void Start() {
     for (int i = 0; i < lanes_ && left_to_start_ > 0; ++i) StartOne();
@@ -120,16 +142,20 @@ class Chains : public MessageReceiver {
  private:
   void StartOne() {
     --left_to_start_;
-    StartTask<GetUserInfoTask>(MessageHandle());
+    if (requests_) StartTask<GetUserInfoTask>(MessageHandle());
+    else StartTask<MessageOnlyTask>(MessageHandle());
   }
 
   int left_to_start_;
   int left_to_answer_;
   int lanes_;
+  bool requests_;
   int failed_ = 0;
 };
 
-int Client(int argc, char** argv, const std::string& key, int count, int lanes) {
+// mode: "client", "tasks" or "transport".
+int Client(int argc, char** argv, const std::string& mode, const std::string& key, int count,
+           int lanes) {
   AtExitManager exit_manager;
   QuorApi::GlobalInit();
   StartupLog::Init(GetDataDir() + QStringLiteral("/release.log"));
@@ -144,13 +170,22 @@ int Client(int argc, char** argv, const std::string& key, int count, int lanes) 
         QString::fromStdWString(Profile::GetInstance()->GetUserDir()), face));
     file.open(QIODevice::WriteOnly);
   }
-  Chains chains(count, lanes);
-  chains.Start();
-  app.exec();
-  Task::WaitForAllTasks(std::chrono::seconds(10));
-  if (chains.failed() > 0) std::fprintf(stderr, "%d requests failed\n", chains.failed());
+  int failed = 0;
+  if (mode == "transport") {
+    for (int i = 0; i < count; ++i) {
+      QuorApi api;
+      if (GetJsonValue<std::string>(api.GetMyInfo(key), "uname").empty()) ++failed;
+    }
+  } else {
+    Chains chains(count, lanes, mode == "client");
+    chains.Start();
+    app.exec();
+    Task::WaitForAllTasks(std::chrono::seconds(10));
+    failed = chains.failed();
+  }
+  if (failed > 0) std::fprintf(stderr, "%d requests failed\n", failed);
   std::fflush(stdout);
-  const int status = chains.failed() == 0 ? 0 : 1;
+  const int status = failed == 0 ? 0 : 1;
   QuorApi::GlobalCleanup();
   _exit(status);
 }
@@ -161,9 +196,12 @@ int main(int argc, char** argv) {
   const std::string mode = argc >= 2 ? argv[1] : "";
   if (mode == "serve" && argc == 3) return Serve(argv[2]);
   if (mode == "urls" && argc == 4) return Urls(argv[2], std::atoi(argv[3]));
-  if (mode == "client" && argc == 5)
-    return Client(argc, argv, argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if ((mode == "client" || mode == "tasks") && argc == 5)
+    return Client(argc, argv, mode, argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (mode == "transport" && argc == 4)
+    return Client(argc, argv, mode, argv[2], std::atoi(argv[3]), 1);
   std::fprintf(stderr,
-               "usage: bench_requests serve DATA_HOME | urls KEY COUNT | client KEY COUNT LANES\n");
+               "usage: bench_requests serve DATA_HOME | urls KEY COUNT | "
+               "client|tasks KEY COUNT LANES | transport KEY COUNT\n");
   return 2;
 }
