@@ -6,8 +6,10 @@
 // milliseconds of CPU. The kept API handles (CurlHandlePool) instead hand
 // every connection one shared store through libcurl's SSL context callback.
 // It holds what libcurl would have loaded: the configured CA bundle, else
-// libcurl's default bundle, and libcurl's default CA folder (looked up as
-// certificates are needed), with the same verification flags.
+// libcurl's default bundle, and libcurl's default CA folder, with the same
+// verification flags. Both are looked up as certificates are needed: the
+// bundle is read once and its certificates are decoded when a handshake
+// asks for their names (LazyCaBundle).
 #pragma once
 
 #include <string>
@@ -27,4 +29,8 @@ class TlsTrustStore {
 
   // How often a store has been loaded so far (tests).
   static int LoadCountForTesting();
+  // How many of the bundles' certificates were decoded so far (tests): the
+  // store decodes a certificate of the bundle only when a verification asks
+  // for its name.
+  static int DecodedCountForTesting();
 };
