@@ -6,6 +6,8 @@
 #include <QThread>
 
 #include <linux/capability.h>
+#include <openssl/bio.h>
+#include <openssl/pem.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -64,6 +66,22 @@ ScopedLogFile::~ScopedLogFile() {
 QString ScopedLogFile::Path() const { return dir_.path() + QStringLiteral("/release.log"); }
 
 std::string ScopedLogFile::Text() const { return Unscramble(ReadFile(Path())); }
+
+std::string ReadFileText(const std::string& path) {
+  return ReadFile(QString::fromStdString(path)).toStdString();
+}
+
+std::string PemBlock(const char* kind, const std::string& der) {
+  BIO* bio = BIO_new(BIO_s_mem());
+  if (!bio) return std::string();
+  PEM_write_bio(bio, kind, "", reinterpret_cast<const unsigned char*>(der.data()),
+                static_cast<long>(der.size()));
+  char* data = nullptr;
+  const long n = BIO_get_mem_data(bio, &data);
+  std::string text(data, static_cast<size_t>(n));
+  BIO_free(bio);
+  return text;
+}
 
 QByteArray ReadFile(const QString& path) {
   QFile file(path);

@@ -48,6 +48,10 @@ class ScopedLogFile {
 };
 
 QByteArray ReadFile(const QString& path);
+// The file's bytes, empty when it cannot be read.
+std::string ReadFileText(const std::string& path);
+// A PEM block of kind ("CERTIFICATE" ...) around der, as OpenSSL writes it.
+std::string PemBlock(const char* kind, const std::string& der);
 // Writes bytes to path (made or emptied); false when it cannot.
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 

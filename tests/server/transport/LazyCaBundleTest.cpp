@@ -10,26 +10,19 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "server/transport/LazyCaBundle.h"
+#include "support/TestUtil.h"
 
 namespace {
 
 constexpr const char kSystemBundle[] = "/etc/ssl/certs/ca-certificates.crt";
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // DER element of tag around content, lengths in their shortest form.
 std::string Der(unsigned char tag, const std::string& content) {
@@ -247,7 +240,7 @@ bool OpenSslReads(const std::string& text, std::vector<std::string>* ders) {
 }
 
 TEST(LazyCaBundleDerTest, EverySystemCertificateIsWalkedToItsSubject) {
-  const std::string text = ReadText(kSystemBundle);
+  const std::string text = testutil::ReadFileText(kSystemBundle);
   std::vector<std::string> ders;
   ASSERT_TRUE(OpenSslReads(text, &ders));
   ASSERT_GT(ders.size(), 50u);
@@ -267,23 +260,11 @@ TEST(LazyCaBundleDerTest, EverySystemCertificateIsWalkedToItsSubject) {
 
 // ---- PEM --------------------------------------------------------------------
 
-// A PEM block as OpenSSL writes it.
-std::string Pem(const char* kind, const std::string& der) {
-  BIO* bio = BIO_new(BIO_s_mem());
-  PEM_write_bio(bio, kind, "", reinterpret_cast<const unsigned char*>(der.data()),
-                static_cast<long>(der.size()));
-  char* data = nullptr;
-  const long n = BIO_get_mem_data(bio, &data);
-  std::string text(data, static_cast<size_t>(n));
-  BIO_free(bio);
-  return text;
-}
-
-// The first certificate of the system's bundle (DER), a real one.
+// A real certificate: the index-th of the system's bundle (DER).
 std::string SystemCertificate(size_t index) {
   static const std::vector<std::string>* ders = [] {
     auto* all = new std::vector<std::string>;
-    OpenSslReads(ReadText(kSystemBundle), all);
+    OpenSslReads(testutil::ReadFileText(kSystemBundle), all);
     return all;
   }();
   return ders->at(index);
@@ -331,63 +312,63 @@ const char kNotes[] = "# Issuer: someone\n# Serial: 12\n\n";
 INSTANTIATE_TEST_SUITE_P(
     Pem, LazyCaBundlePemTest,
     ::testing::Values(
-        PemCase{"OneCertificate", [] { return Pem("CERTIFICATE", SystemCertificate(0)); },
+        PemCase{"OneCertificate", [] { return testutil::PemBlock("CERTIFICATE", SystemCertificate(0)); },
                 LazyCaBundle::Read::kIndexed, 1},
         PemCase{"SeveralWithNotesBetween",
                 [] {
-                  return kNotes + Pem("CERTIFICATE", SystemCertificate(0)) + kNotes +
-                         Pem("CERTIFICATE", SystemCertificate(1)) + "\n" +
-                         Pem("CERTIFICATE", SystemCertificate(0)) + kNotes;
+                  return kNotes + testutil::PemBlock("CERTIFICATE", SystemCertificate(0)) + kNotes +
+                         testutil::PemBlock("CERTIFICATE", SystemCertificate(1)) + "\n" +
+                         testutil::PemBlock("CERTIFICATE", SystemCertificate(0)) + kNotes;
                 },
                 LazyCaBundle::Read::kIndexed, 3},
         PemCase{"CrLfLines",
-                [] { return Replace(Pem("CERTIFICATE", SystemCertificate(2)), "\n", "\r\n"); },
+                [] { return Replace(testutil::PemBlock("CERTIFICATE", SystemCertificate(2)), "\n", "\r\n"); },
                 LazyCaBundle::Read::kIndexed, 1},
         PemCase{"NoNewLineAtTheEnd",
                 [] {
-                  std::string text = Pem("CERTIFICATE", SystemCertificate(3));
+                  std::string text = testutil::PemBlock("CERTIFICATE", SystemCertificate(3));
                   text.pop_back();
                   return text;
                 },
                 LazyCaBundle::Read::kIndexed, 1},
-        PemCase{"WholeSystemBundle", [] { return ReadText(kSystemBundle); },
+        PemCase{"WholeSystemBundle", [] { return testutil::ReadFileText(kSystemBundle); },
                 LazyCaBundle::Read::kIndexed, 0},
         PemCase{"Empty", [] { return std::string(); }, LazyCaBundle::Read::kNotUnderstood, 0},
         PemCase{"NotesOnly", [] { return std::string(kNotes); },
                 LazyCaBundle::Read::kNotUnderstood, 0},
         PemCase{"TrustedCertificate",
                 [] {
-                  return Pem("CERTIFICATE", SystemCertificate(0)) +
-                         Pem("TRUSTED CERTIFICATE", SystemCertificate(1));
+                  return testutil::PemBlock("CERTIFICATE", SystemCertificate(0)) +
+                         testutil::PemBlock("TRUSTED CERTIFICATE", SystemCertificate(1));
                 },
                 LazyCaBundle::Read::kNotUnderstood, 0},
         PemCase{"CrlBlock",
-                [] { return Pem("CERTIFICATE", SystemCertificate(0)) + Pem("X509 CRL", "\x30"); },
+                [] { return testutil::PemBlock("CERTIFICATE", SystemCertificate(0)) + testutil::PemBlock("X509 CRL", "\x30"); },
                 LazyCaBundle::Read::kNotUnderstood, 0},
-        PemCase{"OldCertificateName", [] { return Pem("X509 CERTIFICATE", SystemCertificate(0)); },
+        PemCase{"OldCertificateName", [] { return testutil::PemBlock("X509 CERTIFICATE", SystemCertificate(0)); },
                 LazyCaBundle::Read::kNotUnderstood, 0},
         PemCase{"BlockWithHeaders",
                 [] {
-                  return Replace(Pem("CERTIFICATE", SystemCertificate(0)), "-----\n",
+                  return Replace(testutil::PemBlock("CERTIFICATE", SystemCertificate(0)), "-----\n",
                                  "-----\nProc-Type: 4,ENCRYPTED\n\n");
                 },
                 LazyCaBundle::Read::kNotUnderstood, 0},
         PemCase{"Base64Fault",
                 [] {
-                  std::string text = Pem("CERTIFICATE", SystemCertificate(0));
+                  std::string text = testutil::PemBlock("CERTIFICATE", SystemCertificate(0));
                   text[text.find('\n') + 10] = '!';
                   return text;
                 },
                 LazyCaBundle::Read::kNotUnderstood, 0},
         PemCase{"Base64CharacterMissing",
                 [] {
-                  std::string text = Pem("CERTIFICATE", SystemCertificate(0));
+                  std::string text = testutil::PemBlock("CERTIFICATE", SystemCertificate(0));
                   return text.erase(text.find('\n') + 10, 1);
                 },
                 LazyCaBundle::Read::kNotUnderstood, 0},
         PemCase{"LongLine",
                 [] {
-                  std::string text = Pem("CERTIFICATE", SystemCertificate(0));
+                  std::string text = testutil::PemBlock("CERTIFICATE", SystemCertificate(0));
                   return text.erase(text.find('\n') + 65, 1);
                 },
                 LazyCaBundle::Read::kNotUnderstood, 0},
@@ -395,25 +376,25 @@ INSTANTIATE_TEST_SUITE_P(
                 [] {
                   std::string der = SystemCertificate(0);
                   der[4] = '\x31';  // tbsCertificate's tag
-                  return Pem("CERTIFICATE", der);
+                  return testutil::PemBlock("CERTIFICATE", der);
                 },
                 LazyCaBundle::Read::kNotUnderstood, 0},
         PemCase{"EndMissing",
                 [] {
-                  return Replace(Pem("CERTIFICATE", SystemCertificate(0)),
+                  return Replace(testutil::PemBlock("CERTIFICATE", SystemCertificate(0)),
                                  "-----END CERTIFICATE-----\n", "");
                 },
                 LazyCaBundle::Read::kNotUnderstood, 0},
         PemCase{"BeginLineWithASpace",
                 [] {
-                  return Pem("CERTIFICATE", SystemCertificate(0)) +
-                         Replace(Pem("CERTIFICATE", SystemCertificate(1)), "-----BEGIN",
+                  return testutil::PemBlock("CERTIFICATE", SystemCertificate(0)) +
+                         Replace(testutil::PemBlock("CERTIFICATE", SystemCertificate(1)), "-----BEGIN",
                                  " -----BEGIN");
                 },
                 LazyCaBundle::Read::kNotUnderstood, 0},
         PemCase{"TooLarge",
                 [] {
-                  return Pem("CERTIFICATE", SystemCertificate(0)) +
+                  return testutil::PemBlock("CERTIFICATE", SystemCertificate(0)) +
                          std::string(LazyCaBundle::kMaxFileSize, '#');
                 },
                 LazyCaBundle::Read::kTooLarge, 0}),
@@ -457,7 +438,7 @@ std::vector<std::string> CertificatesNamedAs(X509_STORE* store, const std::strin
 // store that loaded the whole file holds, and every certificate is decoded
 // exactly once.
 TEST(LazyCaBundleStoreTest, AnswersEveryNameAsTheWholeFileDoesFromManyThreads) {
-  const std::string text = ReadText(kSystemBundle);
+  const std::string text = testutil::ReadFileText(kSystemBundle);
   std::vector<std::string> ders;
   ASSERT_TRUE(OpenSslReads(text, &ders));
   StorePtr whole(X509_STORE_new());
@@ -494,8 +475,8 @@ TEST(LazyCaBundleStoreTest, DecodesOnlyTheCertificatesOfTheNameAskedFor) {
   const std::string first = SystemCertificate(0);
   const std::string second = SystemCertificate(1);
   std::unique_ptr<LazyCaBundle> bundle;
-  ASSERT_EQ(LazyCaBundle::FromText(Pem("CERTIFICATE", first) + Pem("CERTIFICATE", second) +
-                                       Pem("CERTIFICATE", first),
+  ASSERT_EQ(LazyCaBundle::FromText(testutil::PemBlock("CERTIFICATE", first) + testutil::PemBlock("CERTIFICATE", second) +
+                                       testutil::PemBlock("CERTIFICATE", first),
                                    &bundle),
             LazyCaBundle::Read::kIndexed);
   StorePtr store(X509_STORE_new());

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,17 +30,11 @@ namespace {
 
 constexpr const char kSystemBundle[] = "/etc/ssl/certs/ca-certificates.crt";
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string Reply(int code) { return "{ \"code\":" + std::to_string(code) + "}"; }
 const std::string kAnswer = R"({"code":0})";
 
-// The site's CA certificate as DER, and a PEM block of kind around a DER.
+// The site's CA certificate as DER.
 std::string SiteCaDer(const std::string& ca_file) {
   BIO* bio = BIO_new_file(ca_file.c_str(), "r");
   X509* ca = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
@@ -54,16 +47,6 @@ std::string SiteCaDer(const std::string& ca_file) {
   return out;
 }
 
-std::string Pem(const char* kind, const std::string& der) {
-  BIO* bio = BIO_new(BIO_s_mem());
-  PEM_write_bio(bio, kind, "", reinterpret_cast<const unsigned char*>(der.data()),
-                static_cast<long>(der.size()));
-  char* data = nullptr;
-  const long n = BIO_get_mem_data(bio, &data);
-  std::string text(data, static_cast<size_t>(n));
-  BIO_free(bio);
-  return text;
-}
 
 // The site's CA with the issuer's common name marked as a BMPString of an
 // odd length: every length and tag in place, but OpenSSL cannot decode it.
@@ -96,7 +79,7 @@ class TlsTrustStoreTest : public ::testing::Test {
       FakeSite::ReplyJson(res, R"({"code":0})");
     });
     ca_der_ = new std::string(SiteCaDer(site_->CaFile()));
-    system_ = new std::string(ReadText(kSystemBundle));
+    system_ = new std::string(testutil::ReadFileText(kSystemBundle));
   }
   static void TearDownTestSuite() {
     delete site_;
@@ -167,12 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BundleCase{"SiteCaAfterTheSystems",
                    [](const std::string& ca, const std::string& system) {
-                     return system + Pem("CERTIFICATE", ca);
+                     return system + testutil::PemBlock("CERTIFICATE", ca);
                    },
                    0, 0, true, true},
         BundleCase{"SiteCaAmongNotesWithCrLf",
                    [](const std::string& ca, const std::string& system) {
-                     std::string pem = Pem("CERTIFICATE", ca);
+                     std::string pem = testutil::PemBlock("CERTIFICATE", ca);
                      for (size_t at = pem.find('\n'); at != std::string::npos;
                           at = pem.find('\n', at + 2))
                        pem.replace(at, 1, "\r\n");
@@ -184,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                    CURLE_PEER_FAILED_VERIFICATION, CURLE_PEER_FAILED_VERIFICATION, false, true},
         BundleCase{"SiteCaBase64Damaged",
                    [](const std::string& ca, const std::string& system) {
-                     std::string pem = Pem("CERTIFICATE", ca);
+                     std::string pem = testutil::PemBlock("CERTIFICATE", ca);
                      pem[pem.find('\n') + 20] = '*';
                      return system + pem;
                    },
@@ -193,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string& ca, const std::string& system) {
                      std::string der = ca;
                      der[4] = '\x31';  // tbsCertificate is no SEQUENCE
-                     return system + Pem("CERTIFICATE", der);
+                     return system + testutil::PemBlock("CERTIFICATE", der);
                    },
                    CURLE_SSL_CACERT_BADFILE, CURLE_SSL_CACERT_BADFILE, false, false},
         // Sound lengths and tags: only decoding finds the fault, when the
@@ -201,35 +184,26 @@ INSTANTIATE_TEST_SUITE_P(
         // then loaded whole, which fails as it always did.
         BundleCase{"SiteCaDamagedInsideAName",
                    [](const std::string& ca, const std::string& system) {
-                     return system + Pem("CERTIFICATE", IssuerOfAnOddBmpString(ca));
+                     return system + testutil::PemBlock("CERTIFICATE", IssuerOfAnOddBmpString(ca));
                    },
                    CURLE_PEER_FAILED_VERIFICATION, CURLE_SSL_CACERT_BADFILE, true, false},
+        // OpenSSL writes a certificate without trust settings as its DER.
         BundleCase{"SiteCaAsTrustedCertificate",
                    [](const std::string& ca, const std::string& system) {
-                     const unsigned char* p = reinterpret_cast<const unsigned char*>(ca.data());
-                     X509* x = d2i_X509(nullptr, &p, static_cast<long>(ca.size()));
-                     BIO* bio = BIO_new(BIO_s_mem());
-                     PEM_write_bio_X509_AUX(bio, x);
-                     char* data = nullptr;
-                     const long n = BIO_get_mem_data(bio, &data);
-                     std::string trusted(data, static_cast<size_t>(n));
-                     BIO_free(bio);
-                     X509_free(x);
-                     return system + trusted;
+                     return system + testutil::PemBlock("TRUSTED CERTIFICATE", ca);
                    },
                    0, 0, false, true},
         BundleCase{"APublicKeyBlockAmongThem",
                    [](const std::string& ca, const std::string& system) {
                      const unsigned char* p = reinterpret_cast<const unsigned char*>(ca.data());
                      X509* x = d2i_X509(nullptr, &p, static_cast<long>(ca.size()));
-                     BIO* bio = BIO_new(BIO_s_mem());
-                     PEM_write_bio_PUBKEY(bio, X509_get0_pubkey(x));
-                     char* data = nullptr;
-                     const long n = BIO_get_mem_data(bio, &data);
-                     std::string key(data, static_cast<size_t>(n));
-                     BIO_free(bio);
+                     unsigned char* key = nullptr;
+                     const int n = i2d_PUBKEY(X509_get0_pubkey(x), &key);
+                     const std::string der(reinterpret_cast<char*>(key), static_cast<size_t>(n));
+                     OPENSSL_free(key);
                      X509_free(x);
-                     return key + system + Pem("CERTIFICATE", ca);
+                     return testutil::PemBlock("PUBLIC KEY", der) + system +
+                            testutil::PemBlock("CERTIFICATE", ca);
                    },
                    0, 0, false, true},
         BundleCase{"Empty", [](const std::string&, const std::string&) { return std::string(); },
@@ -269,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const QString& home) {
                        const std::string path = (home + "/huge.pem").toStdString();
                        std::ofstream out(path, std::ios::binary);
-                       out << ReadText(kSystemBundle);
+                       out << testutil::ReadFileText(kSystemBundle);
                        const std::string notes(1 << 20, '#');
                        for (int i = 0; i < 17; ++i) out << notes << "\n";
                        return path;
@@ -279,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Eight threads make their first request at once with a store no handshake
 // has used yet: every one is answered, and the site's CA is decoded once.
 TEST_F(TlsTrustStoreTest, HandshakesAtOnceOnAFreshStoreDecodeTheCaOnce) {
-  Trust(WriteBundle("many", *system_ + Pem("CERTIFICATE", *ca_der_)));
+  Trust(WriteBundle("many", *system_ + testutil::PemBlock("CERTIFICATE", *ca_der_)));
   const int decoded = TlsTrustStore::DecodedCountForTesting();
   const int loads = TlsTrustStore::LoadCountForTesting();
   std::atomic<int> answered{0};
