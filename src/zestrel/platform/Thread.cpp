@@ -15,8 +15,9 @@
 
 namespace {
 
-// The OS threads that run the loops. Never destroyed: idle threads wait in
-// it until the process ends.
+// An OS thread that runs loops one after the other. It deletes itself when
+// it ends (when more than the kept number are idle); a kept one waits for
+// its next loop until the process ends.
 struct OsThread {
   std::mutex mutex;
   std::condition_variable cv;
@@ -25,6 +26,8 @@ struct OsThread {
   std::string name;
 };
 
+// Never destroyed: kept OS threads may still return to it while the process
+// runs its static destructors.
 struct OsThreadPool {
   std::mutex mutex;
   std::vector<OsThread*> idle;  // most recently idle last
