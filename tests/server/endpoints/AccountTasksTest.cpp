@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -544,10 +545,15 @@ TEST_F(LogUploadTest, UploadsTheLogThenFilesTheFeedbackWithItsAddress) {
   Recorder window;
   StartTask<UploadLogFileTask>(window.MessageHandle(), "user feedback");
   ASSERT_TRUE(testutil::WaitUntil([&] { return window.received.size() == 2; }));
-  EXPECT_EQ(window.received[0].message, WM_TASK_UPLOAD_LOG_FILE);
-  EXPECT_EQ(window.received[0].wparam, 0u);
-  EXPECT_EQ(window.received[1].message, WM_TASK_FEEDBACK_ADD);
-  EXPECT_EQ(window.received[1].wparam, 0u);
+  // The feedback task runs on a thread of its own from the moment the
+  // upload task starts it, so either message may come first.
+  std::vector<UINT> messages;
+  for (const Received& r : window.received) {
+    messages.push_back(r.message);
+    EXPECT_EQ(r.wparam, 0u) << r.message;
+  }
+  std::sort(messages.begin(), messages.end());
+  EXPECT_EQ(messages, (std::vector<UINT>{WM_TASK_UPLOAD_LOG_FILE, WM_TASK_FEEDBACK_ADD}));
 
   FakeRequest upload = site_.LastRequestTo("/x/feedback/upload");
   EXPECT_TRUE(upload.signature_ok);
