@@ -50,6 +50,23 @@ TEST(Thread, DelayedTasksRunByDueTimeAfterImmediateOnes) {
   EXPECT_EQ(order, (std::vector<std::string>{"now", "early", "late"}));
 }
 
+TEST(Thread, DelayedTasksPostedWhileTheLoopWaitsForOne) {
+  // The loop waits for the due time of its first delayed task while the
+  // queue grows (and moves its storage) under it.
+  Thread thread("Due_Thread");
+  thread.Start();
+  std::atomic<int> ran{0};
+  thread.PostDelayedTask([&] { ran += 100; }, milliseconds(60000));
+  WaitableEvent waiting;
+  thread.PostTask([&] { waiting.Signal(); });
+  ASSERT_TRUE(waiting.TimedWait(milliseconds(5000)));
+  for (int i = 0; i < 1000; ++i)
+    thread.PostDelayedTask([&] { ran += 100; }, milliseconds(60000 + i));
+  thread.PostTask([&] { ++ran; });
+  thread.Stop();  // runs the immediate task, drops the delayed ones
+  EXPECT_EQ(ran.load(), 1);
+}
+
 TEST(Thread, ReplyRunsOnTheOriginThread) {
   Thread worker("Worker_Thread");
   worker.Start();

@@ -195,8 +195,14 @@ class Thread::Loop : public TaskRunner {
         continue;
       }
       if (quit_) break;
-      if (delayed_.empty()) cv_.wait(lock);
-      else cv_.wait_until(lock, delayed_.top().when);
+      if (delayed_.empty()) {
+        cv_.wait(lock);
+      } else {
+        // A copy: while the lock is released a task posted from another
+        // thread may move the queue's storage under a reference.
+        const Clock::time_point due = delayed_.top().when;
+        cv_.wait_until(lock, due);
+      }
     }
     accepting_ = false;
     std::priority_queue<Delayed, std::vector<Delayed>, Later> dropped;
