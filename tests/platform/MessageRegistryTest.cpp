@@ -3,12 +3,17 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "platform/MessageReceiver.h"
 #include "platform/MessageRegistry.h"
+#include "platform/Thread.h"
 #include "platform/WaitableEvent.h"
 #include "support/TestUtil.h"
 
@@ -111,6 +116,49 @@ TEST(MessageRegistry, ManyThreadsSendingConcurrentlyAllGetHandled) {
   ASSERT_TRUE(testutil::WaitUntil([&] { return done.load() == 8; }));
   for (auto& s : senders) s.join();
   EXPECT_EQ(receiver.calls.load(), 200);
+}
+
+// The chain a window makes: a task's message handler starts the next task.
+// The next task's loop runs on the OS thread of the task that sent the
+// message, once that task's loop has ended.
+TEST(MessageRegistry, ALoopAHandlerStartsRunsOnTheSendersOsThread) {
+  Thread::SetHandOffWaitForTesting(std::chrono::minutes(1));  // never the watcher
+  Thread sender("Sender_Thread");
+  Thread next("Next_Thread");
+  std::atomic<pthread_t> sender_os{};
+  std::atomic<pthread_t> next_os{};
+  WaitableEvent next_ran;
+
+  class Starter : public MessageReceiver {
+   public:
+    std::function<void()> on_message;
+    bool HandleWindowMessage(UINT message, WPARAM, LPARAM, LRESULT* result) override {
+      if (message != kPing) return false;
+      on_message();
+      *result = 1;
+      return true;
+    }
+  } starter;
+  starter.on_message = [&] {
+    ASSERT_TRUE(next.Start());
+    next.PostTask([&] {
+      next_os = pthread_self();
+      next_ran.Signal();
+    });
+    sender.StopSoon();
+  };
+  const HWND target = starter.MessageHandle();
+  ASSERT_TRUE(sender.Start());
+  sender.PostTask([&] {
+    sender_os = pthread_self();
+    int value = 0;
+    SendMessageW(target, kPing, reinterpret_cast<WPARAM>(&value), 0);
+  });
+  ASSERT_TRUE(testutil::WaitUntil([&] { return next_ran.IsSignaled(); }));
+  EXPECT_TRUE(pthread_equal(next_os.load(), sender_os.load()));
+  next.Stop();
+  sender.Stop();
+  Thread::SetHandOffWaitForTesting(Thread::kHandOffWait);
 }
 
 TEST(MessageRegistry, ShutdownReleasesWaitingSenders) {

@@ -6,6 +6,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -200,6 +202,139 @@ TEST(Thread, AtMostTheKeptNumberOfOsThreadsWaitIdle) {
       [] { return Thread::IdleOsThreadsForTesting() == Thread::kMaxIdleOsThreads; },
       milliseconds(5000)));
   EXPECT_EQ(Thread::IdleOsThreadsForTesting(), Thread::kMaxIdleOsThreads);
+}
+
+// A loop started while a handler runs on behalf of a task that waits for it
+// (Thread::HandOffScope). The test's thread plays the handler; the sender is
+// a Thread whose task waits until the "handler" is done.
+class HandOffTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Thread::SetHandOffWaitForTesting(Thread::kHandOffWait); }
+
+  // Starts the sender's task: it tells its OS thread, waits for the handler,
+  // then runs after_handler and returns.
+  void StartSender(std::function<void()> after_handler) {
+    ASSERT_TRUE(sender_.Start());
+    sender_.PostTask([this, after_handler] {
+      sender_os_ = pthread_self();
+      sender_token_ = Thread::CurrentOsThread();
+      at_handler_.Signal();
+      handled_.TimedWait(milliseconds(20000));
+      after_handler();
+    });
+    ASSERT_TRUE(at_handler_.TimedWait(milliseconds(5000)));
+    ASSERT_NE(sender_token_, nullptr);
+  }
+
+  // Starts a loop whose one task tells where it ran and signals ran.
+  static void StartRecorder(Thread* thread, pthread_t* os, WaitableEvent* ran) {
+    ASSERT_TRUE(thread->Start());
+    thread->PostTask([os, ran] {
+      *os = pthread_self();
+      ran->Signal();
+    });
+  }
+
+  Thread sender_{"Sender_Thread"};
+  pthread_t sender_os_{};
+  Thread::OsThread* sender_token_ = nullptr;
+  WaitableEvent at_handler_;
+  WaitableEvent handled_;
+};
+
+TEST_F(HandOffTest, TheLoopRunsOnTheSendersOsThreadOnceItsLoopHasEnded) {
+  Thread::SetHandOffWaitForTesting(std::chrono::minutes(1));  // never the watcher here
+  StartSender([] {});
+  Thread next("Next_Thread");
+  pthread_t next_os{};
+  WaitableEvent ran;
+  {
+    Thread::HandOffScope scope(sender_token_);
+    StartRecorder(&next, &next_os, &ran);
+    sender_.StopSoon();  // as a receiver does with its task
+  }
+  EXPECT_FALSE(ran.IsSignaled());  // kept while the sender waits
+  handled_.Signal();
+  ASSERT_TRUE(ran.TimedWait(milliseconds(5000)));
+  EXPECT_TRUE(pthread_equal(next_os, sender_os_));
+  next.Stop();
+  sender_.Stop();
+}
+
+TEST_F(HandOffTest, WhenTheSendersLoopGoesOnTheLoopStartsElsewhere) {
+  Thread::SetHandOffWaitForTesting(std::chrono::minutes(1));
+  StartSender([] {});
+  WaitableEvent second_task_ran;
+  Thread next("Next_Thread");
+  pthread_t next_os{};
+  WaitableEvent ran;
+  {
+    Thread::HandOffScope scope(sender_token_);
+    StartRecorder(&next, &next_os, &ran);
+  }
+  // The sender's loop has another task, which waits for the handed loop.
+  sender_.PostTask([&] { second_task_ran.Signal(); });
+  sender_.PostTask([&] { ran.TimedWait(milliseconds(20000)); });
+  handled_.Signal();
+  ASSERT_TRUE(ran.TimedWait(milliseconds(5000)));
+  EXPECT_FALSE(pthread_equal(next_os, sender_os_));
+  EXPECT_TRUE(second_task_ran.IsSignaled());
+  next.Stop();
+  sender_.Stop();
+}
+
+TEST_F(HandOffTest, ATaskWorkingOnAfterItsMessageDoesNotHoldTheLoopBack) {
+  // The sender's task waits for the handed loop's work after the handler:
+  // the watcher starts the loop elsewhere once it waited (here at once).
+  Thread::SetHandOffWaitForTesting(milliseconds(0));
+  WaitableEvent ran;
+  std::atomic<bool> sender_saw_it{false};
+  StartSender([&] { sender_saw_it = ran.TimedWait(milliseconds(20000)); });
+  Thread next("Next_Thread");
+  pthread_t next_os{};
+  {
+    Thread::HandOffScope scope(sender_token_);
+    StartRecorder(&next, &next_os, &ran);
+    sender_.StopSoon();
+  }
+  handled_.Signal();
+  ASSERT_TRUE(ran.TimedWait(milliseconds(5000)));
+  EXPECT_FALSE(pthread_equal(next_os, sender_os_));
+  sender_.Stop();
+  EXPECT_TRUE(sender_saw_it.load());
+  next.Stop();
+}
+
+TEST_F(HandOffTest, OnlyTheFirstLoopGivenATaskIsHandedOver) {
+  Thread::SetHandOffWaitForTesting(std::chrono::minutes(1));
+  StartSender([] {});
+  Thread first("First_Thread");
+  Thread second("Second_Thread");
+  pthread_t first_os{};
+  pthread_t second_os{};
+  WaitableEvent first_ran;
+  WaitableEvent second_ran;
+  {
+    Thread::HandOffScope scope(sender_token_);
+    // Started and stopped without a task: not handed over, Stop returns
+    // while the sender still waits.
+    Thread stopped("Stopped_Thread");
+    ASSERT_TRUE(stopped.Start());
+    stopped.Stop();
+    StartRecorder(&first, &first_os, &first_ran);
+    StartRecorder(&second, &second_os, &second_ran);
+    // The second runs at once on another OS thread.
+    ASSERT_TRUE(second_ran.TimedWait(milliseconds(5000)));
+    EXPECT_FALSE(first_ran.IsSignaled());
+    sender_.StopSoon();
+  }
+  handled_.Signal();
+  ASSERT_TRUE(first_ran.TimedWait(milliseconds(5000)));
+  EXPECT_TRUE(pthread_equal(first_os, sender_os_));
+  EXPECT_FALSE(pthread_equal(second_os, sender_os_));
+  first.Stop();
+  second.Stop();
+  sender_.Stop();
 }
 
 TEST(WorkerPool, ShutdownWaitsForEveryPostedTask) {

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "platform/MessageReceiver.h"
+#include "platform/Thread.h"
 
 namespace {
 
@@ -107,16 +108,22 @@ LRESULT MessageRegistry::Send(HWND window, UINT message, WPARAM wparam, LPARAM l
     if (r.shut_down || r.receivers.count(window) == 0) return 0;
     r.waiting.insert(delivery.get());
   }
+  // A loop the handler starts may run on this OS thread once it is free.
+  Thread::OsThread* sender = Thread::CurrentOsThread();
   bool posted = QMetaObject::invokeMethod(
       QCoreApplication::instance(),
-      [delivery, window, message, wparam, lparam] {
+      [delivery, window, message, wparam, lparam, sender] {
         Registry& reg = GetRegistry();
         {
           std::lock_guard<std::mutex> guard(reg.mutex);
           if (delivery->state == Delivery::kAbandoned) return;
           delivery->state = Delivery::kRunning;
         }
-        LRESULT result = Dispatch(window, message, wparam, lparam);
+        LRESULT result = 0;
+        {
+          Thread::HandOffScope hand_off(sender);
+          result = Dispatch(window, message, wparam, lparam);
+        }
         {
           std::lock_guard<std::mutex> guard(reg.mutex);
           delivery->result = result;

@@ -15,16 +15,35 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// What an OS thread needs to run a loop, or to give it up.
+struct LoopJob {
+  std::function<void()> run;
+  std::function<void()> ended;    // after run, once the OS thread is free
+  std::function<void()> abandon;  // when no OS thread can be had after all
+  std::string name;
+  explicit operator bool() const { return static_cast<bool>(run); }
+};
+
+}  // namespace
+
 // An OS thread that runs loops one after the other. It deletes itself when
 // it ends (when more than the kept number are idle); a kept one waits for
 // its next loop until the process ends.
-struct OsThread {
+class Thread::OsThread {
+ public:
   std::mutex mutex;
   std::condition_variable cv;
-  std::function<void()> job;    // the loop to run next
-  std::function<void()> ended;  // told once the thread waits for the next
-  std::string name;
+  LoopJob job;  // the loop to run next
+  // A loop is kept for this thread (HandOffs); read without a lock as a
+  // hint, set and cleared under HandOffs' lock.
+  std::atomic<bool> has_successor{false};
 };
+
+namespace {
+
+using OsThread = Thread::OsThread;
 
 // Never destroyed: kept OS threads may still return to it while the process
 // runs its static destructors.
@@ -39,33 +58,158 @@ OsThreadPool& Pool() {
   return *pool;
 }
 
+// The pool's OS thread the calling code runs on (nullptr elsewhere), and the
+// OS thread a loop started here now is handed to (Thread::HandOffScope).
+thread_local OsThread* t_current = nullptr;
+thread_local OsThread* t_hand_off_to = nullptr;
+
 void SetName(const std::string& name) {
   pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());  // the kernel keeps 15
 }
 
-void OsThreadMain(OsThread* self) {
-  std::string named;
-  for (;;) {
-    std::function<void()> job;
-    std::function<void()> ended;
-    std::string name;
+bool RunOnOsThread(LoopJob& job, bool may_hand_off);
+
+// Starts job on an idle or new OS thread, or gives it up.
+void StartElsewhere(LoopJob& job) {
+  if (!RunOnOsThread(job, false) && job.abandon) job.abandon();
+}
+
+// Loops kept for the OS thread of a task that waits for its message to be
+// handled, started by that handler: the task's loop usually ends right after
+// the handler returns, and its OS thread, already awake and with the
+// request's state in its caches, runs the kept loop next instead of an idle
+// thread being woken for it. When that loop goes on instead (another task,
+// or waiting for one), its thread starts the kept loop elsewhere; a watcher
+// does so for a loop kept longer than the wait (a task working on after its
+// message), so no loop waits for another one's work.
+class HandOffs {
+ public:
+  static HandOffs& Get() {
+    static HandOffs* hand_offs = new HandOffs;  // the watcher uses it to the end
+    return *hand_offs;
+  }
+
+  // Keeps job for sender; false (job untouched) when sender has a loop kept
+  // already or no watcher could be started.
+  bool Offer(OsThread* sender, LoopJob& job) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (sender->has_successor.load()) return false;
+    if (!watching_) {
+      try {
+        std::thread([this] { Watch(); }).detach();
+      } catch (const std::system_error&) {
+        return false;
+      }
+      watching_ = true;
+    }
+    kept_.push_back(Kept{sender, Clock::now() + wait_, std::move(job)});
+    job = LoopJob();
+    sender->has_successor = true;
+    offered_ = true;
+    if (idle_) cv_.notify_one();
+    return true;
+  }
+
+  // Takes out the loop kept for thread; empty when there is none.
+  LoopJob Take(OsThread* thread) {
+    LoopJob job;
+    if (!thread->has_successor.load(std::memory_order_relaxed)) return job;
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      if (it->sender != thread) continue;
+      job = std::move(it->job);
+      kept_.erase(it);
+      thread->has_successor = false;
+      break;
+    }
+    return job;
+  }
+
+  void SetWait(std::chrono::milliseconds wait) {
     {
+      std::lock_guard<std::mutex> guard(mutex_);
+      wait_ = wait;
+      offered_ = true;  // the watcher looks again with the new wait
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  struct Kept {
+    OsThread* sender;
+    Clock::time_point due;
+    LoopJob job;
+  };
+
+  // Looks every wait while loops are being kept, for those kept too long;
+  // sleeps until the next offer otherwise.
+  void Watch() {
+    SetName("Hand_Off_Watch");
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (kept_.empty() && !offered_) {
+        idle_ = true;
+        cv_.wait(lock, [this] { return offered_; });
+        idle_ = false;
+      }
+      offered_ = false;
+      cv_.wait_for(lock, wait_);
+      const Clock::time_point now = Clock::now();
+      std::vector<LoopJob> late;
+      for (auto it = kept_.begin(); it != kept_.end();) {
+        if (it->due > now) {
+          ++it;
+          continue;
+        }
+        late.push_back(std::move(it->job));
+        it->sender->has_successor = false;
+        it = kept_.erase(it);
+      }
+      if (late.empty()) continue;
+      lock.unlock();
+      for (LoopJob& job : late) StartElsewhere(job);
+      late.clear();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<Kept> kept_;
+  std::chrono::milliseconds wait_ = Thread::kHandOffWait;
+  bool watching_ = false;  // the watcher thread runs
+  bool idle_ = false;      // the watcher sleeps until the next offer
+  bool offered_ = false;   // an offer came since the watcher last looked
+};
+
+// A loop handed to this OS thread starts elsewhere: the current loop goes on.
+void ReleaseSuccessor(OsThread* thread) {
+  LoopJob job = HandOffs::Get().Take(thread);
+  if (job) StartElsewhere(job);
+}
+
+void OsThreadMain(OsThread* self) {
+  t_current = self;
+  std::string named;
+  LoopJob job;
+  for (;;) {
+    if (!job) {
       std::unique_lock<std::mutex> lock(self->mutex);
       self->cv.wait(lock, [self] { return static_cast<bool>(self->job); });
       job = std::move(self->job);
-      ended = std::move(self->ended);
-      self->job = nullptr;
-      self->ended = nullptr;
-      name = self->name;
+      self->job = LoopJob();
     }
-    if (name != named) {
-      SetName(name);
-      named = name;
+    if (job.name != named) {
+      SetName(job.name);
+      named = job.name;
     }
-    job();
-    job = nullptr;  // what the loop holds goes before the thread waits again
-    bool keep;
-    {
+    job.run();
+    std::function<void()> ended = std::move(job.ended);
+    job = LoopJob();  // what the loop holds goes before the thread waits again
+    // A loop handed to this thread meanwhile runs next, without waiting.
+    job = HandOffs::Get().Take(self);
+    bool keep = true;
+    if (!job) {
       OsThreadPool& pool = Pool();
       std::lock_guard<std::mutex> guard(pool.mutex);
       keep = pool.idle.size() < Thread::kMaxIdleOsThreads;
@@ -80,10 +224,16 @@ void OsThreadMain(OsThread* self) {
   delete self;
 }
 
-// Runs job on an idle OS thread, else on a new one, then ended once the
-// thread is idle again (or about to end); false when no thread could be made.
-bool RunOnOsThread(std::function<void()> job, std::function<void()> ended,
-                   const std::string& name) {
+// Runs job on the OS thread a handler's first loop is handed to, else on an
+// idle OS thread, else on a new one; its ended runs once the thread is free
+// again (or about to end). False (job untouched) when no thread could be
+// made.
+bool RunOnOsThread(LoopJob& job, bool may_hand_off) {
+  if (may_hand_off && t_hand_off_to) {
+    OsThread* sender = t_hand_off_to;
+    t_hand_off_to = nullptr;  // the handler's further loops go elsewhere
+    if (HandOffs::Get().Offer(sender, job)) return true;
+  }
   OsThreadPool& pool = Pool();
   OsThread* thread = nullptr;
   {
@@ -97,19 +247,17 @@ bool RunOnOsThread(std::function<void()> job, std::function<void()> ended,
     {
       std::lock_guard<std::mutex> guard(thread->mutex);
       thread->job = std::move(job);
-      thread->ended = std::move(ended);
-      thread->name = name;
+      job = LoopJob();
     }
     thread->cv.notify_one();
     return true;
   }
   thread = new OsThread;
   thread->job = std::move(job);
-  thread->ended = std::move(ended);
-  thread->name = name;
   try {
     std::thread(OsThreadMain, thread).detach();
   } catch (const std::system_error&) {
+    job = std::move(thread->job);
     delete thread;
     return false;
   }
@@ -137,26 +285,34 @@ class Thread::Loop : public TaskRunner {
       }
     }
     cv_.notify_one();
-    return Engage();
+    return Engage(true);
   }
 
-  // How the loop gets its OS thread; Start sets it.
-  void SetEngage(std::function<bool()> engage) { engage_ = std::move(engage); }
+  // How the loop gets its OS thread (whether it may be a handler's sender's,
+  // see Thread::HandOffScope); Start sets it.
+  void SetEngage(std::function<bool(bool)> engage) { engage_ = std::move(engage); }
 
   // Hands the loop to an OS thread the first time there is something for
   // it to do (a task, or the request to end), so that a thread started and
   // given its first task at once wakes its OS thread once, with the task
   // already queued. False when no OS thread could be had: the loop is then
-  // over.
-  bool Engage() {
-    std::function<bool()> engage;
+  // over. A loop engaged to end only is not handed over: whoever stops it
+  // may wait for its end.
+  bool Engage(bool for_task) {
+    std::function<bool(bool)> engage;
     {
       std::lock_guard<std::mutex> guard(mutex_);
       if (engaged_) return true;
       engaged_ = true;
       engage.swap(engage_);
     }
-    if (engage && engage()) return true;
+    if (engage && engage(for_task)) return true;
+    Abandon();
+    return false;
+  }
+
+  // Without an OS thread the loop is over: its tasks are dropped.
+  void Abandon() {
     std::deque<Closure> dropped;
     std::priority_queue<Delayed, std::vector<Delayed>, Later> dropped_delayed;
     {
@@ -167,7 +323,6 @@ class Thread::Loop : public TaskRunner {
       finished_ = true;
     }
     ended_.notify_all();
-    return false;
   }
 
   bool RunsTasksOnCurrentThread() const override {
@@ -185,6 +340,13 @@ class Thread::Loop : public TaskRunner {
         immediate_.push_back(std::move(const_cast<Delayed&>(delayed_.top()).task));
         delayed_.pop();
       }
+      if (immediate_.empty() && quit_) break;
+      if (t_current && t_current->has_successor.load(std::memory_order_relaxed)) {
+        lock.unlock();
+        ReleaseSuccessor(t_current);  // this loop goes on
+        lock.lock();
+        continue;
+      }
       if (!immediate_.empty()) {
         Closure task = std::move(immediate_.front());
         immediate_.pop_front();
@@ -194,7 +356,6 @@ class Thread::Loop : public TaskRunner {
         lock.lock();
         continue;
       }
-      if (quit_) break;
       if (delayed_.empty()) {
         cv_.wait(lock);
       } else {
@@ -237,7 +398,7 @@ class Thread::Loop : public TaskRunner {
       quit_ = true;
     }
     cv_.notify_one();
-    Engage();
+    Engage(false);
   }
 
   void MarkStarted() {
@@ -268,7 +429,7 @@ class Thread::Loop : public TaskRunner {
   std::condition_variable ended_;
   bool finished_ = false;
   bool engaged_ = false;
-  std::function<bool()> engage_;
+  std::function<bool(bool)> engage_;
   std::deque<Closure> immediate_;
   std::priority_queue<Delayed, std::vector<Delayed>, Later> delayed_;
   unsigned long long next_sequence_ = 0;
@@ -297,9 +458,12 @@ bool Thread::Start() {
   // through its own engage function.
   std::weak_ptr<Loop> weak = loop;
   const std::string name = name_;
-  loop->SetEngage([weak, name] {
+  loop->SetEngage([weak, name](bool may_hand_off) {
     std::shared_ptr<Loop> self = weak.lock();
-    return self && RunOnOsThread([self] { self->Run(); }, [self] { self->MarkEnded(); }, name);
+    if (!self) return false;
+    LoopJob job{[self] { self->Run(); }, [self] { self->MarkEnded(); }, [self] { self->Abandon(); },
+                name};
+    return RunOnOsThread(job, may_hand_off);
   });
   loop_ = std::move(loop);
   return true;
@@ -331,6 +495,18 @@ bool Thread::PostTaskAndReply(Closure task, Closure reply) {
 bool Thread::RunsTasksOnCurrentThread() const { return loop_ && loop_->RunsTasksOnCurrentThread(); }
 
 std::shared_ptr<TaskRunner> Thread::task_runner() const { return loop_; }
+
+Thread::OsThread* Thread::CurrentOsThread() { return t_current; }
+
+Thread::HandOffScope::HandOffScope(OsThread* sender) : previous_(t_hand_off_to) {
+  t_hand_off_to = sender;
+}
+
+Thread::HandOffScope::~HandOffScope() { t_hand_off_to = previous_; }
+
+void Thread::SetHandOffWaitForTesting(std::chrono::milliseconds wait) {
+  HandOffs::Get().SetWait(wait);
+}
 
 std::size_t Thread::IdleOsThreadsForTesting() {
   std::lock_guard<std::mutex> guard(Pool().mutex);

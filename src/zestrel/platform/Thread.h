@@ -13,6 +13,7 @@
 // is cleared, and the next loop sets the thread's name again.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -44,6 +45,30 @@ class Thread {
 
   std::shared_ptr<TaskRunner> task_runner() const;
   const std::string& name() const { return name_; }
+
+  // The OS thread the calling code runs on when it runs in a loop, else
+  // nullptr.
+  class OsThread;
+  static OsThread* CurrentOsThread();
+
+  // For a handler run on one thread on behalf of a task that waits for it on
+  // another: while the scope lives, the first loop given a task on this
+  // thread is handed to the task's OS thread (sender; nullptr: none), which
+  // runs it once the task's loop has ended, usually right after the handler
+  // returns. When that loop goes on instead, or the loop waited
+  // kHandOffWait, it runs on another OS thread as usual.
+  class HandOffScope {
+   public:
+    explicit HandOffScope(OsThread* sender);
+    ~HandOffScope();
+    HandOffScope(const HandOffScope&) = delete;
+    HandOffScope& operator=(const HandOffScope&) = delete;
+
+   private:
+    OsThread* previous_;
+  };
+  static constexpr std::chrono::milliseconds kHandOffWait{5};
+  static void SetHandOffWaitForTesting(std::chrono::milliseconds wait);
 
   // OS threads waiting for a loop now, and OS threads made so far (tests).
   static std::size_t IdleOsThreadsForTesting();
