@@ -278,7 +278,9 @@ TEST_F(HandOffTest, WhenTheSendersLoopGoesOnTheLoopStartsElsewhere) {
   handled_.Signal();
   ASSERT_TRUE(ran.TimedWait(milliseconds(5000)));
   EXPECT_FALSE(pthread_equal(next_os, sender_os_));
-  EXPECT_TRUE(second_task_ran.IsSignaled());
+  // The handed loop is let go before the sender's next task runs, so it may
+  // run first.
+  EXPECT_TRUE(second_task_ran.TimedWait(milliseconds(5000)));
   next.Stop();
   sender_.Stop();
 }
