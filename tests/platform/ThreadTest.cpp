@@ -339,6 +339,66 @@ TEST_F(HandOffTest, OnlyTheFirstLoopGivenATaskIsHandedOver) {
   sender_.Stop();
 }
 
+TEST_F(HandOffTest, AnOsThreadTheWatcherWokeMayEndWithItsLoop) {
+  // The watcher starts the kept loop on an idle OS thread, which later ends
+  // with that loop (more OS threads idle than are kept). Nothing the watcher
+  // does to that thread may come after its end (a sanitizer build reports
+  // it).
+  Thread::SetHandOffWaitForTesting(milliseconds(0));
+  {
+    // Two OS threads wait idle: one for the sender, one the watcher wakes.
+    WaitableEvent both;
+    std::atomic<int> running{0};
+    Thread first("Idle_Thread");
+    Thread second("Idle_Thread");
+    for (Thread* thread : {&first, &second}) {
+      ASSERT_TRUE(thread->Start());
+      thread->PostTask([&] {
+        if (++running == 2) both.Signal();
+        both.TimedWait(milliseconds(5000));
+      });
+    }
+    ASSERT_TRUE(both.TimedWait(milliseconds(5000)));
+  }
+  WaitableEvent ran;
+  StartSender([&] { ran.TimedWait(milliseconds(20000)); });
+  Thread next("Next_Thread");
+  pthread_t next_os{};
+  {
+    Thread::HandOffScope scope(sender_token_);
+    StartRecorder(&next, &next_os, &ran);
+    sender_.StopSoon();
+  }
+  handled_.Signal();
+  ASSERT_TRUE(ran.TimedWait(milliseconds(5000)));
+  sender_.Stop();
+  // More loops at once than are kept: once they have ended, every kept OS
+  // thread is idle, and the one running next ends with it.
+  constexpr int kLoops = static_cast<int>(Thread::kMaxIdleOsThreads) + 2;
+  std::vector<std::unique_ptr<Thread>> others;
+  WaitableEvent release;
+  std::atomic<int> started{0};
+  for (int i = 0; i < kLoops; ++i) {
+    others.push_back(std::make_unique<Thread>("Other_Thread"));
+    ASSERT_TRUE(others.back()->Start());
+    others.back()->PostTask([&] {
+      ++started;
+      release.TimedWait(milliseconds(5000));
+    });
+  }
+  ASSERT_TRUE(testutil::WaitUntil([&] { return started.load() == kLoops; }, milliseconds(5000)));
+  release.Signal();
+  others.clear();
+  ASSERT_TRUE(testutil::WaitUntil(
+      [] { return Thread::IdleOsThreadsForTesting() == Thread::kMaxIdleOsThreads; },
+      milliseconds(5000)));
+  const std::size_t made = Thread::OsThreadsMadeForTesting();
+  next.Stop();
+  // Its OS thread ended rather than waiting idle.
+  EXPECT_EQ(Thread::IdleOsThreadsForTesting(), Thread::kMaxIdleOsThreads);
+  EXPECT_EQ(Thread::OsThreadsMadeForTesting(), made);
+}
+
 TEST(WorkerPool, ShutdownWaitsForEveryPostedTask) {
   WorkerPool pool("upload_v_block", 4);
   std::atomic<int> finished{0};
