@@ -244,11 +244,11 @@ bool RunOnOsThread(LoopJob& job, bool may_hand_off) {
     }
   }
   if (thread) {
-    {
-      std::lock_guard<std::mutex> guard(thread->mutex);
-      thread->job = std::move(job);
-      job = LoopJob();
-    }
+    // Woken under its lock: once the lock is free the thread may run the
+    // loop, end with it and delete itself, so nothing here may follow.
+    std::lock_guard<std::mutex> guard(thread->mutex);
+    thread->job = std::move(job);
+    job = LoopJob();
     thread->cv.notify_one();
     return true;
   }
