@@ -1,5 +1,6 @@
 #include "platform/Thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -141,8 +142,8 @@ class HandOffs {
     LoopJob job;
   };
 
-  // Looks every wait while loops are being kept, for those kept too long;
-  // sleeps until the next offer otherwise.
+  // Looks when the first kept loop has waited its time, for those kept too
+  // long; sleeps until the next offer while none is kept.
   void Watch() {
     SetName("Hand_Off_Watch");
     std::unique_lock<std::mutex> lock(mutex_);
@@ -153,7 +154,13 @@ class HandOffs {
         idle_ = false;
       }
       offered_ = false;
-      cv_.wait_for(lock, wait_);
+      if (kept_.empty()) continue;
+      // A loop kept while the watcher slept for an earlier one is due later
+      // than the end of that sleep: the watcher wakes when each is due, not
+      // a whole wait after it.
+      Clock::time_point first = kept_.front().due;
+      for (const Kept& kept : kept_) first = std::min(first, kept.due);
+      cv_.wait_until(lock, first);
       const Clock::time_point now = Clock::now();
       std::vector<LoopJob> late;
       for (auto it = kept_.begin(); it != kept_.end();) {
