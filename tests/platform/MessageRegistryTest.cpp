@@ -161,6 +161,52 @@ TEST(MessageRegistry, ALoopAHandlerStartsRunsOnTheSendersOsThread) {
   Thread::SetHandOffWaitForTesting(Thread::kHandOffWait);
 }
 
+// A task that goes on after its message (as a monitor does) while its
+// handler starts another task: that task starts at once on another OS
+// thread, without waiting for the sender or the hand-off watcher.
+TEST(MessageRegistry, ALoopAHandlerStartsForASenderThatGoesOnStartsAtOnce) {
+  Thread::SetHandOffWaitForTesting(std::chrono::minutes(1));  // never the watcher
+  Thread sender("Sender_Thread");
+  Thread next("Next_Thread");
+  std::atomic<pthread_t> sender_os{};
+  std::atomic<pthread_t> next_os{};
+  WaitableEvent next_ran;
+  std::atomic<bool> sender_saw_it{false};
+
+  class Starter : public MessageReceiver {
+   public:
+    std::function<void()> on_message;
+    bool HandleWindowMessage(UINT message, WPARAM, LPARAM, LRESULT* result) override {
+      if (message != kPing) return false;
+      on_message();
+      *result = 1;
+      return true;
+    }
+  } starter;
+  starter.on_message = [&] {
+    ASSERT_TRUE(next.Start());
+    next.PostTask([&] {
+      next_os = pthread_self();
+      next_ran.Signal();
+    });
+    // The sender is not asked to end: it keeps running.
+  };
+  const HWND target = starter.MessageHandle();
+  ASSERT_TRUE(sender.Start());
+  sender.PostTask([&] {
+    sender_os = pthread_self();
+    int value = 0;
+    SendMessageW(target, kPing, reinterpret_cast<WPARAM>(&value), 0);
+    sender_saw_it = next_ran.TimedWait(std::chrono::milliseconds(5000));
+  });
+  ASSERT_TRUE(testutil::WaitUntil([&] { return next_ran.IsSignaled(); }));
+  sender.Stop();
+  EXPECT_TRUE(sender_saw_it.load());
+  EXPECT_FALSE(pthread_equal(next_os.load(), sender_os.load()));
+  next.Stop();
+  Thread::SetHandOffWaitForTesting(Thread::kHandOffWait);
+}
+
 TEST(MessageRegistry, ShutdownReleasesWaitingSenders) {
   Receiver receiver;
   const HWND target = receiver.MessageHandle();

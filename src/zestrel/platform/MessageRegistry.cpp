@@ -149,6 +149,8 @@ LRESULT MessageRegistry::Send(HWND window, UINT message, WPARAM wparam, LPARAM l
     delivery->changed.wait(lock);
   }
   r.waiting.erase(delivery.get());
+  lock.unlock();
+  Thread::ResumeAfterMessage();
   return result;
 }
 

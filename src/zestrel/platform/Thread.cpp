@@ -103,18 +103,19 @@ class HandOffs {
       }
       watching_ = true;
     }
-    kept_.push_back(Kept{sender, Clock::now() + wait_, std::move(job)});
+    const Clock::time_point due = Clock::now() + wait_;
+    kept_.push_back(Kept{sender, due, std::move(job)});
     job = LoopJob();
     sender->has_successor = true;
     offered_ = true;
-    if (idle_) cv_.notify_one();
+    if (idle_ || due < next_look_) cv_.notify_one();
     return true;
   }
 
   // Takes out the loop kept for thread; empty when there is none.
   LoopJob Take(OsThread* thread) {
     LoopJob job;
-    if (!thread->has_successor.load(std::memory_order_relaxed)) return job;
+    if (!thread->has_successor.load(std::memory_order_acquire)) return job;
     std::lock_guard<std::mutex> guard(mutex_);
     for (auto it = kept_.begin(); it != kept_.end(); ++it) {
       if (it->sender != thread) continue;
@@ -160,7 +161,9 @@ class HandOffs {
       // a whole wait after it.
       Clock::time_point first = kept_.front().due;
       for (const Kept& kept : kept_) first = std::min(first, kept.due);
+      next_look_ = first;
       cv_.wait_until(lock, first);
+      next_look_ = Clock::time_point::max();
       const Clock::time_point now = Clock::now();
       std::vector<LoopJob> late;
       for (auto it = kept_.begin(); it != kept_.end();) {
@@ -187,6 +190,8 @@ class HandOffs {
   bool watching_ = false;  // the watcher thread runs
   bool idle_ = false;      // the watcher sleeps until the next offer
   bool offered_ = false;   // an offer came since the watcher last looked
+  // When the watcher looks next (max while it does not wait for a loop).
+  Clock::time_point next_look_ = Clock::time_point::max();
 };
 
 // A loop handed to this OS thread starts elsewhere: the current loop goes on.
@@ -380,6 +385,13 @@ class Thread::Loop : public TaskRunner {
     id_.store(std::thread::id());
   }
 
+  // The loop ends once the running task returns: asked to end, no other
+  // task waiting.
+  bool EndsAfterThisTask() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return quit_ && immediate_.empty();
+  }
+
   // Told by the OS thread once Run has returned and the thread is free.
   void MarkEnded() {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -504,6 +516,16 @@ bool Thread::RunsTasksOnCurrentThread() const { return loop_ && loop_->RunsTasks
 std::shared_ptr<TaskRunner> Thread::task_runner() const { return loop_; }
 
 Thread::OsThread* Thread::CurrentOsThread() { return t_current; }
+
+void Thread::ResumeAfterMessage() {
+  OsThread* self = t_current;
+  if (!self || !self->has_successor.load(std::memory_order_acquire)) return;
+  // The loop kept for this OS thread runs here next only when the running
+  // task is this loop's last.
+  const std::shared_ptr<Loop> loop = std::dynamic_pointer_cast<Loop>(TaskRunner::Current());
+  if (loop && loop->EndsAfterThisTask()) return;
+  ReleaseSuccessor(self);
+}
 
 Thread::HandOffScope::HandOffScope(OsThread* sender) : previous_(t_hand_off_to) {
   t_hand_off_to = sender;

@@ -68,6 +68,11 @@ class Thread {
     OsThread* previous_;
   };
   static constexpr std::chrono::milliseconds kHandOffWait{5};
+  // Called by the sender once its message has been handled: a loop kept for
+  // its OS thread starts elsewhere at once unless the sender's task is its
+  // loop's last and the loop was asked to end (a task that goes on after
+  // its message, as a monitor does, holds nothing back).
+  static void ResumeAfterMessage();
   static void SetHandOffWaitForTesting(std::chrono::milliseconds wait);
 
   // OS threads waiting for a loop now, and OS threads made so far (tests).
