@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <openssl/bio.h>
+#include <openssl/ec.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -446,14 +448,19 @@ TEST(LazyCaBundleStoreTest, AnswersEveryNameAsTheWholeFileDoesFromManyThreads) {
   std::vector<std::vector<std::string>> expected;
   for (const std::string& der : ders) expected.push_back(CertificatesNamedAs(whole.get(), der));
 
+  // Certificates whose name another certificate has too: the store holds
+  // them from the start.
+  size_t sharing_a_name = 0;
+  for (size_t k = 0; k < ders.size(); ++k) sharing_a_name += expected[k].size() > 1 ? 1 : 0;
+
+  const int decoded_before = LazyCaBundle::DecodedCount();
   std::unique_ptr<LazyCaBundle> bundle;
   ASSERT_EQ(LazyCaBundle::FromFile(kSystemBundle, &bundle), LazyCaBundle::Read::kIndexed);
   ASSERT_EQ(bundle->size(), ders.size());
   StorePtr lazy(X509_STORE_new());
   ASSERT_TRUE(LazyCaBundle::Install(std::move(bundle), lazy.get()));
-  EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(lazy.get())), 0);
-
-  const int decoded_before = LazyCaBundle::DecodedCount();
+  EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(lazy.get())),
+            static_cast<int>(sharing_a_name));
   std::atomic<int> mismatches{0};
   std::vector<std::thread> threads;
   for (size_t t = 0; t < 8; ++t) {
@@ -488,6 +495,63 @@ TEST(LazyCaBundleStoreTest, DecodesOnlyTheCertificatesOfTheNameAskedFor) {
   EXPECT_EQ(CertificatesNamedAs(store.get(), first), std::vector<std::string>{first});
   EXPECT_EQ(LazyCaBundle::DecodedCount() - before, 2);
   EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(store.get())), 1);
+}
+
+// A self-signed certificate (DER) with its own new key and the common name
+// given.
+std::string SelfSigned(const std::string& common_name) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* x = X509_new();
+  std::string der;
+  if (key && x) {
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), 0);
+    X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+    X509_NAME* name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                               reinterpret_cast<const unsigned char*>(common_name.c_str()), -1, -1, 0);
+    X509_set_issuer_name(x, name);
+    X509_set_pubkey(x, key);
+    if (X509_sign(x, key, EVP_sha256()) > 0) {
+      unsigned char* out = nullptr;
+      const int n = i2d_X509(x, &out);
+      if (n > 0) der.assign(reinterpret_cast<char*>(out), static_cast<size_t>(n));
+      OPENSSL_free(out);
+    }
+  }
+  X509_free(x);
+  EVP_PKEY_free(key);
+  return der;
+}
+
+// Two different certificates with one name are in the store before any
+// verification can ask for it: OpenSSL answers a name the store holds one
+// certificate of without asking the lookup, and a verification meeting the
+// first before the second was added would miss the second.
+TEST(LazyCaBundleStoreTest, ANameOfSeveralCertificatesIsHeldWholeFromTheStart) {
+  const std::string old_key = SelfSigned("Shared Root");
+  const std::string new_key = SelfSigned("Shared Root");
+  const std::string other = SelfSigned("Other Root");
+  ASSERT_FALSE(old_key.empty());
+  ASSERT_NE(old_key, new_key);
+  std::unique_ptr<LazyCaBundle> bundle;
+  ASSERT_EQ(LazyCaBundle::FromText(testutil::PemBlock("CERTIFICATE", old_key) +
+                                       testutil::PemBlock("CERTIFICATE", other) +
+                                       testutil::PemBlock("CERTIFICATE", new_key),
+                                   &bundle),
+            LazyCaBundle::Read::kIndexed);
+  const int before = LazyCaBundle::DecodedCount();
+  StorePtr store(X509_STORE_new());
+  ASSERT_TRUE(LazyCaBundle::Install(std::move(bundle), store.get()));
+  EXPECT_EQ(LazyCaBundle::DecodedCount() - before, 2);
+  EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(store.get())), 2);
+  std::vector<std::string> both{old_key, new_key};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(CertificatesNamedAs(store.get(), old_key), both);
+  // The other name is still decoded when asked for.
+  EXPECT_EQ(CertificatesNamedAs(store.get(), other), std::vector<std::string>{other});
+  EXPECT_EQ(LazyCaBundle::DecodedCount() - before, 3);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "fakesite/FakeSite.h"
 #include "foundation/Profile.h"
 #include "platform/Singleton.h"
+#include "server/transport/LazyCaBundle.h"
 #include "server/transport/QuorApi.h"
 #include "server/transport/ServerSettings.h"
 #include "server/transport/TlsTrustStore.h"
@@ -47,6 +49,26 @@ std::string SiteCaDer(const std::string& ca_file) {
   return out;
 }
 
+// Certificates of a PEM text whose name another, different certificate of
+// it has too: a trust store decodes those when it is made.
+int CertificatesSharingAName(const std::string& pem) {
+  std::vector<X509*> all;
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  while (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) all.push_back(x);
+  BIO_free(bio);
+  int sharing = 0;
+  for (X509* a : all) {
+    for (X509* b : all) {
+      if (a != b && X509_NAME_cmp(X509_get_subject_name(a), X509_get_subject_name(b)) == 0 &&
+          X509_cmp(a, b) != 0) {
+        ++sharing;
+        break;
+      }
+    }
+  }
+  for (X509* x : all) X509_free(x);
+  return sharing;
+}
 
 // The site's CA with the issuer's common name marked as a BMPString of an
 // odd length: every length and tag in place, but OpenSSL cannot decode it.
@@ -122,7 +144,14 @@ class TrustedBundleTest : public TlsTrustStoreTest,
 
 TEST_P(TrustedBundleTest, TrustsWhatTheWholeFileTrusts) {
   const BundleCase c = GetParam();
-  const std::string path = WriteBundle(c.name, c.bundle(*ca_der_, *system_));
+  const std::string text = c.bundle(*ca_der_, *system_);
+  const std::string path = WriteBundle(c.name, text);
+  // A bundle read lazily has the certificates that share a name decoded
+  // when its store is made.
+  std::unique_ptr<LazyCaBundle> lazy;
+  const int with_the_store = LazyCaBundle::FromText(text, &lazy) == LazyCaBundle::Read::kIndexed
+                                 ? CertificatesSharingAName(text)
+                                 : 0;
   {
     X509_STORE* whole = X509_STORE_new();
     EXPECT_EQ(X509_STORE_load_file(whole, path.c_str()) == 1, c.whole_loads);
@@ -131,7 +160,8 @@ TEST_P(TrustedBundleTest, TrustsWhatTheWholeFileTrusts) {
   Trust(path);
   const int decoded = TlsTrustStore::DecodedCountForTesting();
   EXPECT_EQ(Get(), c.first_code ? Reply(c.first_code) : kAnswer);
-  const int decoded_by_handshake = TlsTrustStore::DecodedCountForTesting() - decoded;
+  const int decoded_by_handshake =
+      TlsTrustStore::DecodedCountForTesting() - decoded - with_the_store;
   if (c.decoded) {
     // The site's CA; not the system's 144 certificates.
     EXPECT_GE(decoded_by_handshake, 1);
@@ -251,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UnusablePath>& info) { return std::string(info.param.name); });
 
 // Eight threads make their first request at once with a store no handshake
-// has used yet: every one is answered, and the site's CA is decoded once.
+// has used yet: every one is answered, and the site's CA is decoded once
+// (besides the certificates that share a name, decoded with the store).
 TEST_F(TlsTrustStoreTest, HandshakesAtOnceOnAFreshStoreDecodeTheCaOnce) {
   Trust(WriteBundle("many", *system_ + testutil::PemBlock("CERTIFICATE", *ca_der_)));
   const int decoded = TlsTrustStore::DecodedCountForTesting();
@@ -268,7 +299,7 @@ TEST_F(TlsTrustStoreTest, HandshakesAtOnceOnAFreshStoreDecodeTheCaOnce) {
   go = true;
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(answered, 8);
-  EXPECT_EQ(TlsTrustStore::DecodedCountForTesting() - decoded, 1);
+  EXPECT_EQ(TlsTrustStore::DecodedCountForTesting() - decoded, 1 + CertificatesSharingAName(*system_));
   EXPECT_EQ(TlsTrustStore::LoadCountForTesting() - loads, 1);
 }
 

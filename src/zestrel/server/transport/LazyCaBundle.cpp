@@ -4,6 +4,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -398,7 +399,25 @@ bool LazyCaBundle::Install(std::unique_ptr<LazyCaBundle> bundle, X509_STORE* sto
   // has is answered from the bundle, as when the whole file was loaded.
   X509_LOOKUP* lookup = X509_STORE_add_lookup(store, method);
   if (!lookup || X509_LOOKUP_get_method_data(lookup)) return false;
+  bundle->AddNamesOfSeveralCertificates(store);
   return X509_LOOKUP_set_method_data(lookup, bundle.release()) == 1;
+}
+
+void LazyCaBundle::AddNamesOfSeveralCertificates(X509_STORE* store) {
+  std::vector<const Entry*> by_name;
+  by_name.reserve(entries_.size());
+  for (const Entry& entry : entries_) by_name.push_back(&entry);
+  std::sort(by_name.begin(), by_name.end(), [](const Entry* a, const Entry* b) {
+    return X509_NAME_cmp(a->subject, b->subject) < 0;
+  });
+  for (size_t i = 0; i + 1 < by_name.size(); ++i) {
+    const Entry& entry = *by_name[i];
+    const Entry& next = *by_name[i + 1];
+    // Copies of one certificate leave the store one object: nothing to see
+    // half added.
+    if (X509_NAME_cmp(entry.subject, next.subject) == 0 && entry.der != next.der)
+      AddCertificatesNamed(entry.subject, store);
+  }
 }
 
 int LazyCaBundle::DecodedCount() { return g_decoded; }

@@ -80,6 +80,14 @@ class LazyCaBundle {
   // store; true when the bundle has a certificate of that name.
   bool AddCertificatesNamed(const X509_NAME* name, X509_STORE* store);
 
+  // Adds the certificates of every name that several different
+  // certificates share, before the store is in use. Once the store holds
+  // one certificate of a name, OpenSSL answers that name from the store
+  // without asking the lookup again, so a verification on another thread
+  // could meet only the first of them while the lookup still adds the
+  // others, and fail.
+  void AddNamesOfSeveralCertificates(X509_STORE* store);
+
   static int GetBySubject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* name,
                           X509_OBJECT* ret);
   static void FreeWithLookup(X509_LOOKUP* lookup);
