@@ -9,6 +9,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include "platform/MessageReceiver.h"
@@ -119,77 +121,51 @@ TEST(MessageRegistry, ManyThreadsSendingConcurrentlyAllGetHandled) {
 }
 
 // The chain a window makes: a task's message handler starts the next task.
-// The next task's loop runs on the OS thread of the task that sent the
-// message, once that task's loop has ended.
-TEST(MessageRegistry, ALoopAHandlerStartsRunsOnTheSendersOsThread) {
-  Thread::SetHandOffWaitForTesting(std::chrono::minutes(1));  // never the watcher
-  Thread sender("Sender_Thread");
-  Thread next("Next_Thread");
-  std::atomic<pthread_t> sender_os{};
-  std::atomic<pthread_t> next_os{};
-  WaitableEvent next_ran;
+class Starter : public MessageReceiver {
+ public:
+  std::function<void()> on_message;
+  bool HandleWindowMessage(UINT message, WPARAM, LPARAM, LRESULT* result) override {
+    if (message != kPing) return false;
+    on_message();
+    *result = 1;
+    return true;
+  }
+};
 
-  class Starter : public MessageReceiver {
-   public:
-    std::function<void()> on_message;
-    bool HandleWindowMessage(UINT message, WPARAM, LPARAM, LRESULT* result) override {
-      if (message != kPing) return false;
-      on_message();
-      *result = 1;
-      return true;
-    }
-  } starter;
-  starter.on_message = [&] {
-    ASSERT_TRUE(next.Start());
-    next.PostTask([&] {
-      next_os = pthread_self();
-      next_ran.Signal();
-    });
-    sender.StopSoon();
-  };
-  const HWND target = starter.MessageHandle();
-  ASSERT_TRUE(sender.Start());
-  sender.PostTask([&] {
-    sender_os = pthread_self();
-    int value = 0;
-    SendMessageW(target, kPing, reinterpret_cast<WPARAM>(&value), 0);
-  });
-  ASSERT_TRUE(testutil::WaitUntil([&] { return next_ran.IsSignaled(); }));
-  EXPECT_TRUE(pthread_equal(next_os.load(), sender_os.load()));
-  next.Stop();
-  sender.Stop();
-  Thread::SetHandOffWaitForTesting(Thread::kHandOffWait);
-}
+struct HandOffCase {
+  const char* name;
+  bool sender_ends;  // the handler asks the sender's loop to end
+};
 
-// A task that goes on after its message (as a monitor does) while its
-// handler starts another task: that task starts at once on another OS
-// thread, without waiting for the sender or the hand-off watcher.
-TEST(MessageRegistry, ALoopAHandlerStartsForASenderThatGoesOnStartsAtOnce) {
-  Thread::SetHandOffWaitForTesting(std::chrono::minutes(1));  // never the watcher
+void PrintTo(const HandOffCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageHandOffTest : public ::testing::TestWithParam<HandOffCase> {
+ protected:
+  void SetUp() override { Thread::SetHandOffWaitForTesting(std::chrono::minutes(1)); }  // never the watcher
+  void TearDown() override { Thread::SetHandOffWaitForTesting(Thread::kHandOffWait); }
+};
+
+// A sender whose task ends with its message: the next task's loop runs on
+// the sender's OS thread once the sender's loop has ended. A sender that
+// goes on after its message (as a monitor does): the next task starts at
+// once on another OS thread, waiting for neither the sender nor the
+// hand-off watcher.
+TEST_P(MessageHandOffTest, TheNextTaskRunsOnTheSendersOsThreadOnlyWhenTheSenderEnds) {
+  const HandOffCase c = GetParam();
   Thread sender("Sender_Thread");
   Thread next("Next_Thread");
   std::atomic<pthread_t> sender_os{};
   std::atomic<pthread_t> next_os{};
   WaitableEvent next_ran;
   std::atomic<bool> sender_saw_it{false};
-
-  class Starter : public MessageReceiver {
-   public:
-    std::function<void()> on_message;
-    bool HandleWindowMessage(UINT message, WPARAM, LPARAM, LRESULT* result) override {
-      if (message != kPing) return false;
-      on_message();
-      *result = 1;
-      return true;
-    }
-  } starter;
+  Starter starter;
   starter.on_message = [&] {
     ASSERT_TRUE(next.Start());
     next.PostTask([&] {
       next_os = pthread_self();
       next_ran.Signal();
     });
-    // The sender is not asked to end: it keeps running.
+    if (c.sender_ends) sender.StopSoon();
   };
   const HWND target = starter.MessageHandle();
   ASSERT_TRUE(sender.Start());
@@ -197,15 +173,22 @@ TEST(MessageRegistry, ALoopAHandlerStartsForASenderThatGoesOnStartsAtOnce) {
     sender_os = pthread_self();
     int value = 0;
     SendMessageW(target, kPing, reinterpret_cast<WPARAM>(&value), 0);
-    sender_saw_it = next_ran.TimedWait(std::chrono::milliseconds(5000));
+    // A sender going on waits for the next task's work.
+    sender_saw_it = c.sender_ends || next_ran.TimedWait(std::chrono::milliseconds(5000));
   });
   ASSERT_TRUE(testutil::WaitUntil([&] { return next_ran.IsSignaled(); }));
   sender.Stop();
   EXPECT_TRUE(sender_saw_it.load());
-  EXPECT_FALSE(pthread_equal(next_os.load(), sender_os.load()));
+  EXPECT_EQ(pthread_equal(next_os.load(), sender_os.load()) != 0, c.sender_ends);
   next.Stop();
-  Thread::SetHandOffWaitForTesting(Thread::kHandOffWait);
 }
+
+INSTANTIATE_TEST_SUITE_P(Senders, MessageHandOffTest,
+                         ::testing::Values(HandOffCase{"EndsWithItsMessage", true},
+                                           HandOffCase{"GoesOnAfterItsMessage", false}),
+                         [](const ::testing::TestParamInfo<HandOffCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(MessageRegistry, ShutdownReleasesWaitingSenders) {
   Receiver receiver;

@@ -181,26 +181,34 @@ TEST(Thread, NothingOfAnEndedLoopReachesTheNextOnTheSameOsThread) {
   EXPECT_TRUE(own_runner);
 }
 
-TEST(Thread, AtMostTheKeptNumberOfOsThreadsWaitIdle) {
-  // More loops at once than are kept: the surplus OS threads end with them.
-  constexpr int kLoops = static_cast<int>(Thread::kMaxIdleOsThreads) + 4;
-  std::vector<std::unique_ptr<Thread>> threads;
+// Runs surplus more loops at once than OS threads are kept and lets them
+// end; true once the kept number of OS threads waits idle.
+bool RunMoreLoopsThanAreKept(int surplus, const std::string& name) {
+  const int loops = static_cast<int>(Thread::kMaxIdleOsThreads) + surplus;
   WaitableEvent release;
   std::atomic<int> started{0};
-  for (int i = 0; i < kLoops; ++i) {
-    threads.push_back(std::make_unique<Thread>("Many_Thread"));
-    ASSERT_TRUE(threads.back()->Start());
+  std::vector<std::unique_ptr<Thread>> threads;  // ended before release goes
+  for (int i = 0; i < loops; ++i) {
+    threads.push_back(std::make_unique<Thread>(name));
+    if (!threads.back()->Start()) return false;
     threads.back()->PostTask([&] {
       ++started;
       release.TimedWait(milliseconds(5000));
     });
   }
-  ASSERT_TRUE(testutil::WaitUntil([&] { return started.load() == kLoops; }, milliseconds(5000)));
+  const bool all_started =
+      testutil::WaitUntil([&] { return started.load() == loops; }, milliseconds(5000));
   release.Signal();
   threads.clear();  // each waits for its loop's end
-  EXPECT_TRUE(testutil::WaitUntil(
-      [] { return Thread::IdleOsThreadsForTesting() == Thread::kMaxIdleOsThreads; },
-      milliseconds(5000)));
+  return all_started &&
+         testutil::WaitUntil(
+             [] { return Thread::IdleOsThreadsForTesting() == Thread::kMaxIdleOsThreads; },
+             milliseconds(5000));
+}
+
+TEST(Thread, AtMostTheKeptNumberOfOsThreadsWaitIdle) {
+  // More loops at once than are kept: the surplus OS threads end with them.
+  EXPECT_TRUE(RunMoreLoopsThanAreKept(4, "Many_Thread"));
   EXPECT_EQ(Thread::IdleOsThreadsForTesting(), Thread::kMaxIdleOsThreads);
 }
 
@@ -233,6 +241,17 @@ class HandOffTest : public ::testing::Test {
       *os = pthread_self();
       ran->Signal();
     });
+  }
+
+  // As a handler does: starts the recorder's loop for the sender, asks the
+  // sender to end, and returns.
+  void HandOverARecorderAndEndTheSender(Thread* next, pthread_t* os, WaitableEvent* ran) {
+    {
+      Thread::HandOffScope scope(sender_token_);
+      StartRecorder(next, os, ran);
+      sender_.StopSoon();
+    }
+    handled_.Signal();
   }
 
   Thread sender_{"Sender_Thread"};
@@ -294,12 +313,7 @@ TEST_F(HandOffTest, ATaskWorkingOnAfterItsMessageDoesNotHoldTheLoopBack) {
   StartSender([&] { sender_saw_it = ran.TimedWait(milliseconds(20000)); });
   Thread next("Next_Thread");
   pthread_t next_os{};
-  {
-    Thread::HandOffScope scope(sender_token_);
-    StartRecorder(&next, &next_os, &ran);
-    sender_.StopSoon();
-  }
-  handled_.Signal();
+  HandOverARecorderAndEndTheSender(&next, &next_os, &ran);
   ASSERT_TRUE(ran.TimedWait(milliseconds(5000)));
   EXPECT_FALSE(pthread_equal(next_os, sender_os_));
   sender_.Stop();
@@ -364,34 +378,12 @@ TEST_F(HandOffTest, AnOsThreadTheWatcherWokeMayEndWithItsLoop) {
   StartSender([&] { ran.TimedWait(milliseconds(20000)); });
   Thread next("Next_Thread");
   pthread_t next_os{};
-  {
-    Thread::HandOffScope scope(sender_token_);
-    StartRecorder(&next, &next_os, &ran);
-    sender_.StopSoon();
-  }
-  handled_.Signal();
+  HandOverARecorderAndEndTheSender(&next, &next_os, &ran);
   ASSERT_TRUE(ran.TimedWait(milliseconds(5000)));
   sender_.Stop();
   // More loops at once than are kept: once they have ended, every kept OS
   // thread is idle, and the one running next ends with it.
-  constexpr int kLoops = static_cast<int>(Thread::kMaxIdleOsThreads) + 2;
-  std::vector<std::unique_ptr<Thread>> others;
-  WaitableEvent release;
-  std::atomic<int> started{0};
-  for (int i = 0; i < kLoops; ++i) {
-    others.push_back(std::make_unique<Thread>("Other_Thread"));
-    ASSERT_TRUE(others.back()->Start());
-    others.back()->PostTask([&] {
-      ++started;
-      release.TimedWait(milliseconds(5000));
-    });
-  }
-  ASSERT_TRUE(testutil::WaitUntil([&] { return started.load() == kLoops; }, milliseconds(5000)));
-  release.Signal();
-  others.clear();
-  ASSERT_TRUE(testutil::WaitUntil(
-      [] { return Thread::IdleOsThreadsForTesting() == Thread::kMaxIdleOsThreads; },
-      milliseconds(5000)));
+  ASSERT_TRUE(RunMoreLoopsThanAreKept(2, "Other_Thread"));
   const std::size_t made = Thread::OsThreadsMadeForTesting();
   next.Stop();
   // Its OS thread ended rather than waiting idle.
