@@ -79,10 +79,12 @@ void StartElsewhere(LoopJob& job) {
 // handled, started by that handler: the task's loop usually ends right after
 // the handler returns, and its OS thread, already awake and with the
 // request's state in its caches, runs the kept loop next instead of an idle
-// thread being woken for it. When that loop goes on instead (another task,
-// or waiting for one), its thread starts the kept loop elsewhere; a watcher
-// does so for a loop kept longer than the wait (a task working on after its
-// message), so no loop waits for another one's work.
+// thread being woken for it. When that loop goes on instead, its thread
+// starts the kept loop elsewhere: at once when its message has been handled
+// and its task is not the loop's last (Thread::ResumeAfterMessage), else
+// when the loop takes another task or waits for one; a watcher does so for
+// a loop kept longer than the wait (a task working on after its message),
+// so no loop waits for another one's work.
 class HandOffs {
  public:
   static HandOffs& Get() {
@@ -282,8 +284,6 @@ bool RunOnOsThread(LoopJob& job, bool may_hand_off) {
 
 class Thread::Loop : public TaskRunner {
  public:
-  using Clock = std::chrono::steady_clock;
-
   bool PostTask(Closure task) override { return PostDelayedTask(std::move(task), {}); }
 
   bool PostDelayedTask(Closure task, std::chrono::milliseconds delay) override {
