@@ -18,6 +18,7 @@
 #include "foundation/StartupLog.h"
 #include "platform/AtExitManager.h"
 #include "platform/CommandLine.h"
+#include "platform/CpuPlacement.h"
 #include "platform/Logging.h"
 #include "platform/MessageRegistry.h"
 #include "platform/SingleInstance.h"
@@ -34,6 +35,8 @@ int main(int argc, char* argv[]) {
   const QString data_problem = StartupCheck::DataDirProblem();
   if (!data_problem.isEmpty()) return StartupError::Report(argc, argv, data_problem);
   CommandLine::Init(argc, argv);
+  // Before any other thread starts: the task threads join this one's CPU.
+  CpuPlacement::KeepGuiThreadOnItsCpu();
   AtExitManager exit_manager;
   QuorApi::GlobalInit();
   ProfileImpl::SetKelmoFetcher(&QuorApi::FetchKelmo);

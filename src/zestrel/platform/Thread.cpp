@@ -14,6 +14,8 @@
 
 #include <pthread.h>
 
+#include "platform/CpuPlacement.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -204,6 +206,7 @@ void ReleaseSuccessor(OsThread* thread) {
 
 void OsThreadMain(OsThread* self) {
   t_current = self;
+  unsigned placement = 0;
   std::string named;
   LoopJob job;
   for (;;) {
@@ -217,6 +220,7 @@ void OsThreadMain(OsThread* self) {
       SetName(job.name);
       named = job.name;
     }
+    CpuPlacement::FollowGuiThread(&placement);
     job.run();
     std::function<void()> ended = std::move(job.ended);
     job = LoopJob();  // what the loop holds goes before the thread waits again

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/CpuPlacement.h"
 #include "platform/Logging.h"
 
 namespace {
@@ -38,6 +39,7 @@ void InstallerRunner::Run(const QString& program, Done done) {
                      process->deleteLater();
                      if (*finish) (*finish)(false);
                    });
+  CpuPlacement::AllCpusScope all_cpus;  // the installer is a child of this thread
   process->start(QIODevice::NotOpen);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 
+#include "platform/CpuPlacement.h"
 #include "platform/Logging.h"
 
 namespace {
@@ -19,6 +20,8 @@ bool UrlOpener::Open(const QUrl& url) {
     return false;
   }
   if (CurrentHandler()) return CurrentHandler()(url);
+  // The browser may start now, as a child of this thread.
+  CpuPlacement::AllCpusScope all_cpus;
   return QDesktopServices::openUrl(url);
 }
 

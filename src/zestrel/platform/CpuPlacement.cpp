@@ -1,0 +1,90 @@
+#include "platform/CpuPlacement.h"
+
+#include <sched.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::mutex g_mutex;
+cpu_set_t g_all;  // what the process could use when the GUI thread was kept
+bool g_have_all = false;
+std::atomic<int> g_gui_cpu{-1};
+// Changes each time a CPU is kept or let go (0: never).
+std::atomic<unsigned> g_generation{0};
+
+bool Apply(const cpu_set_t& set) { return sched_setaffinity(0, sizeof(set), &set) == 0; }
+
+cpu_set_t OnlyCpu(int cpu) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  return one;
+}
+
+bool AllCpus(cpu_set_t* all) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  if (!g_have_all) return false;
+  *all = g_all;
+  return true;
+}
+
+}  // namespace
+
+void CpuPlacement::KeepGuiThreadOnItsCpu() {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  if (g_gui_cpu.load() >= 0) return;
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  if (sched_getaffinity(0, sizeof(all), &all) != 0 || CPU_COUNT(&all) < 2) return;
+  const int cpu = sched_getcpu();
+  if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &all)) return;
+  if (!Apply(OnlyCpu(cpu))) return;
+  g_all = all;
+  g_have_all = true;
+  g_gui_cpu.store(cpu);
+  g_generation.fetch_add(1);
+}
+
+void CpuPlacement::FollowGuiThread(unsigned* seen) {
+  const unsigned generation = g_generation.load();
+  if (generation == *seen) return;
+  *seen = generation;
+  const int cpu = g_gui_cpu.load();
+  // A CPU taken offline since it was kept: the thread runs where it may.
+  if (cpu >= 0) Apply(OnlyCpu(cpu));
+  else UseAllCpus();
+}
+
+void CpuPlacement::UseAllCpus() {
+  cpu_set_t all;
+  if (AllCpus(&all)) Apply(all);
+}
+
+CpuPlacement::AllCpusScope::AllCpusScope() : widened_(false) {
+  const int cpu = g_gui_cpu.load();
+  if (cpu < 0) return;
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  if (sched_getaffinity(0, sizeof(mine), &mine) != 0 || CPU_COUNT(&mine) != 1 ||
+      !CPU_ISSET(cpu, &mine))
+    return;  // not a thread kept on the GUI thread's CPU
+  UseAllCpus();
+  widened_ = true;
+}
+
+CpuPlacement::AllCpusScope::~AllCpusScope() {
+  const int cpu = g_gui_cpu.load();
+  if (widened_ && cpu >= 0) Apply(OnlyCpu(cpu));
+}
+
+int CpuPlacement::GuiCpu() { return g_gui_cpu.load(); }
+
+void CpuPlacement::ResetForTesting() {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  if (g_gui_cpu.load() < 0) return;
+  Apply(g_all);
+  g_gui_cpu.store(-1);
+  g_generation.fetch_add(1);
+}
