@@ -3,9 +3,11 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <vector>
@@ -74,6 +76,7 @@ class CpuPlacementTest : public ::testing::Test {
     if (all_.size() < 2) GTEST_SKIP() << "the tests may use one CPU only";
   }
   void TearDown() override {
+    Thread::SetHandOffWaitForTesting(Thread::kHandOffWait);
     CpuPlacement::ResetForTesting();
     RunOnlyOn(all_);
   }
@@ -81,26 +84,89 @@ class CpuPlacementTest : public ::testing::Test {
   Cpus all_;
 };
 
-TEST_F(CpuPlacementTest, TheGuiThreadStaysOnOneOfItsCpusAndTaskLoopsJoinIt) {
-  Thread before("Before_Thread");  // its OS thread is kept from before
-  ASSERT_TRUE(before.Start());
-  EXPECT_EQ(CpusOf(before), all_);
-  before.Stop();
-
+TEST_F(CpuPlacementTest, TheGuiThreadStaysOnOneOfItsCpus) {
   CpuPlacement::KeepGuiThreadOnItsCpu();
   const int gui = CpuPlacement::GuiCpu();
   ASSERT_TRUE(all_.count(gui));
   EXPECT_EQ(CpusOfThisThread(), Cpus{gui});
   CpuPlacement::KeepGuiThreadOnItsCpu();  // once only
   EXPECT_EQ(CpuPlacement::GuiCpu(), gui);
+  CpuPlacement::ResetForTesting();
+  EXPECT_EQ(CpusOfThisThread(), all_);
+}
 
-  // Loops on OS threads kept from before and on new ones alike.
-  std::vector<std::unique_ptr<Thread>> threads;
-  for (int i = 0; i < 12; ++i) {
-    threads.push_back(std::make_unique<Thread>("Task_Thread"));
-    ASSERT_TRUE(threads.back()->Start());
+// A loop started by a handler on the test's thread (the GUI thread) on
+// behalf of a sender task that waits for it, as a request task's message
+// handler starts the next request.
+struct Chain {
+  Cpus next_cpus;  // where the started loop ran
+  pthread_t sender_os{};
+  pthread_t next_os{};
+};
+
+Chain RunAChain(bool next_is_a_task) {
+  Chain chain;
+  Thread sender("Task_Thread");
+  sender.KeepChainsBesideGuiThread();
+  Thread::OsThread* token = nullptr;
+  WaitableEvent at_handler, handled, ran;
+  EXPECT_TRUE(sender.Start());
+  sender.PostTask([&] {
+    chain.sender_os = pthread_self();
+    token = Thread::CurrentOsThread();
+    at_handler.Signal();
+    handled.Wait();
+  });
+  at_handler.Wait();
+  Thread next(next_is_a_task ? "Task_Thread" : "Work_Thread");
+  if (next_is_a_task) next.KeepChainsBesideGuiThread();
+  {
+    Thread::HandOffScope scope(token);
+    EXPECT_TRUE(next.Start());
+    next.PostTask([&] {
+      chain.next_os = pthread_self();
+      chain.next_cpus = CpusOfThisThread();
+      ran.Signal();
+    });
+    sender.StopSoon();
   }
-  for (auto& thread : threads) EXPECT_EQ(CpusOf(*thread), Cpus{gui});
+  handled.Signal();
+  ran.Wait();
+  next.Stop();
+  sender.Stop();
+  return chain;
+}
+
+TEST_F(CpuPlacementTest, ARequestTaskStartedByAnotherOnesHandlerRunsOnTheGuiThreadsCpu) {
+  Thread::SetHandOffWaitForTesting(std::chrono::minutes(1));  // never the watcher here
+  CpuPlacement::KeepGuiThreadOnItsCpu();
+  const Cpus gui{CpuPlacement::GuiCpu()};
+  struct Case {
+    const char* name;
+    bool next_is_a_task;
+    bool beside_gui;
+  } const cases[] = {
+      {"the next request", true, true},
+      // The upload engine's threads, started by the login's handler.
+      {"another thread", false, false},
+      {"the next request again", true, true},
+  };
+  for (const Case& c : cases) {
+    const Chain chain = RunAChain(c.next_is_a_task);
+    ASSERT_TRUE(pthread_equal(chain.next_os, chain.sender_os)) << c.name;
+    EXPECT_EQ(chain.next_cpus, c.beside_gui ? gui : all_) << c.name;
+  }
+
+  // A task started by itself runs anywhere, on the OS thread of the chain
+  // just ended as on a new one.
+  std::vector<std::unique_ptr<Thread>> tasks;
+  for (int i = 0; i < 12; ++i) {
+    tasks.push_back(std::make_unique<Thread>("Task_Thread"));
+    tasks.back()->KeepChainsBesideGuiThread();
+    ASSERT_TRUE(tasks.back()->Start());
+  }
+  for (auto& task : tasks) EXPECT_EQ(CpusOf(*task), all_);
+  for (auto& task : tasks) task->Stop();
 
   // Block uploads run on every CPU.
   WorkerPool pool("upload_v_block", 2);
@@ -112,14 +178,10 @@ TEST_F(CpuPlacementTest, TheGuiThreadStaysOnOneOfItsCpusAndTaskLoopsJoinIt) {
   });
   done.Wait();
   EXPECT_EQ(worker, all_);
-  for (auto& thread : threads) thread->Stop();
 
-  // Let go: the next loops run anywhere again.
+  // Let go: a chain runs anywhere too.
   CpuPlacement::ResetForTesting();
-  EXPECT_EQ(CpusOfThisThread(), all_);
-  Thread after("After_Thread");
-  ASSERT_TRUE(after.Start());
-  EXPECT_EQ(CpusOf(after), all_);
+  EXPECT_EQ(RunAChain(true).next_cpus, all_);
 }
 
 TEST_F(CpuPlacementTest, ProgramsStartedFromTheKeptThreadRunOnAllCpus) {

@@ -47,14 +47,16 @@ void CpuPlacement::KeepGuiThreadOnItsCpu() {
   g_generation.fetch_add(1);
 }
 
-void CpuPlacement::FollowGuiThread(unsigned* seen) {
+void CpuPlacement::PlaceLoopThread(bool beside_gui, LoopThreadPlace* place) {
   const unsigned generation = g_generation.load();
-  if (generation == *seen) return;
-  *seen = generation;
   const int cpu = g_gui_cpu.load();
+  beside_gui = beside_gui && cpu >= 0;
+  if (place->generation == generation && place->beside_gui == beside_gui) return;
+  place->generation = generation;
+  place->beside_gui = beside_gui;
   // A CPU taken offline since it was kept: the thread runs where it may.
-  if (cpu >= 0) Apply(OnlyCpu(cpu));
-  else UseAllCpus();
+  if (beside_gui) Apply(OnlyCpu(cpu));
+  else UseAllCpus();  // made by the GUI thread, a thread starts on its CPU
 }
 
 void CpuPlacement::UseAllCpus() {

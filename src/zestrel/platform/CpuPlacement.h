@@ -5,10 +5,13 @@
 // handler starts the next task, each time waking a sleeping thread. Woken on
 // another CPU, a thread costs an interrupt between the CPUs and runs on cold
 // caches, several times the CPU time of a switch on one CPU (on a virtual
-// machine most of all). So the GUI thread stays on the CPU it starts on and
-// the task threads join it: their work is short and mostly waiting. Threads
-// for heavy work (block uploads, reading a large file through) and programs
-// the client starts run on every CPU the process may use.
+// machine most of all). So the GUI thread stays on the CPU it starts on, and
+// a request task started by the handler of another one's message (a chain:
+// the next page, the next lane's request) joins it on the OS thread of the
+// task before it; their work is short and mostly waiting. Everything else
+// runs on every CPU the process may use: tasks started by themselves (the
+// start's requests at once, each with its handshake), the block uploads,
+// reading a large file through, and the programs the client starts.
 #pragma once
 
 class CpuPlacement {
@@ -17,9 +20,15 @@ class CpuPlacement {
   // runs on now. Nothing when the process may use one CPU only, or when the
   // placement was made already.
   static void KeepGuiThreadOnItsCpu();
-  // On a thread that runs task loops, before each loop: onto the GUI
-  // thread's CPU when the placement changed since *seen (0 at first).
-  static void FollowGuiThread(unsigned* seen);
+  // Where a thread that runs task loops last put itself.
+  struct LoopThreadPlace {
+    unsigned generation = ~0u;
+    bool beside_gui = false;
+  };
+  // On such a thread before each loop: onto the GUI thread's CPU when
+  // beside_gui and a CPU is kept, else on all CPUs; no system call while
+  // nothing changes.
+  static void PlaceLoopThread(bool beside_gui, LoopThreadPlace* place);
   // On a thread for heavy work: every CPU the process could use when the GUI
   // thread was kept; nothing before.
   static void UseAllCpus();
@@ -40,7 +49,7 @@ class CpuPlacement {
 
   // The CPU the GUI thread is kept on, or -1.
   static int GuiCpu();
-  // The calling thread back on all CPUs and no CPU kept; task loop threads
-  // go back on all CPUs at their next loop (tests).
+  // The calling thread back on all CPUs and no CPU kept; loop threads go
+  // back on all CPUs at their next loop (tests).
   static void ResetForTesting();
 };
