@@ -57,10 +57,12 @@ Cpus CpusOfAChild() {
   return cpus;
 }
 
-Cpus CpusOf(Thread& thread) {
+// Where a task posted to a Thread or a WorkerPool runs.
+template <typename Runner>
+Cpus CpusOf(Runner& runner) {
   Cpus cpus;
   WaitableEvent done;
-  thread.PostTask([&] {
+  runner.PostTask([&] {
     cpus = CpusOfThisThread();
     done.Signal();
   });
@@ -170,14 +172,7 @@ TEST_F(CpuPlacementTest, ARequestTaskStartedByAnotherOnesHandlerRunsOnTheGuiThre
 
   // Block uploads run on every CPU.
   WorkerPool pool("upload_v_block", 2);
-  Cpus worker;
-  WaitableEvent done;
-  pool.PostTask([&] {
-    worker = CpusOfThisThread();
-    done.Signal();
-  });
-  done.Wait();
-  EXPECT_EQ(worker, all_);
+  EXPECT_EQ(CpusOf(pool), all_);
 
   // Let go: a chain runs anywhere too.
   CpuPlacement::ResetForTesting();
