@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QSemaphore>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <pthread.h>
 #include <sched.h>
@@ -9,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -21,16 +27,20 @@ namespace {
 
 using Cpus = std::set<int>;
 
-Cpus CpusOfThisThread() {
+// The CPUs of the thread with this id (0: the calling one); none when it
+// has ended.
+Cpus CpusOfThread(pid_t id) {
   cpu_set_t set;
   CPU_ZERO(&set);
-  EXPECT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
   Cpus cpus;
+  if (sched_getaffinity(id, sizeof(set), &set) != 0) return cpus;
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
     if (CPU_ISSET(cpu, &set)) cpus.insert(cpu);
   }
   return cpus;
 }
+
+Cpus CpusOfThisThread() { return CpusOfThread(0); }
 
 void RunOnlyOn(const Cpus& cpus) {
   cpu_set_t set;
@@ -55,6 +65,20 @@ Cpus CpusOfAChild() {
     for (int cpu = first; cpu <= last; ++cpu) cpus.insert(cpu);
   }
   return cpus;
+}
+
+// The CPUs of each of the process's threads named name.
+std::vector<Cpus> CpusOfThreadsNamed(const QByteArray& name) {
+  std::vector<Cpus> found;
+  const QString tasks = QStringLiteral("/proc/self/task/");
+  for (const QString& id : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks + id + QStringLiteral("/comm"));
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
+    const Cpus cpus = CpusOfThread(id.toInt());
+    if (cpus.empty()) continue;  // ended meanwhile
+    found.push_back(cpus);
+  }
+  return found;
 }
 
 // Where a task posted to a Thread or a WorkerPool runs.
@@ -198,6 +222,48 @@ TEST_F(CpuPlacementTest, ProgramsStartedFromTheKeptThreadRunOnAllCpus) {
     EXPECT_EQ(CpusOfThisThread(), Cpus{other});
   }
   EXPECT_EQ(CpusOfThisThread(), Cpus{other});
+}
+
+// Qt scales a large picture in parts on its global pool's threads, which
+// the GUI thread makes when it hands them work.
+TEST_F(CpuPlacementTest, TheGlobalPoolsThreadsRunOnAllCpus) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  pool->waitForDone();  // and Qt ends the pool's threads: none from before
+  CpuPlacement::KeepGuiThreadOnItsCpu();
+  ASSERT_GE(CpuPlacement::GuiCpu(), 0);
+
+  QImage picture(4000, 3000, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  EXPECT_EQ(picture.scaled(900, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).size(),
+            QSize(900, 600));
+  const std::vector<Cpus> pooled = CpusOfThreadsNamed("Thread (pooled)");
+  EXPECT_FALSE(pooled.empty());
+  for (const Cpus& cpus : pooled) EXPECT_EQ(cpus, all_);
+
+  // Jobs on every thread the pool may have at once.
+  struct Gate {
+    QSemaphore started;
+    QSemaphore go;
+    std::mutex mutex;
+    std::vector<Cpus> seen;
+  };
+  auto gate = std::make_shared<Gate>();
+  const int count = pool->maxThreadCount();
+  for (int i = 0; i < count; ++i) {
+    pool->start([gate] {
+      {
+        std::lock_guard<std::mutex> guard(gate->mutex);
+        gate->seen.push_back(CpusOfThisThread());
+      }
+      gate->started.release();
+      gate->go.acquire();
+    });
+  }
+  ASSERT_TRUE(gate->started.tryAcquire(count, 30000));
+  gate->go.release(count);
+  pool->waitForDone();
+  ASSERT_EQ(gate->seen.size(), static_cast<size_t>(count));
+  for (const Cpus& cpus : gate->seen) EXPECT_EQ(cpus, all_);
 }
 
 TEST_F(CpuPlacementTest, NothingIsKeptOnAProcessOfOneCpu) {

@@ -1,8 +1,12 @@
 #include "platform/CpuPlacement.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <sched.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -13,6 +17,8 @@ bool g_have_all = false;
 std::atomic<int> g_gui_cpu{-1};
 // Changes each time a CPU is kept or let go (0: never).
 std::atomic<unsigned> g_generation{0};
+// The global pool's expiry time before its threads were kept.
+int g_pool_expiry = 30000;
 
 bool Apply(const cpu_set_t& set) { return sched_setaffinity(0, sizeof(set), &set) == 0; }
 
@@ -30,6 +36,25 @@ bool AllCpus(cpu_set_t* all) {
   return true;
 }
 
+// Qt spreads a large picture's conversion and smooth scaling over the
+// threads of its global pool, which also runs our jobs there. A thread starts
+// on its creator's CPUs, and the pool makes its threads (and makes expired
+// ones anew) on the thread that hands it work, mostly the GUI thread: made
+// once the GUI thread is kept, all of them would share its CPU and a
+// picture's parts would be scaled one after the other. So the pool's threads
+// are made before, and never expire. The pool makes a thread for each job
+// while none of its threads is free, and these jobs hold theirs until all
+// are handed over.
+void MakeGlobalPoolThreads() {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  g_pool_expiry = pool->expiryTimeout();
+  pool->setExpiryTimeout(-1);
+  auto go = std::make_shared<QSemaphore>();
+  const int count = pool->maxThreadCount();
+  for (int i = 0; i < count; ++i) pool->start([go] { go->acquire(); });
+  go->release(count);
+}
+
 }  // namespace
 
 void CpuPlacement::KeepGuiThreadOnItsCpu() {
@@ -40,7 +65,11 @@ void CpuPlacement::KeepGuiThreadOnItsCpu() {
   if (sched_getaffinity(0, sizeof(all), &all) != 0 || CPU_COUNT(&all) < 2) return;
   const int cpu = sched_getcpu();
   if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &all)) return;
-  if (!Apply(OnlyCpu(cpu))) return;
+  MakeGlobalPoolThreads();
+  if (!Apply(OnlyCpu(cpu))) {
+    QThreadPool::globalInstance()->setExpiryTimeout(g_pool_expiry);
+    return;
+  }
   g_all = all;
   g_have_all = true;
   g_gui_cpu.store(cpu);
@@ -87,6 +116,7 @@ void CpuPlacement::ResetForTesting() {
   std::lock_guard<std::mutex> guard(g_mutex);
   if (g_gui_cpu.load() < 0) return;
   Apply(g_all);
+  QThreadPool::globalInstance()->setExpiryTimeout(g_pool_expiry);
   g_gui_cpu.store(-1);
   g_generation.fetch_add(1);
 }

@@ -16,9 +16,10 @@
 
 class CpuPlacement {
  public:
-  // On the GUI thread, before it starts other threads: keeps it on the CPU it
-  // runs on now. Nothing when the process may use one CPU only, or when the
-  // placement was made already.
+  // On the GUI thread, before it starts other threads: makes the threads of
+  // Qt's global pool, which stay on every CPU, then keeps the GUI thread on
+  // the CPU it runs on now. Nothing when the process may use one CPU only, or
+  // when the placement was made already.
   static void KeepGuiThreadOnItsCpu();
   // Where a thread that runs task loops last put itself.
   struct LoopThreadPlace {
@@ -50,6 +51,7 @@ class CpuPlacement {
   // The CPU the GUI thread is kept on, or -1.
   static int GuiCpu();
   // The calling thread back on all CPUs and no CPU kept; loop threads go
-  // back on all CPUs at their next loop (tests).
+  // back on all CPUs at their next loop, the global pool's threads expire
+  // again (tests).
   static void ResetForTesting();
 };
