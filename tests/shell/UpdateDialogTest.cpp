@@ -104,6 +104,8 @@ class UpdateDialogTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // A test that kept the GUI thread on its CPU lets it go, also when it failed.
+    CpuPlacement::ResetForTesting();
     QThreadPool::globalInstance()->waitForDone();
     testutil::PumpEvents();
     delete owner_;
@@ -265,7 +267,6 @@ TEST_F(UpdateDialogTest, TheRealRunnerRunsTheScriptWithoutBlocking) {
   dialog->UpdateButton()->click();
   EXPECT_TRUE(dialog->Busy());
   ASSERT_TRUE(testutil::WaitUntil([this] { return owner_->quits == 1; }));
-  CpuPlacement::ResetForTesting();
   EXPECT_EQ(testutil::ReadFile(marker_), QByteArray("ran\n"));
   EXPECT_TRUE(all_cpus.contains("Cpus_allowed_list:\t" + testutil::ReadFile(marker_ + ".cpus")))
       << testutil::ReadFile(marker_ + ".cpus").toStdString();
