@@ -13,7 +13,6 @@
 
 #include "foundation/ClientInfo.h"
 #include "foundation/DataDir.h"
-#include "platform/CpuPlacement.h"
 #include "platform/Logging.h"
 #include "server/update/InstallerTrust.h"
 #include "server/transport/ServerSettings.h"
@@ -98,7 +97,6 @@ void UiUpdateDialog::sltGoUpdate() {
   QPointer<UiUpdateDialog> self(this);
   // Reading and checking a large file takes a while: not on the GUI thread.
   QThreadPool::globalInstance()->start([self, installer, key, root] {
-    CpuPlacement::UseAllCpus();
     const InstallerTrust::Prepared prepared = InstallerTrust::PrepareCopy(installer, key, root);
     QMetaObject::invokeMethod(qApp, [self, installer, prepared] {
       if (prepared.result != InstallerTrust::Result::kTrusted) {
