@@ -35,7 +35,8 @@ int main(int argc, char* argv[]) {
   const QString data_problem = StartupCheck::DataDirProblem();
   if (!data_problem.isEmpty()) return StartupError::Report(argc, argv, data_problem);
   CommandLine::Init(argc, argv);
-  // Before any other thread starts: the task threads join this one's CPU.
+  // Before any other thread starts: this thread stays on its CPU, and chains
+  // of request tasks join it (CpuPlacement.h).
   CpuPlacement::KeepGuiThreadOnItsCpu();
   AtExitManager exit_manager;
   QuorApi::GlobalInit();

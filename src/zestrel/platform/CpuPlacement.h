@@ -10,8 +10,9 @@
 // the next page, the next lane's request) joins it on the OS thread of the
 // task before it; their work is short and mostly waiting. Everything else
 // runs on every CPU the process may use: tasks started by themselves (the
-// start's requests at once, each with its handshake), the block uploads,
-// reading a large file through, and the programs the client starts.
+// start's requests at once, each with its handshake), threads that are not a
+// task's, the block uploads, Qt's global pool (a large picture scaled in
+// parts, the installer check), and the programs the client starts.
 #pragma once
 
 class CpuPlacement {
