@@ -1,10 +1,13 @@
 // The counted inputs and their length states, the hint line edit and the
 // error line.
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -190,33 +193,163 @@ TEST(ExtendTextEditTest, WithoutMaximumEveryTextIsTooLong) {
   EXPECT_FALSE(edit.IsTooLong());  // the fixed 250 disagrees with the counter
 }
 
-TEST(ExtendTextEditTest, FullEditMovesTheCursorToTheEndBeforeTyping) {
-  ErrorSink page;
-  UiExtendTextEdit edit(&page);
-  edit.SetMaxLength(5);
-  edit.Edit()->setPlainText(QStringLiteral("abcde"));
-  QTextCursor cursor = edit.Edit()->textCursor();
-  cursor.setPosition(1);
-  edit.Edit()->setTextCursor(cursor);
+// How an edit is made in a counted input: a key, a paste or an input
+// method's commit.
+struct EditAction {
+  enum Kind { kKey, kPaste, kCommit } kind;
+  int key;
+  QString text;  // the key's text, the clipboard's text or the commit
+  Qt::KeyboardModifiers mods;
+};
 
-  SendKey(edit.Edit(), Qt::Key_X, QStringLiteral("x"));
-  EXPECT_EQ(edit.Text(), QStringLiteral("abcdex"));
-  EXPECT_EQ(page.desc_codes.back(), 2);
+EditAction Key(int key, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  return {EditAction::kKey, key, text, mods};
+}
+EditAction Paste(const QString& text) { return {EditAction::kPaste, Qt::Key_V, text, Qt::ControlModifier}; }
+EditAction Commit(const QString& text) { return {EditAction::kCommit, 0, text, Qt::NoModifier}; }
 
-  // Backspace deletes where the cursor is.
-  cursor = edit.Edit()->textCursor();
-  cursor.setPosition(2);
-  edit.Edit()->setTextCursor(cursor);
-  SendKey(edit.Edit(), Qt::Key_Backspace);
-  EXPECT_EQ(edit.Text(), QStringLiteral("acdex"));
-  EXPECT_EQ(page.desc_codes.back(), 0);
+void Apply(QWidget* edit, const EditAction& action) {
+  switch (action.kind) {
+    case EditAction::kKey:
+      SendKey(edit, action.key, action.text, action.mods);
+      break;
+    case EditAction::kPaste:
+      QApplication::clipboard()->setText(action.text);
+      SendKey(edit, Qt::Key_V, QString(), Qt::ControlModifier);
+      break;
+    case EditAction::kCommit: {
+      QInputMethodEvent commit;
+      commit.setCommitString(action.text);
+      QApplication::sendEvent(edit, &commit);
+      break;
+    }
+  }
+}
 
-  // Below the maximum the key is typed where the cursor is.
-  edit.SetMaxLength(10);
-  cursor.setPosition(1);
-  edit.Edit()->setTextCursor(cursor);
-  SendKey(edit.Edit(), Qt::Key_Y, QStringLiteral("y"));
-  EXPECT_EQ(edit.Text(), QStringLiteral("aycdex"));
+// `text` with [from, to) replaced by `by`.
+QString Replaced(QString text, int from, int to, const QString& by) { return text.replace(from, to - from, by); }
+
+// 250 characters that tell their places apart.
+QString FullDescription() {
+  QString text;
+  while (text.size() < 250) text += QStringLiteral("abcdefghij");
+  return text;
+}
+
+// A full description box (250/250): whatever deletes or replaces a selection
+// acts on it, keys without a selection act where the cursor is, and only an
+// insertion without a selection is refused.
+TEST(ExtendTextEditTest, FullBoxEditsSelectionsAndRefusesOnlyInsertions) {
+  const QString full = FullDescription();
+  const QString long_text(100, QChar(0x957f));
+  struct Case {
+    const char* name;
+    int from, to;  // the selection; the cursor is at `to`
+    EditAction action;
+    QString expected;
+  } const cases[] = {
+      {"Delete over a selection", 10, 20, Key(Qt::Key_Delete), Replaced(full, 10, 20, {})},
+      {"Backspace over a selection", 10, 20, Key(Qt::Key_Backspace), Replaced(full, 10, 20, {})},
+      {"a letter over a selection", 10, 20, Key(Qt::Key_X, QStringLiteral("x")),
+       Replaced(full, 10, 20, QStringLiteral("x"))},
+      {"a capital over a selection", 10, 20, Key(Qt::Key_X, QStringLiteral("X"), Qt::ShiftModifier),
+       Replaced(full, 10, 20, QStringLiteral("X"))},
+      {"a paste over a selection", 10, 20, Paste(QStringLiteral("pasted")),
+       Replaced(full, 10, 20, QStringLiteral("pasted"))},
+      {"a commit over a selection", 10, 20, Commit(QStringLiteral("\u5b57")),
+       Replaced(full, 10, 20, QStringLiteral("\u5b57"))},
+      {"a long paste over a selection", 10, 12, Paste(long_text), Replaced(full, 10, 12, long_text)},
+      {"Delete without a selection", 10, 10, Key(Qt::Key_Delete), Replaced(full, 10, 11, {})},
+      {"Backspace without a selection", 10, 10, Key(Qt::Key_Backspace), Replaced(full, 9, 10, {})},
+      {"a letter without a selection", 10, 10, Key(Qt::Key_X, QStringLiteral("x")), full},
+      {"a capital without a selection", 10, 10,
+       Key(Qt::Key_X, QStringLiteral("X"), Qt::ShiftModifier), full},
+      {"a letter at the end", 250, 250, Key(Qt::Key_X, QStringLiteral("x")), full},
+      {"Enter without a selection", 10, 10, Key(Qt::Key_Return, QStringLiteral("\r")), full},
+      {"Tab without a selection", 10, 10, Key(Qt::Key_Tab, QStringLiteral("\t")), full},
+      {"a paste without a selection", 10, 10, Paste(QStringLiteral("pasted")), full},
+      {"a commit without a selection", 10, 10, Commit(QStringLiteral("\u5b57")), full},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ErrorSink page;
+    UiExtendTextEdit edit(&page);
+    edit.SetMaxLength(250);
+    edit.Edit()->setPlainText(full);
+    QTextCursor cursor = edit.Edit()->textCursor();
+    cursor.setPosition(c.from);
+    cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+    edit.Edit()->setTextCursor(cursor);
+    page.desc_codes.clear();
+
+    Apply(edit.Edit(), c.action);
+    EXPECT_EQ(edit.Text().toStdString(), c.expected.toStdString());
+    const int length = c.expected.size();
+    EXPECT_EQ(edit.Counter()->text().toStdString(), QStringLiteral("%1/250").arg(length).toStdString());
+    if (length > 250) {
+      ASSERT_FALSE(page.desc_codes.empty());
+      EXPECT_EQ(page.desc_codes.back(), 2);
+    }
+  }
+}
+
+// Below the limit a key goes in where the cursor is, and a paste or commit
+// of a long text goes in whole: the counter and the page show it is too long.
+TEST(ExtendTextEditTest, BelowTheLimitEditsGoInWhereTheCursorIs) {
+  const QString start(200, QLatin1Char('d'));
+  const QString long_text(100, QChar(0x957f));
+  struct Case {
+    const char* name;
+    EditAction action;
+    QString expected;
+    int code;
+  } const cases[] = {
+      {"a letter", Key(Qt::Key_Y, QStringLiteral("y")), Replaced(start, 5, 5, QStringLiteral("y")), 0},
+      {"a long paste", Paste(long_text), Replaced(start, 5, 5, long_text), 2},
+      {"a long commit", Commit(long_text), Replaced(start, 5, 5, long_text), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ErrorSink page;
+    UiExtendTextEdit edit(&page);
+    edit.SetMaxLength(250);
+    edit.Edit()->setPlainText(start);
+    QTextCursor cursor = edit.Edit()->textCursor();
+    cursor.setPosition(5);
+    edit.Edit()->setTextCursor(cursor);
+
+    Apply(edit.Edit(), c.action);
+    EXPECT_EQ(edit.Text().toStdString(), c.expected.toStdString());
+    ASSERT_FALSE(page.desc_codes.empty());
+    EXPECT_EQ(page.desc_codes.back(), c.code);
+    EXPECT_EQ(edit.HasError(), c.code == 2);
+  }
+}
+
+// The title box at 80/80 acts on a selection as well.
+TEST(ExtendLineEditTest, FullBoxEditsSelections) {
+  const QString full = FullDescription().left(80);
+  struct Case {
+    const char* name;
+    EditAction action;
+    QString expected;
+  } const cases[] = {
+      {"Delete", Key(Qt::Key_Delete), Replaced(full, 10, 20, {})},
+      {"Backspace", Key(Qt::Key_Backspace), Replaced(full, 10, 20, {})},
+      {"a letter", Key(Qt::Key_X, QStringLiteral("x")), Replaced(full, 10, 20, QStringLiteral("x"))},
+      {"a paste", Paste(QStringLiteral("pasted")), Replaced(full, 10, 20, QStringLiteral("pasted"))},
+      {"a commit", Commit(QStringLiteral("\u5b57")), Replaced(full, 10, 20, QStringLiteral("\u5b57"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ErrorSink page;
+    UiExtendLineEdit edit(&page);
+    edit.SetText(full);
+    edit.Edit()->setSelection(10, 10);
+    Apply(edit.Edit(), c.action);
+    EXPECT_EQ(edit.Text().toStdString(), c.expected.toStdString());
+    EXPECT_EQ(edit.Counter()->text().toStdString(), QStringLiteral("%1/80").arg(c.expected.size()).toStdString());
+  }
 }
 
 TEST(CustomLineEditTest, HintShowsOnlyWhenEmptyAndUnfocusedAndElides) {

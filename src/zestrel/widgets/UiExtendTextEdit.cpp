@@ -1,5 +1,6 @@
 #include "widgets/UiExtendTextEdit.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTextCursor>
@@ -14,6 +15,22 @@ const char kCounterExtra[] = "padding-bottom:3px";
 
 bool IsArrowKey(int key) {
   return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+// Whether the text edit would put text in for this key: a paste, a new line,
+// or a key that types a character (Ctrl with a letter types nothing).
+bool InsertsText(const QKeyEvent& key) {
+  if (key.matches(QKeySequence::Paste) || key.matches(QKeySequence::InsertParagraphSeparator) ||
+      key.matches(QKeySequence::InsertLineSeparator))
+    return true;
+  const QString text = key.text();
+  if (text.isEmpty()) return false;
+  const QChar c = text.at(0);
+  if (c.category() == QChar::Other_Format) return true;
+  const Qt::KeyboardModifiers mods = key.modifiers();
+  if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+  return c.isPrint() || c == QLatin1Char('\t') || c.category() == QChar::Other_PrivateUse ||
+         c.isHighSurrogate();
 }
 }  // namespace
 
@@ -87,6 +104,10 @@ void UiExtendTextEdit::sltTextChanged() {
   emit sigTextChanged();
 }
 
+bool UiExtendTextEdit::RefusesInsertion() const {
+  return edit_->toPlainText().length() >= max_length_ && !edit_->textCursor().hasSelection();
+}
+
 bool UiExtendTextEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched != edit_) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
@@ -96,17 +117,24 @@ bool UiExtendTextEdit::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
+      const bool refused = RefusesInsertion() && InsertsText(*key);
       const Qt::KeyboardModifiers mods = key->modifiers();
-      if (mods == Qt::ControlModifier || mods == Qt::ShiftModifier || IsArrowKey(key->key())) break;
+      if (mods == Qt::ControlModifier || mods == Qt::ShiftModifier || IsArrowKey(key->key()))
+        return refused;
       if (edit_->toPlainText().length() < max_length_) {
         frame_color_ = input_styles::ActiveFrame();
         counter_->setStyleSheet(input_styles::Counter("#99a2aa", kCounterExtra));
         emit sigGetError(0);
-      } else if (key->key() != Qt::Key_Backspace) {
-        edit_->moveCursor(QTextCursor::End);
       }
       repaint();
       emit sigEditEvent(QEvent::KeyPress);
+      return refused;
+    }
+    case QEvent::InputMethod: {
+      // The input method's composition goes on; only its commit is refused.
+      auto* input = static_cast<QInputMethodEvent*>(event);
+      if (!input->commitString().isEmpty() && input->replacementLength() == 0 && RefusesInsertion())
+        input->setCommitString(QString());
       break;
     }
     default:

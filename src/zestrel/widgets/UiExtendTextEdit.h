@@ -1,7 +1,8 @@
 // A plain-text input with a character counter ("n/250") under it and a
 // rounded frame whose colour shows focus and errors. Reports its length state
 // through sigGetError(int), connected to the parent's sltDescErr(int):
-// 0 = within the limit, 2 = too long.
+// 0 = within the limit, 2 = too long. A full box takes no more text where
+// nothing is selected; deleting and replacing a selection act as usual.
 #pragma once
 
 #include "widgets/UiCountedInput.h"
@@ -37,6 +38,10 @@ class UiExtendTextEdit : public UiCountedInput {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Whether text put in now would be refused: the box is full and nothing
+  // is selected that it would replace.
+  bool RefusesInsertion() const;
+
   QTextEdit* edit_ = nullptr;
   QVBoxLayout* layout_ = nullptr;
   QLabel* counter_ = nullptr;
