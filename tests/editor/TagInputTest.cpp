@@ -318,6 +318,82 @@ TEST_F(TagInputTest, EnterOnManyTagsChangesTheInputOnce) {
   EXPECT_FALSE(Typed().contains(QLatin1Char('n')));
 }
 
+// A refused tag is cut from the input as a whole piece between commas,
+// with its comma (blank pieces next to it go too); other pieces that start,
+// end or contain it stay whole.
+TEST_F(TagInputTest, ARefusedTagCutsOnlyItsOwnPieces) {
+  struct Case {
+    const char* name;
+    QString typed;
+    QString left;
+  } const cases[] = {
+      {"a prefix of others", QStringLiteral("n10,n11"), QStringLiteral("n10,n11")},
+      {"a suffix of others", QStringLiteral("an1,bn1"), QStringLiteral("an1,bn1")},
+      {"inside another", QStringLiteral("an1b"), QStringLiteral("an1b")},
+      {"with spaces it is another tag", QStringLiteral("x, n1"), QStringLiteral("x, n1")},
+      {"at the start", QStringLiteral("n1,n10"), QStringLiteral("n10")},
+      {"at the end", QStringLiteral("n10,n1"), QStringLiteral("n10")},
+      {"in the middle", QStringLiteral("n10,n1,n11"), QStringLiteral("n10,n11")},
+      {"every time", QStringLiteral("n1,n10,n1,n11,n1"), QStringLiteral("n10,n11")},
+      {"between separators in a row", QStringLiteral("n10,,n1, ,n11"), QStringLiteral("n10,n11")},
+      {"alone", QStringLiteral("n1"), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_->SetTags({"n1"});
+    input_->insertPlainText(c.typed);
+    codes_.clear();
+    input_->AddLabel(QStringLiteral("n1"));
+    EXPECT_EQ(Typed().toStdString(), c.left.toStdString());
+    EXPECT_EQ(Tags(), QStringList{QStringLiteral("n1")});
+    EXPECT_EQ(codes_.back(), 3);
+  }
+}
+
+// Enter on pieces that are refused leaves nothing of them in the input,
+// however their texts overlap, and the tags held stay as they were.
+TEST_F(TagInputTest, EnterLeavesNothingOfRefusedPieces) {
+  QStringList ten;
+  std::vector<std::string> ten_tags;
+  for (int i = 0; i < 10; ++i) {
+    ten << QStringLiteral("t") + QString::number(i);
+    ten_tags.push_back(ten.back().toStdString());
+  }
+  QString long_list;  // 100,000 characters: n0,n1,...
+  for (int i = 0; long_list.size() < 100000; ++i) long_list += QStringLiteral("n%1,").arg(i);
+  long_list.truncate(100000);
+  struct Case {
+    const char* name;
+    std::vector<std::string> held;
+    QString typed;
+    QStringList chips;
+    int code;
+  } const cases[] = {
+      {"over ten, overlapping", ten_tags, QStringLiteral("n1,n10,n11,n1"), ten, 1},
+      {"over ten, separators in a row", ten_tags, QStringLiteral(",,n1,,,n10,,"), ten, 1},
+      {"over ten, 100,000 characters", ten_tags, long_list, ten, 1},
+      {"repeated at both ends", {"n1"}, QStringLiteral("n1,,n1"), {"n1"}, 3},
+      {"repeated between new ones", {"n1"}, QStringLiteral("n10,n1,n11"), {"n1", "n10", "n11"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_->SetTags(c.held);
+    input_->insertPlainText(c.typed);
+    codes_.clear();
+    int changes = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(input_, &QTextEdit::textChanged, [&] { ++changes; });
+    Key(Qt::Key_Return);
+    QObject::disconnect(counting);
+    EXPECT_EQ(Tags(), c.chips);
+    EXPECT_EQ(Typed().left(60).toStdString(), "") << Typed().size() << " characters left";
+    EXPECT_TRUE(input_->toPlainText() == input_->LeadText());
+    ASSERT_FALSE(codes_.empty());
+    EXPECT_EQ(codes_.back(), c.code);
+    EXPECT_EQ(changes, 1);
+  }
+}
+
 }  // namespace
 
 namespace {

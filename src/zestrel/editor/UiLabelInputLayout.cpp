@@ -27,6 +27,45 @@ const char kFocusLook[] =
 const char kErrorLook[] =
     "QTextEdit{border:1px solid #e50c0c;border-radius:5px;padding:5 6px;color:#222222;"
     "background:white;font:12px;}";
+
+// The tags in the input's text: the text without the white space around it
+// ([begin, end) of the whole), split at every comma. Each piece keeps its
+// spaces; blank pieces are kept as well.
+struct Pieces {
+  int begin = 0;
+  int end = 0;
+  QStringList list;
+};
+
+Pieces SplitPieces(const QString& plain) {
+  Pieces pieces;
+  pieces.end = plain.size();
+  while (pieces.begin < pieces.end && plain.at(pieces.begin).isSpace()) ++pieces.begin;
+  while (pieces.end > pieces.begin && plain.at(pieces.end - 1).isSpace()) --pieces.end;
+  if (pieces.begin < pieces.end)
+    pieces.list = plain.mid(pieces.begin, pieces.end - pieces.begin).split(QLatin1Char(','));
+  return pieces;
+}
+
+// `plain` without the pieces whose text is one of `refused`: each goes
+// whole, with its comma. A piece that merely starts, ends or contains a
+// refused text stays. What stays is joined by single commas after the white
+// space that led the text; blank pieces and the white space after the last
+// piece go. Unchanged when no piece is refused.
+QString CutPieces(const QString& plain, const QSet<QString>& refused) {
+  const Pieces pieces = SplitPieces(plain);
+  QStringList kept;
+  bool cut = false;
+  for (const QString& piece : pieces.list) {
+    if (refused.contains(piece)) {
+      cut = true;
+    } else if (!piece.simplified().isEmpty()) {
+      kept << piece;
+    }
+  }
+  if (!cut) return plain;
+  return plain.left(pieces.begin) + kept.join(QLatin1Char(','));
+}
 }  // namespace
 
 UiLabelInputLayout::UiLabelInputLayout(QWidget* parent) : QTextEdit(parent) {
@@ -125,52 +164,38 @@ void UiLabelInputLayout::FitHeight() {
   emit sigHeightChanged();
 }
 
-int UiLabelInputLayout::Take(const QString& text, QString* plain, QSet<QString>* taken_out) {
-  int code = 0;
-  if (items_.size() >= kMaxTags) {
-    code = 1;
-  } else if (text.trimmed().length() > kMaxTagLength) {
-    code = 2;
-  } else if (Contains(text)) {
-    code = 3;
-  }
-  if (code != 0) {
-    // A refused tag leaves the input: every occurrence of it. A tag taken
-    // out cannot be there again until the text changes once more, so a
-    // repeated one needs no second search meanwhile.
-    if (!taken_out->contains(text)) {
-      const int length = plain->size();
-      plain->remove(text);
-      if (plain->size() != length) taken_out->clear();
-      taken_out->insert(text);
-    }
-    return code;
-  }
+int UiLabelInputLayout::Take(const QString& text) {
+  if (items_.size() >= kMaxTags) return 1;
+  if (text.trimmed().length() > kMaxTagLength) return 2;
+  if (Contains(text)) return 3;
   auto* item = new UiLabelItem(this);
   item->SetText(text);
   connect(item, &UiLabelItem::sigMousePress, this, &UiLabelInputLayout::sltDeleteItem);
   items_.append(item);
   Place(item);
-  // What was typed became chips: the input holds the lead text only.
   UpdateLeadText();
-  *plain = lead_text_;
-  taken_out->clear();
   return 0;
 }
 
 void UiLabelInputLayout::AddLabels(const QStringList& pieces) {
-  const QString before = toPlainText();
-  QString plain = before;
-  QSet<QString> taken_out;
+  QSet<QString> refused;
   int last = -1;
   bool added = false;
   for (const QString& piece : pieces) {
     if (piece.simplified().isEmpty()) continue;
-    last = Take(piece, &plain, &taken_out);
-    added = added || last == 0;
+    last = Take(piece);
+    if (last == 0) {
+      added = true;
+    } else {
+      refused.insert(piece);
+    }
   }
   if (last < 0) return;
-  // The input takes its new text once, however many tags were entered.
+  // What was typed became chips: the input holds the lead text only. Else
+  // the refused tags leave the input, and the input takes its new text once,
+  // however many tags were entered.
+  const QString before = toPlainText();
+  const QString plain = added ? lead_text_ : CutPieces(before, refused);
   if (added || plain != before) {
     setPlainText(plain);
     MoveCaretToEnd();
@@ -224,10 +249,9 @@ void UiLabelInputLayout::Clear() {
 }
 
 void UiLabelInputLayout::sltAddLabel() {
-  const QString text = toPlainText().trimmed();
-  if (text.isEmpty()) return;
-  // Commas separate several tags; each piece keeps its spaces.
-  AddLabels(text.split(QLatin1Char(',')));
+  const Pieces pieces = SplitPieces(toPlainText());
+  if (pieces.begin == pieces.end) return;
+  AddLabels(pieces.list);
 }
 
 void UiLabelInputLayout::sltDeleteItem() {

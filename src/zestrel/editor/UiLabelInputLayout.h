@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QTextEdit>
 
@@ -64,12 +63,13 @@ class UiLabelInputLayout : public QTextEdit {
   // Puts the lead text (then `tail`) into the input, caret at the end.
   void ShowLeadText(const QString& tail = QString());
   // Adds the tags in order (blank ones skipped), changes the input's text
-  // once and reports the last one's outcome.
+  // once and reports the last one's outcome. When one is added the input
+  // keeps only the lead text; else the refused ones are cut from it, each
+  // as a whole piece between commas.
   void AddLabels(const QStringList& pieces);
-  // Adds one tag or refuses it (its code): a chip is placed and `plain`
-  // becomes the lead text, or a refused tag is taken out of `plain`.
-  // `taken_out` holds the refused tags already taken out of `plain`.
-  int Take(const QString& text, QString* plain, QSet<QString>* taken_out);
+  // Adds one tag, placing its chip after the others, or refuses it:
+  // returns 0 or the refusal's code. The input's text is left as it is.
+  int Take(const QString& text);
   // Fits the height to the chip rows (never below the base height).
   void FitHeight();
   void MoveCaretToEnd();
