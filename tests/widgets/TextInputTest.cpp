@@ -226,6 +226,15 @@ void Apply(QWidget* edit, const EditAction& action) {
   }
 }
 
+// The edit holds `text` with [from, to) selected, the cursor at `to`.
+void SetTextAndSelect(QTextEdit* edit, const QString& text, int from, int to) {
+  edit->setPlainText(text);
+  QTextCursor cursor = edit->textCursor();
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
+  edit->setTextCursor(cursor);
+}
+
 // `text` with [from, to) replaced by `by`.
 QString Replaced(QString text, int from, int to, const QString& by) { return text.replace(from, to - from, by); }
 
@@ -275,11 +284,7 @@ TEST(ExtendTextEditTest, FullBoxEditsSelectionsAndRefusesOnlyInsertions) {
     ErrorSink page;
     UiExtendTextEdit edit(&page);
     edit.SetMaxLength(250);
-    edit.Edit()->setPlainText(full);
-    QTextCursor cursor = edit.Edit()->textCursor();
-    cursor.setPosition(c.from);
-    cursor.setPosition(c.to, QTextCursor::KeepAnchor);
-    edit.Edit()->setTextCursor(cursor);
+    SetTextAndSelect(edit.Edit(), full, c.from, c.to);
     page.desc_codes.clear();
 
     Apply(edit.Edit(), c.action);
@@ -313,10 +318,7 @@ TEST(ExtendTextEditTest, BelowTheLimitEditsGoInWhereTheCursorIs) {
     ErrorSink page;
     UiExtendTextEdit edit(&page);
     edit.SetMaxLength(250);
-    edit.Edit()->setPlainText(start);
-    QTextCursor cursor = edit.Edit()->textCursor();
-    cursor.setPosition(5);
-    edit.Edit()->setTextCursor(cursor);
+    SetTextAndSelect(edit.Edit(), start, 5, 5);
 
     Apply(edit.Edit(), c.action);
     EXPECT_EQ(edit.Text().toStdString(), c.expected.toStdString());
