@@ -55,7 +55,6 @@
 #include "lists/UiUploadedVideoScrollWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "platform/AtExitManager.h"
-#include "platform/CpuPlacement.h"
 #include "platform/Logging.h"
 #include "platform/Singleton.h"
 #include "server/transport/ServerSettings.h"
@@ -83,17 +82,13 @@ void ForgetUser() {
   LoggedOutFlag = true;
 }
 
-// What every mode starts with: the GUI thread kept on its CPU (as the window
-// program starts), the at-exit manager, the application, the log at errors
-// only and no device id fetched.
+// What every mode starts with: the at-exit manager, the application, the log
+// at errors only and no device id fetched.
 struct BenchApp {
   BenchApp(int& argc, char** argv) : app(argc, argv) {
     logging::SetMinLogLevel(logging::LOG_ERROR);
     ProfileImpl::SetKelmoFetcher(nullptr);
   }
-  struct KeptCpu {
-    KeptCpu() { CpuPlacement::KeepGuiThreadOnItsCpu(); }
-  } kept_cpu;
   AtExitManager exit_manager;
   QApplication app;
 };

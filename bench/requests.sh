@@ -15,6 +15,8 @@
 # Last line: requests wall-ratio R cpu-ratio C connections N
 #   R, C = client / curl (best rounds); N = the most TLS connections a client
 #   round opened for its COUNT requests.
+#   Goals: R within 1.2, C within 2.0, N at most 8 (the API handles the
+#   client keeps).
 set -euo pipefail
 trap 'echo "bench/requests.sh: failed at line $LINENO" >&2' ERR
 

@@ -49,7 +49,6 @@
 #include "foundation/StartupLog.h"
 #include "foundation/TaskResult.h"
 #include "platform/AtExitManager.h"
-#include "platform/CpuPlacement.h"
 #include "platform/Logging.h"
 #include "platform/MessageReceiver.h"
 #include "server/endpoints/GetUserInfoTask.h"
@@ -157,7 +156,6 @@ class Chains : public MessageReceiver {
 // mode: "client", "tasks" or "transport".
 int Client(int argc, char** argv, const std::string& mode, const std::string& key, int count,
            int lanes) {
-  CpuPlacement::KeepGuiThreadOnItsCpu();  // as the window program does
   AtExitManager exit_manager;
   QuorApi::GlobalInit();
   StartupLog::Init(GetDataDir() + QStringLiteral("/release.log"));

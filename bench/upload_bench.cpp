@@ -36,7 +36,6 @@
 #include "fakesite/FakeUploads.h"
 #include "foundation/ProfileImpl.h"
 #include "platform/AtExitManager.h"
-#include "platform/CpuPlacement.h"
 #include "platform/Logging.h"
 #include "server/transport/ServerSettings.h"
 #include "server/upload/VideoUploadManager.h"
@@ -78,7 +77,6 @@ long PeakKib() {
 }
 
 int Engine(int argc, char** argv) {
-  CpuPlacement::KeepGuiThreadOnItsCpu();  // as the window program does
   AtExitManager exit_manager;
   QCoreApplication app(argc, argv);
   logging::SetMinLogLevel(logging::LOG_ERROR);

@@ -18,7 +18,6 @@
 #include "foundation/StartupLog.h"
 #include "platform/AtExitManager.h"
 #include "platform/CommandLine.h"
-#include "platform/CpuPlacement.h"
 #include "platform/Logging.h"
 #include "platform/MessageRegistry.h"
 #include "platform/SingleInstance.h"
@@ -35,9 +34,6 @@ int main(int argc, char* argv[]) {
   const QString data_problem = StartupCheck::DataDirProblem();
   if (!data_problem.isEmpty()) return StartupError::Report(argc, argv, data_problem);
   CommandLine::Init(argc, argv);
-  // Before any other thread starts: this thread stays on its CPU, and chains
-  // of request tasks join it (CpuPlacement.h).
-  CpuPlacement::KeepGuiThreadOnItsCpu();
   AtExitManager exit_manager;
   QuorApi::GlobalInit();
   ProfileImpl::SetKelmoFetcher(&QuorApi::FetchKelmo);

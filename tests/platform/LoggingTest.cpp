@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
+#include <map>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +180,47 @@ TEST_F(LoggingTest, StandardErrorGetsLinesOnlyForTheDebugDestination) {
     EXPECT_EQ(raw.indexOf("error-line"), -1);  // scrambled on disk
     EXPECT_TRUE(log.Contains("error-line"));
     EXPECT_TRUE(log.Contains("warning-line"));
+  }
+}
+
+// Lines logged on another thread while the destination changes under it,
+// between two files and standard error (a test's set-up after a leftover
+// thread's work, say): each line reaches the destinations of one set-up,
+// whole and once.
+TEST_F(LoggingTest, LinesLoggedWhileTheDestinationChangesLandWholeAndOnce) {
+  constexpr int kLines = 3000;
+  const std::string filler(100, 'x');
+  testutil::ScopedLogFile second;
+  logging::LoggingSettings first_file, second_file, standard_error;
+  first_file.log_file = log_.Path().toStdString();
+  second_file.log_file = second.Path().toStdString();
+  standard_error.logging_dest = logging::LOG_TO_SYSTEM_DEBUG_LOG;
+  const logging::LoggingSettings* rotation[] = {&first_file, &standard_error, &second_file};
+  const QByteArray err = CaptureStandardError([&] {
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      for (int i = 0; i < kLines; ++i) LOG(INFO) << "line " << i << ' ' << filler;
+      done = true;
+    });
+    for (unsigned round = 0; !done; ++round) logging::InitLogging(*rotation[round % 3]);
+    writer.join();
+  });
+  logging::InitLogging(first_file);
+
+  std::map<int, int> seen;  // line number -> times found
+  const std::string texts[] = {log_.Text(), second.Text(), testutil::Unscramble(err)};
+  for (const std::string& text : texts) {
+    for (const std::string& line : Lines(text)) {
+      const size_t at = line.find("] line ");
+      ASSERT_NE(at, std::string::npos) << line;
+      ASSERT_EQ(line.front(), '[') << line;
+      ASSERT_EQ(line.substr(line.size() - filler.size() - 1), ' ' + filler) << line;
+      ++seen[std::stoi(line.substr(at + 7))];
+    }
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kLines));
+  for (const auto& number_and_count : seen) {
+    EXPECT_EQ(number_and_count.second, 1) << "line " << number_and_count.first;
   }
 }
 

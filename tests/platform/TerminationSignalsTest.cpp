@@ -1,7 +1,8 @@
 // SIGTERM, SIGINT and SIGHUP become one Qt signal; a second one while the
-// first is handled ends the process at once. The process is this test
-// program run again as "TerminationSignalsChild.Run", whose handling of the
-// request never finishes (a save that hangs).
+// first is handled ends the process at once; one the program was started
+// with ignored stays ignored. The process is this test program run again as
+// "TerminationSignalsChild.Run", whose handling of the request never
+// finishes (a save that hangs).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -55,16 +56,73 @@ class TerminationSignalsTest : public ::testing::TestWithParam<SignalCase> {
       return output_.contains(text);
     });
   }
+  // The child, started through nohup (SIGHUP ignored) when asked.
+  void StartChild(bool hangup_ignored) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildVariable, "1");
+    child_.setProcessEnvironment(env);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString filter = QStringLiteral("--gtest_filter=TerminationSignalsChild.Run");
+    if (hangup_ignored) {
+      child_.start(QStringLiteral("nohup"), {self, filter});
+    } else {
+      child_.start(self, {filter});
+    }
+  }
   QProcess child_;
   QByteArray output_;
 };
 
+// Under nohup a closed terminal must not end the program: the hang-up
+// signal is dropped, the others are still handled.
+TEST_F(TerminationSignalsTest, AHangUpIgnoredAtTheStartStaysIgnored) {
+  StartChild(true);
+  ASSERT_TRUE(WaitForOutput("ready\n"));
+  ::kill(static_cast<pid_t>(child_.processId()), SIGHUP);
+  ::kill(static_cast<pid_t>(child_.processId()), SIGTERM);
+  const QByteArray terminate = "request " + QByteArray::number(SIGTERM) + "\n";
+  ASSERT_TRUE(testutil::WaitUntil([&] {
+    output_ += child_.readAllStandardOutput();
+    return output_.contains(terminate) || child_.state() == QProcess::NotRunning;
+  }));
+  EXPECT_TRUE(output_.contains(terminate)) << output_.toStdString();
+  EXPECT_FALSE(output_.contains("request " + QByteArray::number(SIGHUP) + "\n"));
+  EXPECT_EQ(child_.state(), QProcess::Running);
+}
+
+// The disposition of one of the three signals.
+sighandler_t Disposition(int number) {
+  struct sigaction action {};
+  sigaction(number, nullptr, &action);
+  return action.sa_handler;
+}
+
+TEST(TerminationSignalsDisposition, AnIgnoredSignalIsLeftIgnoredAndTheOthersRestored) {
+  for (int ignored : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(ignored);
+    const sighandler_t before = std::signal(ignored, SIG_IGN);
+    {
+      TerminationSignals termination;
+      ASSERT_TRUE(termination.IsActive());
+      for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        if (number == ignored) {
+          EXPECT_EQ(Disposition(number), SIG_IGN) << number;
+        } else {
+          EXPECT_NE(Disposition(number), SIG_IGN) << number;
+          EXPECT_NE(Disposition(number), SIG_DFL) << number;
+        }
+      }
+    }
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+      EXPECT_EQ(Disposition(number), number == ignored ? SIG_IGN : SIG_DFL) << number;
+    }
+    std::signal(ignored, before);
+  }
+}
+
 TEST_P(TerminationSignalsTest, FirstIsReportedSecondEndsAtOnce) {
   const SignalCase& c = GetParam();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kChildVariable, "1");
-  child_.setProcessEnvironment(env);
-  child_.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TerminationSignalsChild.Run"});
+  StartChild(false);
   ASSERT_TRUE(WaitForOutput("ready\n"));
   ::kill(static_cast<pid_t>(child_.processId()), c.first);
   ASSERT_TRUE(WaitForOutput("request " + QByteArray::number(c.first) + "\n"));

@@ -20,7 +20,6 @@
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeSite.h"
 #include "foundation/DataDir.h"
-#include "platform/CpuPlacement.h"
 #include "server/update/GetUpdateInfoTask.h"
 #include "server/update/InstallerTrust.h"
 #include "server/transport/QuorApi.h"
@@ -80,10 +79,7 @@ class UpdateDialogTest : public ::testing::Test {
     installer_ = GetUpdateInfoTask::InstallerPath();
     signature_ = GetUpdateInfoTask::SignaturePath(installer_);
     marker_ = home_.Home() + "/installer-ran";
-    // The installer writes that it ran and the CPUs it may run on.
-    script_ = "#!/bin/sh\necho ran > '" + marker_.toUtf8() +
-              "'\nsed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status > '" +
-              marker_.toUtf8() + ".cpus'\n";
+    script_ = "#!/bin/sh\necho ran > '" + marker_.toUtf8() + "'\n";
     ServerSettings settings = ServerSettings::Defaults();
     settings.publisher_key = Keys::Public(Keys::Get().publisher);
     ServerSettings::SetCurrent(settings);
@@ -104,8 +100,6 @@ class UpdateDialogTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    // A test that kept the GUI thread on its CPU lets it go, also when it failed.
-    CpuPlacement::ResetForTesting();
     QThreadPool::globalInstance()->waitForDone();
     testutil::PumpEvents();
     delete owner_;
@@ -258,18 +252,12 @@ TEST_F(UpdateDialogTest, RunsAPrivateCopyOfTheCheckedBytes) {
 
 TEST_F(UpdateDialogTest, TheRealRunnerRunsTheScriptWithoutBlocking) {
   InstallerRunner::SetHandlerForTesting(nullptr);
-  // As in the window program, the GUI thread keeps to one CPU; the installer
-  // may use all the client could.
-  const QByteArray all_cpus = testutil::ReadFile("/proc/thread-self/status");
-  CpuPlacement::KeepGuiThreadOnItsCpu();
   Download(Keys::Get().publisher);
   UiUpdateDialog* dialog = Open(true);
   dialog->UpdateButton()->click();
   EXPECT_TRUE(dialog->Busy());
   ASSERT_TRUE(testutil::WaitUntil([this] { return owner_->quits == 1; }));
   EXPECT_EQ(testutil::ReadFile(marker_), QByteArray("ran\n"));
-  EXPECT_TRUE(all_cpus.contains("Cpus_allowed_list:\t" + testutil::ReadFile(marker_ + ".cpus")))
-      << testutil::ReadFile(marker_ + ".cpus").toStdString();
   EXPECT_TRUE(CopyFolders().isEmpty());
 }
 

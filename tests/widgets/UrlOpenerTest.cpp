@@ -1,35 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
-#include <QObject>
 #include <QUrl>
-
-#include <sched.h>
 
 #include <vector>
 
-#include "platform/CpuPlacement.h"
 #include "widgets/UrlOpener.h"
 
 namespace {
-
-int CpusOfThisThread() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
-}
-
-// Stands in for the desktop's browser: how many CPUs the thread starting it
-// could use.
-class BrowserStart : public QObject {
-  Q_OBJECT
-
- public:
-  std::vector<int> cpus;
-
- public slots:
-  void Open(const QUrl&) { cpus.push_back(CpusOfThisThread()); }
-};
 
 TEST(UrlOpener, OnlyWebAddressesReachTheBrowser) {
   std::vector<QUrl> opened;
@@ -59,25 +36,4 @@ TEST(UrlOpener, OnlyWebAddressesReachTheBrowser) {
   UrlOpener::SetHandlerForTesting([](const QUrl&) { return false; });
 }
 
-// A browser started from the GUI thread kept on its CPU would be kept there.
-TEST(UrlOpener, TheBrowserStartsOnEveryCpu) {
-  const int all = CpusOfThisThread();
-  if (all < 2) GTEST_SKIP() << "the tests may use one CPU only";
-  BrowserStart browser;
-  QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");
-  UrlOpener::SetHandlerForTesting(nullptr);
-  CpuPlacement::KeepGuiThreadOnItsCpu();
-  const int kept = CpusOfThisThread();
-  EXPECT_TRUE(UrlOpener::Open(QUrl(QStringLiteral("https://account.example.com/register"))));
-  const int after = CpusOfThisThread();
-  CpuPlacement::ResetForTesting();
-  UrlOpener::SetHandlerForTesting([](const QUrl&) { return false; });
-  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-  EXPECT_EQ(kept, 1);
-  EXPECT_EQ(browser.cpus, std::vector<int>{all});
-  EXPECT_EQ(after, 1);
-}
-
 }  // namespace
-
-#include "UrlOpenerTest.moc"

@@ -25,7 +25,7 @@ namespace {
 constexpr unsigned char kLogMask = 0x3C;
 
 struct LogState {
-  std::mutex mutex;  // guards the file's opening and closing
+  std::mutex mutex;  // guards the destination, the path and the file
   int dest = LOG_TO_FILE;
   std::string path;
   int fd = -1;
@@ -174,20 +174,24 @@ LogMessage::~LogMessage() {
   ScrambleInPlace(line);
 
   LogState& s = State();
-  // Scrambled bytes are of no use on a terminal: standard error gets them
-  // only when a caller asked for the debug destination, whatever the
-  // severity. What a user must read at start is written there in plain text
-  // by the start-up code itself.
-  if (s.dest & LOG_TO_SYSTEM_DEBUG_LOG) WriteAll(STDERR_FILENO, line);
-
-  if (s.dest & LOG_TO_FILE) {
+  int dest;
+  {
+    // The destination is read under the lock it is set under, together with
+    // the file: a line written while logging is set up anew goes where one
+    // of the set-ups says, never to both places or to neither.
     std::lock_guard<std::mutex> guard(s.mutex);
+    dest = s.dest;
     // One write to a file opened for appending: the system puts the whole
     // line at the end of the file, after every line another thread or
     // process (a second instance, the log upload) wrote before it, and no
     // other write lands inside it, so no lock between processes is needed.
-    if (EnsureOpen(s)) WriteAll(s.fd, line);
+    if ((dest & LOG_TO_FILE) && EnsureOpen(s)) WriteAll(s.fd, line);
   }
+  // Scrambled bytes are of no use on a terminal: standard error gets them
+  // only when a caller asked for the debug destination, whatever the
+  // severity. What a user must read at start is written there in plain text
+  // by the start-up code itself.
+  if (dest & LOG_TO_SYSTEM_DEBUG_LOG) WriteAll(STDERR_FILENO, line);
 
   if (severity_ == LOG_FATAL) std::abort();
   errno = saved_errno_;

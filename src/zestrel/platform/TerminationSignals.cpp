@@ -11,6 +11,12 @@
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
+// What each of kSignals did before the object took it over; taken: whether
+// it did (one ignored at the start is left alone).
+struct sigaction g_previous[kSignalCount];
+bool g_taken[kSignalCount] = {};
 
 // Read end and write end of the pipe; -1 while no object exists.
 int g_read_fd = -1;
@@ -45,17 +51,23 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
   sigemptyset(&action.sa_mask);
   for (int number : kSignals) sigaddset(&action.sa_mask, number);
   action.sa_flags = SA_RESTART;
-  for (int number : kSignals) sigaction(number, &action, nullptr);
+  for (int i = 0; i < kSignalCount; ++i) {
+    // A signal the program was started with ignored (nohup, a background
+    // job of a shell) stays ignored, as whoever started it asked.
+    g_taken[i] = sigaction(kSignals[i], nullptr, &g_previous[i]) == 0 &&
+                 g_previous[i].sa_handler != SIG_IGN &&
+                 sigaction(kSignals[i], &action, nullptr) == 0;
+  }
   notifier_ = new QSocketNotifier(g_read_fd, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::OnReadable);
 }
 
 TerminationSignals::~TerminationSignals() {
   if (!notifier_) return;
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (int number : kSignals) sigaction(number, &action, nullptr);
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (g_taken[i]) sigaction(kSignals[i], &g_previous[i], nullptr);
+    g_taken[i] = false;
+  }
   delete notifier_;
   notifier_ = nullptr;
   const int write_fd = g_write_fd;

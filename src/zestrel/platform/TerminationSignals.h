@@ -9,8 +9,11 @@
 // user who presses Ctrl+C twice, or a session manager that asks again,
 // never waits for a save that hangs.
 //
+// A signal that was ignored when the object was made (the program started
+// under nohup, or as a shell's background job) is left ignored.
+//
 // One object at a time, made on the GUI thread after the application
-// object; it restores the default handlers when it goes.
+// object; it gives the signals back what they did before when it goes.
 //
 // How it is wired: main makes the object before the instance lock is taken
 // and first connects sigTerminationRequested to a lambda that writes the
@@ -43,7 +46,7 @@ class TerminationSignals : public QObject {
 
  signals:
   // Emitted once, for the first of the signals; the number is SIGTERM,
-  // SIGINT or SIGHUP.
+  // SIGINT or SIGHUP (of those not ignored at the start).
   void sigTerminationRequested(int signal_number);
 
  private:

@@ -14,8 +14,6 @@
 
 #include <pthread.h>
 
-#include "platform/CpuPlacement.h"
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -26,8 +24,6 @@ struct LoopJob {
   std::function<void()> ended;    // after run, once the OS thread is free
   std::function<void()> abandon;  // when no OS thread can be had after all
   std::string name;
-  // Run on the GUI thread's CPU when handed to the sender's OS thread.
-  bool beside_gui_in_chains = false;
   explicit operator bool() const { return static_cast<bool>(run); }
 };
 
@@ -208,13 +204,10 @@ void ReleaseSuccessor(OsThread* thread) {
 
 void OsThreadMain(OsThread* self) {
   t_current = self;
-  CpuPlacement::LoopThreadPlace place;
   std::string named;
   LoopJob job;
-  bool handed_off = false;  // job continues the chain of this thread's last loop
   for (;;) {
     if (!job) {
-      handed_off = false;
       std::unique_lock<std::mutex> lock(self->mutex);
       self->cv.wait(lock, [self] { return static_cast<bool>(self->job); });
       job = std::move(self->job);
@@ -224,13 +217,11 @@ void OsThreadMain(OsThread* self) {
       SetName(job.name);
       named = job.name;
     }
-    CpuPlacement::PlaceLoopThread(handed_off && job.beside_gui_in_chains, &place);
     job.run();
     std::function<void()> ended = std::move(job.ended);
     job = LoopJob();  // what the loop holds goes before the thread waits again
     // A loop handed to this thread meanwhile runs next, without waiting.
     job = HandOffs::Get().Take(self);
-    handed_off = static_cast<bool>(job);
     bool keep = true;
     if (!job) {
       OsThreadPool& pool = Pool();
@@ -486,12 +477,11 @@ bool Thread::Start() {
   // through its own engage function.
   std::weak_ptr<Loop> weak = loop;
   const std::string name = name_;
-  const bool beside_gui = chains_beside_gui_;
-  loop->SetEngage([weak, name, beside_gui](bool may_hand_off) {
+  loop->SetEngage([weak, name](bool may_hand_off) {
     std::shared_ptr<Loop> self = weak.lock();
     if (!self) return false;
     LoopJob job{[self] { self->Run(); }, [self] { self->MarkEnded(); }, [self] { self->Abandon(); },
-                name, beside_gui};
+                name};
     return RunOnOsThread(job, may_hand_off);
   });
   loop_ = std::move(loop);

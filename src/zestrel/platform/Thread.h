@@ -30,12 +30,6 @@ class Thread {
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 
-  // For a thread of short work that answers the GUI thread, as a request
-  // task's: a loop of it handed to the OS thread of the task whose message
-  // started it (HandOffScope) runs on the GUI thread's CPU, as the chain it
-  // continues does (CpuPlacement). Before Start.
-  void KeepChainsBesideGuiThread() { chains_beside_gui_ = true; }
-
   bool Start();
   // Runs the tasks already posted, then ends the loop and joins. Delayed tasks
   // not yet due are dropped. Must not be called on the thread itself.
@@ -88,6 +82,5 @@ class Thread {
  private:
   class Loop;
   std::string name_;
-  bool chains_beside_gui_ = false;
   std::shared_ptr<Loop> loop_;
 };

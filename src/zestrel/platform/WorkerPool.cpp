@@ -2,8 +2,6 @@
 
 #include <pthread.h>
 
-#include "platform/CpuPlacement.h"
-
 WorkerPool::WorkerPool(std::string name, int max_threads)
     : name_(std::move(name)), max_threads_(max_threads < 1 ? 1 : max_threads) {}
 
@@ -25,7 +23,6 @@ bool WorkerPool::PostTask(Closure task) {
 void WorkerPool::WorkerMain() {
   std::string thread_name = name_.substr(0, 15);
   pthread_setname_np(pthread_self(), thread_name.c_str());
-  CpuPlacement::UseAllCpus();  // blocks are read, hashed and sent here
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (queue_.empty()) {

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "platform/CpuPlacement.h"
 #include "platform/Logging.h"
 
 namespace {
@@ -39,7 +38,6 @@ void InstallerRunner::Run(const QString& program, Done done) {
                      process->deleteLater();
                      if (*finish) (*finish)(false);
                    });
-  CpuPlacement::AllCpusScope all_cpus;  // the installer is a child of this thread
   process->start(QIODevice::NotOpen);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 
-#include "platform/CpuPlacement.h"
 #include "platform/Logging.h"
 
 namespace {
@@ -20,8 +19,6 @@ bool UrlOpener::Open(const QUrl& url) {
     return false;
   }
   if (CurrentHandler()) return CurrentHandler()(url);
-  // The browser may start now, as a child of this thread.
-  CpuPlacement::AllCpusScope all_cpus;
   return QDesktopServices::openUrl(url);
 }
 

@@ -29,7 +29,6 @@ Task::Task(HWND window) : window_(window), thread_(std::make_unique<Thread>("Tas
     std::lock_guard<std::mutex> guard(Live().mutex);
     ++Live().count;
   }
-  thread_->KeepChainsBesideGuiThread();  // a request answers the window
   thread_->Start();
 }
 
