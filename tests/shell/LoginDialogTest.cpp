@@ -1,6 +1,7 @@
 // The login form against the stand-in site: checks before sending, the
 // results and the captcha row, the remembered accounts, and the error texts.
 #include <QApplication>
+#include <QDir>
 #include <QBuffer>
 #include <QImage>
 #include <QListWidget>
@@ -115,13 +116,31 @@ class LoginDialogTest : public ::testing::Test {
 
   int Requests(const char* path) const { return static_cast<int>(site_.RequestsTo(path).size()); }
 
-  // Answers every login with the given reply.
-  void AnswerLogin(const nlohmann::json& reply) {
+  // Answers every login with the given reply, setting the cookie given
+  // ("name=value") with it.
+  void AnswerLogin(const nlohmann::json& reply, const std::string& cookie = std::string()) {
     site_.Route("GET", "/api/login/v2",
-                [reply](const FakeRequest&, httplib::Response& res) {
+                [reply, cookie](const FakeRequest&, httplib::Response& res) {
+                  if (!cookie.empty()) res.set_header("Set-Cookie", cookie + "; Path=/");
                   FakeSite::ReplyJson(res, reply.dump());
                 },
                 true);
+  }
+
+  // The cookie jars of login attempts in the data folder.
+  QStringList LoginJars() const {
+    return QDir(home_.DataDir())
+        .entryList({QStringLiteral("login_cookie*")}, QDir::Files | QDir::Hidden);
+  }
+
+  // The account's own cookie jar, as text (empty when there is none).
+  std::string AccountJar(int mid) const {
+    return testutil::ReadFileText(
+        (home_.DataDir() + "/" + QString::number(mid) + "/cookie.txt").toStdString());
+  }
+
+  static bool TasksEnded() {
+    return testutil::WaitUntil([] { return Task::WaitForAllTasks(std::chrono::milliseconds(0)); });
   }
 
   // Waits until the login button is usable again (the result is handled).
@@ -272,8 +291,7 @@ TEST_F(LoginDialogTest, ResultsByCode) {
 }
 
 TEST_F(LoginDialogTest, CaptchaRowAfterMinus105) {
-  // The demo account is remembered, so the captcha's session cookie goes
-  // with the login.
+  // The demo account is remembered: its name is in the field at once.
   Profile::GetInstance()->SetCurrentUser("demo", FakeAccounts::kDemoMid, 0, "old", true);
   Profile::GetInstance()->ClearCurrentMid();
   {
@@ -573,6 +591,159 @@ TEST_F(LoginDialogTest, AHostileCaptchaPictureIsRefused) {
     EXPECT_FALSE(watch.Opened()) << c.name;
     delete dialog;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// --- the cookies of a login attempt ----------------------------------------------
+
+// Two people log in for the first time one after the other, each through a
+// captcha: the second one's requests carry nothing the site handed the
+// first, and each account ends up with its own session in its own jar.
+TEST_F(LoginDialogTest, TwoNewcomersNeverSendEachOthersCookies) {
+  {
+    auto lock = site_.Lock();
+    FakeAccountState& state = site_.Module<FakeAccountState>();
+    state.accounts.push_back(FakeAccount{"second", "second123", 20002, "Second", false});
+    state.captcha_required = true;
+  }
+  UiLoginDialog* dialog = Open();
+  SignalCounter success;
+  success.Watch(dialog, &UiLoginDialog::sigLoginSuccess);
+  // Logs name in through the captcha the first answer asks for; returns the
+  // session the captcha was handed in.
+  auto log_in = [&](const QString& name, const QString& password) {
+    const int before = success.count;
+    Fill(dialog, name, password);
+    dialog->sltLogin();
+    EXPECT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaRowShown(); }));
+    EXPECT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaButton()->isEnabled(); }));
+    dialog->CaptchaEdit()->setText(QString::fromStdString(FakeAccounts::LastCaptchaAnswer(site_)));
+    dialog->sltLogin();
+    EXPECT_TRUE(testutil::WaitUntil([&] { return success.count == before + 1; }))
+        << name.toStdString();
+    EXPECT_TRUE(TasksEnded());
+    const FakeRequest login = site_.LastRequestTo("/api/login/v2");
+    EXPECT_EQ(login.Param("userid"), name.toStdString());
+    return login.Cookie("sid");
+  };
+
+  const std::string first = log_in("demo", "demo1234");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(AccountJar(FakeAccounts::kDemoMid).find("\tsid\t" + first), std::string::npos);
+
+  // The first account logs out; the second person types a name of their own.
+  Profile::GetInstance()->LogoutCurrentUser();
+  LoggedOutFlag = true;
+  site_.ClearRequests();
+  dialog->LoadAccounts();
+  dialog->OpenCentered();
+  const std::string second = log_in("second", "second123");
+  EXPECT_FALSE(second.empty());
+  EXPECT_NE(second, first);
+  for (const FakeRequest& request : site_.Requests())
+    EXPECT_EQ(request.Header("Cookie").find(first), std::string::npos) << request.path;
+  EXPECT_NE(AccountJar(20002).find("\tsid\t" + second), std::string::npos);
+  EXPECT_EQ(AccountJar(20002).find(first), std::string::npos);
+  EXPECT_TRUE(LoginJars().isEmpty()) << LoginJars().join(' ').toStdString();
+}
+
+// However an attempt ends, its jar goes; a session the site set with a
+// successful login stays, in the account's own jar.
+TEST_F(LoginDialogTest, AnAttemptsJarGoesWhenTheAttemptEnds) {
+  const long long expires = std::time(nullptr) + 3600;
+  const nlohmann::json success = {
+      {"code", 0}, {"mid", 7}, {"access_key", "k"}, {"expires", expires}};
+  enum class End { kSuccess, kFailure, kClosedWhileSending, kClosedAtTheCaptcha, kOtherName };
+  struct Case {
+    const char* name;
+    End end;
+  } const cases[] = {
+      {"success", End::kSuccess},
+      {"failure", End::kFailure},
+      {"closed while the login is on its way", End::kClosedWhileSending},
+      {"closed at the captcha", End::kClosedAtTheCaptcha},
+      {"another name typed", End::kOtherName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedOutFlag = true;
+    Profile::GetInstance()->ClearCurrentMid();
+    UiLoginDialog* dialog = Open();
+    Fill(dialog, "someone", "secret");
+    switch (c.end) {
+      case End::kSuccess: {
+        AnswerLogin(success, "visit=one");
+        SignalCounter succeeded;
+        succeeded.Watch(dialog, &UiLoginDialog::sigLoginSuccess);
+        dialog->sltLogin();
+        ASSERT_TRUE(testutil::WaitUntil([&] { return succeeded.count == 1; }));
+        break;
+      }
+      case End::kFailure:
+        AnswerLogin({{"code", -627}}, "visit=two");
+        dialog->sltLogin();
+        ASSERT_TRUE(WaitForAnswer(dialog));
+        EXPECT_TRUE(dialog->FormError()->isVisible());
+        break;
+      case End::kClosedWhileSending: {
+        AnswerLogin({{"code", -627}}, "visit=three");
+        FakeReplyGate& gate = FakeReplyGate::Of(site_);
+        gate.Hold("/api/login/v2");
+        dialog->sltLogin();
+        ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/login/v2") == 1; }));
+        dialog->close();
+        gate.Open("/api/login/v2");
+        break;
+      }
+      case End::kClosedAtTheCaptcha:
+      case End::kOtherName:
+        // The captcha's session is the attempt's.
+        AnswerLogin({{"code", -105}});
+        dialog->sltLogin();
+        ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaRowShown(); }));
+        ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaButton()->isEnabled(); }));
+        ASSERT_TRUE(TasksEnded());
+        EXPECT_EQ(LoginJars().size(), 1);
+        if (c.end == End::kOtherName) {
+          dialog->AccountEdit()->setText("someone else");
+          EXPECT_TRUE(dialog->isVisible());
+        } else {
+          dialog->close();
+        }
+        break;
+    }
+    ASSERT_TRUE(TasksEnded());
+    EXPECT_TRUE(LoginJars().isEmpty()) << LoginJars().join(' ').toStdString();
+    if (c.end == End::kSuccess) {
+      EXPECT_NE(AccountJar(7).find("\tvisit\tone"), std::string::npos);
+    }
+    delete dialog;
+  }
+}
+
+// The name changes after a captcha was handed out: the login for the new
+// name goes without the old name's captcha session.
+TEST_F(LoginDialogTest, AnotherNameDoesNotTakeTheCaptchaSessionAlong) {
+  {
+    auto lock = site_.Lock();
+    site_.Module<FakeAccountState>().captcha_required = true;
+  }
+  UiLoginDialog* dialog = Open();
+  Fill(dialog, "demo", "demo1234");
+  dialog->sltLogin();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaRowShown(); }));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return dialog->CaptchaButton()->isEnabled(); }));
+  site_.ClearRequests();
+  dialog->AccountEdit()->setText("nobody");
+  dialog->CaptchaEdit()->setText(QString::fromStdString(FakeAccounts::LastCaptchaAnswer(site_)));
+  dialog->sltLogin();
+  ASSERT_TRUE(WaitForAnswer(dialog));
+  const FakeRequest login = site_.LastRequestTo("/api/login/v2");
+  EXPECT_EQ(login.Param("userid"), "nobody");
+  EXPECT_EQ(login.Header("Cookie"), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -624,6 +625,21 @@ TEST_F(MainWindowTest, LogoutRemovesTheKeyFromTheProfileFile) {
   EXPECT_FALSE(file.contains(QByteArray::fromStdString(access_key_)));
   EXPECT_EQ(Profile::GetInstance()->GetCurrentMid(), -1);
   EXPECT_EQ(Profile::GetInstance()->GetUserNames(), std::vector<std::string>{"demo"});
+}
+
+// No login attempt's cookies outlive a logout, not even those of an attempt
+// that a killed client left behind; the account's own jar stays.
+TEST_F(MainWindowTest, LogoutLeavesNoLoginAttemptsCookies) {
+  const QString data = home_->DataDir();
+  const QString account_jar = data + "/" + QString::number(FakeAccounts::kDemoMid) + "/cookie.txt";
+  const QStringList left = {data + "/login_cookie.txt", data + "/login_cookie_Ab3dE9.txt"};
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  for (const QString& path : left + QStringList{account_jar})
+    ASSERT_TRUE(testutil::WriteFileBytes(path, "127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tleft\n"));
+  Window()->sltLogout();
+  for (const QString& path : left) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+  EXPECT_TRUE(QFile::exists(account_jar));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "foundation/TaskResult.h"
 #include "server/endpoints/GetCaptchaTask.h"
 #include "server/endpoints/LoginTask.h"
+#include "server/transport/LoginCookieJar.h"
 #include "server/transport/ServerSettings.h"
 #include "server/tasks/TaskMessages.h"
 #include "widgets/ComboBoxItem.h"
@@ -100,6 +101,11 @@ UiLoginDialog::UiLoginDialog(QWidget* parent) : QDialog(parent) {
   account_edit_->setStyleSheet(
       QStringLiteral("QLineEdit{font-size:14px;padding-left:9px;max-width:300px}"));
   connect(account_edit_, &QLineEdit::textChanged, this, &UiLoginDialog::sltEditTextChanged);
+  // What the account server handed the attempt for one name (a captcha's
+  // session) does not go with the login of another.
+  connect(account_edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (attempt_jar_ && text.trimmed() != attempt_account_) EndLoginAttempt();
+  });
   account_list_->setLineEdit(account_edit_);
 
   password_edit_ = new CustomLineEdit(this);
@@ -175,6 +181,7 @@ UiLoginDialog::~UiLoginDialog() {
 }
 
 void UiLoginDialog::LoadAccounts() {
+  EndLoginAttempt();
   account_list_->clear();
   password_edit_->clear();
   const std::vector<std::string> names = Profile::GetInstance()->GetUserNames();
@@ -222,6 +229,24 @@ void UiLoginDialog::ShowError(UiErrorLabel* label, const QString& text) {
   label->show();
 }
 
+std::shared_ptr<LoginCookieJar> UiLoginDialog::AttemptJar(const QString& account) {
+  if (!attempt_jar_) {
+    attempt_jar_ = LoginCookieJar::Create();
+    attempt_account_ = account;
+  }
+  return attempt_jar_;
+}
+
+void UiLoginDialog::EndLoginAttempt() {
+  attempt_jar_.reset();
+  attempt_account_.clear();
+}
+
+void UiLoginDialog::done(int result) {
+  EndLoginAttempt();
+  QDialog::done(result);
+}
+
 void UiLoginDialog::sltLogin() {
   const QString account = account_list_->currentText().trimmed();
   const QString password = password_edit_->text();
@@ -241,17 +266,20 @@ void UiLoginDialog::sltLogin() {
   Profile::GetInstance()->SetLoginName(account.toStdString());
   if (captcha_row_shown_) {
     pending_login_ = StartTask<LoginTask>(MessageHandle(), account.toStdString(),
-                                          password.toStdString(), captcha.toStdString())
+                                          password.toStdString(), captcha.toStdString(),
+                                          AttemptJar(account))
                          .get();
   } else {
-    pending_login_ =
-        StartTask<LoginTask>(MessageHandle(), account.toStdString(), password.toStdString()).get();
+    pending_login_ = StartTask<LoginTask>(MessageHandle(), account.toStdString(),
+                                          password.toStdString(), AttemptJar(account))
+                         .get();
   }
 }
 
 void UiLoginDialog::sltUpdateCaptcha() {
   captcha_button_->setEnabled(false);
-  pending_captcha_ = StartTask<GetCaptchaTask>(MessageHandle()).get();
+  pending_captcha_ =
+      StartTask<GetCaptchaTask>(MessageHandle(), AttemptJar(account_edit_->text().trimmed())).get();
 }
 
 void UiLoginDialog::sltEditTextChanged(QString) {
@@ -288,7 +316,9 @@ bool UiLoginDialog::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpar
     // names no other task meanwhile.
     if (Task::FromLParam(lparam) == pending_login_) {
       pending_login_ = nullptr;
-      OnLoginResult(login->code, login->access_key, login->expires, login->mid);
+      const auto* task = static_cast<const LoginTask*>(Task::FromLParam(lparam));
+      OnLoginResult(login->code, login->access_key, login->expires, login->mid,
+                    task->cookie_jar().get());
     }
   }
   if (Task* task = Task::FromLParam(lparam)) task->StopSoon();
@@ -296,7 +326,11 @@ bool UiLoginDialog::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpar
   return true;
 }
 
-void UiLoginDialog::OnLoginResult(int code, const std::string& access_key, int expires, int mid) {
+void UiLoginDialog::OnLoginResult(int code, const std::string& access_key, int expires, int mid,
+                                  const LoginCookieJar* jar) {
+  // Whatever the answer, the attempt it belongs to is over; a captcha asked
+  // for below begins the next one.
+  if (jar && jar == attempt_jar_.get()) EndLoginAttempt();
   if (!LoggedOutFlag) {
     // Logged in meanwhile (token renewal): this answer is not needed, and the
     // form must be usable when it is opened again.
@@ -313,6 +347,8 @@ void UiLoginDialog::OnLoginResult(int code, const std::string& access_key, int e
     LoggedOutFlag = false;
     Profile::GetInstance()->SetCurrentUser(account.toStdString(), mid, expires, access_key,
                                            auto_login_->isChecked());
+    // The session the site opened for the login is the account's from now on.
+    if (jar) jar->CopyInto(Profile::GetInstance()->GetCookiePath());
     login_button_->setEnabled(true);
     close();
     emit sigLoginSuccess();

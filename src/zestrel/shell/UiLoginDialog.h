@@ -9,11 +9,13 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
 #include <string>
 
 #include "platform/MessageReceiver.h"
 
 class CustomLineEdit;
+class LoginCookieJar;
 class QCheckBox;
 class QImage;
 class QPushButton;
@@ -33,7 +35,8 @@ class UiLoginDialog : public QDialog, public MessageReceiver {
 
   // Refills the account list from the profile (newest first, the newest name
   // in the account field), clears the password, hides the error texts and
-  // the captcha row, and makes the login button usable again.
+  // the captcha row, and makes the login button usable again. A login
+  // attempt begun before ends.
   void LoadAccounts();
   // Centres the form over its parent and opens it window-modal.
   void OpenCentered();
@@ -71,15 +74,24 @@ class UiLoginDialog : public QDialog, public MessageReceiver {
   void sltFogotPasswd();
 
  protected:
+  // Closing the form ends the login attempt.
+  void done(int result) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void OnLoginResult(int code, const std::string& access_key, int expires, int mid);
+  // jar: the cookie jar the login was sent with (null: none).
+  void OnLoginResult(int code, const std::string& access_key, int expires, int mid,
+                     const LoginCookieJar* jar);
   void OnCaptchaResult(const QImage* picture);
   void ShowError(UiErrorLabel* label, const QString& text);
+  // The jar of the login attempt for account, begun now when none is under
+  // way; null when no jar can be made.
+  std::shared_ptr<LoginCookieJar> AttemptJar(const QString& account);
+  // Lets go of the attempt's jar: its cookies go with no later request.
+  void EndLoginAttempt();
 
   int drag_x_ = 0;
   int drag_y_ = 0;
@@ -107,4 +119,10 @@ class UiLoginDialog : public QDialog, public MessageReceiver {
   // The latest captcha request: only its picture is shown (an older one
   // belongs to a captcha the site no longer expects).
   const void* pending_captcha_ = nullptr;
+  // The login attempt under way: the cookie jar that its captcha and login
+  // requests share, and the account name it was begun for. It ends with the
+  // answer to its login, when the form closes or is reopened, and when
+  // another name is typed.
+  std::shared_ptr<LoginCookieJar> attempt_jar_;
+  QString attempt_account_;
 };

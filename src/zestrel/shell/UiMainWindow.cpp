@@ -44,6 +44,7 @@
 #include "server/endpoints/ModifyVideoIndexTask.h"
 #include "server/endpoints/ModifyVideoTask.h"
 #include "server/endpoints/MonitorArchiveStateTask.h"
+#include "server/transport/LoginCookieJar.h"
 #include "server/transport/NetworkCheck.h"
 #include "server/endpoints/RenewTokenTask.h"
 #include "server/reports/ReportService.h"
@@ -995,6 +996,7 @@ void UiMainWindow::sltLogout() {
   upload_manager_->Logout();
   // The account's key leaves the profile file too; its name stays remembered.
   Profile::GetInstance()->LogoutCurrentUser();
+  LoginCookieJar::RemoveAll();
   title_bar_->ResetUserInfo();
   uploaded_panel_->Reset();
   // The next user does not see the previous user's search either.

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +32,7 @@
 #include "server/endpoints/JsonFields.h"
 #include "server/endpoints/GetUserInfoTask.h"
 #include "server/endpoints/LoginTask.h"
+#include "server/transport/LoginCookieJar.h"
 #include "server/transport/QuorApi.h"
 #include "server/endpoints/RenewTokenTask.h"
 #include "server/ServerTestUtil.h"
@@ -77,9 +79,11 @@ class AccountTasksTest : public ::testing::Test {
 
   FakeAccountState& State() { return site_.Module<FakeAccountState>(); }
 
-  // Runs a LoginTask and returns what message 1044 carried.
+  // Runs a LoginTask (with the attempt's jar given) and returns what
+  // message 1044 carried.
   LoginOutcome Login(const std::string& name, const std::string& password,
-                     const std::string& captcha = std::string()) {
+                     const std::string& captcha = std::string(),
+                     const std::shared_ptr<LoginCookieJar>& jar = nullptr) {
     Recorder window;
     LoginOutcome out;
     window.on_message = [&](const Received& r) {
@@ -91,21 +95,22 @@ class AccountTasksTest : public ::testing::Test {
       out.mid = result->mid;
     };
     Profile::GetInstance()->SetLoginName(name);
-    if (captcha.empty()) StartTask<LoginTask>(window.MessageHandle(), name, password);
-    else StartTask<LoginTask>(window.MessageHandle(), name, password, captcha);
+    if (captcha.empty()) StartTask<LoginTask>(window.MessageHandle(), name, password, jar);
+    else StartTask<LoginTask>(window.MessageHandle(), name, password, captcha, jar);
     EXPECT_TRUE(testutil::WaitUntil([&] { return window.received.size() == 1; }));
     return out;
   }
 
-  // Runs a GetCaptchaTask; returns the picture (null when it did not load).
-  QImage Captcha() {
+  // Runs a GetCaptchaTask (with the attempt's jar given); returns the
+  // picture (null when it did not load).
+  QImage Captcha(const std::shared_ptr<LoginCookieJar>& jar = nullptr) {
     Recorder window;
     QImage image;
     window.on_message = [&](const Received& r) {
       EXPECT_EQ(r.message, WM_TASK_GET_CAPTCHA);
       image = *reinterpret_cast<const QImage*>(r.wparam);
     };
-    StartTask<GetCaptchaTask>(window.MessageHandle());
+    StartTask<GetCaptchaTask>(window.MessageHandle(), jar);
     EXPECT_TRUE(testutil::WaitUntil([&] { return window.received.size() == 1; }));
     return image;
   }
@@ -191,48 +196,63 @@ TEST_F(AccountTasksTest, RefusedLoginGivesTheTransferCodeAndMissingValues) {
 }
 
 // A first-time user: the typed name is no remembered account, so there is no
-// user folder for the cookie jar; the captcha's session cookie must still
-// reach the login that follows.
+// user folder; the captcha's session cookie reaches the login that follows
+// through the attempt's jar.
 TEST_F(AccountTasksTest, FirstTimeUserLogsInAfterACaptcha) {
   {
     auto lock = site_.Lock();
     State().captcha_required = true;
   }
-  LoginOutcome first = Login(FakeAccounts::kDemoName, FakeAccounts::kDemoPassword);
+  std::shared_ptr<LoginCookieJar> jar = LoginCookieJar::Create();
+  ASSERT_TRUE(jar);
+  LoginOutcome first = Login(FakeAccounts::kDemoName, FakeAccounts::kDemoPassword, "", jar);
   EXPECT_EQ(first.code, -105);
 
-  QImage picture = Captcha();
+  QImage picture = Captcha(jar);
   ASSERT_FALSE(picture.isNull());
   EXPECT_GT(picture.width(), 0);
   const std::string answer = FakeAccounts::LastCaptchaAnswer(site_);
   ASSERT_EQ(answer.size(), 4u);
 
-  LoginOutcome second = Login(FakeAccounts::kDemoName, FakeAccounts::kDemoPassword, answer);
+  LoginOutcome second = Login(FakeAccounts::kDemoName, FakeAccounts::kDemoPassword, answer, jar);
   EXPECT_EQ(second.code, 0);
   FakeRequest login = site_.LastRequestTo("/api/login/v2");
   EXPECT_EQ(login.Param("captcha"), answer);
   EXPECT_FALSE(login.Cookie("sid").empty());
 
-  // The jar is the owner's alone.
+  // The jar is the owner's alone, and goes with the last task that used it.
   struct stat st {};
-  ASSERT_EQ(stat((home_.DataDir() + "/login_cookie.txt").toLocal8Bit().constData(), &st), 0);
+  ASSERT_EQ(stat(jar->path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string path = jar->path();
+  jar.reset();
+  ASSERT_TRUE(AllTasksEnded());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
 }
 
-TEST_F(AccountTasksTest, RememberedUserKeepsTheCaptchaCookieInTheUserFolder) {
+// A remembered name: the login tasks go through the attempt's jar alone,
+// neither sending the account's cookies nor leaving the captcha's session in
+// the account's jar (only a successful login hands it over).
+TEST_F(AccountTasksTest, RememberedUserLogsInThroughTheAttemptsJarAlone) {
   SignInDemo();
+  const std::string account_jar = Profile::GetInstance()->GetCookiePath();
+  const QByteArray account_cookies = "127.0.0.1\tFALSE\t/\tFALSE\t0\tmine\tkept\n";
+  ASSERT_TRUE(testutil::WriteFileBytes(QString::fromStdString(account_jar), account_cookies));
   Profile::GetInstance()->ClearCurrentMid();
   {
     auto lock = site_.Lock();
     State().captcha_required = true;
   }
-  Profile::GetInstance()->SetLoginName(FakeAccounts::kDemoName);
-  ASSERT_FALSE(Captcha().isNull());
+  std::shared_ptr<LoginCookieJar> jar = LoginCookieJar::Create();
+  ASSERT_TRUE(jar);
+  ASSERT_FALSE(Captcha(jar).isNull());
   LoginOutcome out = Login(FakeAccounts::kDemoName, FakeAccounts::kDemoPassword,
-                           FakeAccounts::LastCaptchaAnswer(site_));
+                           FakeAccounts::LastCaptchaAnswer(site_), jar);
   EXPECT_EQ(out.code, 0);
-  EXPECT_TRUE(QFile::exists(home_.DataDir() + "/" + QString::number(FakeAccounts::kDemoMid) +
-                            "/cookie.txt"));
+  const FakeRequest login = site_.LastRequestTo("/api/login/v2");
+  EXPECT_FALSE(login.Cookie("sid").empty());
+  EXPECT_EQ(login.Cookie("mine"), "");
+  EXPECT_EQ(testutil::ReadFile(QString::fromStdString(account_jar)), account_cookies);
 }
 
 TEST_F(AccountTasksTest, WrongCaptchaIsRefused) {

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "foundation/ClientInfo.h"
@@ -142,6 +143,8 @@ std::string Base64Encode(const std::string& bytes) {
 // --- object ---------------------------------------------------------------
 
 QuorApi::QuorApi() : impl_(std::make_unique<QuorApiImpl>()) {}
+QuorApi::QuorApi(std::string cookie_jar)
+    : impl_(std::make_unique<QuorApiImpl>(std::move(cookie_jar))) {}
 QuorApi::~QuorApi() = default;
 
 bool QuorApi::GlobalInit() {

@@ -46,7 +46,10 @@ std::string Base64Encode(const std::string& bytes);
 
 class QuorApi {
  public:
+  // Cookies from the current account's jar (none while no account is at
+  // hand), or from the jar named (empty: none).
   QuorApi();
+  explicit QuorApi(std::string cookie_jar);
   ~QuorApi();
   QuorApi(const QuorApi&) = delete;
   QuorApi& operator=(const QuorApi&) = delete;

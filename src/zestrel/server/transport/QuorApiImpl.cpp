@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <utility>
 
-#include "foundation/DataDir.h"
 #include "foundation/Profile.h"
 #include "platform/Logging.h"
 #include "server/transport/CurlHandlePool.h"
@@ -41,8 +41,10 @@ size_t AppendBounded(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-QuorApiImpl::QuorApiImpl()
-    : cookie_path_(CookieJarPath()), last_result_(CurlHandlePool::kNoTransfer) {}
+QuorApiImpl::QuorApiImpl() : QuorApiImpl(CookieJarPath()) {}
+
+QuorApiImpl::QuorApiImpl(std::string cookie_path)
+    : cookie_path_(std::move(cookie_path)), last_result_(CurlHandlePool::kNoTransfer) {}
 
 QuorApiImpl::~QuorApiImpl() { CurlHandlePool::Give(handle_, last_result_); }
 
@@ -51,11 +53,7 @@ CURL* QuorApiImpl::HandleFor(const std::string& url) {
   return handle_;
 }
 
-std::string QuorApiImpl::CookieJarPath() {
-  std::string path = Profile::GetInstance()->GetCookiePath();
-  if (path.empty()) path = (GetDataDir() + QStringLiteral("/login_cookie.txt")).toStdString();
-  return path;
-}
+std::string QuorApiImpl::CookieJarPath() { return Profile::GetInstance()->GetCookiePath(); }
 
 void QuorApiImpl::ApplyCommonOptions(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);

@@ -36,7 +36,9 @@ struct BoundedReply {
 
 class QuorApiImpl {
  public:
+  // With the jar CookieJarPath gives, or with the one named (empty: none).
   QuorApiImpl();
+  explicit QuorApiImpl(std::string cookie_path);
   ~QuorApiImpl();
   QuorApiImpl(const QuorApiImpl&) = delete;
   QuorApiImpl& operator=(const QuorApiImpl&) = delete;
@@ -49,10 +51,10 @@ class QuorApiImpl {
   void Finished(int result) { last_result_ = result; }
   const std::string& cookie_path() const { return cookie_path_; }
 
-  // The jar used for this request: the current user's "cookie.txt", or,
-  // while no known user is at hand (a first login), the data folder's
-  // "login_cookie.txt", so that a captcha's session cookie reaches the login
-  // that follows whatever name is typed.
+  // The jar of a request made for the account at hand: the current user's
+  // "cookie.txt" (Profile::GetCookiePath); empty, so without cookies, while
+  // no known user is at hand. The login form's requests bring the jar of
+  // their attempt instead (LoginCookieJar).
   static std::string CookieJarPath();
 
   // Applies the options every transfer shares: TLS verification with the
