@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>HeldArchiveNotice</name>
+    <message>
+        <source>archive is on its way, pls wait</source>
+        <translation>稿件正在提交，请稍候</translation>
+    </message>
+    <message>
+        <source>archive submitted, the file was not added</source>
+        <translation>稿件已提交，未添加该视频</translation>
+    </message>
+</context>
+<context>
     <name>StartupError</name>
     <message>
         <source>The program cannot start: its data folder cannot be written. Check who owns the folder and its rights.</source>

@@ -482,12 +482,12 @@ TEST_F(EditorWindowTest, ServerOnlyArchiveTravelsAsARecord) {
   };
   UiEditArchive* editor = open();
   editor->DetailPage()->TitleEdit()->SetText(QStringLiteral("changed"));
+  // Closed without submitting: nothing goes to the site, and the details
+  // keep showing the archive as the site has it (no typed title).
   editor->sltClose();
   EXPECT_TRUE(receiver_->ids.empty());
   EXPECT_TRUE(receiver_->records.empty());
-  ASSERT_EQ(updates.size(), 1u);
-  EXPECT_EQ(updates[0].title, "changed");
-  EXPECT_EQ(updates[0].aid, 4242);
+  EXPECT_TRUE(updates.empty());
   editor_test::FlushDeletes();
 
   editor = open();

@@ -138,6 +138,22 @@ TEST_F(PartRowChainTest, ClearStopsTheAnimation) {
   EXPECT_TRUE(last.isNull());
 }
 
+// A list cleared while a dragged row still slides (a view arrived) ends the
+// move first: whoever sends the order on sigMoved sends the new order, once.
+TEST_F(PartRowChainTest, ClearDuringAMoveEndsItWithItsSignal) {
+  std::vector<QWidget*> order_at_signal;
+  QObject::connect(chain_, &PartRowChain::sigMoved, [&] { order_at_signal = chain_->Rows(); });
+  ASSERT_TRUE(chain_->Move(rows_[3], 0));
+  chain_->Tick();
+  chain_->Clear();
+  EXPECT_EQ(moved_, 1);
+  EXPECT_EQ(order_at_signal, (std::vector<QWidget*>{rows_[3], rows_[0], rows_[1], rows_[2]}));
+  EXPECT_EQ(index_[rows_[3]], 1);
+  EXPECT_EQ(chain_->Count(), 0);
+  chain_->Clear();
+  EXPECT_EQ(moved_, 1);
+}
+
 TEST_F(PartRowChainTest, NothingMovesWithoutAChange) {
   EXPECT_FALSE(chain_->Move(rows_[1], 1));
   EXPECT_FALSE(chain_->Move(rows_[1], 4));

@@ -1,5 +1,8 @@
 #include "MainWindowEnv.h"
 
+#include "foundation/CurrentLogin.h"
+#include "platform/MessageRegistry.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -122,6 +125,11 @@ QStringList MainWindowTest::NoticeTexts() const {
   for (UiNoticeDialog* notice : NoticeCards())
     texts << notice->TitleLabel()->text() + QLatin1Char('|') + notice->MessageLabel()->text();
   return texts;
+}
+
+LRESULT MainWindowTest::SendAsTaskOf(int member, UINT message, WPARAM wparam) {
+  return MessageRegistry::Send(Window()->MessageHandle(), message, wparam, 0,
+                               [member] { return CurrentLogin::Member() == member; });
 }
 
 void MainWindowTest::CloseDialogs() {

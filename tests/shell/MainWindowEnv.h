@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/WindowMessages.h"
+
 #include <memory>
 #include <string>
 
@@ -35,6 +37,10 @@ class MainWindowTest : public ::testing::Test {
   // Texts of the message boxes and notice cards the window shows now.
   QStringList ConfirmTexts() const;
   QStringList NoticeTexts() const;
+  // Delivers a task's completion message as a task started for `member`
+  // would: dropped (the window's DropMessage runs) unless that member's
+  // login is the current one.
+  LRESULT SendAsTaskOf(int member, UINT message, WPARAM wparam);
   // Closes every message box and notice card.
   void CloseDialogs();
   // Requests the site received on a path.

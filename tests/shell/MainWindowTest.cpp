@@ -23,6 +23,7 @@
 #include "fakesite/FakeAccountRoutes.h"
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
+#include "foundation/CurrentLogin.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
@@ -335,9 +336,10 @@ TEST_F(MainWindowTest, FailedAccountInfoKeepsTheLogoutAtHand) {
   ASSERT_FALSE(user->menu()->actions().isEmpty());
 
   // Its "logout" logs out; a late answer then shows no account.
+  const int member = CurrentLogin::Member();
   user->menu()->actions().first()->trigger();
   ASSERT_TRUE(LoggedOutFlag);
-  window->HandleWindowMessage(WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&failed), 0, &answer);
+  SendAsTaskOf(member, WM_TASK_GET_USER_INFO, reinterpret_cast<WPARAM>(&failed));
   EXPECT_FALSE(user->isVisibleTo(window));
   EXPECT_TRUE(window->TitleBar()->LoginButton()->isVisibleTo(window));
 }
@@ -384,11 +386,11 @@ TEST_F(MainWindowTest, RenewalAfterALoginIsIgnored) {
   window->sltCreateNewArchive(MakeVideo("one.mp4", 500));
   ASSERT_TRUE(WaitForTasks());
   const int rows = window->UploadingPanel()->GetArchiveCount();
-  LRESULT answer = 0;
-  window->HandleWindowMessage(WM_TASK_RENEW_TOKEN, 0, 0, &answer);  // code 0, late
+  // The renewal was started at start-up, while nobody was logged in.
+  SendAsTaskOf(CurrentLogin::kNobody, WM_TASK_RENEW_TOKEN, 0);  // code 0, late
   EXPECT_FALSE(LoggedOutFlag);
   EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), rows);
-  window->HandleWindowMessage(WM_TASK_RENEW_TOKEN, 100, 0, &answer);
+  SendAsTaskOf(CurrentLogin::kNobody, WM_TASK_RENEW_TOKEN, 100);
   EXPECT_FALSE(LoggedOutFlag);  // the user logged in by hand stays
   // Restoring twice lists each archive once.
   window->ReloadUploads();

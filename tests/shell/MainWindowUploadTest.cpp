@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 #include <QtEndian>
 
 #include <functional>
@@ -27,6 +28,7 @@
 #include "fakesite/FakeUploads.h"
 #include "editor/UiEditArchive.h"
 #include "editor/UiEditDetailInfo.h"
+#include "foundation/CurrentLogin.h"
 #include "foundation/ArchiveStore.h"
 #include "widgets/UiExtendLineEdit.h"
 #include "foundation/LoggedOutFlag.h"
@@ -45,6 +47,14 @@
 #include "server/tasks/TaskMessages.h"
 #include "server/upload/VideoUploadManager.h"
 #include "widgets/FileChooser.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiTransparentInformDialog.h"
+#include "editor/UiEditArchive.h"
+#include "lists/UiUploadVideoScrollWidget.h"
+#include "lists/UiUploadingVideoWidget.h"
+#include <QPushButton>
+#include <QLabel>
+#include <functional>
 #include "shell/UiLoginDialog.h"
 #include "shell/UiMainWindow.h"
 #include "shell/UiSystemTray.h"
@@ -142,6 +152,18 @@ class MainWindowUploadTest : public MainWindowTest {
     gate.Hold(held);
     Window()->sltSubmit(archive);
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(held) == 1; }));
+  }
+
+  UiUploadingVideoWidget* RowOf(qint64 archive) {
+    for (auto* row : Window()->UploadingPanel()->findChildren<UiUploadingVideoWidget*>())
+      if (row->GetArchiveId() == archive) return row;
+    return nullptr;
+  }
+
+  bool ToastShown(const QString& text) {
+    for (auto* toast : Window()->findChildren<UiTransparentInformDialog*>())
+      if (toast->TextLabel()->text() == text) return true;
+    return false;
   }
 
   int DatabaseCount(const char* table) {
@@ -334,14 +356,13 @@ TEST_F(MainWindowUploadTest, AddressAfterALogoutStartsNothing) {
   ASSERT_TRUE(WaitForTasks());
   const qint64 archive = StoreArchive(false);
   const qint64 part = StorePart(archive, "waiting", 1, false, false, false).upload.id;
+  const int member = CurrentLogin::Member();
   window->sltLogout();
   TaskResult late;
   late.id = part;
   late.upload_url = FakeUploads::UrlFor(*site_, "waiting");
   late.file_name = "waiting";
-  LRESULT answer = 0;
-  window->HandleWindowMessage(WM_TASK_GET_VIDEO_UPLOAD_INFO, reinterpret_cast<WPARAM>(&late), 0,
-                              &answer);
+  SendAsTaskOf(member, WM_TASK_GET_VIDEO_UPLOAD_INFO, reinterpret_cast<WPARAM>(&late));
   EXPECT_TRUE(ArchiveStore::GetInstance()->GetVideoInfo(part).upload.upload_url.empty());
   testutil::PumpEvents(std::chrono::milliseconds(100));
   EXPECT_TRUE(FakeUploads::Of(*site_).Attempts().empty());
@@ -1101,12 +1122,33 @@ TEST_F(MainWindowUploadTest, DoneAnswerAfterAnotherLoginRemovesTheArchiveFromIts
   }
 }
 
-// A file added to an archive while its commit (or, for a local copy of a
-// submitted archive, its part order) is on its way was not part of what was
-// sent: once the site has answered, the archive stays on the uploading page
-// as a local copy of the archive on the site, and the file goes on
-// uploading and is added to that archive. Nothing of it is deleted.
-TEST_F(MainWindowUploadTest, FileAddedWhileTheCommitIsOnItsWayIsKept) {
+// While a commit or a part order of an archive is on its way, whatever the
+// user does to that archive is refused with a word of why (nothing is
+// stored, nothing is dropped silently); once the answer has come the site
+// holds what the request carried, once, and the card names the archive as
+// the site got it.
+TEST_F(MainWindowUploadTest, ActionsOnAnArchiveWithARequestOnItsWayAreRefused) {
+  struct Action {
+    const char* name;
+    std::function<void(UiMainWindow*, UiUploadingVideoWidget*, qint64 archive, qint64 part)> act;
+  };
+  const Action actions[] = {
+      {"add a file", [&](UiMainWindow* w, UiUploadingVideoWidget*, qint64 archive, qint64) {
+         w->sltAddPartToArchive(archive, MakeVideo("later.mp4", 700));
+       }},
+      {"drop a file", [&](UiMainWindow*, UiUploadingVideoWidget* row, qint64, qint64) {
+         row->FileList()->AddDroppedFile(MakeVideo("dropped.mp4", 900));
+       }},
+      {"open the editor", [](UiMainWindow*, UiUploadingVideoWidget* row, qint64, qint64) {
+         row->EditButton()->click();
+       }},
+      {"delete the archive", [](UiMainWindow*, UiUploadingVideoWidget* row, qint64, qint64) {
+         row->DeleteButton()->click();
+       }},
+      {"replace a file", [&](UiMainWindow* w, UiUploadingVideoWidget*, qint64, qint64 part) {
+         w->sltChangeVideo(MakeVideo("other.mp4", 800), part);
+       }},
+  };
   struct Case {
     const char* name;
     bool on_site;
@@ -1116,56 +1158,85 @@ TEST_F(MainWindowUploadTest, FileAddedWhileTheCommitIsOnItsWayIsKept) {
       {"part order", true, "/api/archive/updateIndex"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    LogIn();
-    UiMainWindow* window = Window();
-    ASSERT_TRUE(WaitForTasks());
-    const qint64 aid = c.on_site ? SiteArchive({{"done", "done", "", 1, 1}}) : -1;
-    const qint64 archive = StoreArchive(true, aid);
-    StorePart(archive, "done", 1, true);
-    ArchiveStore* store = ArchiveStore::GetInstance();
-    store->SaveAll();
-    window->ReloadUploads();
-    SubmitHeld(archive, c.held);
-    if (c.on_site) {
-      ASSERT_TRUE(testutil::WaitUntil([&] { return NoticeTexts().size() == 1; }));
-    }
-    CloseDialogs();
+    for (const Action& action : actions) {
+      SCOPED_TRACE(std::string(c.name) + ": " + action.name);
+      LogIn();
+      UiMainWindow* window = Window();
+      ASSERT_TRUE(WaitForTasks());
+      const qint64 aid = c.on_site ? SiteArchive({{"done", "done", "", 1, 1}}) : -1;
+      const qint64 archive = StoreArchive(true, aid);
+      const qint64 part = StorePart(archive, "done", 1, true).upload.id;
+      ArchiveStore* store = ArchiveStore::GetInstance();
+      store->SaveAll();
+      window->ReloadUploads();
+      if (c.on_site) SubmitHeld(archive, "/api/archive/edit");
+      FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+      if (c.on_site) gate.Open("/api/archive/edit");
+      SubmitHeld(archive, c.held);
+      ASSERT_TRUE(window->IsHeld(archive));
+      CloseDialogs();
+      const std::string sent_title = store->GetUgcInfo(archive).title;
 
-    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
-    gate.Hold("/get_vupload_url");
-    window->sltAddPartToArchive(archive, MakeVideo("later.mp4", 700));
-    ASSERT_EQ(store->GetVideosOfUgc(archive).size(), 2u);
-    const qint64 later = store->GetVideosOfUgc(archive).back().upload.id;
-    gate.Open(c.held);
-    ASSERT_TRUE(testutil::WaitUntil([&] { return !window->IsCommitInFlight(archive); }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(store->GetVideoInfo(later).upload.id, later);
-    EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
-    const qint64 site_aid = store->GetUgcInfo(archive).aid;
-    EXPECT_TRUE(ugcInfo::IsSiteAid(site_aid));
-    if (c.on_site) {
-      EXPECT_EQ(site_aid, aid);
-    }
-    {
-      // On disk at once: a restart adds the file to the site archive.
-      SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
-                          SQLite::OPEN_READONLY);
-      EXPECT_EQ(db.execAndGet("SELECT aid FROM archive").getInt64(), site_aid);
-    }
+      UiUploadingVideoWidget* row = RowOf(archive);
+      ASSERT_TRUE(row);
+      action.act(window, row, archive, part);
+      QCoreApplication::processEvents();
+      // Refused, and the user is told why.
+      EXPECT_EQ(store->GetVideosOfUgc(archive).size(), 1u);
+      EXPECT_EQ(store->GetVideoInfo(part).upload.filepath,
+                ArchiveStore::GetInstance()->GetVideoInfo(part).upload.filepath);
+      EXPECT_EQ(window->findChildren<UiEditArchive*>().size(), 0);
+      EXPECT_EQ(window->findChildren<UiConfirmDialog*>().size(), 0);
+      EXPECT_TRUE(ToastShown("archive is on its way, pls wait"));
 
-    gate.Open("/get_vupload_url");
-    ASSERT_TRUE(testutil::WaitUntil([&] { return Count("/api/archive/video/add") == 1; }));
-    ASSERT_TRUE(WaitForTasks());
-    EXPECT_EQ(site_->LastRequestTo("/api/archive/video/add").Param("aid"),
-              std::to_string(site_aid));
-    EXPECT_EQ(Count("/api/archive/add"), c.on_site ? 0 : 1);
-    // The archive leaves the uploading page once the site has every part.
-    EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
-    EXPECT_EQ(DatabaseCount("archive"), 0);
-    TearDown();
-    SetUp();
+      gate.Open(c.held);
+      ASSERT_TRUE(testutil::WaitUntil([&] { return !window->IsHeld(archive); }));
+      ASSERT_TRUE(WaitForTasks());
+      QCoreApplication::processEvents();
+      EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+      EXPECT_EQ(DatabaseCount("archive"), 0);
+      EXPECT_EQ(Count("/api/archive/add"), c.on_site ? 0 : 1);
+      EXPECT_EQ(Count("/get_vupload_url"), 0);
+      if (!c.on_site) {
+        EXPECT_EQ(QUrl::fromPercentEncoding(
+                      QByteArray::fromStdString(site_->LastRequestTo("/api/archive/add").Param("title"))),
+                  QString::fromStdString(sent_title));
+        EXPECT_TRUE(NoticeTexts().contains(QString::fromStdString(sent_title) + "|" +
+                                           "commit success"))
+            << NoticeTexts().join(", ").toStdString();
+      }
+      TearDown();
+      SetUp();
+    }
   }
+}
+
+// A file chosen for an archive that was committed while the file dialog
+// was open goes nowhere silently: the user is told it was not added.
+TEST_F(MainWindowUploadTest, FileChosenForACommittedArchiveIsReported) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 archive = StoreArchive(true);
+  StorePart(archive, "done", 1, true);
+  ArchiveStore::GetInstance()->SaveAll();
+  window->ReloadUploads();
+  const QString file = MakeVideo("late.mp4", 600);
+  UiUploadingVideoWidget* row = RowOf(archive);
+  ASSERT_TRUE(row);
+  // The commit is answered while the dialog is open.
+  FileChooser::SetHandlerForTesting([&](QWidget*, const QString&, const QString&, const QString&) {
+    window->sltSubmit(archive);
+    EXPECT_TRUE(
+        testutil::WaitUntil([&] { return window->UploadingPanel()->GetArchiveCount() == 0; }));
+    return file;
+  });
+  row->FileList()->AddButton()->click();
+  FileChooser::SetHandlerForTesting(
+      [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ToastShown("archive submitted, the file was not added"));
+  EXPECT_EQ(Count("/get_vupload_url"), 0);
 }
 
 // A finished file the site does not take into the submitted archive (it

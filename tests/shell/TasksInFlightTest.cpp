@@ -21,7 +21,7 @@ TEST(TasksInFlightTest, AMarkAnswersForItsIdAndKindUntilTaken) {
   Tasks tasks;
   marks.SetMember(7);
   marks.Add(tasks[0], 11, Kind::kCommit);
-  marks.Add(tasks[1], 12, Kind::kOrder, {31, 32});
+  marks.Add(tasks[1], 12, Kind::kOrder);
   EXPECT_TRUE(marks.Has(11, Kind::kCommit));
   EXPECT_FALSE(marks.Has(11, Kind::kOrder));
   EXPECT_FALSE(marks.Has(11, Kind::kEdit));
@@ -36,9 +36,31 @@ TEST(TasksInFlightTest, AMarkAnswersForItsIdAndKindUntilTaken) {
   EXPECT_FALSE(marks.Has(11, Kind::kCommit));
   EXPECT_TRUE(marks.Has(12, Kind::kOrder));
   EXPECT_EQ(marks.Size(), 1u);
-  // A part order keeps the parts its request named.
   EXPECT_TRUE(marks.Take(tasks[1], &taken));
-  EXPECT_EQ(taken.sent_parts, (std::vector<qint64>{31, 32}));
+}
+
+// The archives a request holds are the current member's only, and each is
+// let go with its request's answer.
+TEST(TasksInFlightTest, HeldArchivesAreTheCurrentMembersUntilTheAnswer) {
+  TasksInFlight marks;
+  Tasks tasks;
+  const auto holding = [](qint64 id, Kind kind, qint64 held) {
+    TasksInFlight::Mark mark;
+    mark.id = id;
+    mark.kind = kind;
+    mark.held = held;
+    return mark;
+  };
+  marks.SetMember(7);
+  marks.AddHolding(tasks[0], holding(11, Kind::kCommit, 11));
+  marks.AddHolding(tasks[1], holding(41, Kind::kAddPart, 12));  // a part of archive 12
+  marks.Add(tasks[2], 13, Kind::kAddress);                      // holds nothing
+  EXPECT_EQ(marks.HeldArchives(), (std::set<qint64>{11, 12}));
+  marks.SetMember(8);  // another member's ids are other archives
+  EXPECT_TRUE(marks.HeldArchives().empty());
+  marks.SetMember(7);
+  EXPECT_TRUE(marks.Take(tasks[0]));
+  EXPECT_EQ(marks.HeldArchives(), (std::set<qint64>{12}));
 }
 
 TEST(TasksInFlightTest, ATaskWithoutAMarkIsAnsweredAndLeavesTakenUntouched) {

@@ -233,7 +233,9 @@ void UiEditArchive::CloseAll() {
 
 void UiEditArchive::sltClose() {
   if (closed_) return;
-  CollectInfo();
+  // A stored archive keeps what was typed. One on the site is only changed
+  // by a submitted edit: closing leaves it shown as the site has it.
+  if (archive_id_ != -1) CollectInfo();
   const qint64 id = archive_id_;
   CloseAll();
   // The main window checks a stored archive again on every close.

@@ -10,6 +10,7 @@
 #include "foundation/ArchiveStore.h"
 #include "platform/Logging.h"
 #include "widgets/ElideText.h"
+#include "widgets/HeldArchiveNotice.h"
 #include "widgets/MaskedDialog.h"
 #include "widgets/UiConfirmDialog.h"
 #include "widgets/UiErrorLabel.h"
@@ -205,6 +206,9 @@ void UiEditVideoDialog::Save(bool from_save_button) {
       ShowEditFailed(owner);
       return;
     }
+    // A request for the archive carries the part as it was when it left:
+    // the edit waits (the dialog stays open) until its answer.
+    if (HeldArchiveNotice::Refused(this, stored.tree_id)) return;
     // A part the site does not have yet is changed in the store, which is
     // what its upload and its addition to the archive send; one the site
     // has (copied from a submitted archive) is changed on the site.

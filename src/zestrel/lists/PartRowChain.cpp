@@ -135,6 +135,9 @@ bool PartRowChain::Move(QWidget* row, int to) {
 }
 
 void PartRowChain::Clear() {
+  // A reorder still sliding ends first: its rows are in their new places
+  // already, and whoever waits for sigMoved sends that order.
+  if (timer_.isActive() && !removing_) Finish();
   timer_.stop();
   jumper_ = nullptr;
   const std::vector<QWidget*> rows = Rows();

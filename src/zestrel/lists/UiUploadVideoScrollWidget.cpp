@@ -14,6 +14,7 @@
 #include "lists/PartRowPaint.h"
 #include "lists/UiUploadVideoItem.h"
 #include "widgets/FileChooser.h"
+#include "widgets/HeldArchiveNotice.h"
 #include "widgets/UiConfirmDialog.h"
 #include "widgets/UiMenu.h"
 
@@ -91,14 +92,25 @@ bool UiUploadVideoScrollWidget::ParentShown() const {
 }
 
 void UiUploadVideoScrollWidget::AddDroppedFile(const QString& path) {
-  if (ParentShown()) emit sigAddPartToArchive(archive_id_, path);
+  if (!ParentShown() || HeldArchiveNotice::Refused(this, archive_id_)) return;
+  emit sigAddPartToArchive(archive_id_, path);
 }
 
 void UiUploadVideoScrollWidget::sltAddItem() {
+  if (HeldArchiveNotice::Refused(this, archive_id_)) return;
   QPointer<UiUploadVideoScrollWidget> self(this);
+  QPointer<QWidget> top(window());
   const QString path = FileChooser::GetOpenFileName(this, tr("select file"), QString(),
                                                     tr("Self-defined files(*.mp4 *.flv)"));
-  if (self && ParentShown()) emit sigAddPartToArchive(archive_id_, path);
+  // The dialog runs its own event loop: the archive may have been committed
+  // (and its row removed) or a request for it may have left meanwhile.
+  if (!self || !ParentShown()) {
+    if (!path.isEmpty()) HeldArchiveNotice::FileNotAdded(top);
+    return;
+  }
+  // A cancelled dialog is passed on as an empty path, which adds nothing.
+  if (!path.isEmpty() && HeldArchiveNotice::Refused(this, archive_id_)) return;
+  emit sigAddPartToArchive(archive_id_, path);
 }
 
 void UiUploadVideoScrollWidget::SetVideoTitle(qint64 id, const QString& title) {
@@ -168,7 +180,7 @@ void UiUploadVideoScrollWidget::sltDoStart() {
 }
 
 void UiUploadVideoScrollWidget::sltEditItem() {
-  if (!current_) return;
+  if (!current_ || HeldArchiveNotice::Refused(this, archive_id_)) return;
   UiUploadVideoItem* item = current_;
   ArchiveStore* store = ArchiveStore::GetInstance();
   const videoInfo part = store->GetVideoInfo(item->GetVideoId());
@@ -217,7 +229,7 @@ void UiUploadVideoScrollWidget::OnPartEdited(bool accepted, const videoInfo& sen
 }
 
 void UiUploadVideoScrollWidget::sltDelItem() {
-  if (!current_) return;
+  if (!current_ || HeldArchiveNotice::Refused(this, archive_id_)) return;
   QPointer<UiUploadVideoItem> item = current_;
   auto* dialog = new UiConfirmDialog(this);
   dialog->SetText(tr("Are u sure to delete this video?"));
@@ -225,13 +237,17 @@ void UiUploadVideoScrollWidget::sltDelItem() {
   dialog->SetButtonTexts(tr("ok"), tr("cancel"));
   // The answer deletes the row it was asked about, whatever was pressed or
   // removed meanwhile.
-  connect(dialog, &UiConfirmDialog::sigOk, this, [this, item] { Delete(item); });
+  connect(dialog, &UiConfirmDialog::sigOk, this, [this, item] {
+    if (!HeldArchiveNotice::Refused(this, archive_id_)) Delete(item);
+  });
   connect(dialog, &UiConfirmDialog::sigOk, dialog, &QWidget::close);
   connect(dialog, &UiConfirmDialog::sigCancel, dialog, &QWidget::close);
   dialog->ShowDialog();
 }
 
-void UiUploadVideoScrollWidget::sltDoDel() { Delete(current_); }
+void UiUploadVideoScrollWidget::sltDoDel() {
+  if (!HeldArchiveNotice::Refused(this, archive_id_)) Delete(current_);
+}
 
 void UiUploadVideoScrollWidget::Delete(UiUploadVideoItem* item) {
   if (!item || chain_->PositionOf(item) < 0) return;
@@ -251,11 +267,18 @@ void UiUploadVideoScrollWidget::sltDelItem(qint64 id) {
 }
 
 void UiUploadVideoScrollWidget::sltChangeVideo() {
-  if (!current_) return;
+  if (!current_ || HeldArchiveNotice::Refused(this, archive_id_)) return;
   QPointer<UiUploadVideoItem> item = current_;
+  QPointer<QWidget> top(window());
   const QString path = FileChooser::GetOpenFileName(this, tr("select file"), QString(),
                                                     tr("Self-defined files(*.mp4 *.flv)"));
-  if (!item || path.isEmpty()) return;
+  if (path.isEmpty()) return;
+  // The row goes with its list when the archive was committed meanwhile.
+  if (!item) {
+    HeldArchiveNotice::FileNotAdded(top);
+    return;
+  }
+  if (HeldArchiveNotice::Refused(this, archive_id_)) return;
   item->SetTitle(QFileInfo(path).completeBaseName());
   emit sigChangeVideo(path, item->GetVideoId());
 }
@@ -322,6 +345,9 @@ void UiUploadVideoScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || chain_->Reordering()) return;
   // Only the row this press picked up is dropped.
   UiUploadVideoItem* target = dragging_ && current_ ? ItemAt(event->pos()) : nullptr;
+  // A request for the archive carries the order it had when it left.
+  if (target && target != current_ && HeldArchiveNotice::Refused(this, archive_id_))
+    target = nullptr;
   if (target && target != current_)
     chain_->Move(current_, chain_->DropPosition(current_, target, event->pos().y() - target->y()));
   EndDrag();

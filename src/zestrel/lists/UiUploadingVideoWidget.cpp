@@ -13,6 +13,7 @@
 #include "foundation/ArchiveStore.h"
 #include "editor/UiEditArchive.h"
 #include "foundation/EditorOpenFlag.h"
+#include "widgets/HeldArchiveNotice.h"
 #include "foundation/SitePicture.h"
 #include "server/endpoints/PictureFileName.h"
 #include "widgets/ButtonText.h"
@@ -268,6 +269,7 @@ void UiUploadingVideoWidget::sltShowScrollWidget() {
 }
 
 void UiUploadingVideoWidget::sltDeleteArchive() {
+  if (HeldArchiveNotice::Refused(this, GetArchiveId())) return;
   auto* dialog = new UiConfirmDialog(this);
   dialog->SetText(tr("Are u sure to delete this archive?"));
   dialog->SetChoiceText(title_label_->text());
@@ -277,10 +279,14 @@ void UiUploadingVideoWidget::sltDeleteArchive() {
   dialog->ShowDialog();
 }
 
-void UiUploadingVideoWidget::sltDelWidget() { emit sigDelWidget(GetArchiveId()); }
+void UiUploadingVideoWidget::sltDelWidget() {
+  // A request may have left while the question was open.
+  if (HeldArchiveNotice::Refused(this, GetArchiveId())) return;
+  emit sigDelWidget(GetArchiveId());
+}
 
 void UiUploadingVideoWidget::sltEditItem() {
-  if (EditorOpenFlag) return;
+  if (EditorOpenFlag || HeldArchiveNotice::Refused(this, GetArchiveId())) return;
   auto* editor = new UiEditArchive(this);
   editor->LoadArchiveById(GetArchiveId());
   connect(editor, qOverload<>(&UiEditArchive::sigUpdateInfo), this,

@@ -18,6 +18,10 @@ class MessageReceiver {
   // *result is what SendMessageW returns.
   virtual bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam,
                                    LRESULT* result) = 0;
+  // Runs on the GUI thread in place of HandleWindowMessage when the sender
+  // no longer wants the message handled (it answers for a login that has
+  // ended): nothing may be shown; only what must not be lost is settled.
+  virtual void DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {}
 
  private:
   HWND handle_;

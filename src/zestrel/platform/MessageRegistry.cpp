@@ -43,7 +43,8 @@ bool OnGuiThread() {
 }
 
 // GUI thread only.
-LRESULT Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                 const std::function<bool()>& still_wanted) {
   MessageReceiver* receiver = nullptr;
   {
     Registry& r = GetRegistry();
@@ -55,6 +56,10 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   }
   // Receivers are created and destroyed on the GUI thread, so the pointer
   // stays valid while this handler runs.
+  if (still_wanted && !still_wanted()) {
+    receiver->DropMessage(message, wparam, lparam);
+    return 0;
+  }
   LRESULT result = 0;
   receiver->HandleWindowMessage(message, wparam, lparam, &result);
   return result;
@@ -97,9 +102,10 @@ void MessageRegistry::Restart() {
   r.shut_down = false;
 }
 
-LRESULT MessageRegistry::Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT MessageRegistry::Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                              std::function<bool()> still_wanted) {
   if (window == 0) return 0;
-  if (OnGuiThread()) return Dispatch(window, message, wparam, lparam);
+  if (OnGuiThread()) return Dispatch(window, message, wparam, lparam, still_wanted);
 
   Registry& r = GetRegistry();
   auto delivery = std::make_shared<Delivery>();
@@ -112,7 +118,7 @@ LRESULT MessageRegistry::Send(HWND window, UINT message, WPARAM wparam, LPARAM l
   Thread::OsThread* sender = Thread::CurrentOsThread();
   bool posted = QMetaObject::invokeMethod(
       QCoreApplication::instance(),
-      [delivery, window, message, wparam, lparam, sender] {
+      [delivery, window, message, wparam, lparam, sender, still_wanted] {
         Registry& reg = GetRegistry();
         {
           std::lock_guard<std::mutex> guard(reg.mutex);
@@ -122,7 +128,7 @@ LRESULT MessageRegistry::Send(HWND window, UINT message, WPARAM wparam, LPARAM l
         LRESULT result = 0;
         {
           Thread::HandOffScope hand_off(sender);
-          result = Dispatch(window, message, wparam, lparam);
+          result = Dispatch(window, message, wparam, lparam, still_wanted);
         }
         {
           std::lock_guard<std::mutex> guard(reg.mutex);

@@ -2,8 +2,24 @@
 
 #include "platform/Logging.h"
 
-void TasksInFlight::Add(const Task* task, qint64 id, Kind kind, std::vector<qint64> sent_parts) {
-  marks_[task] = Mark{id, kind, mid_, std::move(sent_parts)};
+void TasksInFlight::Add(const Task* task, qint64 id, Kind kind) {
+  Mark mark;
+  mark.id = id;
+  mark.kind = kind;
+  mark.mid = mid_;
+  marks_[task] = std::move(mark);
+}
+
+void TasksInFlight::AddHolding(const Task* task, Mark mark) {
+  mark.mid = mid_;
+  marks_[task] = std::move(mark);
+}
+
+std::set<qint64> TasksInFlight::HeldArchives() const {
+  std::set<qint64> held;
+  for (const auto& entry : marks_)
+    if (entry.second.held != -1 && entry.second.mid == mid_) held.insert(entry.second.held);
+  return held;
 }
 
 bool TasksInFlight::Has(qint64 id, Kind kind) const {

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 class Task;
@@ -28,7 +30,8 @@ class TasksInFlight {
     qint64 id = -1;  // the archive's id, the part's for kAddress and kAddPart, the aid for kSiteEdit
     Kind kind = Kind::kCommit;
     int mid = -1;  // whose database the id is of
-    std::vector<qint64> sent_parts;  // kCommit and kOrder: the parts the request named
+    qint64 held = -1;  // the local archive the request holds until its answer, or -1
+    std::string title;  // kCommit: the title the request carries
   };
 
   // The member whose database the store holds now.
@@ -36,7 +39,11 @@ class TasksInFlight {
   int Member() const { return mid_; }
 
   // Marks the task as on its way for the id of the current member.
-  void Add(const Task* task, qint64 id, Kind kind, std::vector<qint64> sent_parts = {});
+  void Add(const Task* task, qint64 id, Kind kind);
+  // The same, for a request that holds a local archive until its answer.
+  void AddHolding(const Task* task, Mark mark);
+  // The current member's archives that a request holds now.
+  std::set<qint64> HeldArchives() const;
   // Whether a task of that kind is on its way for the current member's id.
   bool Has(qint64 id, Kind kind) const;
   // Removes the task's mark (into `taken` when there is one). False when the

@@ -19,6 +19,7 @@
 #include "foundation/ArchiveStore.h"
 #include "foundation/ClientInfo.h"
 #include "foundation/CoverCache.h"
+#include "foundation/HeldArchives.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
@@ -56,6 +57,7 @@
 #include "server/update/updateInfo.h"
 #include "shell/UiAdviceDialog.h"
 #include "widgets/FileChooser.h"
+#include "widgets/HeldArchiveNotice.h"
 #include "widgets/UiConfirmDialog.h"
 #include "shell/UiLoginDialog.h"
 #include "shell/UiNavigationWidget.h"
@@ -322,17 +324,15 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       return false;
     }
     case WM_TASK_ADD_PART_TO_EXIST_AV:
-      if (TakeInFlight(lparam) && task_result) OnAddPartResult(task_result->code, task_result->message, task_result->id);
+      TakeInFlight(lparam);
+      if (task_result) OnAddPartResult(task_result->code, task_result->message, task_result->id);
       break;
     case WM_TASK_COMMIT_VIDEO: {
-      TasksInFlight::Mark other;
-      if (TakeInFlight(lparam, &other)) {
-        if (task_result)
-          OnCommitResult(task_result->code, task_result->id, task_result->message,
-                         task_result->aid_text, other.sent_parts);
-      } else if (task_result && task_result->code == 0) {
-        ForgetOtherMembersArchive(other);
-      }
+      TasksInFlight::Mark mark;
+      TakeInFlight(lparam, &mark);
+      if (task_result)
+        OnCommitResult(task_result->code, task_result->id, task_result->message,
+                       task_result->aid_text, mark);
       break;
     }
     case WM_TASK_GET_MISSION_LIST:
@@ -359,16 +359,16 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_TASK_GET_USER_INFO: {
       // A reply without a name (the request failed on the way) still shows
       // the account button, saying "get info error": its menu is where the
-      // user logs out and logs in again. A late answer after a logout
-      // changes nothing, nor does the answer of an earlier login's request
-      // (another account, or a failure after the latest answer). A request
-      // lives until its message is handled, so no later one has its address.
+      // user logs out and logs in again. The answer of an earlier request of
+      // the same member (a failure after the latest answer) changes
+      // nothing. A request lives until its message is handled, so no later
+      // one has its address.
       const auto* task = dynamic_cast<const GetUserInfoTask*>(Task::FromLParam(lparam));
       const bool superseded = task && task != pending_user_info_;
       if (task && !superseded) pending_user_info_ = nullptr;
       if (superseded) {
         LOG(INFO) << "account info of an earlier login dropped";
-      } else if (task_result && !LoggedOutFlag) {
+      } else if (task_result) {
         if (task_result->user_name.empty()) LOG(WARNING) << "get user info fail";
         title_bar_->SetUserInfo(task_result->user_name, task_result->face_path);
         emit sigLogin();
@@ -380,19 +380,15 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_TASK_GET_VIDEO_UPLOAD_INFO: {
       TasksInFlight::Mark mark;
       // A stale address was asked for a file the part no longer has.
-      if (TakeInFlight(lparam, &mark) && mark.kind != InFlightKind::kStaleAddress && task_result)
+      TakeInFlight(lparam, &mark);
+      if (mark.kind != InFlightKind::kStaleAddress && task_result)
         OnUploadInfoResult(task_result->id, task_result->upload_url, task_result->file_name);
       break;
     }
     case WM_TASK_MODIFY_VIDEO_INDEX: {
-      TasksInFlight::Mark other;
-      if (TakeInFlight(lparam, &other)) {
-        if (task_result)
-          OnVideoIndexResult(task_result->code, task_result->message, task_result->id,
-                             other.sent_parts);
-      } else if (task_result && task_result->code == 0) {
-        ForgetOtherMembersArchive(other);
-      }
+      TasksInFlight::Mark mark;
+      TakeInFlight(lparam, &mark);
+      if (task_result) OnVideoIndexResult(task_result->code, task_result->message, task_result->id);
       break;
     }
     case WM_TASK_RENEW_TOKEN:
@@ -400,8 +396,8 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       break;
     case WM_TASK_STORE_ARCHIVE_INFO: {
       TasksInFlight::Mark mark;
-      if (TakeInFlight(lparam, &mark) && mark.kind == InFlightKind::kPartDeletion)
-        AfterPartDeleted(mark.id);
+      TakeInFlight(lparam, &mark);
+      if (mark.kind == InFlightKind::kPartDeletion) AfterPartDeleted(mark.id);
       break;
     }
     case WM_TASK_POST_RECORDS:
@@ -409,11 +405,9 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_TASK_FEEDBACK_ADD:
       break;
     case WM_TASK_MODIFY_VIDEO: {
-      // An edit sent for another member's archive (its local copy or from
-      // the submitted page) is not this user's to hear about (nor is the
-      // details page theirs).
       TasksInFlight::Mark mark;
-      if (TakeInFlight(lparam, &mark) && task_result) {
+      TakeInFlight(lparam, &mark);
+      if (task_result) {
         OnModifyResult(task_result->code, task_result->message, task_result->title);
         if (task_result->code == 0 && mark.kind == InFlightKind::kEdit) OrderAfterEdit(mark.id);
       }
@@ -436,6 +430,23 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
   if (Task* task = Task::FromLParam(lparam)) task->StopSoon();
   *result = 1;
   return true;
+}
+
+void UiMainWindow::DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  // The answer is for a login that has ended (a logout, another member's
+  // login): it shows nothing and changes nothing of what the window holds
+  // now. Only a commit or part order that succeeded is settled in the
+  // database of the member it was for, else their next login would list
+  // the archive again, ready to go to the site a second time.
+  LOG(INFO) << "answer " << message << " of an ended login dropped";
+  TasksInFlight::Mark mark;
+  in_flight_.Take(Task::FromLParam(lparam), &mark);
+  PublishHolds();
+  const auto* task_result = reinterpret_cast<const TaskResult*>(wparam);
+  if ((message == WM_TASK_COMMIT_VIDEO || message == WM_TASK_MODIFY_VIDEO_INDEX) && task_result &&
+      task_result->code == 0 && mark.id != -1 && mark.mid != -1)
+    ForgetOtherMembersArchive(mark);
+  if (Task* task = Task::FromLParam(lparam)) task->StopSoon();
 }
 
 // ------------------------------------------------------------ task results
@@ -464,8 +475,7 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
 }
 
 void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string& message,
-                                  const std::string& aid_text,
-                                  const std::vector<qint64>& sent_parts) {
+                                  const std::string& aid_text, const TasksInFlight::Mark& sent) {
   if (code != 0) {
     ShowConfirm(message.empty() ? QString::fromUtf8("上传失败") : QString::fromStdString(message));
     return;
@@ -476,13 +486,11 @@ void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string
   archive.aid = QString::fromStdString(aid_text).toLongLong();
   store_->UpdateUgcInfo(archive_id, archive);
   if (archive.IsOnSite()) state_monitor_->AddAid(archive.aid);
-  if (KeepForLaterParts(archive_id, sent_parts)) {
-    ShowNotice(kNoticeSuccess, QString::fromStdString(archive.title), tr("commit success"));
-    return;
-  }
+  // The card names the archive as the site got it.
+  const QString sent_title = QString::fromStdString(sent.title.empty() ? archive.title : sent.title);
   FinishRowRestore();  // the rows left are counted when the row goes
   emit sigDelArchiveACK(archive_id);
-  ShowNotice(kNoticeSuccess, QString::fromStdString(archive.title), tr("commit success"));
+  ShowNotice(kNoticeSuccess, sent_title, tr("commit success"));
   if (archives_left_ > 0) return;
   if (function_bar_->IsAutoShutdown())
     AutoShutdown();
@@ -493,12 +501,6 @@ void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string
 void UiMainWindow::OnUploadInfoResult(qint64 part_id, const std::string& upload_url,
                                       const std::string& file_name) {
   LOG(INFO) << "get upload info";
-  // The engine stopped at the logout and nobody's uploads run until the next
-  // login, which asks again for every part still without an address.
-  if (LoggedOutFlag) {
-    LOG(WARNING) << "upload info after a logout, id: " << part_id;
-    return;
-  }
   videoInfo part = store_->GetVideoInfo(part_id);
   if (part.upload.id == -1) {
     // The part was deleted while its address was on the way.
@@ -525,8 +527,7 @@ void UiMainWindow::OnUploadInfoResult(qint64 part_id, const std::string& upload_
   }
 }
 
-void UiMainWindow::OnVideoIndexResult(int code, const std::string& message, qint64 archive_id,
-                                      const std::vector<qint64>& sent_parts) {
+void UiMainWindow::OnVideoIndexResult(int code, const std::string& message, qint64 archive_id) {
   if (code != 0) {
     ShowConfirm(message.empty() ? QString::fromUtf8("调整视频顺序失败")
                                 : QString::fromStdString(message));
@@ -534,7 +535,6 @@ void UiMainWindow::OnVideoIndexResult(int code, const std::string& message, qint
   }
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
   LOG(INFO) << archive.title << " change index success";
-  if (KeepForLaterParts(archive_id, sent_parts)) return;
   FinishRowRestore();  // the rows left are counted when the row goes
   emit sigDelArchiveACK(archive_id);
   ShowNotice(kNoticeSuccess, QString::fromStdString(archive.title), tr("modify video success"));
@@ -554,12 +554,6 @@ void UiMainWindow::OnModifyResult(int code, const std::string& message, const st
 
 void UiMainWindow::OnRenewTokenResult(int code) {
   LOG(INFO) << "Renew token code:" << code;
-  // A login made while the renewal was on its way has restored the uploads
-  // already; a late answer changes nothing.
-  if (!LoggedOutFlag) {
-    LOG(INFO) << "already logged in, renewal result ignored";
-    return;
-  }
   if (code != 0) {
     LoggedOutFlag = true;
     navigation_->sltGetLogout();
@@ -805,6 +799,14 @@ void UiMainWindow::sltCreateNewArchive(QString path) {
 }
 
 void UiMainWindow::sltAddPartToArchive(qint64 archive_id, QString path) {
+  if (path.isEmpty()) return;
+  // The file was chosen for an archive that has left the uploading page
+  // (committed meanwhile), or for which a request is on its way.
+  if (store_->GetUgcInfo(archive_id).id != archive_id) {
+    HeldArchiveNotice::FileNotAdded(this);
+    return;
+  }
+  if (HeldArchiveNotice::Refused(this, archive_id)) return;
   if (!CheckVideoFile(path, archive_id)) return;
   videoInfo part = NewPart(path, archive_id,
                            static_cast<int>(store_->GetVideosOfUgc(archive_id).size()) + 1);
@@ -869,6 +871,7 @@ void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
   // A replacement passes the same checks as a new file (a cancelled dialog
   // keeps the part as it is); the part itself is not a duplicate.
   if (!CheckVideoFile(path, -1)) return;
+  if (HeldArchiveNotice::Refused(this, store_->GetVideoInfo(part_id).tree_id)) return;
   upload_manager_->DeleteUpload(part_id);
   videoInfo part = store_->GetVideoInfo(part_id);
   if (part.upload.id == -1) return;
@@ -1111,6 +1114,7 @@ void UiMainWindow::ReloadUploads() {
   store_->Reload();
   store_mid_ = Profile::GetInstance()->GetCurrentMid();
   in_flight_.SetMember(store_mid_);
+  PublishHolds();
   add_part_failures_told_.clear();
   const std::map<qint64, ugcInfo> archives = store_->GetAllUgcInfo();
   // Rows of an earlier restore go first: no archive is listed twice.
@@ -1277,14 +1281,32 @@ bool UiMainWindow::IsAddressInFlight(qint64 part_id) const {
   return in_flight_.Has(part_id, InFlightKind::kAddress);
 }
 
-void UiMainWindow::StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id,
-                               InFlightKind kind, std::vector<qint64> sent_parts) {
-  in_flight_.Add(task.get(), archive_id, kind, std::move(sent_parts));
+void UiMainWindow::StartMarked(const std::shared_ptr<Task>& task, qint64 id, InFlightKind kind,
+                               std::string title) {
+  TasksInFlight::Mark mark;
+  mark.id = id;
+  mark.kind = kind;
+  mark.title = std::move(title);
+  // What the site is asked to change holds the local archive until the
+  // answer: nothing the user does to it meanwhile is left out or lost.
+  if (kind == InFlightKind::kCommit || kind == InFlightKind::kEdit || kind == InFlightKind::kOrder)
+    mark.held = id;
+  else if (kind == InFlightKind::kAddPart)
+    mark.held = store_->GetVideoInfo(id).tree_id;
+  in_flight_.AddHolding(task.get(), std::move(mark));
+  PublishHolds();
   task->Init();
 }
 
-bool UiMainWindow::TakeInFlight(LPARAM task, TasksInFlight::Mark* taken) {
-  return in_flight_.Take(reinterpret_cast<const Task*>(task), taken);
+void UiMainWindow::TakeInFlight(LPARAM task, TasksInFlight::Mark* taken) {
+  in_flight_.Take(reinterpret_cast<const Task*>(task), taken);
+  PublishHolds();
+}
+
+void UiMainWindow::PublishHolds() { HeldArchives::Set(in_flight_.HeldArchives()); }
+
+bool UiMainWindow::IsHeld(qint64 archive_id) const {
+  return in_flight_.HeldArchives().count(archive_id) != 0;
 }
 
 void UiMainWindow::ForgetOtherMembersArchive(const TasksInFlight::Mark& mark) {
@@ -1299,45 +1321,6 @@ void UiMainWindow::ForgetOtherMembersArchive(const TasksInFlight::Mark& mark) {
   RemoveCover(mark.mid, cover);
 }
 
-std::vector<qint64> UiMainWindow::PartIdsOf(qint64 archive_id) const {
-  std::vector<qint64> ids;
-  for (const videoInfo& part : store_->GetVideosOfUgc(archive_id)) ids.push_back(part.upload.id);
-  return ids;
-}
-
-bool UiMainWindow::KeepForLaterParts(qint64 archive_id, const std::vector<qint64>& sent_parts) {
-  const auto sent = [&](qint64 id) {
-    return std::find(sent_parts.begin(), sent_parts.end(), id) != sent_parts.end();
-  };
-  // A request names at least one part; none known is an answer without
-  // its mark, which says nothing about later parts.
-  if (sent_parts.empty()) return false;
-  const std::vector<videoInfo> parts = store_->GetVideosOfUgc(archive_id);
-  if (std::all_of(parts.begin(), parts.end(),
-                  [&](const videoInfo& part) { return sent(part.upload.id); }))
-    return false;
-  const ugcInfo archive = store_->GetUgcInfo(archive_id);
-  LOG(INFO) << "archive " << archive_id << " keeps the parts added after its request";
-  for (const videoInfo& part : parts) {
-    if (sent(part.upload.id) && !part.IsOnSite())
-      store_->ModifyVideoInfo(part.upload.id, [](videoInfo& named) { named.state = kVideoAddedState; });
-  }
-  // A restart now adds the parts to the site archive instead of committing
-  // the archive a second time.
-  store_->SaveAll();
-  bool all_on_site = true;
-  for (const videoInfo& part : parts) {
-    if (sent(part.upload.id) || part.IsOnSite()) continue;
-    all_on_site = false;
-    // One that finished meanwhile waited for the request's answer.
-    if (part.upload.finished && !in_flight_.Has(part.upload.id, InFlightKind::kAddPart))
-      StartAddPartTask(archive.aid, part.upload.id);
-  }
-  // Parts added to the site meanwhile were left out of the order.
-  if (all_on_site && store_->IsUgcUploadFinished(archive_id)) SendPartOrder(archive_id);
-  return true;
-}
-
 void UiMainWindow::CommitArchive(qint64 archive_id) {
   if (in_flight_.Has(archive_id, InFlightKind::kCommit)) {
     LOG(INFO) << "commit of archive " << archive_id << " already on its way";
@@ -1346,7 +1329,7 @@ void UiMainWindow::CommitArchive(qint64 archive_id) {
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
   const submitInfo submission(archive, store_->GetVideosJson(archive_id));
   StartMarked(std::make_shared<CommitVideoTask>(MessageHandle(), submission), archive_id,
-              InFlightKind::kCommit, PartIdsOf(archive_id));
+              InFlightKind::kCommit, archive.title);
 }
 
 void UiMainWindow::SendPartOrder(qint64 archive_id) {
@@ -1355,7 +1338,7 @@ void UiMainWindow::SendPartOrder(qint64 archive_id) {
     return;
   }
   StartMarked(std::make_shared<ModifyVideoIndexTask>(MessageHandle(), archive_id), archive_id,
-              InFlightKind::kOrder, PartIdsOf(archive_id));
+              InFlightKind::kOrder);
 }
 
 void UiMainWindow::ModifyArchive(qint64 archive_id) {

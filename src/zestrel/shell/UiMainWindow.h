@@ -53,6 +53,7 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   ~UiMainWindow() override;
 
   bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+  void DropMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
   // The number of stored parts whose upload has not finished.
   int CountUnfinishedUploads();
@@ -78,6 +79,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // The archive is open in the editor: what finishes meanwhile is committed
   // (or ordered) when the editor closes.
   bool IsBeingEdited(qint64 archive_id) const;
+  // A request for the archive is on its way: the user's changes to it are
+  // refused until its answer.
+  bool IsHeld(qint64 archive_id) const;
   // The part's upload address has been asked for and not yet answered.
   bool IsAddressInFlight(qint64 part_id) const;
   // The save-and-quit path has begun.
@@ -168,37 +172,29 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void BringToFront();
 
   void OnAddPartResult(int code, const std::string& message, qint64 part_id);
-  // `sent_parts`: the parts the commit (or part order) named.
+  // `sent`: what the commit carried (its parts and title).
   void OnCommitResult(int code, qint64 archive_id, const std::string& message,
-                      const std::string& aid_text, const std::vector<qint64>& sent_parts);
+                      const std::string& aid_text, const TasksInFlight::Mark& sent);
   void OnUploadInfoResult(qint64 part_id, const std::string& upload_url,
                           const std::string& file_name);
-  void OnVideoIndexResult(int code, const std::string& message, qint64 archive_id,
-                          const std::vector<qint64>& sent_parts);
+  void OnVideoIndexResult(int code, const std::string& message, qint64 archive_id);
   void OnModifyResult(int code, const std::string& message, const std::string& title);
   void OnRenewTokenResult(int code);
   void OnUpdateInfoResult(const updateInfo& info);
   void OnArchiveStateResult(const std::string& title, bool passed);
 
   using InFlightKind = TasksInFlight::Kind;
-  // Starts the task and marks its archive until the completion message.
-  void StartMarked(const std::shared_ptr<Task>& task, qint64 archive_id, InFlightKind kind,
-                   std::vector<qint64> sent_parts = {});
-  // Takes the task's mark (into `taken` when there is one); false when the
-  // task was started for the archives of a user other than the one whose
-  // database the store holds now.
-  bool TakeInFlight(LPARAM task, TasksInFlight::Mark* taken = nullptr);
+  // Starts the task and marks its archive (or part) until the completion
+  // message; a commit, edit, part order or added part holds its archive.
+  void StartMarked(const std::shared_ptr<Task>& task, qint64 id, InFlightKind kind,
+                   std::string title = {});
+  // Takes the task's mark (into `taken` when there is one).
+  void TakeInFlight(LPARAM task, TasksInFlight::Mark* taken = nullptr);
+  // Tells the rows and editors which archives are held now.
+  void PublishHolds();
   // A commit or part order that succeeded for another member's archive:
   // the archive leaves that member's database, with its cover file.
   void ForgetOtherMembersArchive(const TasksInFlight::Mark& mark);
-  // After a commit or part order of the archive succeeded: when parts were
-  // added to it after the request had left, the archive stays on the
-  // uploading page as a local copy of the archive on the site (its aid on
-  // disk at once), the parts the request named count as on the site, and
-  // the others are added to the site archive (at once when finished);
-  // false when the request named every part.
-  bool KeepForLaterParts(qint64 archive_id, const std::vector<qint64>& sent_parts);
-  std::vector<qint64> PartIdsOf(qint64 archive_id) const;
   // Commit of a never-committed archive; nothing while one is on its way.
   void CommitArchive(qint64 archive_id);
   // The part order of a local copy of a submitted archive; nothing while

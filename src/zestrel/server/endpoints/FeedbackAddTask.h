@@ -13,6 +13,8 @@ class FeedbackAddTask : public Task {
 
  protected:
   void Run() override;
+  // Answered whoever is logged in: its answer goes to the dialog that sent it.
+  bool ForAnyLogin() const override { return true; }
 
  private:
   std::string log_url_;

@@ -23,6 +23,8 @@ class GetCaptchaTask : public Task {
 
  protected:
   void Run() override;
+  // Answered whoever is logged in: it belongs to a login being made.
+  bool ForAnyLogin() const override { return true; }
 
  private:
   QImage image_;

@@ -9,4 +9,6 @@ class GetMissionListTask : public Task {
 
  protected:
   void Run() override;
+  // Answered whoever is logged in: the events are the same for everyone.
+  bool ForAnyLogin() const override { return true; }
 };

@@ -13,6 +13,8 @@ class GetNoticeTask : public Task {
 
  protected:
   void Run() override;
+  // Answered whoever is logged in: the notices are the same for everyone.
+  bool ForAnyLogin() const override { return true; }
 
  private:
   int count_;

@@ -9,4 +9,6 @@ class GetPartionTask : public Task {
 
  protected:
   void Run() override;
+  // Answered whoever is logged in: the partitions are the same for everyone.
+  bool ForAnyLogin() const override { return true; }
 };

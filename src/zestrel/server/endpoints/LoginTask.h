@@ -27,6 +27,8 @@ class LoginTask : public Task {
 
  protected:
   void Run() override;
+  // Answered whoever is logged in: it begins a login.
+  bool ForAnyLogin() const override { return true; }
 
  private:
   std::string user_name_;

@@ -44,6 +44,8 @@ class MonitorArchiveStateTask : public Task {
 
  protected:
   void Run() override;
+  // Answered whoever is logged in: it runs until the client ends.
+  bool ForAnyLogin() const override { return true; }
 
  private:
   void Pass();

@@ -22,6 +22,8 @@ class UploadLogFileTask : public Task {
 
  protected:
   void Run() override;
+  // Answered whoever is logged in: nobody waits for its answer.
+  bool ForAnyLogin() const override { return true; }
 
  private:
   std::string feedback_;

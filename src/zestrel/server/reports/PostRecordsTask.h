@@ -17,6 +17,8 @@ class PostRecordsTask : public Task {
 
  protected:
   void Run() override;
+  // Answered whoever is logged in: nobody waits for its answer.
+  bool ForAnyLogin() const override { return true; }
 
  private:
   std::shared_ptr<ReportService::Shared> shared_;

@@ -3,10 +3,12 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "foundation/CurrentLogin.h"
 #include "foundation/GetJsonValue.h"
 #include "foundation/JsonText.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
+#include "platform/MessageRegistry.h"
 #include "platform/Thread.h"
 #include "server/transport/QuorApiImpl.h"
 
@@ -63,6 +65,8 @@ int Task::LiveTaskCount() {
 }
 
 void Task::Init() {
+  any_login_ = ForAnyLogin();
+  if (!any_login_) member_ = CurrentLogin::Member();
   std::shared_ptr<Task> self = shared_from_this();
   thread_->PostTask([self] { self->Run(); });
 }
@@ -89,7 +93,12 @@ void Task::ParseError() {
 }
 LRESULT Task::Notify(UINT message, WPARAM wparam) {
   if (!window_) return 0;
-  return SendMessageW(window_, message, wparam, reinterpret_cast<LPARAM>(this));
+  const LPARAM self = reinterpret_cast<LPARAM>(this);
+  if (any_login_) return SendMessageW(window_, message, wparam, self);
+  // Asked on the GUI thread, where logins begin and end.
+  const int member = member_;
+  return MessageRegistry::Send(window_, message, wparam, self,
+                               [member] { return CurrentLogin::Member() == member; });
 }
 
 void Task::NotifyWithData(UINT message, qint64 id) {

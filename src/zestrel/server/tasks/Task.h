@@ -32,8 +32,14 @@ class Task : public std::enable_shared_from_this<Task> {
   Task& operator=(const Task&) = delete;
 
   // Posts Run to the task's thread ("Task::Init"). Call once, right after
-  // construction, on a task owned by a std::shared_ptr.
+  // construction, on a task owned by a std::shared_ptr. The task is then
+  // for the member logged in at that moment: its completion message is
+  // dropped (the receiver's DropMessage runs instead) when that login has
+  // ended by the time it would be handled, unless ForAnyLogin says so.
   void Init();
+  // The member the task was started for (CurrentLogin::kNobody while
+  // logged out, or for a task whose answer suits any login).
+  int ForMember() const { return member_; }
 
   // Asks the task's thread to end once its pending work is done; does not
   // wait. Called by the receiver while it handles the completion message.
@@ -63,6 +69,10 @@ class Task : public std::enable_shared_from_this<Task> {
 
  protected:
   virtual void Run() = 0;
+  // True for a task whose answer is the same whoever is logged in (public
+  // lists, notices, the update check, logging in itself): it is handled
+  // across logins.
+  virtual bool ForAnyLogin() const { return false; }
 
   // Reads code and message from the kept reply: the "error" object's members
   // when there is one, else the top-level "code" (-1000 when missing).
@@ -82,6 +92,8 @@ class Task : public std::enable_shared_from_this<Task> {
 
  private:
   HWND window_;
+  int member_ = -1;
+  bool any_login_ = true;
   std::unique_ptr<Thread> thread_;
   std::atomic<bool> stop_requested_{false};
 };

@@ -47,6 +47,8 @@ class GetUpdateInfoTask : public Task {
 
  protected:
   void Run() override;
+  // Answered whoever is logged in: the update check is the same for everyone.
+  bool ForAnyLogin() const override { return true; }
 
  private:
   // Points the transfer handle at the installer's address; false when the

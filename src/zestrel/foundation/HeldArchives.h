@@ -1,0 +1,19 @@
+// Local archives with a request to the site on its way: a commit, an edit,
+// a part order, or a part being added to the archive on the site. Until the
+// answer has come, the user's changes to such an archive (its editor, a part
+// edit, a new part order, a file added, replaced or deleted, the archive
+// deleted) are refused with a word of why: the request carries what the
+// archive held when it left, and its answer may remove the archive.
+// The main window keeps the set; the rows, lists and editors ask it.
+// GUI thread only.
+#pragma once
+
+#include <QtGlobal>
+
+#include <set>
+
+class HeldArchives {
+ public:
+  static void Set(std::set<qint64> archive_ids);
+  static bool Contains(qint64 archive_id);
+};
