@@ -169,6 +169,10 @@ void FakeUploads::HandleBlock(const FakeRequest& req, httplib::Response& res) {
   UploadAnswer answer = policy_ ? policy_(attempt) : UploadAnswer();
   const bool fresh = files_.find(attempt.name) == files_.end();
   File& file = files_[attempt.name];
+  // The size an answer reports: the one the policy chose, else what is held.
+  auto reported = [&answer, &file] {
+    return answer.report_size >= 0 ? answer.report_size : file.held;
+  };
   switch (answer.fault) {
     case UploadFault::kDrop:
       // Headers go out with a length the body never reaches: the client sees
@@ -178,7 +182,7 @@ void FakeUploads::HandleBlock(const FakeRequest& req, httplib::Response& res) {
           [](size_t, size_t, httplib::DataSink&) { return false; });
       return;
     case UploadFault::kFail:
-      ReplyWithSize(res, 500, -500, attempt.name, file.held);
+      ReplyWithSize(res, 500, -500, attempt.name, reported());
       return;
     case UploadFault::kRefuse:
       res.status = 403;
@@ -204,8 +208,7 @@ void FakeUploads::HandleBlock(const FakeRequest& req, httplib::Response& res) {
     FakeSite::ReplyJson(res, R"({"code":0})");
     return;
   }
-  ReplyWithSize(res, 200, 0, attempt.name,
-                answer.report_size >= 0 ? answer.report_size : file.held);
+  ReplyWithSize(res, 200, 0, attempt.name, reported());
 }
 
 void FakeUploads::SetRateLimit(long long bytes_per_second,

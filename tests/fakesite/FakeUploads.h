@@ -42,7 +42,7 @@ enum class UploadFault {
 
 struct UploadAnswer {
   UploadFault fault = UploadFault::kNone;
-  long long report_size = -1;  // >= 0: reported in place of the size held
+  long long report_size = -1;  // >= 0: reported in place of the size held (200 or 500)
   bool omit_size = false;      // answer {"code":0} without "files"
 };
 
