@@ -169,6 +169,10 @@ void FakeUploads::HandleBlock(const FakeRequest& req, httplib::Response& res) {
   UploadAnswer answer = policy_ ? policy_(attempt) : UploadAnswer();
   const bool fresh = files_.find(attempt.name) == files_.end();
   File& file = files_[attempt.name];
+  // The size an answer reports: the one the policy chose, else what is held.
+  auto reported = [&answer, &file] {
+    return answer.report_size >= 0 ? answer.report_size : file.held;
+  };
   switch (answer.fault) {
     case UploadFault::kDrop:
       // Headers go out with a length the body never reaches: the client sees
@@ -178,7 +182,7 @@ void FakeUploads::HandleBlock(const FakeRequest& req, httplib::Response& res) {
           [](size_t, size_t, httplib::DataSink&) { return false; });
       return;
     case UploadFault::kFail:
-      ReplyWithSize(res, 500, -500, attempt.name, file.held);
+      ReplyWithSize(res, 500, -500, attempt.name, reported());
       return;
     case UploadFault::kRefuse:
       res.status = 403;
@@ -204,35 +208,34 @@ void FakeUploads::HandleBlock(const FakeRequest& req, httplib::Response& res) {
     FakeSite::ReplyJson(res, R"({"code":0})");
     return;
   }
-  ReplyWithSize(res, 200, 0, attempt.name,
-                answer.report_size >= 0 ? answer.report_size : file.held);
+  ReplyWithSize(res, 200, 0, attempt.name, reported());
 }
 
-void FakeUploads::SetRateLimit(long long bytes_per_second,
-                               std::function<void(Clock::time_point)> sleep) {
+void FakeUploads::SetRateLimit(long long bytes_per_second, PaceTimer timer) {
+  if (!timer.now || !timer.sleep_until) {
+    timer.now = [] { return Clock::now(); };
+    timer.sleep_until = [](Clock::time_point due) { std::this_thread::sleep_until(due); };
+  }
   std::lock_guard<std::mutex> guard(mutex_);
   rate_ = bytes_per_second > 0 ? bytes_per_second : 0;
-  sleep_ = std::move(sleep);
+  timer_ = std::move(timer);
   next_free_ = Clock::time_point{};
 }
 
 void FakeUploads::Pace(long long size) {
   Clock::time_point due;
-  std::function<void(Clock::time_point)> sleep;
+  std::function<void(Clock::time_point)> sleep_until;
   {
     std::lock_guard<std::mutex> guard(mutex_);
     if (rate_ <= 0) return;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = timer_.now();
     if (next_free_ < now) next_free_ = now;
     next_free_ += std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(size) / static_cast<double>(rate_)));
     due = next_free_;
-    sleep = sleep_;
+    sleep_until = timer_.sleep_until;
   }
-  if (sleep)
-    sleep(due);
-  else
-    std::this_thread::sleep_until(due);
+  sleep_until(due);
 }
 
 bool FakeUploads::NameAllowed(const std::string& name) {

@@ -42,7 +42,7 @@ enum class UploadFault {
 
 struct UploadAnswer {
   UploadFault fault = UploadFault::kNone;
-  long long report_size = -1;  // >= 0: reported in place of the size held
+  long long report_size = -1;  // >= 0: reported in place of the size held (200 or 500)
   bool omit_size = false;      // answer {"code":0} without "files"
 };
 
@@ -79,12 +79,17 @@ class FakeUploads {
   int CompleteFiles();
   std::string Md5(const std::string& name);
 
-  // Accepted block bytes are paced to bytes_per_second over all files (0: no
-  // limit): a block is answered once its share of time has passed. sleep
-  // waits until the given time (null: really sleeps; tests pass their own).
+  // Where pacing reads the time and how it waits until a given time. Both
+  // or neither: without both, the steady clock and a real sleep (tests pass
+  // their own pair, so that no due time depends on the machine's speed).
   using Clock = std::chrono::steady_clock;
-  void SetRateLimit(long long bytes_per_second,
-                    std::function<void(Clock::time_point)> sleep = nullptr);
+  struct PaceTimer {
+    std::function<Clock::time_point()> now;
+    std::function<void(Clock::time_point)> sleep_until;
+  };
+  // Accepted block bytes are paced to bytes_per_second over all files (0: no
+  // limit): a block is answered once its share of time has passed.
+  void SetRateLimit(long long bytes_per_second, PaceTimer timer = PaceTimer());
 
   // Keeps the bytes of every file in folder (a file each, named like the
   // upload) instead of in memory. Upload names other than letters, digits,
@@ -128,7 +133,7 @@ class FakeUploads {
   std::map<std::string, File> files_;
   std::string store_;  // folder of the bytes; empty: in memory
   long long rate_ = 0;
-  std::function<void(Clock::time_point)> sleep_;
+  PaceTimer timer_;
   Clock::time_point next_free_{};
   // Paces a block of size bytes (called without the lock held).
   void Pace(long long size);

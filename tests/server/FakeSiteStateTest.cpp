@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -277,22 +278,34 @@ TEST(FakeSitePortsTest, APortAnotherSiteListensOnIsNotShared) {
 }
 
 TEST(FakeUploadsPaceTest, BlocksAreAnsweredAtTheSetRate) {
+  using Clock = FakeUploads::Clock;
+  using std::chrono::milliseconds;
   FakeSite site;
-  std::vector<FakeUploads::Clock::time_point> dues;
-  FakeUploads::Of(site).SetRateLimit(8 * kBlock, [&dues](FakeUploads::Clock::time_point due) {
-    dues.push_back(due);
-  });
+  // The site's time moves only when it waits (or when the test moves it), so
+  // the due times do not depend on how fast this machine runs the requests.
+  const Clock::time_point start = Clock::time_point() + std::chrono::hours(1);
+  std::atomic<Clock::time_point> now{start};
+  std::vector<long long> dues;  // milliseconds after start
+  FakeUploads::PaceTimer timer;
+  timer.now = [&now] { return now.load(); };
+  timer.sleep_until = [&](Clock::time_point due) {
+    dues.push_back(std::chrono::duration_cast<milliseconds>(due - start).count());
+    now = due;
+  };
+  FakeUploads::Of(site).SetRateLimit(8 * kBlock, timer);
   const std::string file = Bytes(4 * kBlock);
-  for (long long start = 0; start < 4 * kBlock; start += kBlock)
-    EXPECT_EQ(start + kBlock, PostBlock(site, "v1.mp4", file, start, kBlock));
-  ASSERT_EQ(4u, dues.size());
+  for (long long at = 0; at < 4 * kBlock; at += kBlock)
+    EXPECT_EQ(at + kBlock, PostBlock(site, "v1.mp4", file, at, kBlock));
   // Faster than the rate: each block waits for its eighth of a second.
-  for (size_t i = 1; i < dues.size(); ++i)
-    EXPECT_EQ(std::chrono::milliseconds(125), dues[i] - dues[i - 1]) << i;
+  EXPECT_EQ(dues, (std::vector<long long>{125, 250, 375, 500}));
+  // A second without blocks is not made up for by a burst.
+  now = now.load() + std::chrono::seconds(1);
+  EXPECT_EQ(kBlock, PostBlock(site, "v2.mp4", file, 0, kBlock));
+  EXPECT_EQ(dues, (std::vector<long long>{125, 250, 375, 500, 1625}));
 
   FakeUploads::Of(site).SetRateLimit(0);
-  EXPECT_EQ(kBlock, PostBlock(site, "v2.mp4", file, 0, kBlock));
-  EXPECT_EQ(4u, dues.size());
+  EXPECT_EQ(kBlock, PostBlock(site, "v3.mp4", file, 0, kBlock));
+  EXPECT_EQ(5u, dues.size());
 }
 
 TEST(FakeReviewerTest, NewAndEditedArchivesPassAfterTheSameDelay) {

@@ -190,20 +190,47 @@ TEST_F(UploadTaskExecutorTest, AFileThatShrinksWhileItsBlockIsReadFailsTheBlock)
   EXPECT_EQ(attempts[0].content_range, "bytes 1048576-1052671/1052672");
 }
 
-TEST_F(UploadTaskExecutorTest, ABreakIsRetriedAndReportedOnce) {
+struct FailedAttemptCase {
+  const char* name;
+  UploadAnswer answer;
+};
+
+// A first attempt that breaks, or whose reply confirms nothing, is made again
+// at once with one break event; the second attempt's reply ends the block.
+TEST_F(UploadTaskExecutorTest, AFailedAttemptIsRetriedAndReportedOnce) {
+  UploadAnswer dropped;
+  dropped.fault = UploadFault::kDrop;
+  UploadAnswer refused;
+  refused.fault = UploadFault::kRefuse;
+  UploadAnswer error_with_size;
+  error_with_size.fault = UploadFault::kFail;
+  error_with_size.report_size = 0;
+  UploadAnswer no_size;
+  no_size.omit_size = true;
+  const FailedAttemptCase cases[] = {
+      {"connection broken", dropped},
+      {"error status without a size", refused},
+      {"error status with a size", error_with_size},
+      {"no size", no_size},
+  };
   uploadInfo record = MakeFile(1, 300000);
-  uploads_.SetPolicy([](const UploadAttempt& a) {
-    UploadAnswer answer;
-    if (a.number == 1) answer.fault = UploadFault::kDrop;
-    return answer;
-  });
-  BlockResults::Result result = Send(record, 0);
-  EXPECT_FALSE(result.failed);
-  EXPECT_EQ(result.server_size, 300000);
-  EXPECT_EQ(AttemptsOf("f1.mp4").size(), 2u);
-  ASSERT_TRUE(testutil::WaitUntil([&] { return ReportCount("uploadtool_upload_break") >= 1; }));
-  testutil::PumpEvents(std::chrono::milliseconds(100));
-  EXPECT_EQ(ReportCount("uploadtool_upload_break"), 1);
+  int breaks = 0;
+  for (const FailedAttemptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = AttemptsOf("f1.mp4").size();
+    auto used = std::make_shared<std::atomic<bool>>(false);
+    uploads_.SetPolicy([answer = c.answer, used](const UploadAttempt&) {
+      return used->exchange(true) ? UploadAnswer() : answer;
+    });
+    BlockResults::Result result = Send(record, 0);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(result.server_size, 300000);
+    EXPECT_EQ(AttemptsOf("f1.mp4").size(), before + 2);
+    ++breaks;
+    ASSERT_TRUE(testutil::WaitUntil([&] { return ReportCount("uploadtool_upload_break") >= breaks; }));
+    testutil::PumpEvents(std::chrono::milliseconds(100));
+    EXPECT_EQ(ReportCount("uploadtool_upload_break"), breaks);
+  }
   std::string bodies;
   {
     auto lock = site_.Lock();
@@ -392,20 +419,24 @@ struct ReplyCase {
   const char* name;
   int status;
   const char* body;
+  bool failed;
   qint64 server_size;
 };
 
-TEST_F(UploadTaskExecutorTest, ServerSizeFromTheReply) {
+// The block is done only when a successful reply says how much of the file
+// the site holds. Any other reply confirms nothing: the attempt failed and is
+// made again, up to four times.
+TEST_F(UploadTaskExecutorTest, OnlyASuccessfulReplyWithTheSizeHeldEndsTheBlock) {
   const ReplyCase cases[] = {
-      {"size held", 200, R"({"files":[{"size":300000}]})", 300000},
-      {"error status still counts", 500, R"({"files":[{"size":7}]})", 7},
-      {"no files", 200, R"({"code":0})", 0},
-      {"empty files", 200, R"({"files":[]})", 0},
-      {"size as text", 200, R"({"files":[{"size":"12"}]})", 0},
-      {"no json", 200, "<html>busy</html>", 0},
-      // A negative figure is no size: the file goes on from byte 0 rather
-      // than from an offset before its start.
-      {"negative size", 200, R"({"files":[{"size":-5}]})", 0},
+      {"size held", 200, R"({"files":[{"size":300000}]})", false, 300000},
+      {"site holds nothing", 200, R"({"files":[{"size":0}]})", false, 0},
+      {"error status with a size", 500, R"({"files":[{"size":7}]})", true, 0},
+      {"error status without a size", 403, R"({"code":-403,"message":"refused"})", true, 0},
+      {"no files", 200, R"({"code":0})", true, 0},
+      {"empty files", 200, R"({"files":[]})", true, 0},
+      {"size as text", 200, R"({"files":[{"size":"12"}]})", true, 0},
+      {"no json", 200, "<html>busy</html>", true, 0},
+      {"negative size", 200, R"({"files":[{"size":-5}]})", true, 0},
   };
   uploadInfo record = MakeFile(1, 300000);
   for (const ReplyCase& c : cases) {
@@ -413,9 +444,12 @@ TEST_F(UploadTaskExecutorTest, ServerSizeFromTheReply) {
     RawCapture server(c.body, c.status);
     record.upload_url = server.Url("/upload/f1.mp4");
     BlockResults::Result result = Send(record, 0);
-    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(result.failed, c.failed);
     EXPECT_EQ(result.server_size, c.server_size);
-    EXPECT_EQ(server.Requests().size(), 1u);
+    if (c.failed) {
+      EXPECT_EQ(result.speed, 0);
+    }
+    EXPECT_EQ(server.Requests().size(), c.failed ? 4u : 1u);
   }
 }
 

@@ -48,6 +48,12 @@ class VideoUploadManagerTest : public UploadFixture {
       if (!log_.Finished(r.id)) return false;
     return true;
   }
+  // Where each request for the blocks of name started, in order.
+  std::vector<qint64> StartsOf(const std::string& name) {
+    std::vector<qint64> starts;
+    for (const UploadAttempt& a : AttemptsOf(name)) starts.push_back(a.start);
+    return starts;
+  }
   void ExpectArrivedWhole(const uploadInfo& record) {
     EXPECT_EQ(uploads_.Held(record.filename), record.filesize) << record.filename;
     EXPECT_EQ(uploads_.Md5(record.filename), LocalMd5(record)) << record.filename;
@@ -219,40 +225,84 @@ TEST_F(VideoUploadManagerTest, ProgressOfAMultiBlockFile) {
   ExpectArrivedWhole(record);
 }
 
+// Answers the first request for the block of name at start with answer, and
+// every other request as usual.
+FakeUploads::Policy AnswerOnce(const std::string& name, qint64 start, UploadAnswer answer) {
+  auto used = std::make_shared<std::atomic<bool>>(false);
+  return [name, start, answer, used](const UploadAttempt& a) {
+    return a.name == name && a.start == start && !used->exchange(true) ? answer : UploadAnswer();
+  };
+}
+
+// Replies to a file's second block that do not confirm it: a reply without
+// a size, an error status without one, and an error status whose size would
+// send the file back to its start.
+struct Unconfirmed {
+  const char* name;
+  UploadAnswer answer;
+};
+std::vector<Unconfirmed> UnconfirmedReplies() {
+  UploadAnswer no_size;
+  no_size.omit_size = true;
+  UploadAnswer refused;
+  refused.fault = UploadFault::kRefuse;
+  UploadAnswer error_with_size;
+  error_with_size.fault = UploadFault::kFail;
+  error_with_size.report_size = 0;
+  return {{"no size", no_size},
+          {"error status without a size", refused},
+          {"error status with a size", error_with_size}};
+}
+
 struct SizeReplyCase {
   const char* name;
-  UploadAnswer first_answer;
-  qint64 second_start;
+  UploadAnswer second_answer;
+  std::vector<qint64> starts;
 };
 
+// Only the size in a successful reply moves the next block, back as well;
+// a reply that confirms nothing is made again at the same offset.
 TEST_F(VideoUploadManagerTest, ServerSizeBoundsTheNextBlock) {
   UploadAnswer short_size;
   short_size.report_size = 500000;
-  UploadAnswer no_size;
-  no_size.omit_size = true;
-  UploadAnswer error_status;
-  error_status.fault = UploadFault::kRefuse;  // 403 without a size: counts as done
-  const SizeReplyCase cases[] = {
-      {"short size", short_size, 500000},
-      {"no size", no_size, 0},
-      {"error status", error_status, 0},
-  };
+  std::vector<SizeReplyCase> cases = {
+      {"short size", short_size, {0, kBlock, 500000, 500000 + kBlock}}};
+  for (const Unconfirmed& u : UnconfirmedReplies())
+    cases.push_back({u.name, u.answer, {0, kBlock, kBlock, 2 * kBlock}});
   qint64 id = 1;
   for (const SizeReplyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    uploadInfo record = MakeFile(id, 2 * kBlock + 10);
-    const std::string name = record.filename;
-    auto used = std::make_shared<std::atomic<bool>>(false);
-    uploads_.SetPolicy([name, answer = c.first_answer, used](const UploadAttempt& a) {
-      return a.name == name && !used->exchange(true) ? answer : UploadAnswer();
-    });
+    uploadInfo record = MakeFile(id++, 2 * kBlock + 10);
+    uploads_.SetPolicy(AnswerOnce(record.filename, kBlock, c.second_answer));
     Start(record);
     ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(record.id); }));
-    auto attempts = AttemptsOf(name);
-    ASSERT_EQ(attempts.size(), c.second_start == 0 ? 4u : 3u);
-    EXPECT_EQ(attempts[1].start, c.second_start);
+    EXPECT_EQ(StartsOf(record.filename), c.starts);
     ExpectArrivedWhole(record);
-    ++id;
+  }
+}
+
+// A site that never confirms a block fails the file there after four
+// attempts, paused at that block's start, instead of sending it for ever.
+TEST_F(VideoUploadManagerTest, ABlockTheSiteNeverConfirmsFailsTheFileAtThatBlock) {
+  qint64 id = 1;
+  for (const Unconfirmed& u : UnconfirmedReplies()) {
+    SCOPED_TRACE(u.name);
+    uploadInfo record = MakeFile(id++, 3 * kBlock);
+    uploads_.SetPolicy([name = record.filename, answer = u.answer](const UploadAttempt& a) {
+      return a.name == name && a.start == kBlock ? answer : UploadAnswer();
+    });
+    Start(record);
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+      const auto events = log_.For(record.id);
+      return !events.empty() && events.back().failed;
+    }));
+    testutil::PumpEvents(std::chrono::milliseconds(50));
+    const ProgressLog::Event failed = log_.For(record.id).back();
+    EXPECT_TRUE(failed.failed);
+    EXPECT_TRUE(failed.record.paused);
+    EXPECT_EQ(failed.record.offset, kBlock);
+    EXPECT_EQ(failed.percent, 33);
+    EXPECT_EQ(StartsOf(record.filename), (std::vector<qint64>{0, kBlock, kBlock, kBlock, kBlock}));
   }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,18 +125,22 @@ int SeekBlock(void* arg, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
-// "files"[0]."size" of the reply, or 0. A negative figure counts as no size
-// (the file goes on from byte 0, never from before its start).
-qint64 ServerSize(const std::string& reply) {
+// "files"[0]."size" of a successful reply: the bytes the site holds of the
+// file. Empty for an error status or a reply without a whole, non-negative
+// size, which confirms nothing of the block.
+std::optional<qint64> HeldSize(long status, const std::string& reply) {
+  if (status < 200 || status > 299) return std::nullopt;
   nlohmann::json value = nlohmann::json::parse(reply, nullptr, false);
-  if (!value.is_object()) return 0;
+  if (!value.is_object()) return std::nullopt;
   auto files = value.find("files");
-  if (files == value.end() || !files->is_array() || files->empty()) return 0;
+  if (files == value.end() || !files->is_array() || files->empty()) return std::nullopt;
   const nlohmann::json& first = (*files)[0];
-  if (!first.is_object()) return 0;
+  if (!first.is_object()) return std::nullopt;
   auto size = first.find("size");
-  if (size == first.end() || !size->is_number_integer()) return 0;
-  return std::max<qint64>(0, size->get<qint64>());
+  if (size == first.end() || !size->is_number_integer()) return std::nullopt;
+  const qint64 held = size->get<qint64>();
+  if (held < 0) return std::nullopt;
+  return held;
 }
 
 const char* const kEmptyParts[] = {"litpic",   "body",  "arctype", "orig_av",
@@ -285,12 +290,25 @@ void UploadTaskExecutor::DoUploadBlock(const uploadInfo& record, bool* failed, q
       curl_easy_cleanup(handle);
       break;
     }
-    if (code != CURLE_OK) {
+    long status = 0;
+    std::optional<qint64> held;
+    if (code == CURLE_OK) {
+      curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+      held = HeldSize(status, reply);
+    }
+    if (!held) {
+      // The transfer broke, or the site did not confirm the block (an error
+      // status, or no size held): the block is sent again from the same
+      // offset. Only a size the site gives with a success moves the file.
       ReportService::GetInstance()->AddRecord(
           "uploadtool_upload_break", "filename:" + record.filename + ";speed:" +
                                          FormatSpeedText(*speed).toStdString() +
                                          ";filesize:" + std::to_string(record.filesize));
-      LOG(ERROR) << (error[0] ? error : curl_easy_strerror(code));
+      if (code != CURLE_OK) {
+        LOG(ERROR) << (error[0] ? error : curl_easy_strerror(code));
+      } else {
+        LOG(ERROR) << "block not confirmed, status " << status;
+      }
       curl_easy_cleanup(handle);
       continue;
     }
@@ -301,7 +319,7 @@ void UploadTaskExecutor::DoUploadBlock(const uploadInfo& record, bool* failed, q
     if (elapsed < 1) elapsed = 1;
     *speed = static_cast<qint64>(static_cast<double>(n) * 1000 / elapsed + 0.5);
     *failed = false;
-    *server_size = ServerSize(reply);
+    *server_size = *held;
     handles_->Give(handle);
     break;
   }

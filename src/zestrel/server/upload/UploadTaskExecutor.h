@@ -44,9 +44,11 @@ class UploadTaskExecutor {
 
   // The block transfer (pool thread): one open of the file, then up to
   // kAttempts attempts, each reading the block from the file into libcurl's
-  // buffer as it goes out; writes the three result cells. A file that
-  // shrinks below the announced block while it is sent fails the block at
-  // once, without further attempts.
+  // buffer as it goes out; writes the three result cells. An attempt ends
+  // the block only with a successful reply that gives the size the site
+  // holds; a broken transfer, an error status or a reply without that size
+  // is followed by the next attempt. A file that shrinks below the announced
+  // block while it is sent fails the block at once, without further attempts.
   void DoUploadBlock(const uploadInfo& record, bool* failed, qint64* speed, qint64* server_size);
 
  private:
