@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -377,6 +378,45 @@ TEST_F(MainWindowTest, AccountInfoOfAnEarlierLoginIsNotShownToTheNextUser) {
   ASSERT_TRUE(WaitForTasks());
   EXPECT_EQ(user->NameLabel()->text(), QStringLiteral("second user"));
   EXPECT_TRUE(user->isVisibleTo(window));
+}
+
+// One member's templates asked for at their login and answered after they
+// logged out and another member logged in are dropped: the next member's
+// template picker never holds the earlier member's private templates.
+TEST_F(MainWindowTest, TemplatesOfAnEarlierLoginAreNotTheNextMembers) {
+  constexpr int kOtherMid = 10002;
+  {
+    auto lock = site_->Lock();
+    site_->Module<FakeAccountState>().accounts.push_back(
+        FakeAccount{"other", "other1234", kOtherMid, "second user", false});
+  }
+  FakeArchiveState& state = FakeArchiveState::Of(*site_);
+  state.SetTemplates(nlohmann::json::parse(R"([{"tid":1,"name":"first's own","title":"a"}])"));
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/atp/all");
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/atp/all") == 1; }));
+  window->sltLogout();
+  ASSERT_TRUE(QDir().mkpath(home_->DataDir() + "/" + QString::number(kOtherMid)));
+  Profile::GetInstance()->SetCurrentUser("other", kOtherMid,
+                                         static_cast<int>(std::time(nullptr)) + 86400,
+                                         FakeAccounts::IssueKey(*site_, kOtherMid), true);
+  LoggedOutFlag = false;
+  window->sltLoginSuccess();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/atp/all") == 2; }));
+
+  // The first member's request is answered last, with the first's list.
+  state.SetTemplates(nlohmann::json::parse(R"([{"tid":2,"name":"second's own","title":"b"}])"));
+  ASSERT_TRUE(gate.Release("/api/atp/all", 1));
+  ASSERT_TRUE(testutil::WaitUntil(
+      [] { return ArchiveStore::GetInstance()->GetTemplateList().size() == 1; }));
+  state.SetTemplates(nlohmann::json::parse(R"([{"tid":1,"name":"first's own","title":"a"}])"));
+  gate.Open("/api/atp/all");
+  ASSERT_TRUE(WaitForTasks());
+  const std::vector<templateInfo> held = ArchiveStore::GetInstance()->GetTemplateList();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].name, "second's own");
 }
 
 TEST_F(MainWindowTest, RenewalAfterALoginIsIgnored) {
