@@ -1,8 +1,5 @@
 #include "MainWindowEnv.h"
 
-#include "foundation/CurrentLogin.h"
-#include "platform/MessageRegistry.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,9 +13,11 @@
 
 #include "fakesite/FakeAccountRoutes.h"
 #include "foundation/ArchiveStore.h"
+#include "foundation/CurrentLogin.h"
 #include "foundation/DBHelper.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
+#include "platform/MessageRegistry.h"
 #include "platform/Singleton.h"
 #include "server/endpoints/MonitorArchiveStateTask.h"
 #include "server/tasks/Task.h"
@@ -125,6 +124,19 @@ QStringList MainWindowTest::NoticeTexts() const {
   for (UiNoticeDialog* notice : NoticeCards())
     texts << notice->TitleLabel()->text() + QLatin1Char('|') + notice->MessageLabel()->text();
   return texts;
+}
+
+void MainWindowTest::LogInAsOther(int mid) {
+  {
+    auto lock = site_->Lock();
+    site_->Module<FakeAccountState>().accounts.push_back(
+        FakeAccount{"other", "other1234", mid, "second user", false});
+  }
+  ASSERT_TRUE(QDir().mkpath(home_->DataDir() + "/" + QString::number(mid)));
+  Profile::GetInstance()->SetCurrentUser("other", mid, static_cast<int>(std::time(nullptr)) + 86400,
+                                         FakeAccounts::IssueKey(*site_, mid), true);
+  LoggedOutFlag = false;
+  Window()->sltLoginSuccess();
 }
 
 LRESULT MainWindowTest::SendAsTaskOf(int member, UINT message, WPARAM wparam) {

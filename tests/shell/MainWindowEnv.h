@@ -32,6 +32,9 @@ class MainWindowTest : public ::testing::Test {
   void StoreAccount();
   // StoreAccount, clears LoggedOutFlag and runs the window's login success.
   void LogIn();
+  // Adds a second account ("other", named "second user") to the site and
+  // logs it in on the window as the login dialog would.
+  void LogInAsOther(int mid);
   // A file of that size in the test's folder; sparse when large.
   QString MakeVideo(const QString& name, qint64 size);
   // Texts of the message boxes and notice cards the window shows now.

@@ -350,11 +350,6 @@ TEST_F(MainWindowTest, FailedAccountInfoKeepsTheLogoutAtHand) {
 // failure): the title bar keeps the account now logged in.
 TEST_F(MainWindowTest, AccountInfoOfAnEarlierLoginIsNotShownToTheNextUser) {
   constexpr int kOtherMid = 10002;
-  {
-    auto lock = site_->Lock();
-    site_->Module<FakeAccountState>().accounts.push_back(
-        FakeAccount{"other", "other1234", kOtherMid, "second user", false});
-  }
   FakeReplyGate& gate = FakeReplyGate::Of(*site_);
   gate.Hold("/api/myinfo");
   LogIn();
@@ -362,12 +357,7 @@ TEST_F(MainWindowTest, AccountInfoOfAnEarlierLoginIsNotShownToTheNextUser) {
   ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/myinfo") == 1; }));
   window->sltLogout();
 
-  ASSERT_TRUE(QDir().mkpath(home_->DataDir() + "/" + QString::number(kOtherMid)));
-  Profile::GetInstance()->SetCurrentUser("other", kOtherMid,
-                                         static_cast<int>(std::time(nullptr)) + 86400,
-                                         FakeAccounts::IssueKey(*site_, kOtherMid), true);
-  LoggedOutFlag = false;
-  window->sltLoginSuccess();
+  LogInAsOther(kOtherMid);
   ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/myinfo") == 2; }));
 
   UiUserLoginInfo* user = window->TitleBar()->UserButton();
@@ -385,11 +375,6 @@ TEST_F(MainWindowTest, AccountInfoOfAnEarlierLoginIsNotShownToTheNextUser) {
 // template picker never holds the earlier member's private templates.
 TEST_F(MainWindowTest, TemplatesOfAnEarlierLoginAreNotTheNextMembers) {
   constexpr int kOtherMid = 10002;
-  {
-    auto lock = site_->Lock();
-    site_->Module<FakeAccountState>().accounts.push_back(
-        FakeAccount{"other", "other1234", kOtherMid, "second user", false});
-  }
   FakeArchiveState& state = FakeArchiveState::Of(*site_);
   state.SetTemplates(nlohmann::json::parse(R"([{"tid":1,"name":"first's own","title":"a"}])"));
   FakeReplyGate& gate = FakeReplyGate::Of(*site_);
@@ -398,12 +383,7 @@ TEST_F(MainWindowTest, TemplatesOfAnEarlierLoginAreNotTheNextMembers) {
   UiMainWindow* window = Window();
   ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/atp/all") == 1; }));
   window->sltLogout();
-  ASSERT_TRUE(QDir().mkpath(home_->DataDir() + "/" + QString::number(kOtherMid)));
-  Profile::GetInstance()->SetCurrentUser("other", kOtherMid,
-                                         static_cast<int>(std::time(nullptr)) + 86400,
-                                         FakeAccounts::IssueKey(*site_, kOtherMid), true);
-  LoggedOutFlag = false;
-  window->sltLoginSuccess();
+  LogInAsOther(kOtherMid);
   ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/atp/all") == 2; }));
 
   // The first member's request is answered last, with the first's list.
