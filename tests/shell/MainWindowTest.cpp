@@ -25,6 +25,8 @@
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
 #include "foundation/CurrentLogin.h"
+#include "lists/UiNoVideoWidget.h"
+#include "platform/MessageRegistry.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
@@ -416,6 +418,23 @@ TEST_F(MainWindowTest, RenewalAfterALoginIsIgnored) {
   window->ReloadUploads();
   window->ReloadUploads();
   EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), rows);
+}
+
+// The renewal started at start-up is answered after the user logged in by
+// hand and out again: the logged-out time it was started in has ended, and
+// the client stays logged out.
+TEST_F(MainWindowTest, RenewalAnsweredAfterALoginAndLogoutIsDropped) {
+  UiMainWindow* window = Window();
+  const int logins = CurrentLogin::Logins();
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  window->sltLogout();
+  ASSERT_TRUE(LoggedOutFlag);
+  MessageRegistry::Send(window->MessageHandle(), WM_TASK_RENEW_TOKEN, 0, 0, [logins] {
+    return CurrentLogin::Member() == CurrentLogin::kNobody && CurrentLogin::Logins() == logins;
+  });
+  EXPECT_TRUE(LoggedOutFlag);
+  EXPECT_TRUE(window->CurrentPage() == window->EmptyPage());
 }
 
 TEST_F(MainWindowTest, RenewalResultsWhileLoggedOut) {

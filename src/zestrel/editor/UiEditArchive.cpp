@@ -184,10 +184,11 @@ void UiEditArchive::MarkStepsDone() {
 
 void UiEditArchive::CollectInfo() {
   if (archive_id_ == -1) {
+    // An archive on the site travels with the submission; what the details
+    // show changes once the site has taken the edit (their reload).
     base_page_->GetInfo(archive_);
     detail_page_->GetInfo(archive_);
     cover_page_->SaveCover(archive_);
-    emit sigUpdateInfo(archive_);
     return;
   }
   ArchiveStore* store = ArchiveStore::GetInstance();

@@ -277,6 +277,9 @@ void UiUploadedVideoInfoWidget::ShowArchiveView(const nlohmann::json& data, qint
   // The shown picture (local_cover_path_) stays apart from cover_path:
   // cover_path names a cover the user chose, which an edit uploads.
   ugc_ = info;
+  // A reload after an accepted edit shows the title the site holds now.
+  title_label_->setText(QString::fromStdString(info.title));
+  title_label_->adjustSize();
 
   // Reject reason beside the state.
   const QString reason = QString::fromStdString(ugc_.reject_reason);

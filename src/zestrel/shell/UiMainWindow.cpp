@@ -19,6 +19,7 @@
 #include "foundation/ArchiveStore.h"
 #include "foundation/ClientInfo.h"
 #include "foundation/CoverCache.h"
+#include "foundation/CurrentLogin.h"
 #include "foundation/HeldArchives.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
@@ -560,6 +561,7 @@ void UiMainWindow::OnRenewTokenResult(int code) {
     return;
   }
   LoggedOutFlag = false;
+  CurrentLogin::CountLogin();
   ReloadUploads();
   navigation_->sltGetLogin();
   pending_user_info_ = StartTask<GetUserInfoTask>(MessageHandle()).get();
@@ -981,6 +983,7 @@ void UiMainWindow::sltLogin() {
 void UiMainWindow::sltLoginSuccess() {
   if (LoggedOutFlag) return;
   LOG(INFO) << "login success";
+  CurrentLogin::CountLogin();
   ReloadUploads();
   pending_user_info_ = StartTask<GetUserInfoTask>(MessageHandle()).get();
   StartTask<GetPartionTask>(MessageHandle());

@@ -66,7 +66,10 @@ int Task::LiveTaskCount() {
 
 void Task::Init() {
   any_login_ = ForAnyLogin();
-  if (!any_login_) member_ = CurrentLogin::Member();
+  if (!any_login_) {
+    member_ = CurrentLogin::Member();
+    logins_ = CurrentLogin::Logins();
+  }
   std::shared_ptr<Task> self = shared_from_this();
   thread_->PostTask([self] { self->Run(); });
 }
@@ -97,8 +100,11 @@ LRESULT Task::Notify(UINT message, WPARAM wparam) {
   if (any_login_) return SendMessageW(window_, message, wparam, self);
   // Asked on the GUI thread, where logins begin and end.
   const int member = member_;
-  return MessageRegistry::Send(window_, message, wparam, self,
-                               [member] { return CurrentLogin::Member() == member; });
+  const int logins = logins_;
+  return MessageRegistry::Send(window_, message, wparam, self, [member, logins] {
+    return CurrentLogin::Member() == member &&
+           (member != CurrentLogin::kNobody || CurrentLogin::Logins() == logins);
+  });
 }
 
 void Task::NotifyWithData(UINT message, qint64 id) {

@@ -93,6 +93,7 @@ class Task : public std::enable_shared_from_this<Task> {
  private:
   HWND window_;
   int member_ = -1;
+  int logins_ = 0;  // logins before it started (for one started logged out)
   bool any_login_ = true;
   std::unique_ptr<Thread> thread_;
   std::atomic<bool> stop_requested_{false};
