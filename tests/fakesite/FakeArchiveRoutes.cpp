@@ -40,7 +40,15 @@ void Serve(FakeSite& site, const std::string& method, const std::string& path, b
           FakeSite::ReplyJson(response, *injected);
           return;
         }
-        FakeSite::ReplyJson(response, endpoint(state, request));
+        const std::string reply = endpoint(state, request);
+        if (state.TakeDroppedReply(path)) {
+          // The headers go out announcing the reply, then the connection
+          // ends without it.
+          response.set_content_provider(reply.size(), "application/json",
+                                        [](size_t, size_t, httplib::DataSink&) { return false; });
+          return;
+        }
+        FakeSite::ReplyJson(response, reply);
       },
       signed_request);
 }

@@ -208,6 +208,27 @@ std::optional<std::string> FakeArchiveState::TakeInjectedReply(const std::string
   return reply;
 }
 
+void FakeArchiveState::DropReply(const std::string& path, int times) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  dropped_[path] += times;
+}
+
+bool FakeArchiveState::TakeDroppedReply(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = dropped_.find(path);
+  if (it == dropped_.end() || it->second <= 0) return false;
+  --it->second;
+  return true;
+}
+
+std::vector<FakeArchiveState::Archive> FakeArchiveState::Titled(const std::string& title) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Archive> titled;
+  for (const auto& entry : archives_)
+    if (entry.second.title == title) titled.push_back(entry.second);
+  return titled;
+}
+
 void FakeArchiveState::SetStat(long long aid, json data) {
   std::lock_guard<std::mutex> lock(mutex_);
   stats_[aid] = std::move(data);

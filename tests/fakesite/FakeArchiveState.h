@@ -92,6 +92,13 @@ class FakeArchiveState {
   // The next `times` requests to the path get this reply instead.
   void InjectReply(const std::string& path, const std::string& reply, int times = 1);
   std::optional<std::string> TakeInjectedReply(const std::string& path);
+  // The next `times` requests to the path are carried out, then their
+  // connection is cut before the reply: the client sees a transfer failure
+  // while the site has done what was asked.
+  void DropReply(const std::string& path, int times = 1);
+  bool TakeDroppedReply(const std::string& path);
+  // The archives of that title, of every owner.
+  std::vector<Archive> Titled(const std::string& title) const;
   // Statistics reply data for an archive (default: view/danmaku/reply/coin).
   void SetStat(long long aid, nlohmann::json data);
 
@@ -155,6 +162,7 @@ class FakeArchiveState {
   std::map<long long, nlohmann::json> stats_;
   std::map<std::string, std::string> pictures_;
   std::map<std::string, std::deque<std::string>> injected_;
+  std::map<std::string, int> dropped_;
   UpdateSettings update_;
   long long next_aid_ = 10000;
   int next_file_ = 1;

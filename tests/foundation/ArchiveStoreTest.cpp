@@ -91,6 +91,40 @@ TEST_F(ArchiveStoreTest, WideAidSurvivesSaveAndReload) {
   EXPECT_EQ(store()->GetUgcInfo(id).state, -30);
 }
 
+// What is known of an archive's commit reaches the database at once (the
+// client may end before any later save), and neither a full save nor a
+// record copied before it changed brings the old one back.
+TEST_F(ArchiveStoreTest, CommitOutcomeIsWrittenAtOnceAndKeptBySaves) {
+  const qint64 wide = qint64(1) << 40;
+  const qint64 id = AddArchive("committing");
+  const qint64 other = AddArchive("other");
+  ugcInfo before = store()->GetUgcInfo(id);
+  EXPECT_EQ(before.added_aid, -1);
+  EXPECT_FALSE(before.commit_outcome_unknown);
+
+  ASSERT_TRUE(store()->SetCommitOutcome(id, -1, true));
+  EXPECT_EQ(Count("select count(*) from archive where round = 1"), 1);
+  ASSERT_TRUE(store()->SetCommitOutcome(id, wide, false));
+  EXPECT_EQ(Count("select count(*) from archive where forward = 1099511627776 and round = 0"), 1);
+  EXPECT_FALSE(store()->SetCommitOutcome(id + 100, wide, true));
+
+  before.title = "retitled";
+  store()->UpdateUgcInfo(id, before);
+  store()->SaveAll();
+  store()->Reload();
+  EXPECT_EQ(store()->GetUgcInfo(id).title, "retitled");
+  EXPECT_EQ(store()->GetUgcInfo(id).added_aid, wide);
+  EXPECT_FALSE(store()->GetUgcInfo(id).commit_outcome_unknown);
+  EXPECT_EQ(store()->GetUgcInfo(other).added_aid, -1);
+  // The aid is not the archive's own: it is still a local archive.
+  EXPECT_FALSE(store()->GetUgcInfo(id).IsOnSite());
+
+  ASSERT_TRUE(store()->SetCommitOutcome(id, -1, false));
+  store()->Reload();
+  EXPECT_EQ(store()->GetUgcInfo(id).added_aid, -1);
+  EXPECT_EQ(Count("select count(*) from archive where forward = 0 and round = 0"), 2);
+}
+
 // The upload engine's saves while uploading: only the given parts' rows are
 // written, with their upload states; other rows and archives wait for the
 // next full save, and a part deleted meanwhile is left out.

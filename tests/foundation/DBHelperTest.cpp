@@ -90,7 +90,11 @@ TEST_F(DBHelperTest, OldArchiveTableGainsTheColumn) {
   EXPECT_FALSE(old.is_conform_autoSubmit);
   EXPECT_EQ(old.tag, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(old.aid, 0);  // NULL reads as 0
+  EXPECT_EQ(old.added_aid, -1);
+  EXPECT_FALSE(old.commit_outcome_unknown);
   EXPECT_EQ(Count("select count(*) from archive where is_conform_autoSubmit = 0"), 1);
+  EXPECT_TRUE(db->SetCommitOutcome(old.id, 77, true));
+  EXPECT_EQ(Count("select count(*) from archive where forward = 77 and round = 1"), 1);
   EXPECT_EQ(Count("select count(*) from sqlite_master where name='archive_video'"), 1);
 }
 

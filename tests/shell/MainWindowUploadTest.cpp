@@ -30,10 +30,12 @@
 #include "editor/UiEditDetailInfo.h"
 #include "foundation/CurrentLogin.h"
 #include "foundation/ArchiveStore.h"
+#include "foundation/DBHelper.h"
 #include "widgets/UiExtendLineEdit.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
+#include "platform/Singleton.h"
 #include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
@@ -171,6 +173,56 @@ class MainWindowUploadTest : public MainWindowTest {
                             .toStdString(),
                         SQLite::OPEN_READONLY);
     return db.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt();
+  }
+
+  // The client ends and starts again: a new window, the store and the
+  // database read afresh, the demo user logged in by itself.
+  void Restart() {
+    DestroyWindow();
+    ASSERT_TRUE(WaitForTasks());
+    Singleton<ArchiveStore>::Destroy();
+    Singleton<DBHelper>::Destroy();
+    LoggedOutFlag = true;
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+  }
+
+  // The site's archives of the stored archive's title, and whether each
+  // is submitted.
+  std::vector<bool> OnSite() const {
+    std::vector<bool> submitted;
+    for (const auto& a : FakeArchiveState::Of(*site_).Titled("stored archive"))
+      submitted.push_back(a.submitted);
+    return submitted;
+  }
+
+  // The stored archive, complete, with one uploaded part, on the uploading
+  // page of a logged-in window. The site's archives belong to members, so
+  // that a login with a new key still owns them.
+  qint64 ReadyArchive() {
+    FakeSite* site = site_.get();
+    FakeArchiveState::Of(*site_).SetOwnerOf([site](const std::string& key) {
+      return "mid:" + std::to_string(FakeAccounts::MidForKey(*site, key));
+    });
+    LogIn();
+    EXPECT_TRUE(WaitForTasks());
+    const qint64 archive = StoreArchive(true);
+    StorePart(archive, "clip", 1, true);
+    Window()->ReloadUploads();
+    EXPECT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    return archive;
+  }
+
+  // Submits it again and checks that the site then holds it once,
+  // submitted, and that it has left the uploading side.
+  void SubmitAgainGoesOnWithTheOneOnTheSite(qint64 archive) {
+    CloseDialogs();
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(Count("/api/archive/add"), 1);
+    EXPECT_EQ(OnSite(), std::vector<bool>{true});
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(NoticeTexts().filter(QStringLiteral("commit success")).size(), 1);
   }
 };
 
@@ -643,6 +695,84 @@ TEST_F(MainWindowUploadTest, CommitWithAWideAidLeavesTheUploadingPage) {
   ASSERT_TRUE(WaitForTasks());
   EXPECT_EQ(Count("/api/archive/add"), 1);
   window->StateMonitor()->Quit();
+}
+
+// Only the submit fails: the user is told the site's message, and the
+// archive the site added is the one the next submit submits, also after
+// the client was started again; no second archive is added.
+TEST_F(MainWindowUploadTest, AFailedSubmitIsRetriedOnTheArchiveTheSiteAdded) {
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "after a restart" : "same session");
+    const qint64 archive = ReadyArchive();
+    FakeArchiveState::Of(*site_).InjectReply("/api/archive/submit",
+                                             R"({"error":{"code":21050,"message":"稍后再试"}})");
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ConfirmTexts(), QStringList{QStringLiteral("稍后再试")});
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
+    EXPECT_EQ(OnSite(), std::vector<bool>{false});
+    if (restart) Restart();
+
+    SubmitAgainGoesOnWithTheOneOnTheSite(archive);
+    EXPECT_EQ(Count("/api/archive/submit"), 2);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A commit whose answer never came: the transfer failed after the site had
+// added the archive, or the client was left while the commit was on its
+// way. The next submit finds the archive on the site and submits it.
+TEST_F(MainWindowUploadTest, ACommitWhoseAnswerNeverCameIsFoundOnTheSite) {
+  for (const bool left : {false, true}) {
+    SCOPED_TRACE(left ? "client left" : "transfer failed");
+    const qint64 archive = ReadyArchive();
+    if (left) {
+      SubmitHeld(archive, "/api/archive/add");
+      DestroyWindow();
+      FakeReplyGate::Of(*site_).Open("/api/archive/add");
+      ASSERT_TRUE(WaitForTasks());
+      Restart();
+    } else {
+      FakeArchiveState::Of(*site_).DropReply("/api/archive/add");
+      Window()->sltSubmit(archive);
+      ASSERT_TRUE(WaitForTasks());
+      EXPECT_EQ(ConfirmTexts(), QStringList{QStringLiteral("上传失败")});
+    }
+    // (The commit left behind went on to its submit.)
+    EXPECT_EQ(OnSite(), std::vector<bool>{left});
+
+    SubmitAgainGoesOnWithTheOneOnTheSite(archive);
+    EXPECT_EQ(Count("/api/search/adminSubVideo"), 1);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A failed submit answered after its user logged out and another logged
+// in: the aid goes into the first user's database, and their next submit
+// after logging in again submits that archive.
+TEST_F(MainWindowUploadTest, AFailedSubmitAnsweredAfterAnotherLoginKeepsItsAidForItsUser) {
+  const qint64 archive = ReadyArchive();
+  FakeArchiveState::Of(*site_).InjectReply("/api/archive/submit",
+                                           R"({"code":21050,"message":"later"})");
+  SubmitHeld(archive, "/api/archive/add");
+  Window()->sltLogout();
+  OpenOtherUsersDatabase();
+  ASSERT_EQ(StoreArchive(false), archive);
+  Window()->ReloadUploads();
+  FakeReplyGate::Of(*site_).Open("/api/archive/add");
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_TRUE(ConfirmTexts().isEmpty());
+  EXPECT_EQ(OnSite(), std::vector<bool>{false});
+  // The other user's archive of the same local id knows nothing of it.
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).added_aid, -1);
+
+  Window()->sltLogout();
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  SubmitAgainGoesOnWithTheOneOnTheSite(archive);
+  EXPECT_EQ(Count("/api/search/adminSubVideo"), 0);
 }
 
 // A new part of a submitted archive's local copy is on the site once the

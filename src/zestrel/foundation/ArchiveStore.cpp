@@ -49,6 +49,21 @@ bool ArchiveStore::DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path) 
   return DBHelper::DeleteUgcInfoOf(mid, id, cover_path);
 }
 
+bool ArchiveStore::SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_unknown) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = archives.find(id);
+    if (it == archives.end()) return false;
+    it->second.added_aid = ugcInfo::IsSiteAid(added_aid) ? added_aid : -1;
+    it->second.commit_outcome_unknown = outcome_unknown;
+  }
+  return DBHelper::GetInstance()->SetCommitOutcome(id, added_aid, outcome_unknown);
+}
+
+bool ArchiveStore::SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown) {
+  return DBHelper::SetCommitOutcomeOf(mid, id, added_aid, outcome_unknown);
+}
+
 void ArchiveStore::DeleteVideoInfo(qint64 id) {
   {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -60,7 +75,14 @@ void ArchiveStore::DeleteVideoInfo(qint64 id) {
 void ArchiveStore::UpdateUgcInfo(qint64 id, const ugcInfo& info) {
   std::lock_guard<std::mutex> guard(mutex_);
   auto it = archives.find(id);
-  if (it != archives.end()) it->second = info;
+  if (it == archives.end()) return;
+  // The commit outcome is SetCommitOutcome's alone: a copy taken before it
+  // changed must not bring the old one back.
+  const qint64 added_aid = it->second.added_aid;
+  const bool outcome_unknown = it->second.commit_outcome_unknown;
+  it->second = info;
+  it->second.added_aid = added_aid;
+  it->second.commit_outcome_unknown = outcome_unknown;
 }
 
 void ArchiveStore::UpdateVideoInfo(qint64 id, const videoInfo& info) {

@@ -48,7 +48,16 @@ class ArchiveStore {
   // nothing was deleted.
   static bool DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path);
 
-  // Replace a present record; nothing for an absent id. Not saved yet.
+  // Records what is known of the archive's commit, in memory and at once in
+  // the database: the aid the site added it under while its submission has
+  // not gone through (-1: none), and whether a commit is out whose outcome
+  // is unknown. False for an absent id or a failed write.
+  bool SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_unknown);
+  // The same in the database of member `mid`, as DeleteUgcInfoOf.
+  static bool SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown);
+
+  // Replace a present record; nothing for an absent id. Not saved yet. The
+  // commit outcome (above) stays as it is.
   void UpdateUgcInfo(qint64 id, const ugcInfo& info);
   void UpdateVideoInfo(qint64 id, const videoInfo& info);
   void SetConformAutoSubmit(qint64 id);

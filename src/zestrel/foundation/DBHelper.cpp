@@ -91,7 +91,14 @@ const char kInsertVideo[] =
     "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
 const char kSelectArchives[] =
     "SELECT id, aid, type_id, title, mission_id, refer, cover_url, cover_path, tag, description, "
-    "copyright, state, keywords_change, is_conform_autoSubmit FROM archive;";
+    "copyright, state, keywords_change, is_conform_autoSubmit, forward, round FROM archive;";
+// What is known of an archive's commit lives in two integer columns that
+// every archive table has had from the start (so no database needs a
+// migration): [forward] holds the aid the site added the archive under while
+// its submission has not gone through (0: none), [round] is 1 while a
+// commit is out whose outcome is unknown. Only this statement writes them:
+// the full saves leave them alone.
+const char kUpdateCommitOutcome[] = "UPDATE archive SET forward = ?, round = ? WHERE id=?;";
 const char kSelectVideos[] =
     "SELECT id, tree_id, eptitle, description, filepath, filename, upload_url, paused, finished, "
     "offset, state, cid, duration, filesize, index_order, ctime, mtime FROM archive_video;";
@@ -184,6 +191,16 @@ void BindVideo(SQLite::Statement& statement, const videoInfo& info) {
   statement.bind(14, info.index_order);
   statement.bind(15, info.ctime);
   statement.bind(16, info.mtime);
+}
+
+// Writes the commit outcome columns of one archive row; whether the row
+// exists.
+bool UpdateCommitOutcome(SQLite::Database& db, qint64 id, qint64 added_aid, bool outcome_unknown) {
+  SQLite::Statement update(db, kUpdateCommitOutcome);
+  update.bind(1, static_cast<int64_t>(ugcInfo::IsSiteAid(added_aid) ? added_aid : 0));
+  update.bind(2, outcome_unknown ? 1 : 0);
+  update.bind(3, static_cast<int64_t>(id));
+  return update.exec() > 0;
 }
 
 bool RowExists(SQLite::Statement& query, qint64 id) {
@@ -302,13 +319,18 @@ void DBHelper::InitTables() {
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
   }
-  // Older archive tables lack the column. A new file (no table yet) and a
-  // current table have nothing to migrate, so the schema is asked first
-  // rather than the ALTER left to fail into the log at every open.
+  // Older archive tables lack the column, and a table made with only the
+  // columns the client reads lacks those of the commit outcome too. A new
+  // file (no table yet) and a current table have nothing to migrate, so the
+  // schema is asked first rather than the ALTER left to fail into the log
+  // at every open.
   try {
-    if (archive_exists && !ColumnExists("archive", "is_conform_autoSubmit")) {
-      LOG(INFO) << "alter archive col";
-      Db().exec(std::string("ALTER TABLE archive ADD COLUMN ") + "is_conform_autoSubmit" + " " +
+    bool announced = false;
+    for (const char* column : {"is_conform_autoSubmit", "forward", "round"}) {
+      if (!archive_exists || ColumnExists("archive", column)) continue;
+      if (!announced) LOG(INFO) << "alter archive col";
+      announced = true;
+      Db().exec(std::string("ALTER TABLE archive ADD COLUMN ") + column + " " +
                 "INTEGER DEFAULT 0" + ";");
     }
   } catch (const SQLite::Exception& e) {
@@ -422,12 +444,16 @@ bool DBHelper::DeleteUgcInfo(qint64 id) {
   }
 }
 
+SQLite::Database DBHelper::OpenDatabaseOf(int mid) {
+  const std::string path = (Profile::MemberDir(mid) + QStringLiteral("/ugc_info.db")).toStdString();
+  return SQLite::Database(path, SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+}
+
 bool DBHelper::DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path) {
   LOG(INFO) << "delete ugc info " << id << " of member " << mid;
   if (mid < 0 || id < 0) return false;
-  const std::string path = (Profile::MemberDir(mid) + QStringLiteral("/ugc_info.db")).toStdString();
   try {
-    SQLite::Database db(path, SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+    SQLite::Database db = OpenDatabaseOf(mid);
     {
       SQLite::Statement query(db, "SELECT cover_path FROM archive WHERE id=?;");
       query.bind(1, static_cast<int64_t>(id));
@@ -446,6 +472,31 @@ bool DBHelper::DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path) {
     parts.exec();
     transaction.commit();
     return true;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
+bool DBHelper::SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_unknown) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "set commit outcome of archive " << id << ": added aid " << added_aid
+            << ", unknown " << outcome_unknown;
+  try {
+    return UpdateCommitOutcome(Db(), id, added_aid, outcome_unknown);
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
+bool DBHelper::SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown) {
+  LOG(INFO) << "set commit outcome of archive " << id << " of member " << mid << ": added aid "
+            << added_aid << ", unknown " << outcome_unknown;
+  if (mid < 0 || id < 0) return false;
+  try {
+    SQLite::Database db = OpenDatabaseOf(mid);
+    return UpdateCommitOutcome(db, id, added_aid, outcome_unknown);
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
     return false;
@@ -498,6 +549,9 @@ void DBHelper::GetUgcInfo(std::map<qint64, ugcInfo>& archives) {
       info.state = query.getColumn(11).getInt();
       info.keywords_change = query.getColumn(12).getInt();
       info.is_conform_autoSubmit = query.getColumn(13).getInt() != 0;
+      const qint64 added_aid = query.getColumn(14).getInt64();
+      info.added_aid = ugcInfo::IsSiteAid(added_aid) ? added_aid : -1;
+      info.commit_outcome_unknown = query.getColumn(15).getInt() != 0;
       archives[info.id] = std::move(info);
     }
   } catch (const SQLite::Exception& e) {

@@ -54,6 +54,14 @@ class DBHelper {
   // deletion fails.
   static bool DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path);
 
+  // Writes at once what is known of the archive's commit (ugcInfo's
+  // added_aid and commit_outcome_unknown), which the full saves leave
+  // alone. False when the row is missing or the write fails.
+  bool SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_unknown);
+  // The same in the database of member `mid`, opened for this alone as
+  // DeleteUgcInfoOf does.
+  static bool SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown);
+
   // Clear the map and load every row.
   void GetUgcInfo(std::map<qint64, ugcInfo>& archives);
   void GetVideoInfo(std::map<qint64, videoInfo>& videos);
@@ -75,6 +83,9 @@ class DBHelper {
   DBHelper();
   ~DBHelper();
 
+  // The database file of member `mid`, opened apart from the helper's own
+  // connection; never created. Throws SQLite::Exception.
+  static SQLite::Database OpenDatabaseOf(int mid);
   void Open(const std::wstring& path);
   void Close();
   void InitTables();

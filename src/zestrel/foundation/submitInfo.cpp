@@ -25,4 +25,6 @@ submitInfo::submitInfo(const ugcInfo& archive, const std::string& videos_json) :
   keywords_change = 1;
   description = archive.description;
   videos = videos_json;
+  added_aid = archive.added_aid;
+  outcome_unknown = archive.commit_outcome_unknown;
 }

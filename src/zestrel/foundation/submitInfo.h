@@ -27,4 +27,7 @@ struct submitInfo {
   int keywords_change = 1;
   std::string description;
   std::string videos = "[]";  // the archive's parts as JSON
+  // Commits: what is known of an earlier commit of the archive (ugcInfo).
+  qint64 added_aid = -1;
+  bool outcome_unknown = false;
 };

@@ -25,6 +25,14 @@ struct ugcInfo {
   std::string reject_reason;         // from the server only; never stored
   qint64 aid = -1;                   // server archive id; -1 until committed
   bool is_conform_autoSubmit = false;  // submit by itself once uploads finish
+  // What is known of a commit that did not end in a submitted archive. Not
+  // `aid`: the archive is still a local one, not a copy of a submitted one.
+  // The site added the archive under this id but its submission did not go
+  // through: the next commit submits it instead of adding another (-1: none).
+  qint64 added_aid = -1;
+  // A commit left and no answer said what became of it: the site may hold
+  // the archive, so the next commit looks for it there before adding one.
+  bool commit_outcome_unknown = false;
 
   // Whether an archive id names an archive on the site: the site numbers
   // its archives from 1; -1 (and 0) stand for none yet.

@@ -86,6 +86,11 @@ void Report(const char* event, const std::string& args = std::string()) {
   ReportService::GetInstance()->AddRecord(event, args);
 }
 
+// The aid a commit answer carries as text; 0 (no aid) when it holds none.
+qint64 AidOfText(const std::string& aid_text) {
+  return QString::fromStdString(aid_text).toLongLong();
+}
+
 // The part is to upload the file at path: a fresh upload record (no id), the
 // file's name without folder and extension as its title, and the state of a
 // local part (a server part that gets a new file uploads it like any other:
@@ -333,7 +338,7 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       TakeInFlight(lparam, &mark);
       if (task_result)
         OnCommitResult(task_result->code, task_result->id, task_result->message,
-                       task_result->aid_text, mark);
+                       task_result->aid_text, task_result->outcome_unknown, mark);
       break;
     }
     case WM_TASK_GET_MISSION_LIST:
@@ -438,7 +443,9 @@ void UiMainWindow::DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   // login): it shows nothing and changes nothing of what the window holds
   // now. Only a commit or part order that succeeded is settled in the
   // database of the member it was for, else their next login would list
-  // the archive again, ready to go to the site a second time.
+  // the archive again, ready to go to the site a second time; what a
+  // failed commit says of the site's archive is kept there for their next
+  // commit of it.
   LOG(INFO) << "answer " << message << " of an ended login dropped";
   TasksInFlight::Mark mark;
   in_flight_.Take(Task::FromLParam(lparam), &mark);
@@ -447,6 +454,8 @@ void UiMainWindow::DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if ((message == WM_TASK_COMMIT_VIDEO || message == WM_TASK_MODIFY_VIDEO_INDEX) && task_result &&
       task_result->code == 0 && mark.id != -1 && mark.mid != -1)
     ForgetOtherMembersArchive(mark);
+  else if (message == WM_TASK_COMMIT_VIDEO && task_result && mark.id != -1 && mark.mid != -1)
+    KeepOtherMembersCommitOutcome(mark, task_result->aid_text, task_result->outcome_unknown);
   if (Task* task = Task::FromLParam(lparam)) task->StopSoon();
 }
 
@@ -476,16 +485,22 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
 }
 
 void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string& message,
-                                  const std::string& aid_text, const TasksInFlight::Mark& sent) {
+                                  const std::string& aid_text, bool outcome_unknown,
+                                  const TasksInFlight::Mark& sent) {
   if (code != 0) {
+    // The archive stays local. An aid the site gave it is submitted by the
+    // next commit instead of adding another archive; an unknown outcome
+    // has the next commit look for it on the site first.
+    store_->SetCommitOutcome(archive_id, AidOfText(aid_text), outcome_unknown);
     ShowConfirm(message.empty() ? QString::fromUtf8("上传失败") : QString::fromStdString(message));
     return;
   }
   ugcInfo archive = store_->GetUgcInfo(archive_id);
   LOG(INFO) << archive.title << " commit success";
   archive.state = -30;
-  archive.aid = QString::fromStdString(aid_text).toLongLong();
+  archive.aid = AidOfText(aid_text);
   store_->UpdateUgcInfo(archive_id, archive);
+  store_->SetCommitOutcome(archive_id, -1, false);
   if (archive.IsOnSite()) state_monitor_->AddAid(archive.aid);
   // The card names the archive as the site got it.
   const QString sent_title = QString::fromStdString(sent.title.empty() ? archive.title : sent.title);
@@ -1324,6 +1339,12 @@ void UiMainWindow::ForgetOtherMembersArchive(const TasksInFlight::Mark& mark) {
   RemoveCover(mark.mid, cover);
 }
 
+void UiMainWindow::KeepOtherMembersCommitOutcome(const TasksInFlight::Mark& mark,
+                                                 const std::string& aid_text,
+                                                 bool outcome_unknown) {
+  ArchiveStore::SetCommitOutcomeOf(mark.mid, mark.id, AidOfText(aid_text), outcome_unknown);
+}
+
 void UiMainWindow::CommitArchive(qint64 archive_id) {
   if (in_flight_.Has(archive_id, InFlightKind::kCommit)) {
     LOG(INFO) << "commit of archive " << archive_id << " already on its way";
@@ -1331,6 +1352,10 @@ void UiMainWindow::CommitArchive(qint64 archive_id) {
   }
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
   const submitInfo submission(archive, store_->GetVideosJson(archive_id));
+  // Until an answer says what became of it: should none come (the client
+  // ends first, the transfer fails), the next commit looks on the site
+  // before it adds the archive.
+  store_->SetCommitOutcome(archive_id, archive.added_aid, true);
   StartMarked(std::make_shared<CommitVideoTask>(MessageHandle(), submission), archive_id,
               InFlightKind::kCommit, archive.title);
 }

@@ -172,9 +172,11 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void BringToFront();
 
   void OnAddPartResult(int code, const std::string& message, qint64 part_id);
-  // `sent`: what the commit carried (its parts and title).
+  // `sent`: what the commit carried (its parts and title). A failed commit
+  // keeps what it says of the site's archive for the next one.
   void OnCommitResult(int code, qint64 archive_id, const std::string& message,
-                      const std::string& aid_text, const TasksInFlight::Mark& sent);
+                      const std::string& aid_text, bool outcome_unknown,
+                      const TasksInFlight::Mark& sent);
   void OnUploadInfoResult(qint64 part_id, const std::string& upload_url,
                           const std::string& file_name);
   void OnVideoIndexResult(int code, const std::string& message, qint64 archive_id);
@@ -195,6 +197,10 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // A commit or part order that succeeded for another member's archive:
   // the archive leaves that member's database, with its cover file.
   void ForgetOtherMembersArchive(const TasksInFlight::Mark& mark);
+  // A commit that failed for another member's archive: what it says of the
+  // site's archive goes into that member's database, for their next commit.
+  void KeepOtherMembersCommitOutcome(const TasksInFlight::Mark& mark, const std::string& aid_text,
+                                     bool outcome_unknown);
   // Commit of a never-committed archive; nothing while one is on its way.
   void CommitArchive(qint64 archive_id);
   // The part order of a local copy of a submitted archive; nothing while

@@ -1,5 +1,14 @@
 // Commits a new archive: uploads its cover when it has a local picture,
 // adds the archive, then submits it for review. Answers with message 1026.
+//
+// An archive reaches the site once. When the site added the archive before
+// but its submission did not go through (submitInfo::added_aid), only that
+// archive is submitted. When an earlier commit's outcome is unknown
+// (submitInfo::outcome_unknown: no answer came), the member's archives of
+// that title are looked for first; one whose parts are the archive's files
+// (the server file names) is the one that commit added, and it is submitted
+// instead of adding another. Should the look-up itself fail, nothing is
+// added and the outcome stays unknown.
 #pragma once
 
 #include <optional>
@@ -22,5 +31,10 @@ class CommitVideoTask : public Task {
   void Run() override;
 
  private:
+  enum class Found { kYes, kNo, kUnknown };
+  // Looks among the member's archives of the record's title for the one an
+  // earlier commit added; its aid goes into aid_text.
+  Found LookUp(const std::string& access_key, std::string* aid_text);
+
   submitInfo info_;
 };

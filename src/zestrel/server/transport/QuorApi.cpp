@@ -9,7 +9,9 @@
 #include <openssl/rsa.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -326,6 +328,18 @@ std::string QuorApi::GetText(const std::string& url, const ParamMap& params, boo
   if (reply.code == CURLE_OK) return reply.body;
   LOG(ERROR) << "get error, " << curl_easy_strerror(static_cast<CURLcode>(reply.code));
   return TransferFailureText(reply.code);
+}
+
+bool QuorApi::IsTransferFailure(const std::string& text) {
+  static const std::string kPrefix = "{ \"code\":";
+  if (text.size() < kPrefix.size() + 2 || text.compare(0, kPrefix.size(), kPrefix) != 0)
+    return false;
+  const std::string digits = text.substr(kPrefix.size(), text.size() - kPrefix.size() - 1);
+  const auto is_digit = [](unsigned char c) { return std::isdigit(c) != 0; };
+  if (digits.empty() || digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), is_digit))
+    return false;
+  const int code = std::stoi(digits);
+  return code != CURLE_OK && text == TransferFailureText(code);
 }
 
 RawReply QuorApi::PostRaw(const std::string& url, const ParamMap& params, bool sign) {

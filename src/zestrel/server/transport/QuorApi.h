@@ -75,6 +75,9 @@ class QuorApi {
   RawReply PostRaw(const std::string& url, const ParamMap& params, bool sign);
   // PostRaw's body, or { "code":N} on a transfer failure.
   std::string PostText(const std::string& url, const ParamMap& params, bool sign);
+  // Whether a text is what GetText or PostText give for a transfer failure:
+  // the request may have reached the server, its reply did not come back.
+  static bool IsTransferFailure(const std::string& text);
   // Form POST with the "Kelmo: " device-id header, own handle, no cookies,
   // no time-out (a dead transfer ends after the stall time); empty text
   // after most failures.
