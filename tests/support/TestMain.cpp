@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 
 #include "platform/AtExitManager.h"
@@ -15,27 +14,9 @@
 #include "server/transport/NetworkCheck.h"
 #include "widgets/FileChooser.h"
 #include "shell/InstallerRunner.h"
+#include "support/TestUtil.h"
 #include "widgets/UiMenu.h"
 #include "widgets/UrlOpener.h"
-
-namespace {
-
-std::atomic<bool> g_bad_connection{false};
-QtMessageHandler g_previous_handler = nullptr;
-
-// A connection made by name to a signal or slot that does not exist is a
-// fault of the code under test: Qt only warns, so the test programs fail.
-void FailOnBadConnection(QtMsgType type, const QMessageLogContext& context,
-                         const QString& message) {
-  if (message.contains(QLatin1String("No such signal")) ||
-      message.contains(QLatin1String("No such slot"))) {
-    g_bad_connection = true;
-    ADD_FAILURE() << "bad connection: " << message.toStdString();
-  }
-  if (g_previous_handler) g_previous_handler(type, context, message);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
@@ -58,7 +39,7 @@ int main(int argc, char** argv) {
   logging::LoggingSettings settings;
   settings.log_file = (log_dir.path() + QStringLiteral("/test.log")).toStdString();
   logging::InitLogging(settings);
-  g_previous_handler = qInstallMessageHandler(&FailOnBadConnection);
+  testutil::FailOnBadConnections();
   // No test opens a browser, a file dialog or a modal menu: until a test sets
   // its own answer, pages are not opened, dialogs are cancelled and menus
   // return no choice.
@@ -75,7 +56,7 @@ int main(int argc, char** argv) {
   PowerOff::SetHandlerForTesting([] { return false; });
   NetworkCheck::SetHandlerForTesting([] { return false; });
   const int result = RUN_ALL_TESTS();
-  if (g_bad_connection) {
+  if (testutil::BadConnectionSeen()) {
     std::fprintf(stderr, "a connection named a signal or slot that does not exist\n");
     return 1;
   }

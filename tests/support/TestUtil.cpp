@@ -5,16 +5,41 @@
 #include <QFile>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <linux/capability.h>
 #include <openssl/bio.h>
 #include <openssl/pem.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "foundation/DataDir.h"
 #include "platform/Logging.h"
 
 namespace testutil {
+
+namespace {
+
+std::atomic<bool> g_bad_connection{false};
+QtMessageHandler g_previous_handler = nullptr;
+
+void FailOnBadConnection(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+  if (message.contains(QLatin1String("No such signal")) ||
+      message.contains(QLatin1String("No such slot"))) {
+    g_bad_connection = true;
+    ADD_FAILURE() << "bad connection: " << message.toStdString();
+  }
+  if (g_previous_handler) g_previous_handler(type, context, message);
+}
+
+}  // namespace
+
+void FailOnBadConnections() { g_previous_handler = qInstallMessageHandler(&FailOnBadConnection); }
+
+bool BadConnectionSeen() { return g_bad_connection; }
 
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
   QElapsedTimer timer;

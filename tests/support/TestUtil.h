@@ -15,6 +15,13 @@ namespace testutil {
 bool WaitUntil(const std::function<bool()>& pred,
                std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// A connection made by name to a signal or slot that does not exist is a
+// fault of the code under test, yet Qt only warns: from this call on such a
+// warning fails the running test, and BadConnectionSeen() says whether one
+// came, so that the test program can fail as a whole.
+void FailOnBadConnections();
+bool BadConnectionSeen();
+
 // Processes pending GUI events for a short while.
 void PumpEvents(std::chrono::milliseconds duration = std::chrono::milliseconds(10));
 
