@@ -69,13 +69,7 @@ class MainWindowUploadTest : public MainWindowTest {
   qint64 StoreArchive(bool complete, qint64 aid = -1) {
     ugcInfo archive;
     archive.title = "stored archive";
-    if (complete) {
-      archive.is_conform_autoSubmit = true;
-      archive.type_id = 24;
-      archive.tag = {"one", "two"};
-      archive.description = "about it";
-      archive.copyright = 1;
-    }
+    if (complete) archive = testutil::ConfirmedArchive(archive.title);
     archive.aid = aid;
     if (aid > 0) archive.state = 0;
     ArchiveStore::GetInstance()->AddUgcInfo(archive);

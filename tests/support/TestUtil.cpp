@@ -151,4 +151,15 @@ ScopedObeyFileRights::~ScopedObeyFileRights() {
   ::syscall(SYS_capset, &header, data);
 }
 
+ugcInfo ConfirmedArchive(const std::string& title) {
+  ugcInfo archive;
+  archive.title = title;
+  archive.is_conform_autoSubmit = true;
+  archive.type_id = 24;
+  archive.tag = {"one", "two"};
+  archive.description = "about it";
+  archive.copyright = 1;
+  return archive;
+}
+
 }  // namespace testutil

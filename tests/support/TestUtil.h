@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "foundation/ugcInfo.h"
+
 namespace testutil {
 
 // Runs the GUI event loop until pred holds or the time is up; returns pred().
@@ -74,6 +76,9 @@ class ScopedObeyFileRights {
   unsigned saved_[2] = {0, 0};
   bool changed_ = false;
 };
+// An archive whose texts are filled in and whose submission the user has
+// confirmed: the client commits it once its parts have uploaded.
+ugcInfo ConfirmedArchive(const std::string& title);
 // XORs every byte with the log mask.
 std::string Unscramble(const QByteArray& bytes);
 // The folder that holds the built programs.

@@ -43,13 +43,7 @@ class UploadResumeProcessTest : public UploadFixture {
     ArchiveStore* store = ArchiveStore::GetInstance();
     store->Reload();
     // Filled in: once its file is up the client commits it.
-    ugcInfo archive;
-    archive.title = "long";
-    archive.is_conform_autoSubmit = true;
-    archive.type_id = 24;
-    archive.tag = {"road"};
-    archive.description = "far away";
-    archive.copyright = 1;
+    ugcInfo archive = testutil::ConfirmedArchive("long");
     store->AddUgcInfo(archive);
     ASSERT_GT(archive.id, 0);
     record_ = MakeFile(1, kFileSize);
