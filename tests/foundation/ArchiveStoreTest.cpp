@@ -126,9 +126,9 @@ TEST_F(ArchiveStoreTest, CommitOutcomeIsWrittenAtOnceAndKeptBySaves) {
 }
 
 // The upload engine's saves while uploading: only the given parts' rows are
-// written, with their upload states; other rows and archives wait for the
-// next full save, and a part deleted meanwhile is left out.
-TEST_F(ArchiveStoreTest, SavingUploadStatesWritesOnlyThoseRows) {
+// written, as memory holds them; other rows and archives wait for the next
+// full save, and a part deleted meanwhile is left out.
+TEST_F(ArchiveStoreTest, SavingVideoRowsWritesOnlyThoseRows) {
   const qint64 archive = AddArchive("a");
   const qint64 moved = AddPart(archive, "moved", 1);
   const qint64 still = AddPart(archive, "still", 2);
@@ -136,17 +136,17 @@ TEST_F(ArchiveStoreTest, SavingUploadStatesWritesOnlyThoseRows) {
   ugcInfo edited = store()->GetUgcInfo(archive);
   edited.title = "edited";
   store()->UpdateUgcInfo(archive, edited);
-  videoInfo still_edit = store()->GetVideoInfo(still);
-  still_edit.upload.offset = 777;
-  store()->UpdateVideoInfo(still, still_edit);
+  uploadInfo still_state = store()->GetVideoInfo(still).upload;
+  still_state.offset = 777;
+  EXPECT_TRUE(store()->SetUploadState(still, still_state));
   store()->DeleteVideoInfo(gone);
 
   uploadInfo progress = store()->GetVideoInfo(moved).upload;
   progress.offset = 3 << 20;
   progress.paused = true;
-  uploadInfo late = progress;
-  late.id = gone;
-  store()->SaveUploadStates({{moved, progress}, {gone, late}});
+  EXPECT_TRUE(store()->SetUploadState(moved, progress));
+  EXPECT_FALSE(store()->SetUploadState(gone, progress));
+  store()->SaveVideoRows({moved, gone});
 
   EXPECT_EQ(Count("select offset from archive_video where id = " + std::to_string(moved)), 3 << 20);
   EXPECT_EQ(Count("select paused from archive_video where id = " + std::to_string(moved)), 1);

@@ -639,6 +639,8 @@ TEST_F(MainWindowUploadTest, FinishTable) {
     uploadInfo record = part.upload;
     record.offset = record.filesize;
     record.finished = true;
+    // The engine's record, then its report.
+    window->UploadManager()->ChangeUploadState(record.id, [&](uploadInfo& u) { u = record; });
     window->sltUpdateProgress(record, 100, QString(), false, QString());
     // Other commit paths while the commit is on its way send nothing more.
     window->sltUpdateProgress(record, 100, QString(), false, QString());
@@ -785,6 +787,7 @@ TEST_F(MainWindowUploadTest, APartTheSiteAddedIsOnTheSite) {
   uploadInfo record = added.upload;
   record.offset = record.filesize;
   record.finished = true;
+  window->UploadManager()->ChangeUploadState(record.id, [&](uploadInfo& u) { u = record; });
   window->sltUpdateProgress(record, 100, QString(), false, QString());
   ASSERT_TRUE(WaitForTasks());
   ASSERT_EQ(Count("/api/archive/video/add"), 1);

@@ -113,6 +113,14 @@ bool ArchiveStore::ModifyVideoInfo(qint64 id, const std::function<void(videoInfo
   return true;
 }
 
+bool ArchiveStore::SetUploadState(qint64 id, const uploadInfo& state) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = parts.find(id);
+  if (it == parts.end()) return false;
+  it->second.upload = state;
+  return true;
+}
+
 bool ArchiveStore::WriteAll(const std::map<qint64, ugcInfo>& archive_copy,
                             const std::map<qint64, videoInfo>& part_copy) {
   DBHelper* db = DBHelper::GetInstance();
@@ -161,17 +169,15 @@ void ArchiveStore::SaveUploadInfos(const std::map<qint64, uploadInfo>& uploads) 
   }
 }
 
-void ArchiveStore::SaveUploadStates(const std::map<qint64, uploadInfo>& uploads) {
+void ArchiveStore::SaveVideoRows(const std::vector<qint64>& ids) {
   // In line with the full saves: an older copy never overwrites a newer one.
   std::lock_guard<std::mutex> order(save_mutex_);
   std::map<qint64, videoInfo> part_copy;
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    for (const auto& entry : uploads) {
-      auto it = parts.find(entry.first);
-      if (it == parts.end()) continue;
-      it->second.upload = entry.second;
-      part_copy.insert(*it);
+    for (qint64 id : ids) {
+      auto it = parts.find(id);
+      if (it != parts.end()) part_copy.insert(*it);
     }
   }
   if (!part_copy.empty()) DBHelper::GetInstance()->SetVideoInfo(part_copy);

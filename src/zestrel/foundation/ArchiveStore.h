@@ -66,14 +66,16 @@ class ArchiveStore {
   // absent id. `change` must not call the store. Not saved yet.
   bool ModifyUgcInfo(qint64 id, const std::function<void(ugcInfo&)>& change);
   bool ModifyVideoInfo(qint64 id, const std::function<void(videoInfo&)>& change);
+  // The upload engine's state of a present part (memory only); false for an
+  // absent id.
+  bool SetUploadState(qint64 id, const uploadInfo& state);
 
   // Takes the given upload states into their parts, then rewrites every
   // archive row and every part row that still exists.
   void SaveUploadInfos(const std::map<qint64, uploadInfo>& uploads);
-  // Takes the given upload states into their parts and rewrites only those
-  // part rows (the upload engine's saves of the files that moved). Entries
-  // whose part is gone are left out.
-  void SaveUploadStates(const std::map<qint64, uploadInfo>& uploads);
+  // Rewrites only the rows of those parts, as memory holds them now (the
+  // upload engine's saves of the files that moved). Parts gone are left out.
+  void SaveVideoRows(const std::vector<qint64>& ids);
   // Rewrites every stored row from memory as it is.
   void SaveAll();
   // Opens the database of the now current user and loads it. Cover files

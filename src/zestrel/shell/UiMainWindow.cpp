@@ -523,20 +523,22 @@ void UiMainWindow::OnUploadInfoResult(qint64 part_id, const std::string& upload_
     LOG(WARNING) << "upload info for a deleted part, id: " << part_id;
     return;
   }
-  part.upload.filename = file_name;
-  part.upload.upload_url = upload_url;
-  store_->UpdateVideoInfo(part_id, part);
-  upload_manager_->AddUpload(part.upload);
+  const uploadInfo record =
+      upload_manager_->ChangeUploadState(part_id, [&](uploadInfo& upload) {
+        upload.filename = file_name;
+        upload.upload_url = upload_url;
+      });
+  upload_manager_->AddUpload(record);
   if (!upload_url.empty() && !file_name.empty()) {
     // Paused while its address was on the way, or restored paused: the
     // engine knows the file now, and it waits for the user's start.
-    if (part.upload.paused) {
+    if (record.paused) {
       LOG(INFO) << "upload info of a paused part, id: " << part_id;
       return;
     }
     Report("uploadtool_upload_start",
-           "filename:" + file_name + ";filesize:" + std::to_string(part.upload.filesize));
-    upload_manager_->StartUpload(part.upload);
+           "filename:" + file_name + ";filesize:" + std::to_string(record.filesize));
+    upload_manager_->StartUpload(record);
   } else {
     emit sigUpdatePartInfo(part_id, 0, QString(), true, QString());
     LOG(ERROR) << "Get upload info failed, id: " << part_id;
@@ -897,6 +899,7 @@ void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
   SetFile(part, path);
   part.upload.id = part_id;
   store_->UpdateVideoInfo(part_id, part);
+  upload_manager_->ChangeUploadState(part_id, [&](uploadInfo& upload) { upload = part.upload; });
   StartUploadInfoTask(part_id);
 }
 
@@ -1165,8 +1168,9 @@ void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
     if (part.IsOnSite()) continue;
     if (!part.upload.filename.empty() && !part.upload.upload_url.empty()) {
       if (part.upload.filesize == 0) {
-        part.upload.filesize = QueryFileSize(QString::fromStdWString(part.upload.filepath));
-        store_->UpdateVideoInfo(id, part);
+        const qint64 size = QueryFileSize(QString::fromStdWString(part.upload.filepath));
+        part.upload = upload_manager_->ChangeUploadState(
+            id, [size](uploadInfo& upload) { upload.filesize = size; });
       }
       const int percent = UploadPercent(part.upload);
       const bool paused = part.upload.paused;
@@ -1198,26 +1202,22 @@ void UiMainWindow::sltStartItem(qint64 part_id) {
     // One address at a time: a second one would start a second block chain
     // for the file when both answers come.
     if (!IsAddressInFlight(part_id)) StartUploadInfoTask(part_id);
-    part.upload.paused = false;
-    store_->UpdateVideoInfo(part_id, part);
+    part.upload = upload_manager_->ChangeUploadState(
+        part_id, [](uploadInfo& upload) { upload.paused = false; });
     emit sigInitStat(part_id, UploadPercent(part.upload));
   } else if (archive.IsOnSite() && part.upload.finished) {
     // One request at a time: two would add the file twice.
     if (!in_flight_.Has(part_id, InFlightKind::kAddPart)) StartAddPartTask(archive.aid, part_id);
   } else {
-    part.upload.paused = false;
-    store_->UpdateVideoInfo(part_id, part);
+    upload_manager_->ContinueUpload(part_id);  // the flag clears at once
     emit sigInitStat(part_id, UploadPercent(part.upload));
-    upload_manager_->ContinueUpload(part_id);
   }
 }
 
 void UiMainWindow::sltPauseItem(qint64 part_id) {
   videoInfo part = store_->GetVideoInfo(part_id);
   if (part.upload.id == -1) return;
-  part.upload.paused = true;
-  store_->UpdateVideoInfo(part_id, part);
-  upload_manager_->PauseUpload(part_id);
+  upload_manager_->PauseUpload(part_id);  // the flag is set at once
 }
 
 void UiMainWindow::sltStartAll() {
@@ -1237,26 +1237,23 @@ void UiMainWindow::sltPauseAll() {
   for (auto entry : store_->GetAllVideoInfo()) {
     videoInfo& part = entry.second;
     if (part.upload.paused || part.upload.finished) continue;
-    part.upload.paused = true;
-    store_->UpdateVideoInfo(entry.first, part);
     upload_manager_->PauseUpload(entry.first);
   }
 }
 
 void UiMainWindow::sltUpdateProgress(uploadInfo record, int percent, QString text, bool failed,
                                      QString remaining) {
-  videoInfo part = store_->GetVideoInfo(record.id);
+  // The engine has put the record into the store before it reported it.
+  const videoInfo part = store_->GetVideoInfo(record.id);
   if (part.upload.id == -1) return;  // deleted meanwhile
   // The part was pointed at another file (or asks for a new address) after
-  // the engine sent this: it is about the old file, whose path and offset
-  // must not come back over the new one's.
+  // the engine sent this: it is about the old file, which the row no
+  // longer shows.
   if (part.upload.filepath != record.filepath || part.upload.upload_url != record.upload_url) {
     LOG(INFO) << "progress of a replaced file dropped, id: " << record.id;
     return;
   }
   emit sigUpdatePartInfo(record.id, percent, text, failed, remaining);
-  part.upload = record;
-  store_->UpdateVideoInfo(record.id, part);
   if (!record.finished) return;
 
   LOG(INFO) << "video upload finish";

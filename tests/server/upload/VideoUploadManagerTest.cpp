@@ -645,6 +645,48 @@ TEST_F(UploadResumeTest, LogoutForgetsEverythingAndIgnoresTheBlockInFlight) {
   ASSERT_TRUE(testutil::WaitUntil([&] { return log.saved == 1; }));
 }
 
+// The engine's record and the store's copy are one state: each change a
+// block makes is in the store by the time the window hears of it, and the
+// window's start and pause are in both at once.
+TEST_F(UploadResumeTest, TheStoreHoldsEachChangeWhenTheWindowHearsOfIt) {
+  uploadInfo record = AddPart(3 * kBlock);
+  auto engine = std::make_shared<VideoUploadManager>();
+  ProgressLog log;
+  log.Attach(engine.get());
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  std::vector<uploadInfo> stored_then;
+  log.on_event = [&](const ProgressLog::Event& e) {
+    stored_then.push_back(store->GetVideoInfo(e.record.id).upload);
+  };
+  engine->Init();
+  uploads_.HoldFrom(2);
+  engine->StartUpload(record);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Waiting() == 1; }));
+  engine->PauseUpload(record.id);
+  EXPECT_TRUE(store->GetVideoInfo(record.id).upload.paused);
+  uploads_.Release();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log.HasStatus(record.id, "paused"); }));
+  engine->ContinueUpload(record.id);
+  EXPECT_FALSE(store->GetVideoInfo(record.id).upload.paused);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log.Finished(record.id); }));
+
+  ASSERT_EQ(stored_then.size(), log.events.size());
+  for (size_t i = 0; i < log.events.size(); ++i) {
+    SCOPED_TRACE(i);
+    const uploadInfo& reported = log.events[i].record;
+    EXPECT_GE(stored_then[i].offset, reported.offset);
+    if (reported.finished) {
+      EXPECT_TRUE(stored_then[i].finished);
+    }
+  }
+  const uploadInfo done = store->GetVideoInfo(record.id).upload;
+  EXPECT_TRUE(done.finished);
+  EXPECT_FALSE(done.paused);
+  EXPECT_EQ(done.offset, 3 * kBlock);
+  engine->StopAll();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log.saved == 1; }));
+}
+
 // The next login's Init comes while the logout's save still waits behind
 // other work on Work_Thread (here a progress save that is held): Init
 // returns only after that save, which took the engine's states into the

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "foundation/ArchiveStore.h"
 #include "platform/Logging.h"
@@ -51,9 +52,21 @@ std::string FailText(const uploadInfo& record, qint64 speed) {
 
 VideoUploadManager::VideoUploadManager()
     : clock_(&SteadyMs), write_rows_([](const std::map<qint64, uploadInfo>& rows) {
-        ArchiveStore::GetInstance()->SaveUploadStates(rows);
+        std::vector<qint64> ids;
+        for (const auto& row : rows) ids.push_back(row.first);
+        ArchiveStore::GetInstance()->SaveVideoRows(ids);
       }) {
   qRegisterMetaType<uploadInfo>("uploadInfo");
+  // Each change a block makes is reported. This first connection runs on
+  // the reporting thread, under the lock, before the report is queued to
+  // the window: a window that hears of a change finds it in the store.
+  connect(
+      this, &VideoUploadManager::sigUpdateProgress, this,
+      [this](const uploadInfo& record, int, const QString&, bool, const QString&) {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        MirrorLocked(record.id);
+      },
+      Qt::DirectConnection);
 }
 
 VideoUploadManager::~VideoUploadManager() {
@@ -113,21 +126,49 @@ void VideoUploadManager::Init() {
   }
 }
 
+// The record changes at once, the scheduling follows on Work_Thread: a
+// change posted with a copy of the record would land after the changes the
+// user made meanwhile, and undo them.
+
 void VideoUploadManager::AddUpload(const uploadInfo& record) {
-  PostWork(&VideoUploadManager::DoAddUpload, record);
+  if (!work_thread_) return;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  PutLocked(record);
 }
 
 void VideoUploadManager::StartUpload(const uploadInfo& record) {
-  PostWork(&VideoUploadManager::DoStartUpload, record);
+  if (!work_thread_) return;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    PutLocked(record);
+  }
+  PostWork(&VideoUploadManager::DoStartUpload, record.id);
 }
 
 void VideoUploadManager::ContinueUpload(qint64 id) {
+  ChangeUploadState(id, [](uploadInfo& record) { record.paused = false; });
   PostWork(&VideoUploadManager::DoContinueUpload, id);
 }
 
-void VideoUploadManager::PauseUpload(qint64 id) { PostWork(&VideoUploadManager::DoPause, id); }
+void VideoUploadManager::PauseUpload(qint64 id) {
+  ChangeUploadState(id, [](uploadInfo& record) { record.paused = true; });
+  PostWork(&VideoUploadManager::DoPause, id);
+}
 
-void VideoUploadManager::DeleteUpload(qint64 id) { PostWork(&VideoUploadManager::DoDelete, id); }
+void VideoUploadManager::DeleteUpload(qint64 id) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    uploads_.erase(id);
+    saved_.erase(id);
+  }
+  PostWork(&VideoUploadManager::DoDelete, id);
+}
+
+uploadInfo VideoUploadManager::ChangeUploadState(qint64 id,
+                                                 const std::function<void(uploadInfo&)>& change) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return ChangeLocked(id, change);
+}
 
 void VideoUploadManager::StopAll() {
   if (!PostWork(&VideoUploadManager::DoStopAll)) emit sigSavedToDB();
@@ -146,20 +187,43 @@ void VideoUploadManager::CreateExecutor() {
   executor_ = std::make_shared<UploadTaskExecutor>(kPoolThreads, this);
 }
 
-void VideoUploadManager::DoAddUpload(uploadInfo record) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+uploadInfo VideoUploadManager::ChangeLocked(qint64 id,
+                                            const std::function<void(uploadInfo&)>& change) {
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  auto it = uploads_.find(id);
+  if (it != uploads_.end()) {
+    change(it->second);
+    store->SetUploadState(id, it->second);
+    return it->second;
+  }
+  // The store's copy is the file's only record; only the engine changes it,
+  // under this lock.
+  uploadInfo state = store->GetVideoInfo(id).upload;
+  if (state.id == -1) return state;
+  change(state);
+  store->SetUploadState(id, state);
+  return state;
+}
+
+void VideoUploadManager::PutLocked(const uploadInfo& record) {
   // A file handed over for the first time is as the store holds it; one the
   // engine knows keeps what was last written of it.
   saved_.insert({record.id, record});
-  uploads_[record.id] = std::move(record);
+  uploads_[record.id] = record;
+  MirrorLocked(record.id);
 }
 
-void VideoUploadManager::DoStartUpload(uploadInfo record) {
+void VideoUploadManager::MirrorLocked(qint64 id) {
+  auto it = uploads_.find(id);
+  if (it != uploads_.end()) ArchiveStore::GetInstance()->SetUploadState(id, it->second);
+}
+
+void VideoUploadManager::DoStartUpload(qint64 id) {
   stop_event_.Reset();
-  const qint64 id = record.id;
-  DoAddUpload(std::move(record));
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  const uploadInfo& stored = uploads_[id];
+  auto it = uploads_.find(id);
+  if (it == uploads_.end()) return;  // forgotten since it was handed over
+  const uploadInfo& stored = it->second;
   if (stored.finished || running_.count(id)) return;
   if (static_cast<int>(running_.size()) < upload_count_) {
     running_.insert(id);
@@ -174,29 +238,28 @@ void VideoUploadManager::DoStartUpload(uploadInfo record) {
 }
 
 void VideoUploadManager::DoContinueUpload(qint64 id) {
-  uploadInfo copy;
   {
+    // The flag was cleared at the call. Paused again since (by the user, or
+    // by a block that failed), the file stays as it is now.
     std::lock_guard<std::recursive_mutex> guard(lock_);
     auto it = uploads_.find(id);
-    if (it == uploads_.end()) return;
-    it->second.paused = false;
-    copy = it->second;
+    if (it == uploads_.end() || it->second.paused) return;
   }
-  DoStartUpload(std::move(copy));
+  DoStartUpload(id);
 }
 
 void VideoUploadManager::DoPause(qint64 id) {
+  // The flag was set at the call: set again here, it would pause a file
+  // whose last block finished it meanwhile.
   std::lock_guard<std::recursive_mutex> guard(lock_);
   running_.erase(id);
   PostPushAndRun();
-  auto it = uploads_.find(id);
-  if (it != uploads_.end()) it->second.paused = true;
 }
 
 void VideoUploadManager::DoDelete(qint64 id) {
+  // The record went at the call; one handed over since under the same id
+  // (the part's new file) stays.
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  uploads_.erase(id);
-  saved_.erase(id);
   running_.erase(id);
   PostPushAndRun();
 }
@@ -307,6 +370,7 @@ void VideoUploadManager::FinishBlock(const uploadInfo& record, bool* failed, qin
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const qint64 now = clock_();
     ApplyBlockResultLocked(record, *failed, *speed, *server_size, disk_size);
+    MirrorLocked(id);  // also what the result changed without a report
     due = TakeDueRowsLocked(id, now);
     if (!due.empty()) writer = write_rows_;
   }

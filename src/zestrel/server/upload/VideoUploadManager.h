@@ -3,10 +3,19 @@
 // (the rest wait in a queue), chains each running file's 1 MiB blocks,
 // reports progress with Qt signals and saves the states to the archive store.
 //
+// A part's upload state is one record: the engine's, which the archive
+// store's copy follows. Every change of a record, the window's (through the
+// operations below) and the engine's own (a block's result), is made under
+// the engine's lock and taken into the store in the same step, so the two
+// never differ and every save writes that one state. A change the window
+// asks for is made at once, on the caller; only the scheduling it sets off
+// (starting, queueing, freeing a slot) runs later on the engine's threads.
+// The store takes a change a block made before the window hears of it.
+//
 // Besides the full saves it is asked for (StopAll, Logout, StoreData), the
 // engine writes the upload states of the files that moved while they upload,
 // so a crash or a kill loses little work: after a block result it writes,
-// through ArchiveStore::SaveUploadStates and on Work_Thread, the rows whose
+// through ArchiveStore::SaveVideoRows and on Work_Thread, the rows whose
 // offset or flags changed since they were last written, when
 //   - a file's chain ended (finished, failed or paused), or
 //   - kSaveIntervalMs passed since the last write, or
@@ -14,9 +23,10 @@
 // Every offset it holds is one the site confirmed (or the one it was handed),
 // so a written offset is never ahead of what the site holds.
 //
-// Public operations are called on the GUI thread; all but Init and
-// SetUploadCount post their work to "Work_Thread". The engine must be owned
-// by a std::shared_ptr (its posted work and block results hold references).
+// Public operations are called on the GUI thread. They change records on
+// the caller; starting, pausing, deleting and the saves post their work to
+// "Work_Thread". The engine must be owned by a std::shared_ptr (its posted
+// work and block results hold references).
 #pragma once
 
 #include <QObject>
@@ -61,11 +71,25 @@ class VideoUploadManager : public QObject, public NotifyDelegate {
   // creates the threads (and, on Work_Thread, the executor) the first time.
   // Runs on the caller.
   void Init();
+  // Takes the record (or replaces the one with its id) at once; before Init
+  // nothing.
   void AddUpload(const uploadInfo& record);
+  // Takes the record as AddUpload does, then runs or queues the file.
   void StartUpload(const uploadInfo& record);
+  // Clears the paused flag at once, then starts the file if the engine
+  // holds it.
   void ContinueUpload(qint64 id);
+  // Sets the paused flag at once, then takes the file out of the running
+  // ones (a block on its way still reports).
   void PauseUpload(qint64 id);
+  // Forgets the file at once; its slot is freed afterwards.
   void DeleteUpload(qint64 id);
+  // Any other change of a part's upload state (its address, another file,
+  // its size): at once, on the caller, to the engine's record when it holds
+  // the file and to the store's copy. A file the engine does not hold yet
+  // has the store's copy as its only record. Returns the state after the
+  // change (id -1 for a part neither holds).
+  uploadInfo ChangeUploadState(qint64 id, const std::function<void(uploadInfo&)>& change);
   // Saves every record, waits for the blocks in flight and emits
   // sigSavedToDB; results of those blocks are ignored.
   void StopAll();
@@ -95,8 +119,14 @@ class VideoUploadManager : public QObject, public NotifyDelegate {
   bool PostWork(void (VideoUploadManager::*body)(Arg), Arg arg);
 
   void CreateExecutor();
-  void DoAddUpload(uploadInfo record);
-  void DoStartUpload(uploadInfo record);
+  // The one way a record changes: under lock_, the engine's record (when it
+  // holds the file) and the store's copy change together.
+  uploadInfo ChangeLocked(qint64 id, const std::function<void(uploadInfo&)>& change);
+  // Takes a record handed over, replacing the one with its id.
+  void PutLocked(const uploadInfo& record);
+  // The store's copy takes the engine's record of id.
+  void MirrorLocked(qint64 id);
+  void DoStartUpload(qint64 id);
   void DoContinueUpload(qint64 id);
   void DoPause(qint64 id);
   void DoDelete(qint64 id);
