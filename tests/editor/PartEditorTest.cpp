@@ -99,8 +99,10 @@ TEST_F(PartEditorTest, AnIdNamingAnotherPartByNowIsLeftAlone) {
   store()->ModifyVideoInfo(part, [&](videoInfo& v) {
     v.tree_id = other_archive;
     v.eptitle = "someone else's";
-    v.upload.filepath = L"/elsewhere/other.mp4";
   });
+  uploadInfo other_file = store()->GetVideoInfo(part).upload;
+  other_file.filepath = L"/elsewhere/other.mp4";
+  store()->SetUploadState(part, other_file);
   Type(dialog, QStringLiteral("new title"), QString());
   dialog->SaveButton()->click();
   EXPECT_EQ(store()->GetVideoInfo(part).eptitle, "someone else's");

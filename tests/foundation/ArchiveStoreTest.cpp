@@ -315,9 +315,9 @@ TEST_F(ArchiveStoreTest, ConcurrentUseKeepsMemoryAndDatabaseInStep) {
         const qint64 a = AddArchive("w" + std::to_string(w) + "-" + std::to_string(i));
         const qint64 p = AddPart(a, "p", 1);
         AddPart(a, "q", 2);
-        videoInfo part = store()->GetVideoInfo(p);
-        part.upload.offset = i;
-        store()->UpdateVideoInfo(p, part);
+        uploadInfo state = store()->GetVideoInfo(p).upload;
+        state.offset = i;
+        store()->SetUploadState(p, state);
         store()->GetVideosJson(a);
         if (i % 3 == 0) {
           for (const videoInfo& v : store()->GetVideosOfUgc(a)) store()->DeleteVideoInfo(v.upload.id);
@@ -371,6 +371,21 @@ TEST_F(ArchiveStoreTest, ModifyChangesOnlyWhatItTouchesAndOnlyPresentRecords) {
   EXPECT_TRUE(store()->ModifyVideoInfo(part, [](videoInfo& v) { v.eptitle = "renamed"; }));
   EXPECT_EQ(store()->GetVideoInfo(part).eptitle, "renamed");
   EXPECT_EQ(store()->GetVideoInfo(part).upload.offset, 3 << 20);
+  // The upload state is the engine's: an edit of the part, or a copy taken
+  // before the save and written back whole, leaves it as it is.
+  EXPECT_TRUE(store()->ModifyVideoInfo(part, [](videoInfo& v) {
+    v.upload.paused = true;
+    v.upload.offset = 0;
+  }));
+  videoInfo stale = store()->GetVideoInfo(part);
+  stale.description = "described";
+  stale.upload.offset = 1;
+  stale.upload.upload_url = "elsewhere";
+  store()->UpdateVideoInfo(part, stale);
+  EXPECT_EQ(store()->GetVideoInfo(part).description, "described");
+  EXPECT_EQ(store()->GetVideoInfo(part).upload.offset, 3 << 20);
+  EXPECT_FALSE(store()->GetVideoInfo(part).upload.paused);
+  EXPECT_TRUE(store()->GetVideoInfo(part).upload.upload_url.empty());
   EXPECT_TRUE(store()->ModifyUgcInfo(archive, [](ugcInfo& u) { u.title = "b"; }));
   EXPECT_EQ(store()->GetUgcInfo(archive).title, "b");
 

@@ -34,6 +34,7 @@ class UploadVideoItemTest : public ListsFixture {
     part.upload.finished = finished;
     part.state = state;
     ArchiveStore::GetInstance()->UpdateVideoInfo(part_.upload.id, part);
+    ArchiveStore::GetInstance()->SetUploadState(part_.upload.id, part.upload);
   }
 
   void Progress(int percent, const char* speed, bool failed, const char* remaining) {

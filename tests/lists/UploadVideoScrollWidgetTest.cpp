@@ -193,7 +193,7 @@ TEST_P(MenuTable, EntriesAndPlace) {
   videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(parts_[0].upload.id);
   part.upload.paused = c.paused;
   part.upload.finished = c.finished;
-  ArchiveStore::GetInstance()->UpdateVideoInfo(part.upload.id, part);
+  ArchiveStore::GetInstance()->SetUploadState(part.upload.id, part.upload);
   std::vector<QString> entries;
   QPoint shown_at;
   bool pinned = false;

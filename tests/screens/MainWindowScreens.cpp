@@ -240,7 +240,7 @@ QWidget* ExitWarning(bool finished) {
   std::map<qint64, videoInfo> parts = store->GetAllVideoInfo();
   for (auto& entry : parts) {
     entry.second.upload.finished = finished;
-    store->UpdateVideoInfo(entry.first, entry.second);
+    store->SetUploadState(entry.first, entry.second.upload);
   }
   window->show();
   window->sltExit();

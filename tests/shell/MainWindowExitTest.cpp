@@ -73,8 +73,8 @@ class MainWindowExitTest : public MainWindowTest {
     ArchiveStore* store = ArchiveStore::GetInstance();
     EXPECT_EQ(store->GetAllVideoInfo().size(), 1u);
     videoInfo part = store->GetAllVideoInfo().begin()->second;
-    part.upload.finished = finished;
-    store->UpdateVideoInfo(part.upload.id, part);
+    part.upload = Window()->UploadManager()->ChangeUploadState(
+        part.upload.id, [finished](uploadInfo& upload) { upload.finished = finished; });
     return part;
   }
 

@@ -797,7 +797,8 @@ TEST_F(MainWindowUploadTest, APartTheSiteAddedIsOnTheSite) {
 
   // Starting it again (it was paused as it finished, then "start all")
   // neither uploads it nor adds it a second time.
-  store->ModifyVideoInfo(added.upload.id, [](videoInfo& part) { part.upload.paused = true; });
+  window->UploadManager()->ChangeUploadState(added.upload.id,
+                                             [](uploadInfo& upload) { upload.paused = true; });
   const int addresses = Count("/get_vupload_url");
   window->sltStartAll();
   ASSERT_TRUE(WaitForTasks());

@@ -86,9 +86,7 @@ void ArchiveStore::UpdateUgcInfo(qint64 id, const ugcInfo& info) {
 }
 
 void ArchiveStore::UpdateVideoInfo(qint64 id, const videoInfo& info) {
-  std::lock_guard<std::mutex> guard(mutex_);
-  auto it = parts.find(id);
-  if (it != parts.end()) it->second = info;
+  ModifyVideoInfo(id, [&info](videoInfo& part) { part = info; });
 }
 
 void ArchiveStore::SetConformAutoSubmit(qint64 id) {
@@ -109,7 +107,9 @@ bool ArchiveStore::ModifyVideoInfo(qint64 id, const std::function<void(videoInfo
   std::lock_guard<std::mutex> guard(mutex_);
   auto it = parts.find(id);
   if (it == parts.end()) return false;
+  const uploadInfo upload = it->second.upload;
   change(it->second);
+  it->second.upload = upload;
   return true;
 }
 

@@ -3,7 +3,10 @@
 // partitions with a type-name index, templates).
 //
 // Additions and deletions reach the database at once; edits wait for the
-// next SaveUploadInfos. Every member may be called from any thread: the
+// next SaveUploadInfos. A part's upload state (its uploadInfo) is the upload
+// engine's: only the engine changes it here (SetUploadState and its saves),
+// in step with its own record; the edits of a part leave it as it is.
+// Every member may be called from any thread: the
 // maps and lists sit behind one lock, full saves and reloads run one at a
 // time, and the store's lock is never held while it waits for another one
 // than the database's.
@@ -57,13 +60,15 @@ class ArchiveStore {
   static bool SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown);
 
   // Replace a present record; nothing for an absent id. Not saved yet. The
-  // commit outcome (above) stays as it is.
+  // commit outcome (above) stays as it is, and a part keeps its upload
+  // state: a copy written back whole cannot bring an older one back.
   void UpdateUgcInfo(qint64 id, const ugcInfo& info);
   void UpdateVideoInfo(qint64 id, const videoInfo& info);
   void SetConformAutoSubmit(qint64 id);
   // Change a present record in place under the store's lock, so that no
   // other thread's change made meanwhile is overwritten; false for an
-  // absent id. `change` must not call the store. Not saved yet.
+  // absent id. `change` must not call the store; a part keeps its upload
+  // state. Not saved yet.
   bool ModifyUgcInfo(qint64 id, const std::function<void(ugcInfo&)>& change);
   bool ModifyVideoInfo(qint64 id, const std::function<void(videoInfo&)>& change);
   // The upload engine's state of a present part (memory only); false for an

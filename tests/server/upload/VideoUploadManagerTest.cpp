@@ -530,7 +530,7 @@ class UploadResumeTest : public UploadFixture {
     part.tree_id = archive.id;
     ArchiveStore::GetInstance()->AddVideoInfo(part);
     part.upload = MakeFile(part.upload.id, size);
-    ArchiveStore::GetInstance()->UpdateVideoInfo(part.upload.id, part);
+    ArchiveStore::GetInstance()->SetUploadState(part.upload.id, part.upload);
     return part.upload;
   }
 };
