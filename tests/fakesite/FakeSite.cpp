@@ -413,8 +413,27 @@ void FakeSite::Dispatch(const httplib::Request& req, httplib::Response& res, boo
     ReplyJson(res, R"({"code":-3,"message":"sign error"})");
     return;
   }
-  FakeReplyGate::Of(*this).Pass(record);
-  route->handler(record, res);
+  // A broken answer: headers with a length the body never reaches.
+  const auto break_answer = [&res] {
+    res.body.clear();
+    res.set_content_provider(64, "application/json",
+                             [](size_t, size_t, httplib::DataSink&) { return false; });
+  };
+  switch (FakeReplyGate::Of(*this).Pass(record)) {
+    case FakeReplyGate::Outcome::kAnswer:
+      route->handler(record, res);
+      return;
+    case FakeReplyGate::Outcome::kRefuse:
+      ReplyJson(res, R"({"code":-500,"message":"server busy"})");
+      return;
+    case FakeReplyGate::Outcome::kDrop:
+      break_answer();
+      return;
+    case FakeReplyGate::Outcome::kLoseAnswer:
+      route->handler(record, res);
+      break_answer();
+      return;
+  }
 }
 
 std::vector<FakeRequest> FakeSite::Requests() const {

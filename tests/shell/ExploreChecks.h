@@ -1,0 +1,97 @@
+// What must hold after every step of the state-machine test, and the model
+// of what the user confirmed that some of it is checked against:
+//
+// - the site holds each archive once (no upload file name in two of its
+//   archives, nor twice in one), and every archive it holds that is not
+//   submitted is known to the client (its aid in its member's store) or
+//   has its submission on the way;
+// - every archive that left a member's store without the user deleting it
+//   is on the site as the user left it (title, parts with their titles, in
+//   their order), or the user was told it failed; nothing the user deleted
+//   before the site had it reaches the site unless they were told;
+// - the uploading page lists exactly the stored archives and parts;
+// - no member's database holds another member's rows, no window shows
+//   another member's data (rows, templates, submitted list, title bar),
+//   and a success card names what the site holds;
+// - every file the site completed has the bytes of the user's file, and
+//   a submitted archive names only completed files.
+#pragma once
+
+#include <QtGlobal>
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ExploreWorld;
+
+class ExploreChecks {
+ public:
+  explicit ExploreChecks(ExploreWorld& world);
+
+  // --- what the user confirmed, told by the steps ---
+  void ArchiveDeleted(int mid, qint64 archive_id);
+  // A local part deleted from its row (its upload file name when it had one).
+  void PartDeleted(int mid, qint64 archive_id, const std::string& file_name, bool on_site);
+  // The editor of a stored archive closed or submitted with this title.
+  void TitleConfirmed(int mid, qint64 archive_id, const std::string& title);
+  // An archive the user asked to submit.
+  void SubmitConfirmed(int mid, qint64 archive_id);
+
+  // Empty when everything holds after the step, else what broke.
+  std::string Check();
+
+ private:
+  struct Part {
+    qint64 id = -1;
+    std::string file_name;
+    std::string title;
+    std::string path;
+    int index = 0;
+    bool on_site = false;
+  };
+  struct Archive {
+    qint64 id = -1;
+    qint64 aid = -1;
+    std::string title;
+    std::string tags;
+    std::string description;
+    std::vector<Part> parts;
+  };
+  // What the model keeps of one local archive of a member.
+  struct Known {
+    Archive last_seen;
+    std::string confirmed_title;  // empty: as stored
+    int confirmed_step = 0;       // the user's last submit or close
+    bool submitted = false;       // the user asked to submit it
+    bool deleted = false;         // the user deleted it
+    bool gone = false;            // left the store; already checked
+  };
+  using Key = std::pair<int, qint64>;  // member, local id
+
+  // The member's stored archives: the store for the member it holds, the
+  // database file for the others.
+  std::map<qint64, Archive> ReadStore(int mid) const;
+  std::map<qint64, Archive> ReadDatabase(int mid) const;
+
+  std::string CheckSiteArchives() const;
+  std::string CheckLocalArchives();
+  std::string CheckGone(int mid, const Known& known) const;
+  // The upload file name the site completed with the bytes of the local
+  // file; empty when none.
+  std::string UploadOf(const std::string& path) const;
+  std::string CheckDeletedFiles() const;
+  std::string CheckRows() const;
+  std::string CheckMembers() const;
+  std::string CheckWindowTexts() const;
+  std::string CheckCards() const;
+  std::string CheckFiles() const;
+
+  ExploreWorld& world_;
+  std::map<Key, Known> known_;
+  // Upload file names of local parts the user deleted before the site had
+  // them, with the member and step.
+  std::map<std::string, std::pair<int, int>> deleted_files_;
+};

@@ -1,0 +1,71 @@
+// The user of the state-machine test: picks one of the actions a user can
+// take now (from the seed) and takes it the way the widgets are used: the
+// buttons, the rows' menus (through the menu seam), the editors' own
+// widgets, the message boxes' buttons, files through the file-chooser seam.
+// Each action notes itself as a step and tells the checks what the user
+// confirmed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class ExploreChecks;
+class ExploreWorld;
+
+class ExploreUser {
+ public:
+  ExploreUser(ExploreWorld& world, ExploreChecks& checks);
+
+  // Takes one action; false when none could be taken.
+  bool Act();
+  // Logs in as the first member (the start of every run).
+  void LogInFirst();
+
+ private:
+  struct Action {
+    const char* name;
+    int weight;
+    std::function<bool()> take;  // false: not possible now
+  };
+  std::vector<Action> Actions();
+
+  // --- the uploading page ---
+  bool NewArchive();
+  bool AddPart();
+  bool PauseOrStart();
+  bool RetryPart();
+  bool DeletePart();
+  bool DeleteArchive();
+  bool DragPart();
+  bool EditPart();
+  bool EditFromCard();
+  // --- the archive editor ---
+  bool OpenEditor();
+  bool FillBase();
+  bool TypeDetail();
+  bool ApplyTemplate();
+  bool SubmitEditor();
+  bool CloseEditor();
+  // --- the submitted page ---
+  bool ShowSubmitted();
+  bool ShowUploading();
+  bool OpenSubmittedArchive();
+  bool EditSubmittedArchive();
+  bool AddPartToSubmitted();
+  bool EditSubmittedPart();
+  bool DeleteSubmittedPart();
+  bool DragSubmittedPart();
+  bool DeleteSubmittedArchive();
+  // --- the session ---
+  bool LogOut();
+  bool LogIn();
+  bool LeaveAndStart();
+  bool TimePasses();
+
+  bool LogInAs(int member_index);
+
+  ExploreWorld& world_;
+  ExploreChecks& checks_;
+  int typed_ = 0;
+};
