@@ -4,7 +4,8 @@
 #   explore.sh BUILD SEEDS STEPS [START] [PROGRAMS] [SEED]
 # START: the first seed (default: from the time); the seeds are spread
 # over PROGRAMS test programs at once. With SEED, only that seed is run
-# again, its steps printed as they are taken.
+# again, its steps printed as they are taken. EXPLORE_KNOWN (a regular
+# expression) leaves faults already found out of the failures.
 set -u
 build=$1 seeds=$2 steps=$3 start=${4:-} programs=${5:-1} replay=${6:-}
 export QT_QPA_PLATFORM=offscreen

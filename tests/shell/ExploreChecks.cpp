@@ -1,6 +1,7 @@
 #include "ExploreChecks.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -17,6 +18,9 @@
 #include "foundation/ArchiveStore.h"
 #include "foundation/Profile.h"
 #include "lists/UiUploadVideoItem.h"
+#include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
@@ -72,16 +76,178 @@ void ExploreChecks::PartDeleted(int mid, qint64 archive_id, const std::string& f
   if (!on_site && !file_name.empty()) deleted_files_[file_name] = {mid, world_.StepNumber()};
 }
 
+void ExploreChecks::PartAdded(int mid, qint64 archive_id, const std::string& path) {
+  auto known = known_.find({mid, archive_id});
+  if (known == known_.end() || known->second.gone) return;
+  // The file of a part it has already is refused.
+  for (const Part& stored : known->second.last_seen.parts)
+    if (stored.path == path) return;
+  Part part;
+  part.path = path;
+  // A new part is titled after its file.
+  part.title = QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
+  part.index = static_cast<int>(known->second.last_seen.parts.size()) + 1;
+  known->second.last_seen.parts.push_back(part);
+}
+
 void ExploreChecks::TitleConfirmed(int mid, qint64 archive_id, const std::string& title) {
-  Known& known = known_[{mid, archive_id}];
-  known.confirmed_title = title;
-  known.confirmed_step = world_.StepNumber();
+  // Only an archive of the member's that was seen stored (an editor left
+  // open from another login names another member's archive).
+  auto known = known_.find({mid, archive_id});
+  if (known == known_.end() || known->second.gone) return;
+  known->second.confirmed_title = title;
+  known->second.confirmed_step = world_.StepNumber();
 }
 
 void ExploreChecks::SubmitConfirmed(int mid, qint64 archive_id) {
-  Known& known = known_[{mid, archive_id}];
-  known.submitted = true;
-  known.confirmed_step = world_.StepNumber();
+  auto known = known_.find({mid, archive_id});
+  if (known == known_.end() || known->second.gone) return;
+  known->second.submitted = true;
+  known->second.confirmed_step = world_.StepNumber();
+}
+
+void ExploreChecks::PartPaused(int mid, qint64 part_id, bool paused) {
+  paused_[{mid, part_id}] = paused;
+}
+
+void ExploreChecks::Expect(const std::string& key, Expectation expectation) {
+  expectation.step = world_.StepNumber();
+  expectations_[key] = std::move(expectation);
+}
+
+bool ExploreChecks::Waiting(const std::string& path, const std::string& key,
+                            const std::string& value) const {
+  for (const FakeReplyGate::Params& params : FakeReplyGate::Of(world_.Site()).WaitingParams(path))
+    for (const auto& param : params)
+      if (param.first == key && param.second == value) return true;
+  return false;
+}
+
+namespace {
+
+// The details of the submitted page show the archive now.
+UiUploadedVideoInfoWidget* DetailsOf(ExploreWorld& world, qint64 aid) {
+  UiMainWindow* window = world.Window();
+  if (!window || !world.Current()) return nullptr;
+  UiUploadedPanel* page = window->UploadedPanel();
+  if (!page->IsDetailShown() || page->Details()->ArchiveInfo().aid != aid) return nullptr;
+  return page->Details();
+}
+
+std::vector<std::string> ShownFiles(UiUploadedVideoInfoWidget* details) {
+  std::vector<std::string> files;
+  for (const videoInfo& part : details->PartList()->CollectVideoInfos())
+    files.push_back(part.upload.filename);
+  return files;
+}
+
+std::vector<std::string> SiteOrder(const FakeArchiveState::Archive& archive) {
+  std::vector<FakeArchiveState::Part> parts = archive.parts;
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const FakeArchiveState::Part& l, const FakeArchiveState::Part& r) {
+                     return l.index < r.index;
+                   });
+  std::vector<std::string> files;
+  for (const FakeArchiveState::Part& part : parts) files.push_back(part.filename);
+  return files;
+}
+
+}  // namespace
+
+void ExploreChecks::SiteEditConfirmed(int mid, qint64 aid, const std::string& title) {
+  auto& edits = edits_[aid];
+  edits.first.insert(title);
+  edits.second = world_.StepNumber();
+  FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
+  const std::string aid_text = std::to_string(aid);
+  Expectation expectation;
+  expectation.mid = mid;
+  expectation.what = "edit of archive " + aid_text + " to the title " + Quoted(title);
+  expectation.holds = [site, aid, title] {
+    const auto archive = site->Find(aid);
+    return !archive || archive->title == title;
+  };
+  expectation.pending = [this, aid_text] { return Waiting("/api/archive/edit", "aid", aid_text); };
+  Expect("edit " + aid_text, std::move(expectation));
+}
+
+void ExploreChecks::SitePartEditConfirmed(int mid, qint64 aid, const std::string& file_name,
+                                          const std::string& title) {
+  FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
+  Expectation expectation;
+  expectation.mid = mid;
+  expectation.what = "edit of the part " + file_name + " of archive " + std::to_string(aid) +
+                     " to the title " + Quoted(title);
+  expectation.holds = [site, aid, file_name, title] {
+    const auto archive = site->Find(aid);
+    if (!archive) return true;
+    for (const FakeArchiveState::Part& part : archive->parts)
+      if (part.filename == file_name) return part.eptitle == title;
+    return true;
+  };
+  expectation.pending = [this, file_name] {
+    return Waiting("/api/archive/video/edit", "filename", file_name);
+  };
+  Expect("part edit " + file_name, std::move(expectation));
+}
+
+void ExploreChecks::SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files) {
+  FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
+  const std::string aid_text = std::to_string(aid);
+  Expectation expectation;
+  expectation.mid = mid;
+  expectation.what = "order " + Join(files) + " of archive " + aid_text;
+  expectation.holds = [site, aid, files] {
+    const auto archive = site->Find(aid);
+    if (!archive) return true;
+    const std::vector<std::string> order = SiteOrder(*archive);
+    // Parts added or deleted since: another order is due.
+    if (std::set<std::string>(order.begin(), order.end()) !=
+        std::set<std::string>(files.begin(), files.end()))
+      return true;
+    return order == files;
+  };
+  expectation.pending = [this, aid, aid_text, files] {
+    if (Waiting("/api/archive/updateIndex", "aid", aid_text)) return true;
+    UiUploadedVideoInfoWidget* details = DetailsOf(world_, aid);
+    return details && ShownFiles(details) == files;
+  };
+  Expect("order " + aid_text, std::move(expectation));
+}
+
+void ExploreChecks::SitePartDeleteConfirmed(int mid, qint64 aid, const std::string& file_name) {
+  FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
+  Expectation expectation;
+  expectation.mid = mid;
+  expectation.what = "deletion of the part " + file_name + " of archive " + std::to_string(aid);
+  expectation.holds = [site, aid, file_name] {
+    const auto archive = site->Find(aid);
+    if (!archive) return true;
+    for (const FakeArchiveState::Part& part : archive->parts)
+      if (part.filename == file_name) return false;
+    return true;
+  };
+  expectation.pending = [this, aid, file_name] {
+    if (Waiting("/api/archive/video/del", "filename", file_name)) return true;
+    UiUploadedVideoInfoWidget* details = DetailsOf(world_, aid);
+    if (!details) return false;
+    const std::vector<std::string> shown = ShownFiles(details);
+    return std::find(shown.begin(), shown.end(), file_name) != shown.end();
+  };
+  Expect("part deletion " + file_name, std::move(expectation));
+}
+
+void ExploreChecks::SiteArchiveDeleteConfirmed(int mid, qint64 aid) {
+  FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
+  const std::string aid_text = std::to_string(aid);
+  Expectation expectation;
+  expectation.mid = mid;
+  expectation.what = "deletion of archive " + aid_text;
+  expectation.holds = [site, aid] { return !site->Find(aid); };
+  expectation.pending = [this, aid, aid_text] {
+    return Waiting("/api/archive/del", "aid", aid_text) || DetailsOf(world_, aid) != nullptr;
+  };
+  Expect("deletion " + aid_text, std::move(expectation));
 }
 
 std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadStore(int mid) const {
@@ -148,15 +314,81 @@ std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadDatabase(int mid) co
   return archives;
 }
 
-std::string ExploreChecks::Check() {
+std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& known) {
+  std::string first;
+  const auto note = [&](const std::string& broken) {
+    if (first.empty() && !broken.empty() && !(known && known(broken))) first = broken;
+  };
   for (const auto& check : {&ExploreChecks::CheckSiteArchives, &ExploreChecks::CheckDeletedFiles,
                             &ExploreChecks::CheckRows, &ExploreChecks::CheckMembers,
                             &ExploreChecks::CheckWindowTexts, &ExploreChecks::CheckCards,
-                            &ExploreChecks::CheckFiles}) {
-    const std::string broken = (this->*check)();
-    if (!broken.empty()) return broken;
+                            &ExploreChecks::CheckFiles, &ExploreChecks::CheckDetails,
+                            &ExploreChecks::CheckPaused})
+    note((this->*check)());
+  note(CheckExpectations());
+  note(CheckLocalArchives());
+  return first;
+}
+
+std::string ExploreChecks::CheckExpectations() {
+  const ExploreMember* current = world_.Current();
+  for (auto it = expectations_.begin(); it != expectations_.end();) {
+    const Expectation& expectation = it->second;
+    const bool pending = expectation.pending();
+    // A member who left before the answer is not asked about it again.
+    const bool gone = !current || current->mid != expectation.mid;
+    if (expectation.holds() || (gone && !pending) ||
+        (!pending && world_.FailureToldSince(expectation.mid, expectation.step))) {
+      it = expectations_.erase(it);
+      continue;
+    }
+    if (!pending) {
+      return "the user's " + expectation.what + " (step " + std::to_string(expectation.step) +
+             ") is not on the site, not on its way, not shown, and the user was not told";
+    }
+    ++it;
   }
-  return CheckLocalArchives();
+  return std::string();
+}
+
+std::string ExploreChecks::CheckDetails() const {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* current = world_.Current();
+  if (!window || !current) return std::string();
+  UiUploadedPanel* page = window->UploadedPanel();
+  UiUploadedVideoInfoWidget* details = page->Details();
+  if (!page->IsDetailShown() || !details->HasView()) return std::string();
+  const qint64 aid = details->ArchiveInfo().aid;
+  const auto on_site = FakeArchiveState::Of(world_.Site()).Find(aid);
+  if (!on_site) return std::string();
+  const std::string shown = details->TitleLabel()->text().toStdString();
+  if (shown == on_site->title) return std::string();
+  const std::string aid_text = std::to_string(aid);
+  // A reload on its way brings the site's title.
+  if (Waiting("/api/archive/view", "aid", aid_text)) return std::string();
+  auto edits = edits_.find(aid);
+  if (edits != edits_.end() && edits->second.first.count(shown) &&
+      (Waiting("/api/archive/edit", "aid", aid_text) ||
+       world_.FailureToldSince(current->mid, edits->second.second - 1)))
+    return std::string();
+  return "the details of archive " + aid_text + " show the title " + Quoted(shown) +
+         "; the site holds " + Quoted(on_site->title) + " and no edit to it is on its way";
+}
+
+std::string ExploreChecks::CheckPaused() const {
+  const ExploreMember* current = world_.Current();
+  if (!world_.Window() || !current) return std::string();
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllVideoInfo()) {
+    const videoInfo& part = entry.second;
+    if (part.IsOnSite() || part.upload.finished) continue;
+    auto intent = paused_.find({current->mid, entry.first});
+    const bool paused = intent != paused_.end() && intent->second;
+    if (part.upload.paused == paused) continue;
+    return "part " + std::to_string(entry.first) + " " + Quoted(part.eptitle) + " is stored " +
+           (part.upload.paused ? "paused" : "running") + " though the user left it " +
+           (paused ? "paused" : "running");
+  }
+  return std::string();
 }
 
 std::string ExploreChecks::CheckSiteArchives() const {

@@ -7,7 +7,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <functional>
 #include <map>
+#include <regex>
 
 #include "ExploreChecks.h"
 #include "ExploreSiteAnswers.h"
@@ -60,6 +63,15 @@ class CrashNote {
 
 ExploreResult RunExplore(std::uint64_t seed, int steps, bool verbose) {
   ExploreResult result;
+  // Faults found already can be left out of a long run (EXPLORE_KNOWN, a
+  // regular expression on the failure texts), so that it finds others.
+  std::function<bool(const std::string&)> known;
+  if (const char* pattern = std::getenv("EXPLORE_KNOWN")) {
+    if (*pattern) {
+      const std::regex expression(pattern);
+      known = [expression](const std::string& text) { return std::regex_search(text, expression); };
+    }
+  }
   CrashNote crash;
   ExploreWorld world(seed);
   ExploreChecks checks(world);
@@ -80,7 +92,7 @@ ExploreResult RunExplore(std::uint64_t seed, int steps, bool verbose) {
       result.failure = "hang: " + broken;
     } else {
       world.Observe();
-      broken = checks.Check();
+      broken = checks.Check(known);
       if (!broken.empty()) result.failure = broken;
       else if (FailedParts() > failed_before) result.failure = "a test expectation failed (see above)";
     }

@@ -1,7 +1,11 @@
 #include "ExploreSiteAnswers.h"
 
+#include <atomic>
+#include <memory>
+
 #include "ExploreWorld.h"
 #include "fakesite/FakeReplyGate.h"
+#include "fakesite/FakeUploads.h"
 
 namespace {
 
@@ -41,8 +45,8 @@ bool ExploreSiteAnswers::AnyWaiting() const {
 
 bool ExploreSiteAnswers::Act() {
   // Weights: hold 4, stop holding 3, let the oldest go 8, one out of order
-  // 3, refuse 2, break 2, lose the answer 2.
-  static const int kWeights[] = {4, 3, 8, 3, 2, 2, 2};
+  // 3, refuse 2, break 2, lose the answer 2, fail the next block 1.
+  static const int kWeights[] = {4, 3, 8, 3, 2, 2, 2, 1};
   int total = 0;
   for (int weight : kWeights) total += weight;
   for (int attempt = 0; attempt < 10; ++attempt) {
@@ -57,7 +61,8 @@ bool ExploreSiteAnswers::Act() {
       case 3: taken = Let(-1, static_cast<int>(Outcome::kAnswer)); break;
       case 4: taken = Let(0, static_cast<int>(Outcome::kRefuse)); break;
       case 5: taken = Let(0, static_cast<int>(Outcome::kDrop)); break;
-      default: taken = Let(0, static_cast<int>(Outcome::kLoseAnswer)); break;
+      case 6: taken = Let(0, static_cast<int>(Outcome::kLoseAnswer)); break;
+      default: taken = FailNextBlock(); break;
     }
     if (taken) return true;
   }
@@ -103,6 +108,19 @@ bool ExploreSiteAnswers::Let(int place, int outcome) {
               (n == 0 ? std::string("oldest") : "waiting no. " + std::to_string(n + 1)) +
               " request to " + path);
   gate.Release(path, n, how);
+  return true;
+}
+
+bool ExploreSiteAnswers::FailNextBlock() {
+  const bool drop = world_.Chance(50);
+  world_.Note(std::string("site: the next block upload ") +
+              (drop ? "breaks its connection" : "fails (500)"));
+  auto used = std::make_shared<std::atomic<bool>>(false);
+  FakeUploads::Of(world_.Site()).SetPolicy([used, drop](const UploadAttempt&) {
+    UploadAnswer answer;
+    if (!used->exchange(true)) answer.fault = drop ? UploadFault::kDrop : UploadFault::kFail;
+    return answer;
+  });
   return true;
 }
 

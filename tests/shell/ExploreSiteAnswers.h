@@ -3,7 +3,7 @@
 // the oldest held request go or one out of order, refuse it with an error
 // code, break its connection before the site acts on it, or act on it and
 // lose the answer (as when the client's waiting times out), or stop
-// holding a path.
+// holding a path; or fail the next block of an upload.
 #pragma once
 
 #include <string>
@@ -32,6 +32,8 @@ class ExploreSiteAnswers {
   // Lets a waiting request go: its place among the waiting ones (0: the
   // oldest, -1: any but the oldest) and how it is answered.
   bool Let(int place, int outcome);
+  // The next block upload fails (an error answer or a broken connection).
+  bool FailNextBlock();
 
   ExploreWorld& world_;
 };

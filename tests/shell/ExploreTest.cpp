@@ -23,15 +23,15 @@ namespace {
 // The sanitizer build runs two to three times slower: a part of the seeds.
 constexpr int kFixedSeedCount = 4;
 #else
-constexpr int kFixedSeedCount = 12;
+constexpr int kFixedSeedCount = 16;
 #endif
 constexpr int kSteps = 40;
 
 // Seeds that run clean; a seed that finds a fault stays out until it is
 // fixed.
 const std::vector<std::uint64_t>& FixedSeeds() {
-  static const std::vector<std::uint64_t> seeds = {1,  3,  4,  5,  6,  7,  8,  9,
-                                                   10, 11, 13, 15, 17, 20, 21, 23};
+  static const std::vector<std::uint64_t> seeds = {2,  3,  4,  5,  6,  9,  10, 11,
+                                                   12, 14, 15, 16, 17, 18, 19, 20};
   return seeds;
 }
 

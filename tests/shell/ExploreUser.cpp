@@ -282,6 +282,7 @@ bool ExploreUser::AddPart() {
   }
   world_.Note("user: add the file " + Quoted(path.section('/', -1)) + " to " + RowName(row));
   ChosenFile chosen(path);
+  checks_.PartAdded(member->mid, row->GetArchiveId(), path.toStdString());
   row->FileList()->AddButton()->click();
   return true;
 }
@@ -295,9 +296,11 @@ bool ExploreUser::PauseOrStart() {
   UiUploadVideoItem* item = items[world_.Pick(static_cast<int>(items.size()))];
   const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
   if (part.upload.finished) return false;
+  const ExploreMember* member = world_.Current();
   const QString entry = part.upload.paused ? QStringLiteral("start") : QStringLiteral("pause");
   world_.Note("user: " + entry.toStdString() + " " + ItemName(item) + " of " + RowName(row));
   ChosenEntry chosen(entry);
+  checks_.PartPaused(member->mid, part.upload.id, !part.upload.paused);
   row->FileList()->sltMenuOpt(item->geometry().center());
   return true;
 }
@@ -307,6 +310,9 @@ bool ExploreUser::RetryPart() {
     for (UiUploadVideoItem* item : row->FileList()->Items()) {
       if (item->RetryButton()->isHidden()) continue;
       world_.Note("user: retry " + ItemName(item) + " of " + RowName(row));
+      // A retry starts the part.
+      if (const ExploreMember* member = world_.Current())
+        checks_.PartPaused(member->mid, item->GetVideoId(), false);
       item->RetryButton()->click();
       return true;
     }
@@ -412,8 +418,15 @@ bool ExploreUser::EditPart() {
     world_.AddToNote(" - no part editor");
     return true;
   }
+  const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
+  const ugcInfo archive = ArchiveStore::GetInstance()->GetUgcInfo(part.tree_id);
   dialog->TitleEdit()->SetText(title);
+  QPointer<UiEditVideoDialog> guarded(dialog);
   dialog->SaveButton()->click();
+  // A part the site has is changed on the site.
+  if ((!guarded || guarded->isHidden()) && part.IsOnSite() && archive.IsOnSite())
+    checks_.SitePartEditConfirmed(member->mid, archive.aid, part.upload.filename,
+                                  title.toStdString());
   return true;
 }
 
@@ -556,12 +569,17 @@ bool ExploreUser::SubmitEditor() {
     return true;
   }
   const qint64 archive_id = editor->ArchiveId();
+  const qint64 aid = editor->Archive().aid;
   const std::string title = detail->TitleEdit()->Text().toStdString();
   QPointer<UiEditArchive> guarded(editor);
   editor->CoverPage()->SubmitButton()->click();
+  const bool sent = !guarded || guarded->isHidden();
   if (archive_id != -1) {
     checks_.TitleConfirmed(member->mid, archive_id, title);
-    if (!guarded || guarded->isHidden()) checks_.SubmitConfirmed(member->mid, archive_id);
+    if (sent) checks_.SubmitConfirmed(member->mid, archive_id);
+  } else if (sent) {
+    // An archive of the submitted page: the edit goes to the site.
+    checks_.SiteEditConfirmed(member->mid, aid, title);
   }
   return true;
 }
@@ -663,14 +681,20 @@ bool ExploreUser::EditSubmittedPart() {
     world_.AddToNote(" - no part editor");
     return true;
   }
+  const qint64 aid = details->ArchiveInfo().aid;
+  const std::string file_name = item->Part().upload.filename;
   dialog->TitleEdit()->SetText(title);
+  QPointer<UiEditVideoDialog> guarded(dialog);
   dialog->SaveButton()->click();
+  if (!guarded || guarded->isHidden())
+    checks_.SitePartEditConfirmed(member->mid, aid, file_name, title.toStdString());
   return true;
 }
 
 bool ExploreUser::DeleteSubmittedPart() {
   UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
-  if (!details) return false;
+  const ExploreMember* member = world_.Current();
+  if (!details || !member) return false;
   UiUploadedVideoScrollWidget* list = details->PartList();
   if (list->GetItemCount() < 2 || !list->IsEditable()) return false;
   UiUploadedVideoItem* item = list->Item(world_.Pick(list->GetItemCount()));
@@ -679,14 +703,21 @@ bool ExploreUser::DeleteSubmittedPart() {
     ChosenEntry chosen(QStringLiteral("delete"));
     list->sltMenuOpt(item->geometry().center());
   }
-  if (UiConfirmDialog* question = Question(list)) question->OkButton()->click();
-  else world_.AddToNote(" - nothing asked");
+  UiConfirmDialog* question = Question(list);
+  if (!question) {
+    world_.AddToNote(" - nothing asked");
+    return true;
+  }
+  checks_.SitePartDeleteConfirmed(member->mid, details->ArchiveInfo().aid,
+                                  item->Part().upload.filename);
+  question->OkButton()->click();
   return true;
 }
 
 bool ExploreUser::DragSubmittedPart() {
   UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
-  if (!details) return false;
+  const ExploreMember* member = world_.Current();
+  if (!details || !member) return false;
   UiUploadedVideoScrollWidget* list = details->PartList();
   const int count = list->GetItemCount();
   if (count < 2 || !list->IsEditable()) return false;
@@ -699,18 +730,34 @@ bool ExploreUser::DragSubmittedPart() {
   const QRect target = list->Item(to)->geometry();
   const QPoint drop(target.center().x(), target.top() + (lower ? target.height() * 3 / 4
                                                                 : target.height() / 4));
+  const auto files = [list] {
+    std::vector<std::string> names;
+    for (const videoInfo& part : list->CollectVideoInfos()) names.push_back(part.upload.filename);
+    return names;
+  };
+  const std::vector<std::string> before = files();
   MouseTo(list, QEvent::MouseButtonPress, list->Item(from)->geometry().center());
   MouseTo(list, QEvent::MouseMove, drop);
   MouseTo(list, QEvent::MouseButtonRelease, drop);
+  // The rows take the new order at once; it goes to the site once they
+  // have slid there.
+  const std::vector<std::string> after = files();
+  if (after != before) checks_.SiteOrderConfirmed(member->mid, details->ArchiveInfo().aid, after);
   return true;
 }
 
 bool ExploreUser::DeleteSubmittedArchive() {
   UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
-  if (!details || !details->DeleteButton()->isEnabled()) return false;
+  const ExploreMember* member = world_.Current();
+  if (!details || !member || !details->DeleteButton()->isEnabled()) return false;
   world_.Note("user: delete the submitted archive " + Quoted(details->TitleLabel()->text()));
   details->DeleteButton()->click();
-  if (UiConfirmDialog* question = Question(details)) question->OkButton()->click();
-  else world_.AddToNote(" - nothing asked");
+  UiConfirmDialog* question = Question(details);
+  if (!question) {
+    world_.AddToNote(" - nothing asked");
+    return true;
+  }
+  checks_.SiteArchiveDeleteConfirmed(member->mid, details->ArchiveInfo().aid);
+  question->OkButton()->click();
   return true;
 }
