@@ -413,12 +413,6 @@ void FakeSite::Dispatch(const httplib::Request& req, httplib::Response& res, boo
     ReplyJson(res, R"({"code":-3,"message":"sign error"})");
     return;
   }
-  // A broken answer: headers with a length the body never reaches.
-  const auto break_answer = [&res] {
-    res.body.clear();
-    res.set_content_provider(64, "application/json",
-                             [](size_t, size_t, httplib::DataSink&) { return false; });
-  };
   switch (FakeReplyGate::Of(*this).Pass(record)) {
     case FakeReplyGate::Outcome::kAnswer:
       route->handler(record, res);
@@ -427,11 +421,11 @@ void FakeSite::Dispatch(const httplib::Request& req, httplib::Response& res, boo
       ReplyJson(res, R"({"code":-500,"message":"server busy"})");
       return;
     case FakeReplyGate::Outcome::kDrop:
-      break_answer();
+      CutReply(res);
       return;
     case FakeReplyGate::Outcome::kLoseAnswer:
       route->handler(record, res);
-      break_answer();
+      CutReply(res);
       return;
   }
 }
@@ -677,6 +671,12 @@ std::string FakeSite::RandomHex(int bytes) {
 
 void FakeSite::ReplyJson(httplib::Response& res, const std::string& json) {
   res.set_content(json, "application/json; charset=utf-8");
+}
+
+void FakeSite::CutReply(httplib::Response& res, std::size_t length) {
+  res.body.clear();
+  res.set_content_provider(length, "application/json",
+                           [](size_t, size_t, httplib::DataSink&) { return false; });
 }
 
 std::string FakeSite::MakeGif(int width, int height, const std::vector<unsigned char>& pixels,

@@ -422,7 +422,12 @@ std::string ExploreChecks::CheckSiteArchives() const {
         if (param.first == "aid" && param.second == std::to_string(archive.aid)) on_its_way = true;
     if (on_its_way) continue;
     const int mid = MidOfOwner(archive.owner_key);
+    // The user deleted the archive it was added for: nobody is to see it.
     bool known = false;
+    for (const FakeArchiveState::Part& part : archive.parts) {
+      auto deleted = deleted_files_.find(part.filename);
+      if (deleted != deleted_files_.end() && deleted->second.first == mid) known = true;
+    }
     for (const auto& entry : ReadStore(mid)) {
       if (entry.second.aid == archive.aid) known = true;
       for (const Part& part : entry.second.parts)
@@ -440,6 +445,8 @@ std::string ExploreChecks::CheckSiteArchives() const {
 
 std::string ExploreChecks::CheckDeletedFiles() const {
   for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All()) {
+    // An archive that is not submitted is seen by nobody.
+    if (!archive.submitted) continue;
     for (const FakeArchiveState::Part& part : archive.parts) {
       auto deleted = deleted_files_.find(part.filename);
       if (deleted == deleted_files_.end()) continue;
@@ -517,7 +524,8 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
     out << ": the site's archive " << on_site->aid << " lacks its files " << Join(missing);
     return out.str();
   }
-  if (!on_site->submitted) {
+  if (!on_site->submitted &&
+      !Waiting("/api/archive/submit", "aid", std::to_string(on_site->aid))) {
     out << ": the site's archive " << on_site->aid << " is not submitted";
     return out.str();
   }

@@ -3,12 +3,12 @@
 //
 // - the site holds each archive once (no upload file name in two of its
 //   archives, nor twice in one), and every archive it holds that is not
-//   submitted is known to the client (its aid in its member's store) or
-//   has its submission on the way;
+//   submitted is known to the client (its aid or its files in its member's
+//   store), has its submission on the way, or was deleted by the user;
 // - every archive that left a member's store without the user deleting it
 //   is on the site as the user left it (title, parts with their titles, in
 //   their order), or the user was told it failed; nothing the user deleted
-//   before the site had it reaches the site unless they were told;
+//   before the site had it is published unless they were told;
 // - the uploading page lists exactly the stored archives and parts;
 // - every change the user confirmed on the submitted page (an edit, a part
 //   edit, a new part order, a deletion) is on the site, or still on its

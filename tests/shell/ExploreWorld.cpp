@@ -92,6 +92,8 @@ ExploreWorld::ExploreWorld(std::uint64_t seed) : random_(seed) {
   site_ = std::make_unique<FakeSite>();
   settings_ = std::make_unique<testutil::ScopedSiteSettings>(*site_);
   FakeSiteDemo::Fill(*site_);
+  // A run sends many blocks; the site need not keep every request.
+  site_->SetRecording(false);
   {
     auto lock = site_->Lock();
     auto& accounts = site_->Module<FakeAccountState>().accounts;
@@ -303,9 +305,8 @@ bool ExploreWorld::Settle(std::string* why) {
     const int held = static_cast<int>(gate.WaitingTotal());
     const bool tasks_done = tasks <= held;
     const bool uploads_done = UploadsIdle();
-    const std::vector<long long> now = {
-        static_cast<long long>(site_->Requests().size()),
-        static_cast<long long>(uploads.Attempts().size()), tasks, held};
+    const std::vector<long long> now = {static_cast<long long>(uploads.Attempts().size()), tasks,
+                                        held};
     if (tasks_done && uploads_done && now == last) {
       if (++still >= kStillPolls) return true;
     } else {
