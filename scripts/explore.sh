@@ -4,8 +4,8 @@
 #   explore.sh BUILD SEEDS STEPS [START] [PROGRAMS] [SEED]
 # START: the first seed (default: from the time); the seeds are spread
 # over PROGRAMS test programs at once. With SEED, only that seed is run
-# again, its steps printed as they are taken. EXPLORE_KNOWN (a regular
-# expression) leaves faults already found out of the failures.
+# again, its steps printed as they are taken. EXPLORE_KNOWN (pieces of
+# failure texts, separated by "|") leaves faults already found out.
 set -u
 build=$1 seeds=$2 steps=$3 start=${4:-} programs=${5:-1} replay=${6:-}
 export QT_QPA_PLATFORM=offscreen

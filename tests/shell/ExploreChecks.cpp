@@ -1,13 +1,12 @@
 #include "ExploreChecks.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
-
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <algorithm>
 #include <sstream>
 
@@ -18,10 +17,10 @@
 #include "foundation/ArchiveStore.h"
 #include "foundation/Profile.h"
 #include "lists/UiUploadVideoItem.h"
+#include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
-#include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
 #include "shell/UiMainWindow.h"
@@ -294,7 +293,8 @@ std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadDatabase(int mid) co
       archives[archive.id] = archive;
     }
     SQLite::Statement part_rows(
-        db, "SELECT id, tree_id, eptitle, filepath, filename, state, index_order FROM archive_video");
+        db,
+        "SELECT id, tree_id, eptitle, filepath, filename, state, index_order FROM archive_video");
     while (part_rows.executeStep()) {
       auto it = archives.find(part_rows.getColumn(1).getInt64());
       if (it == archives.end()) continue;
@@ -319,11 +319,11 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
   const auto note = [&](const std::string& broken) {
     if (first.empty() && !broken.empty() && !(known && known(broken))) first = broken;
   };
-  for (const auto& check : {&ExploreChecks::CheckSiteArchives, &ExploreChecks::CheckDeletedFiles,
-                            &ExploreChecks::CheckRows, &ExploreChecks::CheckMembers,
-                            &ExploreChecks::CheckWindowTexts, &ExploreChecks::CheckCards,
-                            &ExploreChecks::CheckFiles, &ExploreChecks::CheckDetails,
-                            &ExploreChecks::CheckPaused})
+  for (const auto& check :
+       {&ExploreChecks::CheckSiteArchives, &ExploreChecks::CheckDeletedFiles,
+        &ExploreChecks::CheckRows, &ExploreChecks::CheckMembers, &ExploreChecks::CheckWindowTexts,
+        &ExploreChecks::CheckCards, &ExploreChecks::CheckFiles, &ExploreChecks::CheckDetails,
+        &ExploreChecks::CheckPaused})
     note((this->*check)());
   note(CheckExpectations());
   note(CheckLocalArchives());
@@ -497,7 +497,8 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   std::vector<std::string> files;
   for (const Part& part : named.parts)
     if (!part.file_name.empty()) files.push_back(part.file_name);
-  const std::string expected_title = known.confirmed_title.empty() ? last.title : known.confirmed_title;
+  const std::string expected_title =
+      known.confirmed_title.empty() ? last.title : known.confirmed_title;
   std::ostringstream out;
   out << "archive " << last.id << " " << Quoted(last.title) << " of member " << mid
       << " left the uploading page without being deleted";
@@ -524,8 +525,7 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
     out << ": the site's archive " << on_site->aid << " lacks its files " << Join(missing);
     return out.str();
   }
-  if (!on_site->submitted &&
-      !Waiting("/api/archive/submit", "aid", std::to_string(on_site->aid))) {
+  if (!on_site->submitted && !Waiting("/api/archive/submit", "aid", std::to_string(on_site->aid))) {
     out << ": the site's archive " << on_site->aid << " is not submitted";
     return out.str();
   }
@@ -542,8 +542,8 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
     if (std::find(files.begin(), files.end(), part.filename) == files.end())
       extra.push_back(part.filename);
   if (!extra.empty()) {
-    out << ": the site's archive " << on_site->aid << " has files the user did not leave in it: "
-        << Join(extra);
+    out << ": the site's archive " << on_site->aid
+        << " has files the user did not leave in it: " << Join(extra);
     return out.str();
   }
   // The parts in the user's order.
@@ -567,8 +567,8 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
     for (const FakeArchiveState::Part& site_part : site_parts) {
       if (site_part.filename != part.file_name) continue;
       if (part.title == site_part.eptitle) continue;
-      out << ": the site's part " << part.file_name << " has the title " << Quoted(site_part.eptitle)
-          << ", the user left " << Quoted(part.title);
+      out << ": the site's part " << part.file_name << " has the title "
+          << Quoted(site_part.eptitle) << ", the user left " << Quoted(part.title);
       return out.str();
     }
   }
@@ -626,8 +626,8 @@ std::string ExploreChecks::CheckMembers() const {
       std::ostringstream out;
       out << "member " << member.mid << "'s database holds archive " << archive.id << " "
           << Quoted(archive.title);
-      const std::string foreign = ForeignIn(archive.title + archive.tags + archive.description,
-                                            member.mid);
+      const std::string foreign =
+          ForeignIn(archive.title + archive.tags + archive.description, member.mid);
       if (!foreign.empty()) {
         out << " with texts of " << foreign;
         return out.str();
@@ -668,10 +668,14 @@ std::string ExploreChecks::CheckWindowTexts() const {
     // editor) is judged once someone logs in.
     if (!current && widget->window() != window) continue;
     QString text;
-    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
-    else if (auto* line = qobject_cast<QLineEdit*>(widget)) text = line->text();
-    else if (auto* edit = qobject_cast<QTextEdit*>(widget)) text = edit->toPlainText();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+      text = label->text();
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+      text = button->text();
+    else if (auto* line = qobject_cast<QLineEdit*>(widget))
+      text = line->text();
+    else if (auto* edit = qobject_cast<QTextEdit*>(widget))
+      text = edit->toPlainText();
     if (text.isEmpty()) continue;
     const std::string foreign = ForeignIn(text.toStdString(), mid);
     if (foreign.empty()) continue;
@@ -698,15 +702,16 @@ std::string ExploreChecks::CheckCards() const {
     const std::string text = (shown.title + QLatin1Char('|') + shown.text).toStdString();
     const std::string foreign = ForeignIn(text, shown.mid);
     if (shown.mid != -1 && !foreign.empty())
-      return "member " + std::to_string(shown.mid) + " was shown " + Quoted(text) + " of " + foreign;
+      return "member " + std::to_string(shown.mid) + " was shown " + Quoted(text) + " of " +
+             foreign;
     if (!shown.card || shown.mid == -1) continue;
     if (shown.text != QLatin1String("commit success") &&
         shown.text != QLatin1String("modify video success"))
       continue;
     bool held = false;
     for (const FakeArchiveState::Archive& archive : all)
-      held |= MidOfOwner(archive.owner_key) == shown.mid &&
-              archive.title == shown.title.toStdString();
+      held |=
+          MidOfOwner(archive.owner_key) == shown.mid && archive.title == shown.title.toStdString();
     if (!held)
       return "the card " + Quoted(text) + " names a title no archive of member " +
              std::to_string(shown.mid) + " has on the site";

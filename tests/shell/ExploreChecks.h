@@ -23,7 +23,6 @@
 #pragma once
 
 #include <QtGlobal>
-
 #include <functional>
 #include <map>
 #include <set>

@@ -1,16 +1,14 @@
 #include "ExploreRun.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <regex>
+#include <vector>
 
 #include "ExploreChecks.h"
 #include "ExploreSiteAnswers.h"
@@ -52,7 +50,8 @@ class CrashNote {
     g_crash_text.clear();
   }
   void Set(std::uint64_t seed, const std::string& steps) {
-    g_crash_text = "\nexplore: crash in seed " + std::to_string(seed) + " after the steps\n" + steps;
+    g_crash_text =
+        "\nexplore: crash in seed " + std::to_string(seed) + " after the steps\n" + steps;
   }
 
  private:
@@ -63,15 +62,27 @@ class CrashNote {
 
 ExploreResult RunExplore(std::uint64_t seed, int steps, bool verbose) {
   ExploreResult result;
-  // Faults found already can be left out of a long run (EXPLORE_KNOWN, a
-  // regular expression on the failure texts), so that it finds others.
-  std::function<bool(const std::string&)> known;
-  if (const char* pattern = std::getenv("EXPLORE_KNOWN")) {
-    if (*pattern) {
-      const std::regex expression(pattern);
-      known = [expression](const std::string& text) { return std::regex_search(text, expression); };
+  // Faults found already can be left out of a long run (EXPLORE_KNOWN:
+  // pieces of their failure texts, separated by "|"), so that it finds
+  // others.
+  std::vector<std::string> pieces;
+  if (const char* list = std::getenv("EXPLORE_KNOWN")) {
+    std::string piece;
+    for (const char* c = list;; ++c) {
+      if (*c && *c != '|') {
+        piece += *c;
+        continue;
+      }
+      if (!piece.empty()) pieces.push_back(piece);
+      piece.clear();
+      if (!*c) break;
     }
   }
+  const auto known = [&pieces](const std::string& text) {
+    for (const std::string& piece : pieces)
+      if (text.find(piece) != std::string::npos) return true;
+    return false;
+  };
   CrashNote crash;
   ExploreWorld world(seed);
   ExploreChecks checks(world);
@@ -93,8 +104,10 @@ ExploreResult RunExplore(std::uint64_t seed, int steps, bool verbose) {
     } else {
       world.Observe();
       broken = checks.Check(known);
-      if (!broken.empty()) result.failure = broken;
-      else if (FailedParts() > failed_before) result.failure = "a test expectation failed (see above)";
+      if (!broken.empty())
+        result.failure = broken;
+      else if (FailedParts() > failed_before)
+        result.failure = "a test expectation failed (see above)";
     }
     world.CloseMessageBoxes();
     if (result.failure.empty()) return true;

@@ -31,10 +31,10 @@ ExploreSiteAnswers::ExploreSiteAnswers(ExploreWorld& world) : world_(world) {}
 
 const std::vector<std::string>& ExploreSiteAnswers::Paths() {
   static const std::vector<std::string> paths = {
-      "/api/archive/add",        "/api/archive/submit",     "/api/archive/edit",
+      "/api/archive/add",         "/api/archive/submit",    "/api/archive/edit",
       "/api/archive/updateIndex", "/api/archive/video/add", "/api/archive/video/edit",
-      "/api/archive/video/del",  "/api/archive/del",        "/get_vupload_url",
-      "/api/archive/view",       "/api/archive/all",        "/api/atp/all",
+      "/api/archive/video/del",   "/api/archive/del",       "/get_vupload_url",
+      "/api/archive/view",        "/api/archive/all",       "/api/atp/all",
   };
   return paths;
 }
@@ -55,14 +55,30 @@ bool ExploreSiteAnswers::Act() {
     while (pick >= kWeights[kind]) pick -= kWeights[kind++];
     bool taken = false;
     switch (kind) {
-      case 0: taken = Hold(); break;
-      case 1: taken = Unhold(); break;
-      case 2: taken = Let(0, static_cast<int>(Outcome::kAnswer)); break;
-      case 3: taken = Let(-1, static_cast<int>(Outcome::kAnswer)); break;
-      case 4: taken = Let(0, static_cast<int>(Outcome::kRefuse)); break;
-      case 5: taken = Let(0, static_cast<int>(Outcome::kDrop)); break;
-      case 6: taken = Let(0, static_cast<int>(Outcome::kLoseAnswer)); break;
-      default: taken = FailNextBlock(); break;
+      case 0:
+        taken = Hold();
+        break;
+      case 1:
+        taken = Unhold();
+        break;
+      case 2:
+        taken = Let(0, static_cast<int>(Outcome::kAnswer));
+        break;
+      case 3:
+        taken = Let(-1, static_cast<int>(Outcome::kAnswer));
+        break;
+      case 4:
+        taken = Let(0, static_cast<int>(Outcome::kRefuse));
+        break;
+      case 5:
+        taken = Let(0, static_cast<int>(Outcome::kDrop));
+        break;
+      case 6:
+        taken = Let(0, static_cast<int>(Outcome::kLoseAnswer));
+        break;
+      default:
+        taken = FailNextBlock();
+        break;
     }
     if (taken) return true;
   }
@@ -101,8 +117,9 @@ bool ExploreSiteAnswers::Let(int place, int outcome) {
   if (waiting.empty()) return false;
   const std::string& path = waiting[world_.Pick(static_cast<int>(waiting.size()))];
   const std::size_t n =
-      place >= 0 ? static_cast<std::size_t>(place)
-                 : 1 + static_cast<std::size_t>(world_.Pick(static_cast<int>(gate.Waiting(path)) - 1));
+      place >= 0
+          ? static_cast<std::size_t>(place)
+          : 1 + static_cast<std::size_t>(world_.Pick(static_cast<int>(gate.Waiting(path)) - 1));
   const auto how = static_cast<Outcome>(outcome);
   world_.Note("site: " + std::string(OutcomeText(how)) + " the " +
               (n == 0 ? std::string("oldest") : "waiting no. " + std::to_string(n + 1)) +

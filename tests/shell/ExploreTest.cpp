@@ -16,15 +16,12 @@
 #include <vector>
 
 #include "ExploreRun.h"
+#include "ExploreWorld.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer build runs two to three times slower: a part of the seeds.
-constexpr int kFixedSeedCount = 4;
-#else
-constexpr int kFixedSeedCount = 16;
-#endif
+// The sanitizer build, slower, runs a part of the seeds.
+constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 16;
 constexpr int kSteps = 40;
 
 // Seeds that run clean; a seed that finds a fault stays out until it is
@@ -87,7 +84,8 @@ TEST(ExploreTest, NewSeeds) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-  std::printf("explore: %lld seeds of %d steps, %d failed, %.0f s\n", count, steps, failed, seconds);
+  std::printf("explore: %lld seeds of %d steps, %d failed, %.0f s\n", count, steps, failed,
+              seconds);
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ std::vector<T*> Shown(QWidget* root) {
 
 // The question the widget asks now (delete? ...), null when none.
 UiConfirmDialog* Question(QWidget* asker) {
-  for (UiConfirmDialog* dialog : asker->findChildren<UiConfirmDialog*>(QString(), Qt::FindDirectChildrenOnly))
+  for (UiConfirmDialog* dialog :
+       asker->findChildren<UiConfirmDialog*>(QString(), Qt::FindDirectChildrenOnly))
     if (dialog->isVisible() && !dialog->OkButton()->isHidden()) return dialog;
   return nullptr;
 }
@@ -110,6 +111,17 @@ void MouseTo(QWidget* target, QEvent::Type type, const QPoint& pos) {
                     type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                     Qt::NoModifier);
   QApplication::sendEvent(target, &event);
+}
+
+// Presses on the row, moves onto the upper or lower half of the target row
+// and lets go there: the way a row of a part list is dragged.
+void DragRow(QWidget* list, QWidget* row, QWidget* target, bool lower) {
+  const QRect place = target->geometry();
+  const QPoint drop(place.center().x(),
+                    place.top() + (lower ? place.height() * 3 / 4 : place.height() / 4));
+  MouseTo(list, QEvent::MouseButtonPress, row->geometry().center());
+  MouseTo(list, QEvent::MouseMove, drop);
+  MouseTo(list, QEvent::MouseButtonRelease, drop);
 }
 
 void TypeTag(UiLabelInputLayout* input, const QString& tag) {
@@ -185,6 +197,29 @@ bool ExploreUser::Act() {
   return false;
 }
 
+void ExploreUser::Answer(QWidget* asker, bool sure, const std::function<void()>& confirmed) {
+  UiConfirmDialog* question = Question(asker);
+  if (!question) {
+    world_.AddToNote(" - nothing asked");
+    return;
+  }
+  if (!sure) {
+    question->CancelButton()->click();
+    return;
+  }
+  confirmed();
+  question->OkButton()->click();
+}
+
+ExploreUser::Drag ExploreUser::PickDrag(int count) {
+  Drag drag;
+  drag.from = world_.Pick(count);
+  drag.to = world_.Pick(count - 1);
+  if (drag.to >= drag.from) ++drag.to;
+  drag.lower = world_.Chance(50);
+  return drag;
+}
+
 // ------------------------------------------------------------ the session
 
 void ExploreUser::LogInFirst() { LogInAs(0); }
@@ -256,6 +291,11 @@ std::string ItemName(UiUploadVideoItem* item) {
 
 }  // namespace
 
+UiUploadVideoItem* ExploreUser::PickPart(UiUploadingVideoWidget** row) {
+  *row = world_.Any(Rows(world_.Window()));
+  return *row ? world_.Any((*row)->FileList()->Items()) : nullptr;
+}
+
 bool ExploreUser::NewArchive() {
   UiMainWindow* window = world_.Window();
   const ExploreMember* member = world_.Current();
@@ -269,15 +309,14 @@ bool ExploreUser::NewArchive() {
 
 bool ExploreUser::AddPart() {
   const ExploreMember* member = world_.Current();
-  std::vector<UiUploadingVideoWidget*> rows = Rows(world_.Window());
-  if (!member || rows.empty()) return false;
-  UiUploadingVideoWidget* row = rows[world_.Pick(static_cast<int>(rows.size()))];
+  UiUploadingVideoWidget* row = member ? world_.Any(Rows(world_.Window())) : nullptr;
+  if (!row) return false;
   QString path = world_.NewVideo(*member);
   // Now and then the file of a part the archive has already.
   std::vector<UiUploadVideoItem*> items = row->FileList()->Items();
   if (!items.empty() && world_.Chance(10)) {
-    const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(
-        items[world_.Pick(static_cast<int>(items.size()))]->GetVideoId());
+    const videoInfo part =
+        ArchiveStore::GetInstance()->GetVideoInfo(world_.Any(items)->GetVideoId());
     if (!part.upload.filepath.empty()) path = QString::fromStdWString(part.upload.filepath);
   }
   world_.Note("user: add the file " + Quoted(path.section('/', -1)) + " to " + RowName(row));
@@ -288,15 +327,12 @@ bool ExploreUser::AddPart() {
 }
 
 bool ExploreUser::PauseOrStart() {
-  std::vector<UiUploadingVideoWidget*> rows = Rows(world_.Window());
-  if (rows.empty()) return false;
-  UiUploadingVideoWidget* row = rows[world_.Pick(static_cast<int>(rows.size()))];
-  std::vector<UiUploadVideoItem*> items = row->FileList()->Items();
-  if (items.empty()) return false;
-  UiUploadVideoItem* item = items[world_.Pick(static_cast<int>(items.size()))];
+  const ExploreMember* member = world_.Current();
+  UiUploadingVideoWidget* row = nullptr;
+  UiUploadVideoItem* item = PickPart(&row);
+  if (!member || !item) return false;
   const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
   if (part.upload.finished) return false;
-  const ExploreMember* member = world_.Current();
   const QString entry = part.upload.paused ? QStringLiteral("start") : QStringLiteral("pause");
   world_.Note("user: " + entry.toStdString() + " " + ItemName(item) + " of " + RowName(row));
   ChosenEntry chosen(entry);
@@ -322,12 +358,9 @@ bool ExploreUser::RetryPart() {
 
 bool ExploreUser::DeletePart() {
   const ExploreMember* member = world_.Current();
-  std::vector<UiUploadingVideoWidget*> rows = Rows(world_.Window());
-  if (!member || rows.empty()) return false;
-  UiUploadingVideoWidget* row = rows[world_.Pick(static_cast<int>(rows.size()))];
-  std::vector<UiUploadVideoItem*> items = row->FileList()->Items();
-  if (items.empty()) return false;
-  UiUploadVideoItem* item = items[world_.Pick(static_cast<int>(items.size()))];
+  UiUploadingVideoWidget* row = nullptr;
+  UiUploadVideoItem* item = member ? PickPart(&row) : nullptr;
+  if (!item) return false;
   const bool sure = world_.Chance(90);
   world_.Note("user: delete " + ItemName(item) + " of " + RowName(row) +
               (sure ? "" : ", then cancel"));
@@ -337,40 +370,21 @@ bool ExploreUser::DeletePart() {
     ChosenEntry chosen(QStringLiteral("delete"));
     list->sltMenuOpt(item->geometry().center());
   }
-  UiConfirmDialog* question = Question(list);
-  if (!question) {
-    world_.AddToNote(" - nothing asked");
-    return true;
-  }
-  if (!sure) {
-    question->CancelButton()->click();
-    return true;
-  }
-  checks_.PartDeleted(member->mid, row->GetArchiveId(), part.upload.filename, part.IsOnSite());
-  question->OkButton()->click();
+  Answer(list, sure, [&] {
+    checks_.PartDeleted(member->mid, row->GetArchiveId(), part.upload.filename, part.IsOnSite());
+  });
   return true;
 }
 
 bool ExploreUser::DeleteArchive() {
   const ExploreMember* member = world_.Current();
-  std::vector<UiUploadingVideoWidget*> rows = Rows(world_.Window());
-  if (!member || rows.empty()) return false;
-  UiUploadingVideoWidget* row = rows[world_.Pick(static_cast<int>(rows.size()))];
+  UiUploadingVideoWidget* row = member ? world_.Any(Rows(world_.Window())) : nullptr;
+  if (!row) return false;
   const bool sure = world_.Chance(85);
   world_.Note("user: delete " + RowName(row) + (sure ? "" : ", then cancel"));
   const qint64 archive_id = row->GetArchiveId();
   row->DeleteButton()->click();
-  UiConfirmDialog* question = Question(row);
-  if (!question) {
-    world_.AddToNote(" - nothing asked");
-    return true;
-  }
-  if (!sure) {
-    question->CancelButton()->click();
-    return true;
-  }
-  checks_.ArchiveDeleted(member->mid, archive_id);
-  question->OkButton()->click();
+  Answer(row, sure, [&] { checks_.ArchiveDeleted(member->mid, archive_id); });
   return true;
 }
 
@@ -380,35 +394,26 @@ bool ExploreUser::DragPart() {
   for (UiUploadingVideoWidget* row : rows)
     if (row->FileList()->Items().size() >= 2) with_parts.push_back(row);
   if (with_parts.empty()) return false;
-  UiUploadingVideoWidget* row = with_parts[world_.Pick(static_cast<int>(with_parts.size()))];
+  UiUploadingVideoWidget* row = world_.Any(with_parts);
   UiUploadVideoScrollWidget* list = row->FileList();
   std::vector<UiUploadVideoItem*> items = list->Items();
-  const int from = world_.Pick(static_cast<int>(items.size()));
-  int to = world_.Pick(static_cast<int>(items.size()) - 1);
-  if (to >= from) ++to;
-  const bool lower = world_.Chance(50);
-  world_.Note("user: drag " + ItemName(items[from]) + " of " + RowName(row) + " onto the " +
-              (lower ? "lower" : "upper") + " half of " + ItemName(items[to]));
-  const QRect target = items[to]->geometry();
-  const QPoint drop(target.center().x(), target.top() + (lower ? target.height() * 3 / 4
-                                                                : target.height() / 4));
-  MouseTo(list, QEvent::MouseButtonPress, items[from]->geometry().center());
-  MouseTo(list, QEvent::MouseMove, drop);
-  MouseTo(list, QEvent::MouseButtonRelease, drop);
+  const Drag drag = PickDrag(static_cast<int>(items.size()));
+  world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) + " onto the " +
+              (drag.lower ? "lower" : "upper") + " half of " + ItemName(items[drag.to]));
+  DragRow(list, items[drag.from], items[drag.to], drag.lower);
   return true;
 }
 
 bool ExploreUser::EditPart() {
   const ExploreMember* member = world_.Current();
-  std::vector<UiUploadingVideoWidget*> rows = Rows(world_.Window());
-  if (!member || rows.empty() || OpenPartEditor(world_.Window())) return false;
-  UiUploadingVideoWidget* row = rows[world_.Pick(static_cast<int>(rows.size()))];
-  std::vector<UiUploadVideoItem*> items = row->FileList()->Items();
-  if (items.empty()) return false;
-  UiUploadVideoItem* item = items[world_.Pick(static_cast<int>(items.size()))];
-  const QString title = QString::fromStdString(member->Tag()) + QStringLiteral("_p%1").arg(++typed_);
-  world_.Note("user: edit " + ItemName(item) + " of " + RowName(row) + ": title " +
-              Quoted(title) + ", save");
+  if (!member || OpenPartEditor(world_.Window())) return false;
+  UiUploadingVideoWidget* row = nullptr;
+  UiUploadVideoItem* item = PickPart(&row);
+  if (!item) return false;
+  const QString title =
+      QString::fromStdString(member->Tag()) + QStringLiteral("_p%1").arg(++typed_);
+  world_.Note("user: edit " + ItemName(item) + " of " + RowName(row) + ": title " + Quoted(title) +
+              ", save");
   {
     ChosenEntry chosen(QStringLiteral("edit"));
     row->FileList()->sltMenuOpt(item->geometry().center());
@@ -447,9 +452,8 @@ bool ExploreUser::EditFromCard() {
 // ------------------------------------------------------ the archive editor
 
 bool ExploreUser::OpenEditor() {
-  std::vector<UiUploadingVideoWidget*> rows = Rows(world_.Window());
-  if (rows.empty() || EditorOpenFlag) return false;
-  UiUploadingVideoWidget* row = rows[world_.Pick(static_cast<int>(rows.size()))];
+  UiUploadingVideoWidget* row = EditorOpenFlag ? nullptr : world_.Any(Rows(world_.Window()));
+  if (!row) return false;
   world_.Note("user: open the editor of " + RowName(row));
   row->EditButton()->click();
   return true;
@@ -619,7 +623,8 @@ std::string PartName(UiUploadedVideoItem* item) {
 
 bool ExploreUser::ShowSubmitted() {
   UiMainWindow* window = world_.Window();
-  if (!window || !world_.Current() || window->CurrentPage() == window->UploadedPanel()) return false;
+  if (!window || !world_.Current() || window->CurrentPage() == window->UploadedPanel())
+    return false;
   world_.Note("user: show the submitted archives");
   window->Navigation()->UploadedItem()->click();
   return true;
@@ -627,7 +632,8 @@ bool ExploreUser::ShowSubmitted() {
 
 bool ExploreUser::ShowUploading() {
   UiMainWindow* window = world_.Window();
-  if (!window || !world_.Current() || window->CurrentPage() != window->UploadedPanel()) return false;
+  if (!window || !world_.Current() || window->CurrentPage() != window->UploadedPanel())
+    return false;
   world_.Note("user: show the uploading archives");
   window->Navigation()->UploadingItem()->click();
   return true;
@@ -669,7 +675,8 @@ bool ExploreUser::EditSubmittedPart() {
   UiUploadedVideoScrollWidget* list = details->PartList();
   if (list->GetItemCount() == 0 || !list->IsEditable()) return false;
   UiUploadedVideoItem* item = list->Item(world_.Pick(list->GetItemCount()));
-  const QString title = QString::fromStdString(member->Tag()) + QStringLiteral("_p%1").arg(++typed_);
+  const QString title =
+      QString::fromStdString(member->Tag()) + QStringLiteral("_p%1").arg(++typed_);
   world_.Note("user: edit the submitted part " + PartName(item) + ": title " + Quoted(title) +
               ", save");
   {
@@ -703,14 +710,10 @@ bool ExploreUser::DeleteSubmittedPart() {
     ChosenEntry chosen(QStringLiteral("delete"));
     list->sltMenuOpt(item->geometry().center());
   }
-  UiConfirmDialog* question = Question(list);
-  if (!question) {
-    world_.AddToNote(" - nothing asked");
-    return true;
-  }
-  checks_.SitePartDeleteConfirmed(member->mid, details->ArchiveInfo().aid,
-                                  item->Part().upload.filename);
-  question->OkButton()->click();
+  Answer(list, true, [&] {
+    checks_.SitePartDeleteConfirmed(member->mid, details->ArchiveInfo().aid,
+                                    item->Part().upload.filename);
+  });
   return true;
 }
 
@@ -721,24 +724,16 @@ bool ExploreUser::DragSubmittedPart() {
   UiUploadedVideoScrollWidget* list = details->PartList();
   const int count = list->GetItemCount();
   if (count < 2 || !list->IsEditable()) return false;
-  const int from = world_.Pick(count);
-  int to = world_.Pick(count - 1);
-  if (to >= from) ++to;
-  const bool lower = world_.Chance(50);
-  world_.Note("user: drag the submitted part " + PartName(list->Item(from)) + " onto the " +
-              (lower ? "lower" : "upper") + " half of " + PartName(list->Item(to)));
-  const QRect target = list->Item(to)->geometry();
-  const QPoint drop(target.center().x(), target.top() + (lower ? target.height() * 3 / 4
-                                                                : target.height() / 4));
+  const Drag drag = PickDrag(count);
+  world_.Note("user: drag the submitted part " + PartName(list->Item(drag.from)) + " onto the " +
+              (drag.lower ? "lower" : "upper") + " half of " + PartName(list->Item(drag.to)));
   const auto files = [list] {
     std::vector<std::string> names;
     for (const videoInfo& part : list->CollectVideoInfos()) names.push_back(part.upload.filename);
     return names;
   };
   const std::vector<std::string> before = files();
-  MouseTo(list, QEvent::MouseButtonPress, list->Item(from)->geometry().center());
-  MouseTo(list, QEvent::MouseMove, drop);
-  MouseTo(list, QEvent::MouseButtonRelease, drop);
+  DragRow(list, list->Item(drag.from), list->Item(drag.to), drag.lower);
   // The rows take the new order at once; it goes to the site once they
   // have slid there.
   const std::vector<std::string> after = files();
@@ -752,12 +747,7 @@ bool ExploreUser::DeleteSubmittedArchive() {
   if (!details || !member || !details->DeleteButton()->isEnabled()) return false;
   world_.Note("user: delete the submitted archive " + Quoted(details->TitleLabel()->text()));
   details->DeleteButton()->click();
-  UiConfirmDialog* question = Question(details);
-  if (!question) {
-    world_.AddToNote(" - nothing asked");
-    return true;
-  }
-  checks_.SiteArchiveDeleteConfirmed(member->mid, details->ArchiveInfo().aid);
-  question->OkButton()->click();
+  Answer(details, true,
+         [&] { checks_.SiteArchiveDeleteConfirmed(member->mid, details->ArchiveInfo().aid); });
   return true;
 }

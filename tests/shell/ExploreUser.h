@@ -12,6 +12,9 @@
 
 class ExploreChecks;
 class ExploreWorld;
+class QWidget;
+class UiUploadVideoItem;
+class UiUploadingVideoWidget;
 
 class ExploreUser {
  public:
@@ -64,6 +67,18 @@ class ExploreUser {
   bool TimePasses();
 
   bool LogInAs(int member_index);
+  // A part of a row of the uploading page (null when there is none).
+  UiUploadVideoItem* PickPart(UiUploadingVideoWidget** row);
+  // Which of `count` rows is dragged onto which, and onto which half.
+  struct Drag {
+    int from = 0;
+    int to = 0;
+    bool lower = false;
+  };
+  Drag PickDrag(int count);
+  // Answers the question the widget asks now (delete?): "ok" when sure,
+  // after telling the checks (`confirmed`), else "cancel".
+  void Answer(QWidget* asker, bool sure, const std::function<void()>& confirmed);
 
   ExploreWorld& world_;
   ExploreChecks& checks_;

@@ -1,5 +1,7 @@
 #include "ExploreWorld.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,20 +10,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
-
-#include <nlohmann/json.hpp>
-
-#include <atomic>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "MainWindowEnv.h"
 #include "fakesite/FakeAccountRoutes.h"
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeSiteDemo.h"
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
-#include "foundation/DBHelper.h"
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
@@ -29,7 +28,6 @@
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
-#include "platform/Singleton.h"
 #include "server/endpoints/MonitorArchiveStateTask.h"
 #include "server/tasks/Task.h"
 #include "server/transport/NetworkCheck.h"
@@ -43,13 +41,7 @@
 
 namespace {
 
-// A sanitizer build runs two to three times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSlowdown = 3;
-#else
-constexpr int kSlowdown = 1;
-#endif
-constexpr int kSettleBoundMs = 20000 * kSlowdown;
+constexpr int kSettleBoundMs = 20000 * kExploreSlowdown;
 // Polls without a change before the world counts as still.
 constexpr int kStillPolls = 4;
 constexpr int kPollMs = 3;
@@ -78,13 +70,6 @@ bool IsFailureText(const QString& text) {
   return true;
 }
 
-std::vector<UiNoticeDialog*> NoticeCards() {
-  std::vector<UiNoticeDialog*> cards;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* card = qobject_cast<UiNoticeDialog*>(widget)) cards.push_back(card);
-  return cards;
-}
-
 }  // namespace
 
 ExploreWorld::ExploreWorld(std::uint64_t seed) : random_(seed) {
@@ -99,7 +84,8 @@ ExploreWorld::ExploreWorld(std::uint64_t seed) : random_(seed) {
     auto& accounts = site_->Module<FakeAccountState>().accounts;
     accounts.clear();
     for (const ExploreMember& member : Members())
-      accounts.push_back(FakeAccount{member.name, member.password, member.mid, member.uname, false});
+      accounts.push_back(
+          FakeAccount{member.name, member.password, member.mid, member.uname, false});
   }
   FakeArchiveState& archives = FakeArchiveState::Of(*site_);
   // Each member has templates of their own.
@@ -141,9 +127,7 @@ ExploreWorld::~ExploreWorld() {
   EditorOpenFlag = false;
   settings_.reset();
   site_.reset();
-  Singleton<ArchiveStore>::Destroy();
-  Singleton<DBHelper>::Destroy();
-  Singleton<Profile>::Destroy();
+  DestroyClientSingletons();
   home_.reset();
 }
 
@@ -163,7 +147,8 @@ void ExploreWorld::AddToNote(const std::string& text) {
 
 std::string ExploreWorld::StepsText() const {
   std::ostringstream out;
-  for (std::size_t i = 0; i < steps_.size(); ++i) out << "  " << (i + 1) << ". " << steps_[i] << "\n";
+  for (std::size_t i = 0; i < steps_.size(); ++i)
+    out << "  " << (i + 1) << ". " << steps_[i] << "\n";
   return out.str();
 }
 
@@ -188,17 +173,15 @@ const ExploreMember* ExploreWorld::Current() const {
   return MemberOf(Profile::GetInstance()->GetCurrentMid());
 }
 
-const ExploreMember* ExploreWorld::StoreMember() const {
-  return MemberOf(store_mid_);
-}
+const ExploreMember* ExploreWorld::StoreMember() const { return MemberOf(store_mid_); }
 
 QString ExploreWorld::NewVideo(const ExploreMember& member) {
   ++files_made_;
   const QString folder = home_->Home() + QStringLiteral("/videos");
   QDir().mkpath(folder);
-  const QString path = folder + QStringLiteral("/%1_f%2.mp4")
-                                    .arg(QString::fromStdString(member.Tag()))
-                                    .arg(files_made_);
+  const QString path =
+      folder +
+      QStringLiteral("/%1_f%2.mp4").arg(QString::fromStdString(member.Tag())).arg(files_made_);
   const int size = 1048576 + Pick(2 * 1048576);
   QByteArray bytes(size, '\0');
   std::uint64_t word = random_();
@@ -250,9 +233,7 @@ void ExploreWorld::LeaveWindow() {
   for (UiNoticeDialog* card : NoticeCards()) delete card;
   cards_seen_.clear();
   // A new process: the store, the database and the profile are read again.
-  Singleton<ArchiveStore>::Destroy();
-  Singleton<DBHelper>::Destroy();
-  Singleton<Profile>::Destroy();
+  DestroyClientSingletons();
   LoggedOutFlag = true;
   EditorOpenFlag = false;
   store_mid_ = -1;
@@ -261,15 +242,7 @@ void ExploreWorld::LeaveWindow() {
 void ExploreWorld::DestroyWindow() {
   if (!window_) return;
   CloseMessageBoxes();
-  // The engine's posted work keeps it alive past the window; it is gone
-  // once its destroyed() has come.
-  auto engine_gone = std::make_shared<std::atomic<bool>>(false);
-  QObject::connect(window_->UploadManager(), &QObject::destroyed,
-                   [engine_gone] { *engine_gone = true; });
-  window_->UploadManager()->Logout();
-  window_.reset();
-  testutil::WaitUntil([&] { return engine_gone->load(); },
-                      std::chrono::milliseconds(kSettleBoundMs));
+  EXPECT_TRUE(DestroyMainWindow(window_, std::chrono::milliseconds(kSettleBoundMs)));
 }
 
 bool ExploreWorld::UploadsIdle() const {
@@ -277,7 +250,8 @@ bool ExploreWorld::UploadsIdle() const {
   if (window_->RowsToRestore() > 0) return false;
   // Rows that show a failed upload wait for the user (or their retry timer).
   std::map<qint64, bool> failed;
-  for (UiUploadingVideoWidget* row : window_->UploadingPanel()->findChildren<UiUploadingVideoWidget*>())
+  for (UiUploadingVideoWidget* row :
+       window_->UploadingPanel()->findChildren<UiUploadingVideoWidget*>())
     for (UiUploadVideoItem* item : row->FileList()->Items())
       failed[item->GetVideoId()] = !item->FailedLabel()->isHidden();
   for (const auto& entry : ArchiveStore::GetInstance()->GetAllVideoInfo()) {
@@ -365,7 +339,8 @@ void ExploreWorld::Observe() {
     for (const auto& entry : ArchiveStore::GetInstance()->GetAllVideoInfo()) {
       const uploadInfo& upload = entry.second.upload;
       if (upload.filename.empty() || upload.filepath.empty()) continue;
-      path_of_upload_.emplace(upload.filename, QString::fromStdWString(upload.filepath).toStdString());
+      path_of_upload_.emplace(upload.filename,
+                              QString::fromStdWString(upload.filepath).toStdString());
     }
   }
 }

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +25,13 @@ namespace testutil {
 class ScopedDataHome;
 class ScopedSiteSettings;
 }  // namespace testutil
+
+// A sanitizer build runs two to three times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kExploreSlowdown = 3;
+#else
+constexpr int kExploreSlowdown = 1;
+#endif
 
 struct ExploreMember {
   int mid;
@@ -57,6 +63,11 @@ class ExploreWorld {
   // --- the seed's random choices ---
   int Pick(int n);  // 0 .. n-1
   bool Chance(int percent);
+  // One of the items, null when there is none.
+  template <typename T>
+  T* Any(const std::vector<T*>& items) {
+    return items.empty() ? nullptr : items[Pick(static_cast<int>(items.size()))];
+  }
 
   // --- the steps taken ---
   // Starts step n+1 with its description.
