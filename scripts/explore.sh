@@ -5,7 +5,9 @@
 # START: the first seed (default: from the time); the seeds are spread
 # over PROGRAMS test programs at once. With SEED, only that seed is run
 # again, its steps printed as they are taken. EXPLORE_KNOWN (pieces of
-# failure texts, separated by "|") leaves faults already found out.
+# failure texts, separated by "|") leaves faults already found out;
+# EXPLORE_ONLY (action names, separated by ",") and EXPLORE_PATHS (paths the
+# site may hold) narrow a search for a short way to a fault.
 set -u
 build=$1 seeds=$2 steps=$3 start=${4:-} programs=${5:-1} replay=${6:-}
 export QT_QPA_PLATFORM=offscreen

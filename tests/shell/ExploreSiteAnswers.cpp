@@ -1,8 +1,10 @@
 #include "ExploreSiteAnswers.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 
+#include "ExploreAction.h"
 #include "ExploreWorld.h"
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
@@ -44,45 +46,19 @@ bool ExploreSiteAnswers::AnyWaiting() const {
 }
 
 bool ExploreSiteAnswers::Act() {
-  // Weights: hold 4, stop holding 3, let the oldest go 8, one out of order
-  // 3, refuse 2, break 2, lose the answer 2, fail the next block 1.
-  static const int kWeights[] = {4, 3, 8, 3, 2, 2, 2, 1};
-  int total = 0;
-  for (int weight : kWeights) total += weight;
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    int pick = world_.Pick(total);
-    int kind = 0;
-    while (pick >= kWeights[kind]) pick -= kWeights[kind++];
-    bool taken = false;
-    switch (kind) {
-      case 0:
-        taken = Hold();
-        break;
-      case 1:
-        taken = Unhold();
-        break;
-      case 2:
-        taken = Let(0, static_cast<int>(Outcome::kAnswer));
-        break;
-      case 3:
-        taken = Let(-1, static_cast<int>(Outcome::kAnswer));
-        break;
-      case 4:
-        taken = Let(0, static_cast<int>(Outcome::kRefuse));
-        break;
-      case 5:
-        taken = Let(0, static_cast<int>(Outcome::kDrop));
-        break;
-      case 6:
-        taken = Let(0, static_cast<int>(Outcome::kLoseAnswer));
-        break;
-      default:
-        taken = FailNextBlock();
-        break;
-    }
-    if (taken) return true;
-  }
-  return false;
+  const auto let = [this](int place, Outcome outcome) {
+    return [this, place, outcome] { return Let(place, static_cast<int>(outcome)); };
+  };
+  return TakeOneOf(world_, {
+                               {"site hold", 4, [this] { return Hold(); }},
+                               {"site unhold", 3, [this] { return Unhold(); }},
+                               {"site answer", 8, let(0, Outcome::kAnswer)},
+                               {"site answer out of order", 3, let(-1, Outcome::kAnswer)},
+                               {"site refuse", 2, let(0, Outcome::kRefuse)},
+                               {"site break", 2, let(0, Outcome::kDrop)},
+                               {"site time out", 2, let(0, Outcome::kLoseAnswer)},
+                               {"site fail block", 1, [this] { return FailNextBlock(); }},
+                           });
 }
 
 bool ExploreSiteAnswers::Hold() {
@@ -90,7 +66,14 @@ bool ExploreSiteAnswers::Hold() {
   int held = 0;
   for (const std::string& path : Paths()) held += gate.IsHeld(path) ? 1 : 0;
   if (held >= 3) return false;
-  const std::string& path = Paths()[world_.Pick(static_cast<int>(Paths().size()))];
+  // EXPLORE_PATHS (paths separated by ",") narrows the paths held.
+  std::vector<std::string> paths;
+  const char* only = std::getenv("EXPLORE_PATHS");
+  const std::string list = std::string(",") + (only ? only : "") + ",";
+  for (const std::string& path : Paths())
+    if (!only || !*only || list.find("," + path + ",") != std::string::npos) paths.push_back(path);
+  if (paths.empty()) return false;
+  const std::string& path = paths[world_.Pick(static_cast<int>(paths.size()))];
   if (gate.IsHeld(path)) return false;
   world_.Note("site: hold the answers to " + path);
   gate.Hold(path);

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
+#include "ExploreAction.h"
 #include "ExploreChecks.h"
 #include "ExploreWorld.h"
 #include "editor/UiEditArchive.h"
@@ -148,7 +149,7 @@ UiEditVideoDialog* OpenPartEditor(UiMainWindow* window) {
 ExploreUser::ExploreUser(ExploreWorld& world, ExploreChecks& checks)
     : world_(world), checks_(checks) {}
 
-std::vector<ExploreUser::Action> ExploreUser::Actions() {
+std::vector<ExploreAction> ExploreUser::Actions() {
   return {
       {"new archive", 10, [this] { return NewArchive(); }},
       {"add part", 8, [this] { return AddPart(); }},
@@ -181,21 +182,7 @@ std::vector<ExploreUser::Action> ExploreUser::Actions() {
   };
 }
 
-bool ExploreUser::Act() {
-  std::vector<Action> actions = Actions();
-  int total = 0;
-  for (const Action& action : actions) total += action.weight;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    int pick = world_.Pick(total);
-    for (const Action& action : actions) {
-      pick -= action.weight;
-      if (pick >= 0) continue;
-      if (action.take()) return true;
-      break;
-    }
-  }
-  return false;
-}
+bool ExploreUser::Act() { return TakeOneOf(world_, Actions()); }
 
 void ExploreUser::Answer(QWidget* asker, bool sure, const std::function<void()>& confirmed) {
   UiConfirmDialog* question = Question(asker);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ExploreAction.h"
+
 class ExploreChecks;
 class ExploreWorld;
 class QWidget;
@@ -26,12 +28,7 @@ class ExploreUser {
   void LogInFirst();
 
  private:
-  struct Action {
-    const char* name;
-    int weight;
-    std::function<bool()> take;  // false: not possible now
-  };
-  std::vector<Action> Actions();
+  std::vector<ExploreAction> Actions();
 
   // --- the uploading page ---
   bool NewArchive();
