@@ -1,12 +1,13 @@
 #include "ExploreChecks.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <algorithm>
 #include <sstream>
 
@@ -15,7 +16,6 @@
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
-#include "foundation/Profile.h"
 #include "lists/UiUploadVideoItem.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadedPanel.h"
@@ -101,7 +101,6 @@ void ExploreChecks::TitleConfirmed(int mid, qint64 archive_id, const std::string
 void ExploreChecks::SubmitConfirmed(int mid, qint64 archive_id) {
   auto known = known_.find({mid, archive_id});
   if (known == known_.end() || known->second.gone) return;
-  known->second.submitted = true;
   known->second.confirmed_step = world_.StepNumber();
 }
 

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <QtGlobal>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -85,7 +86,6 @@ class ExploreChecks {
     Archive last_seen;
     std::string confirmed_title;  // empty: as stored
     int confirmed_step = 0;       // the user's last submit or close
-    bool submitted = false;       // the user asked to submit it
     bool deleted = false;         // the user deleted it
     bool gone = false;            // left the store; already checked
   };

@@ -1,7 +1,5 @@
 #include "ExploreWorld.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,8 +8,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
-#include <chrono>
+
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <chrono>
 #include <sstream>
 
 #include "MainWindowEnv.h"
@@ -31,7 +32,6 @@
 #include "server/endpoints/MonitorArchiveStateTask.h"
 #include "server/tasks/Task.h"
 #include "server/transport/NetworkCheck.h"
-#include "server/upload/VideoUploadManager.h"
 #include "shell/UiMainWindow.h"
 #include "shell/UiTitleBar.h"
 #include "support/FakeSiteClient.h"

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QString>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,8 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "fakesite/FakeSite.h"
-
+class FakeSite;
 class UiMainWindow;
 namespace testutil {
 class ScopedDataHome;
