@@ -69,10 +69,16 @@ void ExploreChecks::ArchiveDeleted(int mid, qint64 archive_id) {
       deleted_files_[part.file_name] = {mid, world_.StepNumber()};
 }
 
-void ExploreChecks::PartDeleted(int mid, qint64 archive_id, const std::string& file_name,
-                                bool on_site) {
-  (void)archive_id;
+void ExploreChecks::PartDeleted(int mid, qint64 archive_id, qint64 part_id,
+                                const std::string& file_name, bool on_site) {
   if (!on_site && !file_name.empty()) deleted_files_[file_name] = {mid, world_.StepNumber()};
+  // The archive may be committed without it before the step ends.
+  auto known = known_.find({mid, archive_id});
+  if (known == known_.end() || known->second.gone) return;
+  std::vector<Part>& parts = known->second.last_seen.parts;
+  parts.erase(std::remove_if(parts.begin(), parts.end(),
+                             [part_id](const Part& part) { return part.id == part_id; }),
+              parts.end());
 }
 
 void ExploreChecks::PartAdded(int mid, qint64 archive_id, const std::string& path) {

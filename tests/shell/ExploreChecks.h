@@ -40,7 +40,8 @@ class ExploreChecks {
   // --- what the user confirmed, told by the steps ---
   void ArchiveDeleted(int mid, qint64 archive_id);
   // A local part deleted from its row (its upload file name when it had one).
-  void PartDeleted(int mid, qint64 archive_id, const std::string& file_name, bool on_site);
+  void PartDeleted(int mid, qint64 archive_id, qint64 part_id, const std::string& file_name,
+                   bool on_site);
   // A file the user added to a stored archive (it may be up and the
   // archive committed before the step ends).
   void PartAdded(int mid, qint64 archive_id, const std::string& path);

@@ -358,7 +358,8 @@ bool ExploreUser::DeletePart() {
     list->sltMenuOpt(item->geometry().center());
   }
   Answer(list, sure, [&] {
-    checks_.PartDeleted(member->mid, row->GetArchiveId(), part.upload.filename, part.IsOnSite());
+    checks_.PartDeleted(member->mid, row->GetArchiveId(), part.upload.id, part.upload.filename,
+                        part.IsOnSite());
   });
   return true;
 }
