@@ -227,8 +227,9 @@ void ExploreWorld::LeaveWindow() {
     }
   }
   // The uploads are saved, then every window closes.
-  testutil::WaitUntil([&] { return window_->IsExiting() && !window_->isVisible(); },
-                      std::chrono::milliseconds(kSettleBoundMs));
+  EXPECT_TRUE(testutil::WaitUntil([&] { return window_->IsExiting() && !window_->isVisible(); },
+                                  std::chrono::milliseconds(kSettleBoundMs)))
+      << "leaving the client did not end";
   DestroyWindow();
   for (UiNoticeDialog* card : NoticeCards()) delete card;
   cards_seen_.clear();
