@@ -535,9 +535,10 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
     return out.str();
   }
   // A local copy of a submitted archive shares the archive with the
-  // submitted page; only a new archive is the user's alone.
-  if (ugcInfo::IsSiteAid(last.aid)) return std::string();
-  if (on_site->title != expected_title) {
+  // submitted page (its title, its other parts and their titles may change
+  // there); a new archive is the user's alone.
+  const bool copy = ugcInfo::IsSiteAid(last.aid);
+  if (!copy && on_site->title != expected_title) {
     out << ": the site's archive " << on_site->aid << " has the title " << Quoted(on_site->title)
         << ", the user left " << Quoted(expected_title);
     return out.str();
@@ -546,7 +547,7 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   for (const FakeArchiveState::Part& part : on_site->parts)
     if (std::find(files.begin(), files.end(), part.filename) == files.end())
       extra.push_back(part.filename);
-  if (!extra.empty()) {
+  if (!copy && !extra.empty()) {
     out << ": the site's archive " << on_site->aid
         << " has files the user did not leave in it: " << Join(extra);
     return out.str();
@@ -555,23 +556,18 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   std::vector<Part> parts = named.parts;
   std::stable_sort(parts.begin(), parts.end(),
                    [](const Part& l, const Part& r) { return l.index < r.index; });
-  std::vector<FakeArchiveState::Part> site_parts = on_site->parts;
-  std::stable_sort(site_parts.begin(), site_parts.end(),
-                   [](const FakeArchiveState::Part& l, const FakeArchiveState::Part& r) {
-                     return l.index < r.index;
-                   });
-  std::vector<std::string> local_order, site_order;
+  std::vector<std::string> local_order;
   for (const Part& part : parts) local_order.push_back(part.file_name);
-  for (const FakeArchiveState::Part& part : site_parts) site_order.push_back(part.filename);
-  if (local_order != site_order) {
+  const std::vector<std::string> site_order = SiteOrder(*on_site);
+  if (extra.empty() && local_order != site_order) {
     out << ": the site's archive " << on_site->aid << " has its files in the order "
         << Join(site_order) << ", the user left " << Join(local_order);
     return out.str();
   }
   for (const Part& part : parts) {
-    for (const FakeArchiveState::Part& site_part : site_parts) {
-      if (site_part.filename != part.file_name) continue;
-      if (part.title == site_part.eptitle) continue;
+    if (copy && part.on_site) continue;
+    for (const FakeArchiveState::Part& site_part : on_site->parts) {
+      if (site_part.filename != part.file_name || part.title == site_part.eptitle) continue;
       out << ": the site's part " << part.file_name << " has the title "
           << Quoted(site_part.eptitle) << ", the user left " << Quoted(part.title);
       return out.str();
