@@ -64,14 +64,22 @@ ExploreChecks::ExploreChecks(ExploreWorld& world) : world_(world) {}
 void ExploreChecks::ArchiveDeleted(int mid, qint64 archive_id) {
   Known& known = known_[{mid, archive_id}];
   known.deleted = true;
-  for (const Part& part : known.last_seen.parts)
-    if (!part.on_site && !part.file_name.empty())
-      deleted_files_[part.file_name] = {mid, world_.StepNumber()};
+  for (const Part& part : known.last_seen.parts) NoteDeletedFile(mid, part.file_name, part.on_site);
+}
+
+void ExploreChecks::NoteDeletedFile(int mid, const std::string& file_name, bool on_site) {
+  if (on_site || file_name.empty()) return;
+  // Published already (an answer the client never got): the deletion of
+  // the local row does not take it back.
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
+    for (const FakeArchiveState::Part& part : archive.parts)
+      if (archive.submitted && part.filename == file_name) return;
+  deleted_files_[file_name] = {mid, world_.StepNumber()};
 }
 
 void ExploreChecks::PartDeleted(int mid, qint64 archive_id, qint64 part_id,
                                 const std::string& file_name, bool on_site) {
-  if (!on_site && !file_name.empty()) deleted_files_[file_name] = {mid, world_.StepNumber()};
+  NoteDeletedFile(mid, file_name, on_site);
   // The archive may be committed without it before the step ends.
   auto known = known_.find({mid, archive_id});
   if (known == known_.end() || known->second.gone) return;

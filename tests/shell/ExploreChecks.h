@@ -100,6 +100,8 @@ class ExploreChecks {
     std::function<bool()> holds;    // the site has it (or it no longer applies)
     std::function<bool()> pending;  // on its way, or still shown as asked
   };
+  // A file of a local part the user deleted, unless the site has it.
+  void NoteDeletedFile(int mid, const std::string& file_name, bool on_site);
   // Replaces the expectation of the same key.
   void Expect(const std::string& key, Expectation expectation);
   // Whether a request to the path with the parameter waits at the site.

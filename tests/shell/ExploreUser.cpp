@@ -178,6 +178,7 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"log out", 2, [this] { return LogOut(); }},
       {"log in", 20, [this] { return LogIn(); }},
       {"leave and start", 1, [this] { return LeaveAndStart(); }},
+      {"leave then stay", 1, [this] { return LeaveThenStay(); }},
       {"time passes", 4, [this] { return TimePasses(); }},
   };
 }
@@ -246,6 +247,23 @@ bool ExploreUser::LogOut() {
 bool ExploreUser::LeaveAndStart() {
   if (!world_.Window()) return false;
   world_.Note("user: leave the client and start it again");
+  world_.LeaveWindow();
+  world_.StartWindow();
+  return true;
+}
+
+bool ExploreUser::LeaveThenStay() {
+  UiMainWindow* window = world_.Window();
+  if (!window) return false;
+  world_.Note("user: close the window, then stay in the warning");
+  window->TitleBar()->CloseButton()->click();
+  for (UiConfirmDialog* dialog : Shown<UiConfirmDialog>(window)) {
+    if (dialog->OkButton()->isHidden()) continue;
+    dialog->OkButton()->click();
+    return true;
+  }
+  // Without a warning the client leaves at once: it is started again.
+  world_.AddToNote(" - no warning: the client leaves and starts again");
   world_.LeaveWindow();
   world_.StartWindow();
   return true;

@@ -61,6 +61,7 @@ class ExploreUser {
   bool LogOut();
   bool LogIn();
   bool LeaveAndStart();
+  bool LeaveThenStay();
   bool TimePasses();
 
   bool LogInAs(int member_index);
