@@ -503,10 +503,14 @@ std::string ExploreChecks::CheckLocalArchives() {
 std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   const Archive& last = known.last_seen;
   if (world_.FailureToldSince(mid, known.confirmed_step)) return std::string();
-  // A part last seen before its address came is known by its bytes.
+  // A part last seen before its address came is known by its bytes; one
+  // that never went up (a file refused, not added) is no part of it.
   Archive named = last;
   for (Part& part : named.parts)
     if (part.file_name.empty()) part.file_name = UploadOf(part.path);
+  named.parts.erase(std::remove_if(named.parts.begin(), named.parts.end(),
+                                   [](const Part& part) { return part.file_name.empty(); }),
+                    named.parts.end());
   std::vector<std::string> files;
   for (const Part& part : named.parts)
     if (!part.file_name.empty()) files.push_back(part.file_name);

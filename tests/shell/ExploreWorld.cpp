@@ -38,6 +38,7 @@
 #include "support/TestUtil.h"
 #include "widgets/UiConfirmDialog.h"
 #include "widgets/UiNoticeDialog.h"
+#include "widgets/UiTransparentInformDialog.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ bool IsFailureText(const QString& text) {
       "Pls wait for all videos uploading complete",
       "the archive info is not complete",
       "has logged in",
+      "archive is on its way, pls wait",
       "upload success",
       "commit success",
       "modify video success",
@@ -107,6 +109,7 @@ ExploreWorld::ExploreWorld(std::uint64_t seed) : random_(seed) {
   LoggedOutFlag = true;
   EditorOpenFlag = false;
   UiNoticeDialog::SetCloseDelayForTesting(600000);  // cards stay until the user closes them
+  UiTransparentInformDialog::SetCloseDelayForTesting(600000);  // toasts stay until read
   // Closing the window leaves; both warnings ask first.
   ProfileViewData view = Profile::GetInstance()->GetViewData();
   view.close_to_tray = false;
@@ -123,6 +126,7 @@ ExploreWorld::~ExploreWorld() {
   testutil::WaitUntil([] { return Task::LiveTaskCount() == 0; }, std::chrono::seconds(30));
   for (UiNoticeDialog* card : NoticeCards()) delete card;
   UiNoticeDialog::SetCloseDelayForTesting(-1);
+  UiTransparentInformDialog::SetCloseDelayForTesting(-1);
   LoggedOutFlag = true;
   EditorOpenFlag = false;
   settings_.reset();
@@ -316,6 +320,18 @@ void ExploreWorld::Observe() {
       shown.text = dialog->MessageLabel()->text();
       shown.failure = IsFailureText(shown.title + QLatin1Char('|') + shown.text);
       shown_.push_back(shown);
+    }
+    // Toasts: read once, then closed.
+    for (UiTransparentInformDialog* toast : window_->findChildren<UiTransparentInformDialog*>()) {
+      if (toast->isVisible()) {
+        ExploreShown shown;
+        shown.step = step;
+        shown.mid = mid;
+        shown.text = toast->TextLabel()->text();
+        shown.failure = IsFailureText(shown.text);
+        shown_.push_back(shown);
+      }
+      delete toast;
     }
   }
   for (UiNoticeDialog* card : NoticeCards()) {
