@@ -13,7 +13,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build run test test-sanitize screens bench-store bench-upload bench-gui bench-requests clean
+.PHONY: all deps build run test test-sanitize test-explore screens bench-store bench-upload bench-gui bench-requests clean
 
 all: build
 
@@ -40,6 +40,15 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen \
 		ctest --output-on-failure -j $(JOBS)
+
+# New seeds of the state-machine test of the main window: SEEDS seeds from
+# SEED_START (default: from the time), STEPS steps each, spread over JOBS
+# programs; the seed and the steps of every failure are printed.
+# `make test-explore SEED=n` replays one seed, printing its steps.
+SEEDS ?= 200
+STEPS ?= 40
+test-explore: build
+	@bash scripts/explore.sh $(BUILD) "$(SEEDS)" "$(STEPS)" "$(SEED_START)" "$(JOBS)" "$(SEED)"
 
 screens: build
 	@bash scripts/screens.sh $(BUILD)

@@ -42,10 +42,7 @@ void Serve(FakeSite& site, const std::string& method, const std::string& path, b
         }
         const std::string reply = endpoint(state, request);
         if (state.TakeDroppedReply(path)) {
-          // The headers go out announcing the reply, then the connection
-          // ends without it.
-          response.set_content_provider(reply.size(), "application/json",
-                                        [](size_t, size_t, httplib::DataSink&) { return false; });
+          FakeSite::CutReply(response, reply.size());
           return;
         }
         FakeSite::ReplyJson(response, reply);

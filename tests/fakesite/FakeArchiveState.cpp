@@ -139,6 +139,11 @@ void FakeArchiveState::SetTemplates(json list) {
   templates_ = std::move(list);
 }
 
+void FakeArchiveState::SetTemplatesOf(const std::string& owner, json list) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  templates_of_[owner] = std::move(list);
+}
+
 void FakeArchiveState::SetUpdate(const UpdateSettings& update) {
   std::lock_guard<std::mutex> lock(mutex_);
   update_ = update;
@@ -173,6 +178,12 @@ std::optional<FakeArchiveState::Archive> FakeArchiveState::Find(long long aid) c
   auto it = archives_.find(aid);
   if (it == archives_.end()) return std::nullopt;
   return it->second;
+}
+
+std::string FakeArchiveState::FileOwner(const std::string& file_name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = file_owners_.find(file_name);
+  return it == file_owners_.end() ? std::string() : it->second;
 }
 
 std::vector<FakeArchiveState::Archive> FakeArchiveState::All() const {
@@ -277,7 +288,15 @@ std::string FakeArchiveState::MissionList(const Params& params) { return ListRep
 
 std::string FakeArchiveState::TypeList(const Params& params) { return ListReply(params, types_); }
 
-std::string FakeArchiveState::Templates(const Params& params) { return ListReply(params, templates_); }
+std::string FakeArchiveState::Templates(const Params& params) {
+  json list;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto own = templates_of_.find(Owner(params));
+    list = own == templates_of_.end() ? templates_ : own->second;
+  }
+  return ListReply(params, list);
+}
 
 std::string FakeArchiveState::UserArchives(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -374,6 +393,7 @@ std::string FakeArchiveState::UploadUrl(const Params& params, const std::string&
   std::lock_guard<std::mutex> lock(mutex_);
   if (!KeyOk(params)) return NotLoggedIn();
   const std::string name = "file_" + std::to_string(next_file_++);
+  file_owners_[name] = Owner(params);
   return json({{"url", upload_base + "/upload?file=" + name}, {"file_name", name}}).dump();
 }
 

@@ -77,6 +77,9 @@ class FakeArchiveState {
   void SetMissions(nlohmann::json list);
   void SetTypes(nlohmann::json list);
   void SetTemplates(nlohmann::json list);
+  // The templates of one owner (OwnerOf of their keys) in place of the
+  // shared list.
+  void SetTemplatesOf(const std::string& owner, nlohmann::json list);
   void SetUpdate(const UpdateSettings& update);
   UpdateSettings Update() const;
   // Adds an archive as if committed and submitted earlier; returns its aid.
@@ -86,6 +89,9 @@ class FakeArchiveState {
   void SetState(long long aid, int state);
   std::optional<Archive> Find(long long aid) const;
   std::vector<Archive> All() const;
+  // The owner (OwnerOf) of the key an upload file name was handed to;
+  // empty for a name the site never handed out.
+  std::string FileOwner(const std::string& file_name) const;
   // Stores a picture the image CDN serves under the path.
   void PutPicture(const std::string& path, const std::string& bytes);
   std::optional<std::string> Picture(const std::string& path) const;
@@ -158,6 +164,8 @@ class FakeArchiveState {
   nlohmann::json missions_;
   nlohmann::json types_;
   nlohmann::json templates_;
+  std::map<std::string, nlohmann::json> templates_of_;
+  std::map<std::string, std::string> file_owners_;
   std::map<long long, Archive> archives_;
   std::map<long long, nlohmann::json> stats_;
   std::map<std::string, std::string> pictures_;

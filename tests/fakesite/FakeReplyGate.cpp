@@ -11,17 +11,43 @@ void FakeReplyGate::Hold(const std::string& path) {
   held_.insert(path);
 }
 
+void FakeReplyGate::Unhold(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  held_.erase(path);
+}
+
+bool FakeReplyGate::IsHeld(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return held_.count(path) > 0;
+}
+
 std::size_t FakeReplyGate::Waiting(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = waiting_.find(path);
   return it == waiting_.end() ? 0 : it->second.size();
 }
 
-bool FakeReplyGate::Release(const std::string& path, std::size_t n) {
+std::size_t FakeReplyGate::WaitingTotal() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::size_t total = 0;
+  for (const auto& entry : waiting_) total += entry.second.size();
+  return total;
+}
+
+std::vector<FakeReplyGate::Params> FakeReplyGate::WaitingParams(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Params> params;
+  auto it = waiting_.find(path);
+  if (it != waiting_.end())
+    for (const auto& entry : it->second) params.push_back(entry.second);
+  return params;
+}
+
+bool FakeReplyGate::Release(const std::string& path, std::size_t n, Outcome outcome) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = waiting_.find(path);
   if (it == waiting_.end() || n >= it->second.size()) return false;
-  released_.insert(it->second[n].first);
+  released_[it->second[n].first] = outcome;
   it->second.erase(it->second.begin() + static_cast<std::ptrdiff_t>(n));
   changed_.notify_all();
   return true;
@@ -35,7 +61,7 @@ bool FakeReplyGate::ReleaseWhere(const std::string& path, const std::string& key
   for (auto entry = it->second.begin(); entry != it->second.end(); ++entry) {
     for (const auto& param : entry->second) {
       if (param.first != key || param.second != value) continue;
-      released_.insert(entry->first);
+      released_[entry->first] = Outcome::kAnswer;
       it->second.erase(entry);
       changed_.notify_all();
       return true;
@@ -49,7 +75,7 @@ void FakeReplyGate::Open(const std::string& path) {
   held_.erase(path);
   auto it = waiting_.find(path);
   if (it != waiting_.end()) {
-    for (const auto& entry : it->second) released_.insert(entry.first);
+    for (const auto& entry : it->second) released_[entry.first] = Outcome::kAnswer;
     it->second.clear();
   }
   changed_.notify_all();
@@ -63,11 +89,15 @@ void FakeReplyGate::OpenAll() {
   changed_.notify_all();
 }
 
-void FakeReplyGate::Pass(const FakeRequest& request) {
+FakeReplyGate::Outcome FakeReplyGate::Pass(const FakeRequest& request) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (open_all_ || !held_.count(request.path)) return;
+  if (open_all_ || !held_.count(request.path)) return Outcome::kAnswer;
   const std::uint64_t ticket = next_ticket_++;
   waiting_[request.path].emplace_back(ticket, request.params);
   changed_.wait(lock, [&] { return open_all_ || released_.count(ticket) > 0; });
-  released_.erase(ticket);
+  auto released = released_.find(ticket);
+  if (released == released_.end()) return Outcome::kAnswer;  // the site stops
+  const Outcome outcome = released->second;
+  released_.erase(released);
+  return outcome;
 }

@@ -413,8 +413,21 @@ void FakeSite::Dispatch(const httplib::Request& req, httplib::Response& res, boo
     ReplyJson(res, R"({"code":-3,"message":"sign error"})");
     return;
   }
-  FakeReplyGate::Of(*this).Pass(record);
-  route->handler(record, res);
+  switch (FakeReplyGate::Of(*this).Pass(record)) {
+    case FakeReplyGate::Outcome::kAnswer:
+      route->handler(record, res);
+      return;
+    case FakeReplyGate::Outcome::kRefuse:
+      ReplyJson(res, R"({"code":-500,"message":"server busy"})");
+      return;
+    case FakeReplyGate::Outcome::kDrop:
+      CutReply(res);
+      return;
+    case FakeReplyGate::Outcome::kLoseAnswer:
+      route->handler(record, res);
+      CutReply(res);
+      return;
+  }
 }
 
 std::vector<FakeRequest> FakeSite::Requests() const {
@@ -658,6 +671,12 @@ std::string FakeSite::RandomHex(int bytes) {
 
 void FakeSite::ReplyJson(httplib::Response& res, const std::string& json) {
   res.set_content(json, "application/json; charset=utf-8");
+}
+
+void FakeSite::CutReply(httplib::Response& res, std::size_t length) {
+  res.body.clear();
+  res.set_content_provider(length, "application/json",
+                           [](size_t, size_t, httplib::DataSink&) { return false; });
 }
 
 std::string FakeSite::MakeGif(int width, int height, const std::vector<unsigned char>& pixels,

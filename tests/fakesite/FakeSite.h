@@ -172,6 +172,10 @@ class FakeSite {
   static std::string PercentDecode(const std::string& text);
   static std::string RandomHex(int bytes);
   static void ReplyJson(httplib::Response& res, const std::string& json);
+  // The headers go out announcing a reply of that length, then the
+  // connection ends without it: the client sees the transfer break in the
+  // middle of the answer.
+  static void CutReply(httplib::Response& res, std::size_t length = 64);
   // A small GIF picture showing text (digits), as the site's captcha and
   // face pictures are.
   static std::string MakePicture(const std::string& text);

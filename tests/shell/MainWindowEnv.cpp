@@ -41,27 +41,36 @@ void MainWindowTest::TearDown() {
   LoggedOutFlag = true;
   settings_.reset();
   site_.reset();
-  Singleton<ArchiveStore>::Destroy();
-  Singleton<DBHelper>::Destroy();
-  Singleton<Profile>::Destroy();
+  DestroyClientSingletons();
   home_.reset();
 }
 
-void MainWindowTest::DestroyWindow() {
-  if (!window_) return;
-  CloseDialogs();
+void DestroyClientSingletons() {
+  Singleton<ArchiveStore>::Destroy();
+  Singleton<DBHelper>::Destroy();
+  Singleton<Profile>::Destroy();
+}
+
+bool DestroyMainWindow(std::unique_ptr<UiMainWindow>& window, std::chrono::milliseconds bound) {
+  if (!window) return true;
   // The engine's logout save runs later on its Work_Thread, and that posted
   // work keeps the engine alive past the window: it could still be writing
   // to the archive store when TearDown destroys the store (a write into
   // freed memory). Its destroyed() comes after its threads and its block
   // pool have ended, so nothing of it uses the store or the profile after.
   auto engine_gone = std::make_shared<std::atomic<bool>>(false);
-  QObject::connect(window_->UploadManager(), &QObject::destroyed,
+  QObject::connect(window->UploadManager(), &QObject::destroyed,
                    [engine_gone] { *engine_gone = true; });
   // Stop the uploads before the window goes, as a logout does.
-  window_->UploadManager()->Logout();
-  window_.reset();
-  EXPECT_TRUE(testutil::WaitUntil([&] { return engine_gone->load(); }));
+  window->UploadManager()->Logout();
+  window.reset();
+  return testutil::WaitUntil([&] { return engine_gone->load(); }, bound);
+}
+
+void MainWindowTest::DestroyWindow() {
+  if (!window_) return;
+  CloseDialogs();
+  EXPECT_TRUE(DestroyMainWindow(window_));
 }
 
 UiMainWindow* MainWindowTest::Window() {
@@ -109,15 +118,12 @@ QStringList MainWindowTest::ConfirmTexts() const {
   return texts;
 }
 
-namespace {
-// Notice cards are windows of their own, without a parent.
 std::vector<UiNoticeDialog*> NoticeCards() {
   std::vector<UiNoticeDialog*> cards;
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (auto* card = qobject_cast<UiNoticeDialog*>(widget)) cards.push_back(card);
   return cards;
 }
-}  // namespace
 
 QStringList MainWindowTest::NoticeTexts() const {
   QStringList texts;

@@ -10,14 +10,29 @@
 
 #include "platform/WindowMessages.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fakesite/FakeSite.h"
 #include "support/FakeSiteClient.h"
 #include "support/TestUtil.h"
 
 class UiMainWindow;
+class UiNoticeDialog;
+
+// The archive store, the database and the profile go, as at the end of the
+// process: their next use reads them from the data folder again.
+void DestroyClientSingletons();
+
+// The notice cards shown now (windows of their own, without a parent).
+std::vector<UiNoticeDialog*> NoticeCards();
+
+// Stops the window's uploads as a logout does, destroys the window and waits
+// (up to `bound`) until its upload engine is gone too; false when it is not.
+bool DestroyMainWindow(std::unique_ptr<UiMainWindow>& window,
+                       std::chrono::milliseconds bound = std::chrono::seconds(20));
 
 class MainWindowTest : public ::testing::Test {
  protected:

@@ -1,0 +1,758 @@
+#include "ExploreChecks.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "ExploreWorld.h"
+#include "fakesite/FakeArchiveState.h"
+#include "fakesite/FakeReplyGate.h"
+#include "fakesite/FakeUploads.h"
+#include "foundation/ArchiveStore.h"
+#include "lists/UiUploadVideoItem.h"
+#include "lists/UiUploadVideoScrollWidget.h"
+#include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
+#include "lists/UiUploadingPanel.h"
+#include "lists/UiUploadingVideoWidget.h"
+#include "shell/UiMainWindow.h"
+
+namespace {
+
+std::string OwnerOf(int mid) { return "mid:" + std::to_string(mid); }
+
+int MidOfOwner(const std::string& owner) {
+  if (owner.rfind("mid:", 0) != 0) return -1;
+  return std::atoi(owner.c_str() + 4);
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string Join(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+// The member tags (and shown names) in the text of members other than mid.
+std::string ForeignIn(const std::string& text, int mid) {
+  for (const ExploreMember& member : ExploreWorld::Members()) {
+    if (member.mid == mid) continue;
+    if (text.find(member.Tag()) != std::string::npos) return member.Tag();
+    if (text.find(member.uname) != std::string::npos) return member.uname;
+  }
+  return std::string();
+}
+
+bool Complete(const FakeUploads::Kept& file) {
+  return file.total > 0 && file.ranges.size() == 1 && file.ranges.begin()->first == 0 &&
+         file.ranges.begin()->second >= file.total;
+}
+
+}  // namespace
+
+ExploreChecks::ExploreChecks(ExploreWorld& world) : world_(world) {}
+
+void ExploreChecks::ArchiveDeleted(int mid, qint64 archive_id) {
+  Known& known = known_[{mid, archive_id}];
+  known.deleted = true;
+  for (const Part& part : known.last_seen.parts) NoteDeletedFile(mid, part.file_name, part.on_site);
+}
+
+void ExploreChecks::NoteDeletedFile(int mid, const std::string& file_name, bool on_site) {
+  if (on_site || file_name.empty()) return;
+  // Published already (an answer the client never got): the deletion of
+  // the local row does not take it back.
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
+    for (const FakeArchiveState::Part& part : archive.parts)
+      if (archive.submitted && part.filename == file_name) return;
+  deleted_files_[file_name] = {mid, world_.StepNumber()};
+}
+
+void ExploreChecks::PartDeleted(int mid, qint64 archive_id, qint64 part_id,
+                                const std::string& file_name, bool on_site) {
+  NoteDeletedFile(mid, file_name, on_site);
+  // The archive may be committed without it before the step ends.
+  auto known = known_.find({mid, archive_id});
+  if (known == known_.end() || known->second.gone) return;
+  std::vector<Part>& parts = known->second.last_seen.parts;
+  parts.erase(std::remove_if(parts.begin(), parts.end(),
+                             [part_id](const Part& part) { return part.id == part_id; }),
+              parts.end());
+}
+
+void ExploreChecks::PartAdded(int mid, qint64 archive_id, const std::string& path) {
+  auto known = known_.find({mid, archive_id});
+  if (known == known_.end() || known->second.gone) return;
+  // The file of a part it has already is refused.
+  for (const Part& stored : known->second.last_seen.parts)
+    if (stored.path == path) return;
+  Part part;
+  part.path = path;
+  // A new part is titled after its file.
+  part.title = QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
+  part.index = static_cast<int>(known->second.last_seen.parts.size()) + 1;
+  known->second.last_seen.parts.push_back(part);
+}
+
+void ExploreChecks::TitleConfirmed(int mid, qint64 archive_id, const std::string& title) {
+  // Only an archive of the member's that was seen stored (an editor left
+  // open from another login names another member's archive).
+  auto known = known_.find({mid, archive_id});
+  if (known == known_.end() || known->second.gone) return;
+  known->second.confirmed_title = title;
+  known->second.confirmed_step = world_.StepNumber();
+}
+
+void ExploreChecks::SubmitConfirmed(int mid, qint64 archive_id) {
+  auto known = known_.find({mid, archive_id});
+  if (known == known_.end() || known->second.gone) return;
+  known->second.confirmed_step = world_.StepNumber();
+}
+
+void ExploreChecks::PartPaused(int mid, qint64 part_id, bool paused) {
+  paused_[{mid, part_id}] = paused;
+}
+
+void ExploreChecks::Expect(const std::string& key, Expectation expectation) {
+  expectation.step = world_.StepNumber();
+  expectations_[key] = std::move(expectation);
+}
+
+bool ExploreChecks::Waiting(const std::string& path, const std::string& key,
+                            const std::string& value) const {
+  for (const FakeReplyGate::Params& params : FakeReplyGate::Of(world_.Site()).WaitingParams(path))
+    for (const auto& param : params)
+      if (param.first == key && param.second == value) return true;
+  return false;
+}
+
+namespace {
+
+// The details of the submitted page show the archive now.
+UiUploadedVideoInfoWidget* DetailsOf(ExploreWorld& world, qint64 aid) {
+  UiMainWindow* window = world.Window();
+  if (!window || !world.Current()) return nullptr;
+  UiUploadedPanel* page = window->UploadedPanel();
+  if (!page->IsDetailShown() || page->Details()->ArchiveInfo().aid != aid) return nullptr;
+  return page->Details();
+}
+
+std::vector<std::string> ShownFiles(UiUploadedVideoInfoWidget* details) {
+  std::vector<std::string> files;
+  for (const videoInfo& part : details->PartList()->CollectVideoInfos())
+    files.push_back(part.upload.filename);
+  return files;
+}
+
+std::vector<std::string> SiteOrder(const FakeArchiveState::Archive& archive) {
+  std::vector<FakeArchiveState::Part> parts = archive.parts;
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const FakeArchiveState::Part& l, const FakeArchiveState::Part& r) {
+                     return l.index < r.index;
+                   });
+  std::vector<std::string> files;
+  for (const FakeArchiveState::Part& part : parts) files.push_back(part.filename);
+  return files;
+}
+
+}  // namespace
+
+void ExploreChecks::SiteEditConfirmed(int mid, qint64 aid, const std::string& title) {
+  auto& edits = edits_[aid];
+  edits.first.insert(title);
+  edits.second = world_.StepNumber();
+  FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
+  const std::string aid_text = std::to_string(aid);
+  Expectation expectation;
+  expectation.mid = mid;
+  expectation.what = "edit of archive " + aid_text + " to the title " + Quoted(title);
+  expectation.holds = [site, aid, title] {
+    const auto archive = site->Find(aid);
+    return !archive || archive->title == title;
+  };
+  expectation.pending = [this, aid_text] { return Waiting("/api/archive/edit", "aid", aid_text); };
+  Expect("edit " + aid_text, std::move(expectation));
+}
+
+void ExploreChecks::SitePartEditConfirmed(int mid, qint64 aid, const std::string& file_name,
+                                          const std::string& title) {
+  FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
+  Expectation expectation;
+  expectation.mid = mid;
+  expectation.what = "edit of the part " + file_name + " of archive " + std::to_string(aid) +
+                     " to the title " + Quoted(title);
+  expectation.holds = [site, aid, file_name, title] {
+    const auto archive = site->Find(aid);
+    if (!archive) return true;
+    for (const FakeArchiveState::Part& part : archive->parts)
+      if (part.filename == file_name) return part.eptitle == title;
+    return true;
+  };
+  expectation.pending = [this, file_name] {
+    return Waiting("/api/archive/video/edit", "filename", file_name);
+  };
+  Expect("part edit " + file_name, std::move(expectation));
+}
+
+void ExploreChecks::SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files) {
+  FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
+  const std::string aid_text = std::to_string(aid);
+  Expectation expectation;
+  expectation.mid = mid;
+  expectation.what = "order " + Join(files) + " of archive " + aid_text;
+  expectation.holds = [site, aid, files] {
+    const auto archive = site->Find(aid);
+    if (!archive) return true;
+    const std::vector<std::string> order = SiteOrder(*archive);
+    // Parts added or deleted since: another order is due.
+    if (std::set<std::string>(order.begin(), order.end()) !=
+        std::set<std::string>(files.begin(), files.end()))
+      return true;
+    return order == files;
+  };
+  expectation.pending = [this, aid, aid_text, files] {
+    if (Waiting("/api/archive/updateIndex", "aid", aid_text)) return true;
+    UiUploadedVideoInfoWidget* details = DetailsOf(world_, aid);
+    return details && ShownFiles(details) == files;
+  };
+  Expect("order " + aid_text, std::move(expectation));
+}
+
+void ExploreChecks::SitePartDeleteConfirmed(int mid, qint64 aid, const std::string& file_name) {
+  FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
+  Expectation expectation;
+  expectation.mid = mid;
+  expectation.what = "deletion of the part " + file_name + " of archive " + std::to_string(aid);
+  expectation.holds = [site, aid, file_name] {
+    const auto archive = site->Find(aid);
+    if (!archive) return true;
+    for (const FakeArchiveState::Part& part : archive->parts)
+      if (part.filename == file_name) return false;
+    return true;
+  };
+  expectation.pending = [this, aid, file_name] {
+    if (Waiting("/api/archive/video/del", "filename", file_name)) return true;
+    UiUploadedVideoInfoWidget* details = DetailsOf(world_, aid);
+    if (!details) return false;
+    const std::vector<std::string> shown = ShownFiles(details);
+    return std::find(shown.begin(), shown.end(), file_name) != shown.end();
+  };
+  Expect("part deletion " + file_name, std::move(expectation));
+}
+
+void ExploreChecks::SiteArchiveDeleteConfirmed(int mid, qint64 aid) {
+  FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
+  const std::string aid_text = std::to_string(aid);
+  Expectation expectation;
+  expectation.mid = mid;
+  expectation.what = "deletion of archive " + aid_text;
+  expectation.holds = [site, aid] { return !site->Find(aid); };
+  expectation.pending = [this, aid, aid_text] {
+    return Waiting("/api/archive/del", "aid", aid_text) || DetailsOf(world_, aid) != nullptr;
+  };
+  Expect("deletion " + aid_text, std::move(expectation));
+}
+
+std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadStore(int mid) const {
+  const ExploreMember* store_member = world_.StoreMember();
+  if (!world_.Window() || !store_member || store_member->mid != mid) return ReadDatabase(mid);
+  std::map<qint64, Archive> archives;
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  for (const auto& entry : store->GetAllUgcInfo()) {
+    Archive archive;
+    archive.id = entry.first;
+    archive.aid = entry.second.aid;
+    archive.title = entry.second.title;
+    for (const std::string& tag : entry.second.tag) archive.tags += tag + ",";
+    archive.description = entry.second.description;
+    for (const videoInfo& stored : store->GetVideosOfUgc(entry.first)) {
+      Part part;
+      part.id = stored.upload.id;
+      part.file_name = stored.upload.filename;
+      part.title = stored.eptitle;
+      part.path = QString::fromStdWString(stored.upload.filepath).toStdString();
+      part.index = stored.index_order;
+      part.on_site = stored.IsOnSite();
+      archive.parts.push_back(part);
+    }
+    archives[archive.id] = archive;
+  }
+  return archives;
+}
+
+std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadDatabase(int mid) const {
+  std::map<qint64, Archive> archives;
+  const std::string path =
+      (world_.DataDir() + "/" + QString::number(mid) + "/ugc_info.db").toStdString();
+  try {
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    SQLite::Statement archive_rows(db, "SELECT id, aid, title, tag, description FROM archive");
+    while (archive_rows.executeStep()) {
+      Archive archive;
+      archive.id = archive_rows.getColumn(0).getInt64();
+      archive.aid = archive_rows.getColumn(1).isNull() ? -1 : archive_rows.getColumn(1).getInt64();
+      archive.title = archive_rows.getColumn(2).getString();
+      archive.tags = archive_rows.getColumn(3).getString();
+      archive.description = archive_rows.getColumn(4).getString();
+      archives[archive.id] = archive;
+    }
+    SQLite::Statement part_rows(
+        db,
+        "SELECT id, tree_id, eptitle, filepath, filename, state, index_order FROM archive_video");
+    while (part_rows.executeStep()) {
+      auto it = archives.find(part_rows.getColumn(1).getInt64());
+      if (it == archives.end()) continue;
+      Part part;
+      part.id = part_rows.getColumn(0).getInt64();
+      part.title = part_rows.getColumn(2).getString();
+      part.path = part_rows.getColumn(3).getString();
+      part.file_name = part_rows.getColumn(4).getString();
+      const std::string state = part_rows.getColumn(5).getString();
+      part.on_site = !state.empty() && state != kVideoLocalState;
+      part.index = part_rows.getColumn(6).getInt();
+      it->second.parts.push_back(part);
+    }
+  } catch (const SQLite::Exception&) {
+    // No database yet: the member never logged in.
+  }
+  return archives;
+}
+
+std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& known) {
+  std::string first;
+  const auto note = [&](const std::string& broken) {
+    if (first.empty() && !broken.empty() && !(known && known(broken))) first = broken;
+  };
+  for (const auto& check :
+       {&ExploreChecks::CheckSiteArchives, &ExploreChecks::CheckDeletedFiles,
+        &ExploreChecks::CheckRows, &ExploreChecks::CheckMembers, &ExploreChecks::CheckWindowTexts,
+        &ExploreChecks::CheckCards, &ExploreChecks::CheckFiles, &ExploreChecks::CheckDetails,
+        &ExploreChecks::CheckPaused})
+    note((this->*check)());
+  note(CheckExpectations());
+  note(CheckLocalArchives());
+  return first;
+}
+
+std::string ExploreChecks::CheckExpectations() {
+  const ExploreMember* current = world_.Current();
+  for (auto it = expectations_.begin(); it != expectations_.end();) {
+    const Expectation& expectation = it->second;
+    const bool pending = expectation.pending();
+    // A member who left before the answer is not asked about it again.
+    const bool gone = !current || current->mid != expectation.mid;
+    if (expectation.holds() || (gone && !pending) ||
+        (!pending && world_.FailureToldSince(expectation.mid, expectation.step))) {
+      it = expectations_.erase(it);
+      continue;
+    }
+    if (!pending) {
+      return "the user's " + expectation.what + " (step " + std::to_string(expectation.step) +
+             ") is not on the site, not on its way, not shown, and the user was not told";
+    }
+    ++it;
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckDetails() const {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* current = world_.Current();
+  if (!window || !current) return std::string();
+  UiUploadedPanel* page = window->UploadedPanel();
+  UiUploadedVideoInfoWidget* details = page->Details();
+  if (!page->IsDetailShown() || !details->HasView()) return std::string();
+  const qint64 aid = details->ArchiveInfo().aid;
+  const auto on_site = FakeArchiveState::Of(world_.Site()).Find(aid);
+  if (!on_site) return std::string();
+  const std::string shown = details->TitleLabel()->text().toStdString();
+  if (shown == on_site->title) return std::string();
+  const std::string aid_text = std::to_string(aid);
+  // A reload on its way brings the site's title.
+  if (Waiting("/api/archive/view", "aid", aid_text)) return std::string();
+  auto edits = edits_.find(aid);
+  if (edits != edits_.end() && edits->second.first.count(shown) &&
+      (Waiting("/api/archive/edit", "aid", aid_text) ||
+       world_.FailureToldSince(current->mid, edits->second.second - 1)))
+    return std::string();
+  return "the details of archive " + aid_text + " show the title " + Quoted(shown) +
+         "; the site holds " + Quoted(on_site->title) + " and no edit to it is on its way";
+}
+
+std::string ExploreChecks::CheckPaused() const {
+  const ExploreMember* current = world_.Current();
+  if (!world_.Window() || !current) return std::string();
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllVideoInfo()) {
+    const videoInfo& part = entry.second;
+    if (part.IsOnSite() || part.upload.finished) continue;
+    auto intent = paused_.find({current->mid, entry.first});
+    const bool paused = intent != paused_.end() && intent->second;
+    if (part.upload.paused == paused) continue;
+    return "part " + std::to_string(entry.first) + " " + Quoted(part.eptitle) + " is stored " +
+           (part.upload.paused ? "paused" : "running") + " though the user left it " +
+           (paused ? "paused" : "running");
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckSiteArchives() const {
+  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world_.Site()).All();
+  std::map<std::string, long long> archive_of_file;
+  for (const FakeArchiveState::Archive& archive : all) {
+    for (const FakeArchiveState::Part& part : archive.parts) {
+      auto seen = archive_of_file.find(part.filename);
+      if (seen == archive_of_file.end()) {
+        archive_of_file[part.filename] = archive.aid;
+        continue;
+      }
+      std::ostringstream out;
+      if (seen->second == archive.aid)
+        out << "the site's archive " << archive.aid << " " << Quoted(archive.title)
+            << " holds the file " << part.filename << " twice";
+      else
+        out << "the file " << part.filename << " is in the site's archives " << seen->second
+            << " and " << archive.aid << ": an archive reached the site twice";
+      return out.str();
+    }
+  }
+  // An archive the site holds but has not published is known to its member.
+  std::vector<FakeReplyGate::Params> submits =
+      FakeReplyGate::Of(world_.Site()).WaitingParams("/api/archive/submit");
+  for (const FakeArchiveState::Archive& archive : all) {
+    if (archive.submitted) continue;
+    bool on_its_way = false;
+    for (const FakeReplyGate::Params& params : submits)
+      for (const auto& param : params)
+        if (param.first == "aid" && param.second == std::to_string(archive.aid)) on_its_way = true;
+    if (on_its_way) continue;
+    const int mid = MidOfOwner(archive.owner_key);
+    // The user deleted the archive it was added for: nobody is to see it.
+    bool known = false;
+    for (const FakeArchiveState::Part& part : archive.parts) {
+      auto deleted = deleted_files_.find(part.filename);
+      if (deleted != deleted_files_.end() && deleted->second.first == mid) known = true;
+    }
+    for (const auto& entry : ReadStore(mid)) {
+      if (entry.second.aid == archive.aid) known = true;
+      for (const Part& part : entry.second.parts)
+        for (const FakeArchiveState::Part& site_part : archive.parts)
+          if (!part.file_name.empty() && part.file_name == site_part.filename) known = true;
+    }
+    if (known) continue;
+    std::ostringstream out;
+    out << "the site holds archive " << archive.aid << " " << Quoted(archive.title) << " of member "
+        << mid << ", never submitted, and that member's client knows nothing of it";
+    return out.str();
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckDeletedFiles() const {
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All()) {
+    // An archive that is not submitted is seen by nobody.
+    if (!archive.submitted) continue;
+    for (const FakeArchiveState::Part& part : archive.parts) {
+      auto deleted = deleted_files_.find(part.filename);
+      if (deleted == deleted_files_.end()) continue;
+      if (world_.FailureToldSince(deleted->second.first, deleted->second.second)) continue;
+      std::ostringstream out;
+      out << "the file " << part.filename << " deleted by the user in step "
+          << deleted->second.second << " before the site had it is in the site's archive "
+          << archive.aid << " " << Quoted(archive.title) << ", and the user was not told";
+      return out.str();
+    }
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckLocalArchives() {
+  for (const ExploreMember& member : ExploreWorld::Members()) {
+    const std::map<qint64, Archive> stored = ReadStore(member.mid);
+    for (const auto& entry : stored) {
+      Known& known = known_[{member.mid, entry.first}];
+      if (known.gone) {
+        // The same local id again (another database file would not do
+        // that): a new archive.
+        known = Known();
+      }
+      known.last_seen = entry.second;
+      // What the user typed last is stored now.
+      if (known.confirmed_title == entry.second.title) known.confirmed_title.clear();
+    }
+    for (auto& entry : known_) {
+      if (entry.first.first != member.mid || entry.second.gone) continue;
+      if (stored.count(entry.first.second)) continue;
+      entry.second.gone = true;
+      if (entry.second.deleted) continue;
+      const std::string broken = CheckGone(member.mid, entry.second);
+      if (!broken.empty()) return broken;
+    }
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
+  const Archive& last = known.last_seen;
+  if (world_.FailureToldSince(mid, known.confirmed_step)) return std::string();
+  // A part last seen before its address came is known by its bytes; one
+  // that never went up (a file refused, not added) is no part of it.
+  Archive named = last;
+  for (Part& part : named.parts)
+    if (part.file_name.empty()) part.file_name = UploadOf(part.path);
+  named.parts.erase(std::remove_if(named.parts.begin(), named.parts.end(),
+                                   [](const Part& part) { return part.file_name.empty(); }),
+                    named.parts.end());
+  std::vector<std::string> files;
+  for (const Part& part : named.parts)
+    if (!part.file_name.empty()) files.push_back(part.file_name);
+  const std::string expected_title =
+      known.confirmed_title.empty() ? last.title : known.confirmed_title;
+  std::ostringstream out;
+  out << "archive " << last.id << " " << Quoted(last.title) << " of member " << mid
+      << " left the uploading page without being deleted";
+  const FakeArchiveState::Archive* on_site = nullptr;
+  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world_.Site()).All();
+  for (const FakeArchiveState::Archive& archive : all) {
+    if (MidOfOwner(archive.owner_key) != mid) continue;
+    if (ugcInfo::IsSiteAid(last.aid) && archive.aid == last.aid) on_site = &archive;
+    for (const FakeArchiveState::Part& part : archive.parts)
+      if (std::find(files.begin(), files.end(), part.filename) != files.end()) on_site = &archive;
+    if (on_site) break;
+  }
+  if (!on_site) {
+    out << ", and the site holds no archive of its files (" << Join(files) << ")";
+    return out.str();
+  }
+  std::vector<std::string> missing;
+  for (const std::string& file : files) {
+    bool there = false;
+    for (const FakeArchiveState::Part& part : on_site->parts) there |= part.filename == file;
+    if (!there) missing.push_back(file);
+  }
+  if (!missing.empty()) {
+    out << ": the site's archive " << on_site->aid << " lacks its files " << Join(missing);
+    return out.str();
+  }
+  if (!on_site->submitted && !Waiting("/api/archive/submit", "aid", std::to_string(on_site->aid))) {
+    out << ": the site's archive " << on_site->aid << " is not submitted";
+    return out.str();
+  }
+  // A local copy of a submitted archive shares the archive with the
+  // submitted page (its title, its other parts and their titles may change
+  // there); a new archive is the user's alone.
+  const bool copy = ugcInfo::IsSiteAid(last.aid);
+  if (!copy && on_site->title != expected_title) {
+    out << ": the site's archive " << on_site->aid << " has the title " << Quoted(on_site->title)
+        << ", the user left " << Quoted(expected_title);
+    return out.str();
+  }
+  std::vector<std::string> extra;
+  for (const FakeArchiveState::Part& part : on_site->parts)
+    if (std::find(files.begin(), files.end(), part.filename) == files.end())
+      extra.push_back(part.filename);
+  if (!copy && !extra.empty()) {
+    out << ": the site's archive " << on_site->aid
+        << " has files the user did not leave in it: " << Join(extra);
+    return out.str();
+  }
+  // The parts in the user's order.
+  std::vector<Part> parts = named.parts;
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const Part& l, const Part& r) { return l.index < r.index; });
+  std::vector<std::string> local_order;
+  for (const Part& part : parts) local_order.push_back(part.file_name);
+  const std::vector<std::string> site_order = SiteOrder(*on_site);
+  if (extra.empty() && local_order != site_order) {
+    out << ": the site's archive " << on_site->aid << " has its files in the order "
+        << Join(site_order) << ", the user left " << Join(local_order);
+    return out.str();
+  }
+  for (const Part& part : parts) {
+    if (copy && part.on_site) continue;
+    for (const FakeArchiveState::Part& site_part : on_site->parts) {
+      if (site_part.filename != part.file_name || part.title == site_part.eptitle) continue;
+      out << ": the site's part " << part.file_name << " has the title "
+          << Quoted(site_part.eptitle) << ", the user left " << Quoted(part.title);
+      return out.str();
+    }
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::UploadOf(const std::string& path) const {
+  const std::string md5 = world_.LocalMd5(path);
+  if (md5.empty()) return std::string();
+  FakeUploads& uploads = FakeUploads::Of(world_.Site());
+  for (const FakeUploads::Kept& file : uploads.Keep())
+    if (Complete(file) && uploads.Md5(file.name) == md5) return file.name;
+  return std::string();
+}
+
+std::string ExploreChecks::CheckRows() const {
+  UiMainWindow* window = world_.Window();
+  if (!window || !world_.Current() || window->RowsToRestore() > 0) return std::string();
+  std::map<qint64, std::set<qint64>> shown;
+  for (UiUploadingVideoWidget* row :
+       window->UploadingPanel()->findChildren<UiUploadingVideoWidget*>()) {
+    if (row->isHidden()) continue;
+    std::set<qint64>& parts = shown[row->GetArchiveId()];
+    for (UiUploadVideoItem* item : row->FileList()->Items()) parts.insert(item->GetVideoId());
+  }
+  std::map<qint64, std::set<qint64>> stored;
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  for (const auto& entry : store->GetAllUgcInfo()) {
+    std::set<qint64>& parts = stored[entry.first];
+    for (const videoInfo& part : store->GetVideosOfUgc(entry.first)) parts.insert(part.upload.id);
+  }
+  if (shown == stored) return std::string();
+  std::ostringstream out;
+  out << "the uploading page does not list what is stored:";
+  for (const auto& entry : stored)
+    if (!shown.count(entry.first))
+      out << " archive " << entry.first << " " << Quoted(store->GetUgcInfo(entry.first).title)
+          << " is stored without a row;";
+  for (const auto& entry : shown) {
+    if (!stored.count(entry.first)) {
+      out << " a row shows archive " << entry.first << ", which is not stored;";
+      continue;
+    }
+    if (entry.second != stored[entry.first])
+      out << " the row of archive " << entry.first << " shows other parts than are stored;";
+  }
+  return out.str();
+}
+
+std::string ExploreChecks::CheckMembers() const {
+  FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  for (const ExploreMember& member : ExploreWorld::Members()) {
+    for (const auto& entry : ReadStore(member.mid)) {
+      const Archive& archive = entry.second;
+      std::ostringstream out;
+      out << "member " << member.mid << "'s database holds archive " << archive.id << " "
+          << Quoted(archive.title);
+      const std::string foreign =
+          ForeignIn(archive.title + archive.tags + archive.description, member.mid);
+      if (!foreign.empty()) {
+        out << " with texts of " << foreign;
+        return out.str();
+      }
+      if (ugcInfo::IsSiteAid(archive.aid)) {
+        const auto on_site = site.Find(archive.aid);
+        if (on_site && on_site->owner_key != OwnerOf(member.mid)) {
+          out << " whose aid " << archive.aid << " is an archive of " << on_site->owner_key;
+          return out.str();
+        }
+      }
+      for (const Part& part : archive.parts) {
+        const std::string foreign_part = ForeignIn(part.title + part.path, member.mid);
+        if (!foreign_part.empty()) {
+          out << " with a part of " << foreign_part << ": " << Quoted(part.title);
+          return out.str();
+        }
+        if (part.file_name.empty()) continue;
+        const std::string owner = site.FileOwner(part.file_name);
+        if (!owner.empty() && owner != OwnerOf(member.mid)) {
+          out << " with the upload " << part.file_name << " handed to " << owner;
+          return out.str();
+        }
+      }
+    }
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckWindowTexts() const {
+  UiMainWindow* window = world_.Window();
+  if (!window) return std::string();
+  const ExploreMember* current = world_.Current();
+  const int mid = current ? current->mid : -1;
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (!widget->isVisible()) continue;
+    // Logged out, the pages show nobody's data; a window of its own (an
+    // editor) is judged once someone logs in.
+    if (!current && widget->window() != window) continue;
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget))
+      text = label->text();
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+      text = button->text();
+    else if (auto* line = qobject_cast<QLineEdit*>(widget))
+      text = line->text();
+    else if (auto* edit = qobject_cast<QTextEdit*>(widget))
+      text = edit->toPlainText();
+    if (text.isEmpty()) continue;
+    const std::string foreign = ForeignIn(text.toStdString(), mid);
+    if (foreign.empty()) continue;
+    std::ostringstream out;
+    out << "the window shows " << foreign << "'s " << Quoted(text.toStdString()) << " in a "
+        << widget->metaObject()->className() << " while "
+        << (current ? "member " + std::to_string(mid) + " is logged in" : "nobody is logged in");
+    return out.str();
+  }
+  if (current) {
+    for (const templateInfo& stored : ArchiveStore::GetInstance()->GetTemplateList()) {
+      const std::string foreign = ForeignIn(stored.name + stored.title, mid);
+      if (foreign.empty()) continue;
+      return "the template picker of member " + std::to_string(mid) + " holds the template " +
+             Quoted(stored.name) + " of " + foreign;
+    }
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckCards() const {
+  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world_.Site()).All();
+  for (const ExploreShown& shown : world_.ShownThisStep()) {
+    const std::string text = (shown.title + QLatin1Char('|') + shown.text).toStdString();
+    const std::string foreign = ForeignIn(text, shown.mid);
+    if (shown.mid != -1 && !foreign.empty())
+      return "member " + std::to_string(shown.mid) + " was shown " + Quoted(text) + " of " +
+             foreign;
+    if (!shown.card || shown.mid == -1) continue;
+    if (shown.text != QLatin1String("commit success") &&
+        shown.text != QLatin1String("modify video success"))
+      continue;
+    bool held = false;
+    for (const FakeArchiveState::Archive& archive : all)
+      held |=
+          MidOfOwner(archive.owner_key) == shown.mid && archive.title == shown.title.toStdString();
+    if (!held)
+      return "the card " + Quoted(text) + " names a title no archive of member " +
+             std::to_string(shown.mid) + " has on the site";
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckFiles() const {
+  FakeUploads& uploads = FakeUploads::Of(world_.Site());
+  std::set<std::string> complete;
+  for (const FakeUploads::Kept& file : uploads.Keep()) {
+    if (!Complete(file)) continue;
+    complete.insert(file.name);
+    const std::string path = world_.PathOfUpload(file.name);
+    const std::string md5 = world_.LocalMd5(path);
+    if (md5.empty()) continue;
+    const std::string site_md5 = uploads.Md5(file.name);
+    if (site_md5 != md5)
+      return "the site completed " + file.name + " with other bytes than the user's file " + path;
+  }
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All()) {
+    if (!archive.submitted) continue;
+    for (const FakeArchiveState::Part& part : archive.parts) {
+      if (complete.count(part.filename)) continue;
+      return "the site's submitted archive " + std::to_string(archive.aid) + " " +
+             Quoted(archive.title) + " names the file " + part.filename +
+             ", which the site does not hold whole";
+    }
+  }
+  return std::string();
+}

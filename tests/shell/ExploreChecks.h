@@ -1,0 +1,142 @@
+// What must hold after every step of the state-machine test, and the model
+// of what the user confirmed that some of it is checked against:
+//
+// - the site holds each archive once (no upload file name in two of its
+//   archives, nor twice in one), and every archive it holds that is not
+//   submitted is known to the client (its aid or its files in its member's
+//   store), has its submission on the way, or was deleted by the user;
+// - every archive that left a member's store without the user deleting it
+//   is on the site as the user left it (title, parts with their titles, in
+//   their order), or the user was told it failed; nothing the user deleted
+//   before the site had it is published unless they were told;
+// - the uploading page lists exactly the stored archives and parts;
+// - every change the user confirmed on the submitted page (an edit, a part
+//   edit, a new part order, a deletion) is on the site, or still on its
+//   way, or still shown, or the user was told it failed; the details show
+//   the title the site holds (or one still on its way);
+// - a part not finished is stored paused exactly when the user paused it;
+// - no member's database holds another member's rows, no window shows
+//   another member's data (rows, templates, submitted list, title bar),
+//   and a success card names what the site holds;
+// - every file the site completed has the bytes of the user's file, and
+//   a submitted archive names only completed files.
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ExploreWorld;
+
+class ExploreChecks {
+ public:
+  explicit ExploreChecks(ExploreWorld& world);
+
+  // --- what the user confirmed, told by the steps ---
+  void ArchiveDeleted(int mid, qint64 archive_id);
+  // A local part deleted from its row (its upload file name when it had one).
+  void PartDeleted(int mid, qint64 archive_id, qint64 part_id, const std::string& file_name,
+                   bool on_site);
+  // A file the user added to a stored archive (it may be up and the
+  // archive committed before the step ends).
+  void PartAdded(int mid, qint64 archive_id, const std::string& path);
+  // The editor of a stored archive closed or submitted with this title.
+  void TitleConfirmed(int mid, qint64 archive_id, const std::string& title);
+  // An archive the user asked to submit.
+  void SubmitConfirmed(int mid, qint64 archive_id);
+  // The user paused (or started) a part.
+  void PartPaused(int mid, qint64 part_id, bool paused);
+  // Changes sent to an archive on the site: its title (an edit), a part's
+  // title, its parts' order (upload file names), a part's or its whole
+  // deletion.
+  void SiteEditConfirmed(int mid, qint64 aid, const std::string& title);
+  void SitePartEditConfirmed(int mid, qint64 aid, const std::string& file_name,
+                             const std::string& title);
+  void SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files);
+  void SitePartDeleteConfirmed(int mid, qint64 aid, const std::string& file_name);
+  void SiteArchiveDeleteConfirmed(int mid, qint64 aid);
+
+  // Empty when everything holds after the step, else what broke first
+  // (leaving out what `known` says is a known fault).
+  std::string Check(const std::function<bool(const std::string&)>& known = nullptr);
+
+ private:
+  struct Part {
+    qint64 id = -1;
+    std::string file_name;
+    std::string title;
+    std::string path;
+    int index = 0;
+    bool on_site = false;
+  };
+  struct Archive {
+    qint64 id = -1;
+    qint64 aid = -1;
+    std::string title;
+    std::string tags;
+    std::string description;
+    std::vector<Part> parts;
+  };
+  // What the model keeps of one local archive of a member.
+  struct Known {
+    Archive last_seen;
+    std::string confirmed_title;  // empty: as stored
+    int confirmed_step = 0;       // the user's last submit or close
+    bool deleted = false;         // the user deleted it
+    bool gone = false;            // left the store; already checked
+  };
+  using Key = std::pair<int, qint64>;  // member, local id
+
+  // A change the user confirmed that the site must get.
+  struct Expectation {
+    int mid = -1;
+    int step = 0;
+    std::string what;
+    std::function<bool()> holds;    // the site has it (or it no longer applies)
+    std::function<bool()> pending;  // on its way, or still shown as asked
+  };
+  // A file of a local part the user deleted, unless the site has it.
+  void NoteDeletedFile(int mid, const std::string& file_name, bool on_site);
+  // Replaces the expectation of the same key.
+  void Expect(const std::string& key, Expectation expectation);
+  // Whether a request to the path with the parameter waits at the site.
+  bool Waiting(const std::string& path, const std::string& key, const std::string& value) const;
+
+  // The member's stored archives: the store for the member it holds, the
+  // database file for the others.
+  std::map<qint64, Archive> ReadStore(int mid) const;
+  std::map<qint64, Archive> ReadDatabase(int mid) const;
+
+  std::string CheckSiteArchives() const;
+  std::string CheckLocalArchives();
+  std::string CheckGone(int mid, const Known& known) const;
+  // The upload file name the site completed with the bytes of the local
+  // file; empty when none.
+  std::string UploadOf(const std::string& path) const;
+  std::string CheckDeletedFiles() const;
+  std::string CheckRows() const;
+  std::string CheckMembers() const;
+  std::string CheckWindowTexts() const;
+  std::string CheckCards() const;
+  std::string CheckFiles() const;
+  std::string CheckExpectations();
+  std::string CheckDetails() const;
+  std::string CheckPaused() const;
+
+  ExploreWorld& world_;
+  std::map<Key, Known> known_;
+  // Upload file names of local parts the user deleted before the site had
+  // them, with the member and step.
+  std::map<std::string, std::pair<int, int>> deleted_files_;
+  std::map<std::string, Expectation> expectations_;
+  // Per member and part, whether the user left it paused.
+  std::map<Key, bool> paused_;
+  // Per aid, the titles of the user's edits not yet answered, with the
+  // step of the latest.
+  std::map<qint64, std::pair<std::set<std::string>, int>> edits_;
+};

@@ -1,0 +1,39 @@
+// The site's side of the state-machine test: picks (from the seed) what
+// the site does with the client's requests now: hold a path's answers, let
+// the oldest held request go or one out of order, refuse it with an error
+// code, break its connection before the site acts on it, or act on it and
+// lose the answer (as when the client's waiting times out), or stop
+// holding a path; or fail the next block of an upload.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class ExploreWorld;
+
+class ExploreSiteAnswers {
+ public:
+  explicit ExploreSiteAnswers(ExploreWorld& world);
+
+  // Takes one answer step; false when none is possible now.
+  bool Act();
+  // Stops holding anything and lets every held request go (the end of a
+  // run).
+  void OpenAll();
+  // Whether any request waits now.
+  bool AnyWaiting() const;
+
+  // The paths the site may hold.
+  static const std::vector<std::string>& Paths();
+
+ private:
+  bool Hold();
+  bool Unhold();
+  // Lets a waiting request go: its place among the waiting ones (0: the
+  // oldest, -1: any but the oldest) and how it is answered.
+  bool Let(int place, int outcome);
+  // The next block upload fails (an error answer or a broken connection).
+  bool FailNextBlock();
+
+  ExploreWorld& world_;
+};

@@ -1,0 +1,759 @@
+#include "ExploreUser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+
+#include "ExploreAction.h"
+#include "ExploreChecks.h"
+#include "ExploreWorld.h"
+#include "editor/UiEditArchive.h"
+#include "editor/UiEditBaseInfo.h"
+#include "editor/UiEditCoverInfo.h"
+#include "editor/UiEditDetailInfo.h"
+#include "editor/UiEditVideoDialog.h"
+#include "editor/UiLabelInputLayout.h"
+#include "editor/UiLabelWidget.h"
+#include "editor/UiPartionDialog.h"
+#include "editor/UiPartionListItem.h"
+#include "editor/UiTemplateDialog.h"
+#include "foundation/ArchiveStore.h"
+#include "foundation/EditorOpenFlag.h"
+#include "foundation/LoggedOutFlag.h"
+#include "lists/PartRowChain.h"
+#include "lists/UiFunctionWidget.h"
+#include "lists/UiUploadVideoItem.h"
+#include "lists/UiUploadVideoScrollWidget.h"
+#include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
+#include "lists/UiUploadedVideoItem.h"
+#include "lists/UiUploadedVideoPreview.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
+#include "lists/UiUploadedWidget.h"
+#include "lists/UiUploadingPanel.h"
+#include "lists/UiUploadingVideoWidget.h"
+#include "shell/UiLoginDialog.h"
+#include "shell/UiMainWindow.h"
+#include "shell/UiNavigationItem.h"
+#include "shell/UiNavigationWidget.h"
+#include "shell/UiTitleBar.h"
+#include "shell/UiUserLoginInfo.h"
+#include "widgets/CustomLineEdit.h"
+#include "widgets/FileChooser.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiExtendLineEdit.h"
+#include "widgets/UiExtendTextEdit.h"
+#include "widgets/UiMenu.h"
+#include "widgets/UiNoticeDialog.h"
+
+namespace {
+
+std::string Quoted(const QString& text) { return "'" + text.toStdString() + "'"; }
+
+// Shows the file in the next file dialog (an empty path: the dialog is
+// cancelled), for the life of the object.
+class ChosenFile {
+ public:
+  explicit ChosenFile(const QString& path) {
+    FileChooser::SetHandlerForTesting(
+        [path](QWidget*, const QString&, const QString&, const QString&) { return path; });
+  }
+  ~ChosenFile() {
+    FileChooser::SetHandlerForTesting(
+        [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+  }
+};
+
+// Picks the menu entry with the text in the next menu, for the life of the
+// object (no entry: the menu is closed without a choice).
+class ChosenEntry {
+ public:
+  explicit ChosenEntry(const QString& text) {
+    UiMenu::SetExecHandlerForTesting([text](UiMenu* menu, const QPoint&) -> QAction* {
+      for (QAction* action : menu->actions()) {
+        if (action->text() != text) continue;
+        action->trigger();
+        return action;
+      }
+      return nullptr;
+    });
+  }
+  ~ChosenEntry() {
+    UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
+  }
+};
+
+template <typename T>
+std::vector<T*> Shown(QWidget* root) {
+  std::vector<T*> shown;
+  if (!root) return shown;
+  for (T* widget : root->findChildren<T*>())
+    if (!widget->isHidden()) shown.push_back(widget);
+  return shown;
+}
+
+// The question the widget asks now (delete? ...), null when none.
+UiConfirmDialog* Question(QWidget* asker) {
+  for (UiConfirmDialog* dialog :
+       asker->findChildren<UiConfirmDialog*>(QString(), Qt::FindDirectChildrenOnly))
+    if (dialog->isVisible() && !dialog->OkButton()->isHidden()) return dialog;
+  return nullptr;
+}
+
+void MouseTo(QWidget* target, QEvent::Type type, const QPoint& pos) {
+  QMouseEvent event(type, pos, target->mapToGlobal(pos), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+// Presses on the row, moves onto the upper or lower half of the target row
+// and lets go there: the way a row of a part list is dragged.
+void DragRow(QWidget* list, QWidget* row, QWidget* target, bool lower) {
+  const QRect place = target->geometry();
+  const QPoint drop(place.center().x(),
+                    place.top() + (lower ? place.height() * 3 / 4 : place.height() / 4));
+  MouseTo(list, QEvent::MouseButtonPress, row->geometry().center());
+  MouseTo(list, QEvent::MouseMove, drop);
+  MouseTo(list, QEvent::MouseButtonRelease, drop);
+}
+
+void TypeTag(UiLabelInputLayout* input, const QString& tag) {
+  for (QChar c : tag) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(input, &key);
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(input, &enter);
+}
+
+UiEditArchive* OpenArchiveEditor(UiMainWindow* window) {
+  std::vector<UiEditArchive*> editors = Shown<UiEditArchive>(window);
+  return editors.empty() ? nullptr : editors.front();
+}
+
+UiEditVideoDialog* OpenPartEditor(UiMainWindow* window) {
+  std::vector<UiEditVideoDialog*> dialogs = Shown<UiEditVideoDialog>(window);
+  return dialogs.empty() ? nullptr : dialogs.front();
+}
+
+}  // namespace
+
+ExploreUser::ExploreUser(ExploreWorld& world, ExploreChecks& checks)
+    : world_(world), checks_(checks) {}
+
+std::vector<ExploreAction> ExploreUser::Actions() {
+  return {
+      {"new archive", 10, [this] { return NewArchive(); }},
+      {"add part", 8, [this] { return AddPart(); }},
+      {"pause or start", 6, [this] { return PauseOrStart(); }},
+      {"retry", 2, [this] { return RetryPart(); }},
+      {"delete part", 4, [this] { return DeletePart(); }},
+      {"delete archive", 3, [this] { return DeleteArchive(); }},
+      {"drag part", 4, [this] { return DragPart(); }},
+      {"edit part", 3, [this] { return EditPart(); }},
+      {"edit from card", 2, [this] { return EditFromCard(); }},
+      {"open editor", 8, [this] { return OpenEditor(); }},
+      {"fill base", 8, [this] { return FillBase(); }},
+      {"type detail", 10, [this] { return TypeDetail(); }},
+      {"apply template", 2, [this] { return ApplyTemplate(); }},
+      {"submit editor", 8, [this] { return SubmitEditor(); }},
+      {"close editor", 4, [this] { return CloseEditor(); }},
+      {"show submitted", 3, [this] { return ShowSubmitted(); }},
+      {"show uploading", 3, [this] { return ShowUploading(); }},
+      {"open submitted", 4, [this] { return OpenSubmittedArchive(); }},
+      {"edit submitted", 4, [this] { return EditSubmittedArchive(); }},
+      {"add part to submitted", 3, [this] { return AddPartToSubmitted(); }},
+      {"edit submitted part", 2, [this] { return EditSubmittedPart(); }},
+      {"delete submitted part", 1, [this] { return DeleteSubmittedPart(); }},
+      {"drag submitted part", 2, [this] { return DragSubmittedPart(); }},
+      {"delete submitted archive", 1, [this] { return DeleteSubmittedArchive(); }},
+      {"log out", 2, [this] { return LogOut(); }},
+      {"log in", 20, [this] { return LogIn(); }},
+      {"leave and start", 1, [this] { return LeaveAndStart(); }},
+      {"leave then stay", 1, [this] { return LeaveThenStay(); }},
+      {"time passes", 4, [this] { return TimePasses(); }},
+  };
+}
+
+bool ExploreUser::Act() { return TakeOneOf(world_, Actions()); }
+
+void ExploreUser::Answer(QWidget* asker, bool sure, const std::function<void()>& confirmed) {
+  UiConfirmDialog* question = Question(asker);
+  if (!question) {
+    world_.AddToNote(" - nothing asked");
+    return;
+  }
+  if (!sure) {
+    question->CancelButton()->click();
+    return;
+  }
+  confirmed();
+  question->OkButton()->click();
+}
+
+ExploreUser::Drag ExploreUser::PickDrag(int count) {
+  Drag drag;
+  drag.from = world_.Pick(count);
+  drag.to = world_.Pick(count - 1);
+  if (drag.to >= drag.from) ++drag.to;
+  drag.lower = world_.Chance(50);
+  return drag;
+}
+
+// ------------------------------------------------------------ the session
+
+void ExploreUser::LogInFirst() { LogInAs(0); }
+
+bool ExploreUser::LogInAs(int member_index) {
+  UiMainWindow* window = world_.Window();
+  if (!window || !LoggedOutFlag) return false;
+  const ExploreMember& member = ExploreWorld::Members()[member_index];
+  world_.Note("user: log in as " + std::string(member.name) + " (member " +
+              std::to_string(member.mid) + ")");
+  window->TitleBar()->LoginButton()->click();
+  UiLoginDialog* dialog = window->LoginDialog();
+  if (!dialog || !dialog->isVisible()) {
+    world_.AddToNote(" - no login form");
+    return true;
+  }
+  dialog->AccountEdit()->setText(QString::fromLatin1(member.name));
+  dialog->PasswordEdit()->setText(QString::fromLatin1(member.password));
+  dialog->AutoLoginBox()->setChecked(true);
+  dialog->LoginButton()->click();
+  return true;
+}
+
+bool ExploreUser::LogIn() {
+  if (!LoggedOutFlag) return false;
+  return LogInAs(world_.Pick(static_cast<int>(ExploreWorld::Members().size())));
+}
+
+bool ExploreUser::LogOut() {
+  UiMainWindow* window = world_.Window();
+  if (!window || !world_.Current()) return false;
+  world_.Note("user: log out");
+  window->TitleBar()->LogoutAction()->trigger();
+  return true;
+}
+
+bool ExploreUser::LeaveAndStart() {
+  if (!world_.Window()) return false;
+  world_.Note("user: leave the client and start it again");
+  world_.LeaveWindow();
+  world_.StartWindow();
+  return true;
+}
+
+bool ExploreUser::LeaveThenStay() {
+  UiMainWindow* window = world_.Window();
+  if (!window) return false;
+  world_.Note("user: close the window, then stay in the warning");
+  window->TitleBar()->CloseButton()->click();
+  for (UiConfirmDialog* dialog : Shown<UiConfirmDialog>(window)) {
+    if (dialog->OkButton()->isHidden()) continue;
+    dialog->OkButton()->click();
+    return true;
+  }
+  // Without a warning the client leaves at once: it is started again.
+  world_.AddToNote(" - no warning: the client leaves and starts again");
+  world_.LeaveWindow();
+  world_.StartWindow();
+  return true;
+}
+
+bool ExploreUser::TimePasses() {
+  UiMainWindow* window = world_.Window();
+  if (!window) return false;
+  world_.Note("time passes: the rows' slides end");
+  for (PartRowChain* chain : window->findChildren<PartRowChain*>()) chain->Finish();
+  return true;
+}
+
+// ------------------------------------------------------ the uploading page
+
+namespace {
+
+std::vector<UiUploadingVideoWidget*> Rows(UiMainWindow* window) {
+  if (!window || LoggedOutFlag || window->CurrentPage() != window->UploadingPanel()) return {};
+  return Shown<UiUploadingVideoWidget>(window->UploadingPanel());
+}
+
+std::string RowName(UiUploadingVideoWidget* row) {
+  return "archive " + Quoted(row->TitleLabel()->text());
+}
+
+std::string ItemName(UiUploadVideoItem* item) {
+  return item->IndexLabel()->text().toStdString() + " " + Quoted(item->Title());
+}
+
+}  // namespace
+
+UiUploadVideoItem* ExploreUser::PickPart(UiUploadingVideoWidget** row) {
+  *row = world_.Any(Rows(world_.Window()));
+  return *row ? world_.Any((*row)->FileList()->Items()) : nullptr;
+}
+
+bool ExploreUser::NewArchive() {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || Rows(window).size() >= 4) return false;
+  const QString path = world_.NewVideo(*member);
+  world_.Note("user: add the file " + Quoted(path.section('/', -1)) + " as a new archive");
+  ChosenFile chosen(path);
+  window->FunctionBar()->AddButton()->click();
+  return true;
+}
+
+bool ExploreUser::AddPart() {
+  const ExploreMember* member = world_.Current();
+  UiUploadingVideoWidget* row = member ? world_.Any(Rows(world_.Window())) : nullptr;
+  if (!row) return false;
+  QString path = world_.NewVideo(*member);
+  // Now and then the file of a part the archive has already.
+  std::vector<UiUploadVideoItem*> items = row->FileList()->Items();
+  if (!items.empty() && world_.Chance(10)) {
+    const videoInfo part =
+        ArchiveStore::GetInstance()->GetVideoInfo(world_.Any(items)->GetVideoId());
+    if (!part.upload.filepath.empty()) path = QString::fromStdWString(part.upload.filepath);
+  }
+  world_.Note("user: add the file " + Quoted(path.section('/', -1)) + " to " + RowName(row));
+  ChosenFile chosen(path);
+  checks_.PartAdded(member->mid, row->GetArchiveId(), path.toStdString());
+  row->FileList()->AddButton()->click();
+  return true;
+}
+
+bool ExploreUser::PauseOrStart() {
+  const ExploreMember* member = world_.Current();
+  UiUploadingVideoWidget* row = nullptr;
+  UiUploadVideoItem* item = PickPart(&row);
+  if (!member || !item) return false;
+  const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
+  if (part.upload.finished) return false;
+  const QString entry = part.upload.paused ? QStringLiteral("start") : QStringLiteral("pause");
+  world_.Note("user: " + entry.toStdString() + " " + ItemName(item) + " of " + RowName(row));
+  ChosenEntry chosen(entry);
+  checks_.PartPaused(member->mid, part.upload.id, !part.upload.paused);
+  row->FileList()->sltMenuOpt(item->geometry().center());
+  return true;
+}
+
+bool ExploreUser::RetryPart() {
+  for (UiUploadingVideoWidget* row : Rows(world_.Window())) {
+    for (UiUploadVideoItem* item : row->FileList()->Items()) {
+      if (item->RetryButton()->isHidden()) continue;
+      world_.Note("user: retry " + ItemName(item) + " of " + RowName(row));
+      // A retry starts the part.
+      if (const ExploreMember* member = world_.Current())
+        checks_.PartPaused(member->mid, item->GetVideoId(), false);
+      item->RetryButton()->click();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ExploreUser::DeletePart() {
+  const ExploreMember* member = world_.Current();
+  UiUploadingVideoWidget* row = nullptr;
+  UiUploadVideoItem* item = member ? PickPart(&row) : nullptr;
+  if (!item) return false;
+  const bool sure = world_.Chance(90);
+  world_.Note("user: delete " + ItemName(item) + " of " + RowName(row) +
+              (sure ? "" : ", then cancel"));
+  const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
+  UiUploadVideoScrollWidget* list = row->FileList();
+  {
+    ChosenEntry chosen(QStringLiteral("delete"));
+    list->sltMenuOpt(item->geometry().center());
+  }
+  Answer(list, sure, [&] {
+    checks_.PartDeleted(member->mid, row->GetArchiveId(), part.upload.id, part.upload.filename,
+                        part.IsOnSite());
+  });
+  return true;
+}
+
+bool ExploreUser::DeleteArchive() {
+  const ExploreMember* member = world_.Current();
+  UiUploadingVideoWidget* row = member ? world_.Any(Rows(world_.Window())) : nullptr;
+  if (!row) return false;
+  const bool sure = world_.Chance(85);
+  world_.Note("user: delete " + RowName(row) + (sure ? "" : ", then cancel"));
+  const qint64 archive_id = row->GetArchiveId();
+  row->DeleteButton()->click();
+  Answer(row, sure, [&] { checks_.ArchiveDeleted(member->mid, archive_id); });
+  return true;
+}
+
+bool ExploreUser::DragPart() {
+  std::vector<UiUploadingVideoWidget*> rows = Rows(world_.Window());
+  std::vector<UiUploadingVideoWidget*> with_parts;
+  for (UiUploadingVideoWidget* row : rows)
+    if (row->FileList()->Items().size() >= 2) with_parts.push_back(row);
+  if (with_parts.empty()) return false;
+  UiUploadingVideoWidget* row = world_.Any(with_parts);
+  UiUploadVideoScrollWidget* list = row->FileList();
+  std::vector<UiUploadVideoItem*> items = list->Items();
+  const Drag drag = PickDrag(static_cast<int>(items.size()));
+  world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) + " onto the " +
+              (drag.lower ? "lower" : "upper") + " half of " + ItemName(items[drag.to]));
+  DragRow(list, items[drag.from], items[drag.to], drag.lower);
+  return true;
+}
+
+bool ExploreUser::EditPart() {
+  const ExploreMember* member = world_.Current();
+  if (!member || OpenPartEditor(world_.Window())) return false;
+  UiUploadingVideoWidget* row = nullptr;
+  UiUploadVideoItem* item = PickPart(&row);
+  if (!item) return false;
+  const QString title =
+      QString::fromStdString(member->Tag()) + QStringLiteral("_p%1").arg(++typed_);
+  world_.Note("user: edit " + ItemName(item) + " of " + RowName(row) + ": title " + Quoted(title) +
+              ", save");
+  {
+    ChosenEntry chosen(QStringLiteral("edit"));
+    row->FileList()->sltMenuOpt(item->geometry().center());
+  }
+  UiEditVideoDialog* dialog = OpenPartEditor(world_.Window());
+  if (!dialog) {
+    world_.AddToNote(" - no part editor");
+    return true;
+  }
+  const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
+  const ugcInfo archive = ArchiveStore::GetInstance()->GetUgcInfo(part.tree_id);
+  dialog->TitleEdit()->SetText(title);
+  QPointer<UiEditVideoDialog> guarded(dialog);
+  dialog->SaveButton()->click();
+  // A part the site has is changed on the site.
+  if ((!guarded || guarded->isHidden()) && part.IsOnSite() && archive.IsOnSite())
+    checks_.SitePartEditConfirmed(member->mid, archive.aid, part.upload.filename,
+                                  title.toStdString());
+  return true;
+}
+
+bool ExploreUser::EditFromCard() {
+  if (!world_.Current()) return false;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* card = qobject_cast<UiNoticeDialog*>(widget);
+    if (!card || !card->isVisible() || !card->EditButton() || card->EditButton()->isHidden())
+      continue;
+    world_.Note("user: press the edit button of the card " + Quoted(card->TitleLabel()->text()) +
+                " " + Quoted(card->MessageLabel()->text()));
+    card->EditButton()->click();
+    return true;
+  }
+  return false;
+}
+
+// ------------------------------------------------------ the archive editor
+
+bool ExploreUser::OpenEditor() {
+  UiUploadingVideoWidget* row = EditorOpenFlag ? nullptr : world_.Any(Rows(world_.Window()));
+  if (!row) return false;
+  world_.Note("user: open the editor of " + RowName(row));
+  row->EditButton()->click();
+  return true;
+}
+
+namespace {
+
+// Picks the kind "self-made" and a partition that takes it; false when the
+// base page cannot be changed.
+bool FillBasePage(UiEditArchive* editor, int choice) {
+  if (!editor->BaseStepEnabled()) return false;
+  editor->StepButton(1)->click();
+  UiEditBaseInfo* base = editor->BasePage();
+  base->DiyRadio()->click();
+  if (base->PartionButtons().isEmpty()) return true;
+  base->PartionButtons()[choice % base->PartionButtons().size()]->click();
+  if (UiPartionDialog* popup = base->PartionPopup()) {
+    for (UiPartionListItem* item : popup->Items()) {
+      if (UiEditBaseInfo::IsReprintOnlyType(item->Id())) continue;
+      MouseTo(item, QEvent::MouseButtonPress, QPoint(5, 5));
+      break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ExploreUser::FillBase() {
+  UiEditArchive* editor = OpenArchiveEditor(world_.Window());
+  if (!editor || !editor->BaseStepEnabled()) return false;
+  const int choice = world_.Pick(4);
+  world_.Note("user: in the editor choose self-made and partition group " + std::to_string(choice) +
+              ", then next");
+  FillBasePage(editor, choice);
+  editor->BasePage()->NextButton()->click();
+  return true;
+}
+
+bool ExploreUser::TypeDetail() {
+  UiEditArchive* editor = OpenArchiveEditor(world_.Window());
+  const ExploreMember* member = world_.Current();
+  if (!editor || !member) return false;
+  if (editor->CurrentPage() != editor->DetailPage()) {
+    // Only a page the steps have reached opens.
+    if (!editor->Step2Reached()) return false;
+    editor->StepButton(2)->click();
+    if (editor->CurrentPage() != editor->DetailPage()) return false;
+  }
+  UiEditDetailInfo* detail = editor->DetailPage();
+  const QString tag = QString::fromStdString(member->Tag());
+  const int n = ++typed_;
+  switch (world_.Pick(3)) {
+    case 0: {
+      const QString title = tag + QStringLiteral("_t%1").arg(n);
+      world_.Note("user: in the editor type the title " + Quoted(title));
+      detail->TitleEdit()->SetText(title);
+      break;
+    }
+    case 1: {
+      const QString text = tag + QStringLiteral("g%1").arg(n);
+      world_.Note("user: in the editor add the tag " + Quoted(text));
+      TypeTag(detail->TagBox()->Input(), text);
+      break;
+    }
+    default: {
+      const QString text = tag + QStringLiteral(" d%1").arg(n);
+      world_.Note("user: in the editor type the description " + Quoted(text));
+      detail->DescEdit()->Edit()->setPlainText(text);
+      break;
+    }
+  }
+  return true;
+}
+
+bool ExploreUser::ApplyTemplate() {
+  UiEditArchive* editor = OpenArchiveEditor(world_.Window());
+  if (!editor || !editor->TemplateButton()->isEnabled()) return false;
+  world_.Note("user: in the editor open the templates and take the first");
+  editor->TemplateButton()->click();
+  UiTemplateDialog* popup = editor->TemplatePopup();
+  if (!popup || popup->TileButtons().empty()) {
+    world_.AddToNote(" - there is none");
+    return true;
+  }
+  world_.AddToNote(" " + Quoted(popup->TileButtons().front()->text()));
+  popup->TileButtons().front()->click();
+  return true;
+}
+
+bool ExploreUser::SubmitEditor() {
+  UiMainWindow* window = world_.Window();
+  UiEditArchive* editor = OpenArchiveEditor(window);
+  const ExploreMember* member = world_.Current();
+  if (!editor || !member) return false;
+  // Mostly a user who fills in what is missing first.
+  const bool fill = world_.Chance(70);
+  world_.Note(std::string("user: ") + (fill ? "fill in what is missing and " : "") +
+              "submit in the editor");
+  UiEditDetailInfo* detail = editor->DetailPage();
+  if (fill) {
+    if (editor->BaseStepEnabled() && editor->BasePage()->TypeId() <= 0)
+      FillBasePage(editor, world_.Pick(4));
+    const QString tag = QString::fromStdString(member->Tag());
+    if (detail->TitleEdit()->Text().isEmpty())
+      detail->TitleEdit()->SetText(tag + QStringLiteral("_t%1").arg(++typed_));
+    if (detail->TagBox()->GetTags().empty())
+      TypeTag(detail->TagBox()->Input(), tag + QStringLiteral("g%1").arg(++typed_));
+    if (detail->DescEdit()->Edit()->toPlainText().isEmpty())
+      detail->DescEdit()->Edit()->setPlainText(tag + QStringLiteral(" d%1").arg(++typed_));
+  }
+  // Through the steps to the cover page, as far as their checks let.
+  if (editor->CurrentPage() == editor->BasePage()) editor->BasePage()->NextButton()->click();
+  if (editor->CurrentPage() == editor->DetailPage()) detail->NextButton()->click();
+  if (editor->CurrentPage() != editor->CoverPage()) {
+    world_.AddToNote(" - a step's check stops it");
+    return true;
+  }
+  const qint64 archive_id = editor->ArchiveId();
+  const qint64 aid = editor->Archive().aid;
+  const std::string title = detail->TitleEdit()->Text().toStdString();
+  QPointer<UiEditArchive> guarded(editor);
+  editor->CoverPage()->SubmitButton()->click();
+  const bool sent = !guarded || guarded->isHidden();
+  if (archive_id != -1) {
+    checks_.TitleConfirmed(member->mid, archive_id, title);
+    if (sent) checks_.SubmitConfirmed(member->mid, archive_id);
+  } else if (sent) {
+    // An archive of the submitted page: the edit goes to the site.
+    checks_.SiteEditConfirmed(member->mid, aid, title);
+  }
+  return true;
+}
+
+bool ExploreUser::CloseEditor() {
+  UiEditArchive* editor = OpenArchiveEditor(world_.Window());
+  const ExploreMember* member = world_.Current();
+  if (!editor || !member) return false;
+  world_.Note("user: close the editor (X)");
+  const qint64 archive_id = editor->ArchiveId();
+  const std::string title = editor->DetailPage()->TitleEdit()->Text().toStdString();
+  editor->CloseButton()->click();
+  if (archive_id != -1) checks_.TitleConfirmed(member->mid, archive_id, title);
+  return true;
+}
+
+// ------------------------------------------------------- the submitted page
+
+namespace {
+
+UiUploadedPanel* SubmittedPage(UiMainWindow* window) {
+  if (!window || LoggedOutFlag || window->CurrentPage() != window->UploadedPanel()) return nullptr;
+  return window->UploadedPanel();
+}
+
+UiUploadedVideoInfoWidget* SubmittedDetails(UiMainWindow* window) {
+  UiUploadedPanel* page = SubmittedPage(window);
+  if (!page || !page->IsDetailShown() || !page->Details()->HasView()) return nullptr;
+  return page->Details();
+}
+
+std::string PartName(UiUploadedVideoItem* item) {
+  return item->IndexLabel()->text().toStdString() + " " + Quoted(item->FullTitle());
+}
+
+}  // namespace
+
+bool ExploreUser::ShowSubmitted() {
+  UiMainWindow* window = world_.Window();
+  if (!window || !world_.Current() || window->CurrentPage() == window->UploadedPanel())
+    return false;
+  world_.Note("user: show the submitted archives");
+  window->Navigation()->UploadedItem()->click();
+  return true;
+}
+
+bool ExploreUser::ShowUploading() {
+  UiMainWindow* window = world_.Window();
+  if (!window || !world_.Current() || window->CurrentPage() != window->UploadedPanel())
+    return false;
+  world_.Note("user: show the uploading archives");
+  window->Navigation()->UploadingItem()->click();
+  return true;
+}
+
+bool ExploreUser::OpenSubmittedArchive() {
+  UiUploadedPanel* page = SubmittedPage(world_.Window());
+  if (!page || page->IsDetailShown() || page->Grid()->GetItemCount() == 0) return false;
+  UiUploadedVideoPreview* tile = page->Grid()->Tile(world_.Pick(page->Grid()->GetItemCount()));
+  world_.Note("user: open the submitted archive " + Quoted(tile->TitleLabel()->text()));
+  tile->click();
+  return true;
+}
+
+bool ExploreUser::EditSubmittedArchive() {
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  if (!details || EditorOpenFlag || !details->EditButton()->isEnabled()) return false;
+  world_.Note("user: edit the submitted archive " + Quoted(details->TitleLabel()->text()));
+  details->EditButton()->click();
+  return true;
+}
+
+bool ExploreUser::AddPartToSubmitted() {
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  const ExploreMember* member = world_.Current();
+  if (!details || !member || !details->PartList()->AddButton()->isEnabled()) return false;
+  const QString path = world_.NewVideo(*member);
+  world_.Note("user: add the file " + Quoted(path.section('/', -1)) + " to the submitted archive " +
+              Quoted(details->TitleLabel()->text()));
+  ChosenFile chosen(path);
+  details->PartList()->AddButton()->click();
+  return true;
+}
+
+bool ExploreUser::EditSubmittedPart() {
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  const ExploreMember* member = world_.Current();
+  if (!details || !member || OpenPartEditor(world_.Window())) return false;
+  UiUploadedVideoScrollWidget* list = details->PartList();
+  if (list->GetItemCount() == 0 || !list->IsEditable()) return false;
+  UiUploadedVideoItem* item = list->Item(world_.Pick(list->GetItemCount()));
+  const QString title =
+      QString::fromStdString(member->Tag()) + QStringLiteral("_p%1").arg(++typed_);
+  world_.Note("user: edit the submitted part " + PartName(item) + ": title " + Quoted(title) +
+              ", save");
+  {
+    ChosenEntry chosen(QStringLiteral("edit"));
+    list->sltMenuOpt(item->geometry().center());
+  }
+  UiEditVideoDialog* dialog = OpenPartEditor(world_.Window());
+  if (!dialog) {
+    world_.AddToNote(" - no part editor");
+    return true;
+  }
+  const qint64 aid = details->ArchiveInfo().aid;
+  const std::string file_name = item->Part().upload.filename;
+  dialog->TitleEdit()->SetText(title);
+  QPointer<UiEditVideoDialog> guarded(dialog);
+  dialog->SaveButton()->click();
+  if (!guarded || guarded->isHidden())
+    checks_.SitePartEditConfirmed(member->mid, aid, file_name, title.toStdString());
+  return true;
+}
+
+bool ExploreUser::DeleteSubmittedPart() {
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  const ExploreMember* member = world_.Current();
+  if (!details || !member) return false;
+  UiUploadedVideoScrollWidget* list = details->PartList();
+  if (list->GetItemCount() < 2 || !list->IsEditable()) return false;
+  UiUploadedVideoItem* item = list->Item(world_.Pick(list->GetItemCount()));
+  world_.Note("user: delete the submitted part " + PartName(item));
+  {
+    ChosenEntry chosen(QStringLiteral("delete"));
+    list->sltMenuOpt(item->geometry().center());
+  }
+  Answer(list, true, [&] {
+    checks_.SitePartDeleteConfirmed(member->mid, details->ArchiveInfo().aid,
+                                    item->Part().upload.filename);
+  });
+  return true;
+}
+
+bool ExploreUser::DragSubmittedPart() {
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  const ExploreMember* member = world_.Current();
+  if (!details || !member) return false;
+  UiUploadedVideoScrollWidget* list = details->PartList();
+  const int count = list->GetItemCount();
+  if (count < 2 || !list->IsEditable()) return false;
+  const Drag drag = PickDrag(count);
+  world_.Note("user: drag the submitted part " + PartName(list->Item(drag.from)) + " onto the " +
+              (drag.lower ? "lower" : "upper") + " half of " + PartName(list->Item(drag.to)));
+  const auto files = [list] {
+    std::vector<std::string> names;
+    for (const videoInfo& part : list->CollectVideoInfos()) names.push_back(part.upload.filename);
+    return names;
+  };
+  const std::vector<std::string> before = files();
+  DragRow(list, list->Item(drag.from), list->Item(drag.to), drag.lower);
+  // The rows take the new order at once; it goes to the site once they
+  // have slid there.
+  const std::vector<std::string> after = files();
+  if (after != before) checks_.SiteOrderConfirmed(member->mid, details->ArchiveInfo().aid, after);
+  return true;
+}
+
+bool ExploreUser::DeleteSubmittedArchive() {
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  const ExploreMember* member = world_.Current();
+  if (!details || !member || !details->DeleteButton()->isEnabled()) return false;
+  world_.Note("user: delete the submitted archive " + Quoted(details->TitleLabel()->text()));
+  details->DeleteButton()->click();
+  Answer(details, true,
+         [&] { checks_.SiteArchiveDeleteConfirmed(member->mid, details->ArchiveInfo().aid); });
+  return true;
+}

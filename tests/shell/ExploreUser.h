@@ -1,0 +1,84 @@
+// The user of the state-machine test: picks one of the actions a user can
+// take now (from the seed) and takes it the way the widgets are used: the
+// buttons, the rows' menus (through the menu seam), the editors' own
+// widgets, the message boxes' buttons, files through the file-chooser seam.
+// Each action notes itself as a step and tells the checks what the user
+// confirmed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ExploreAction.h"
+
+class ExploreChecks;
+class ExploreWorld;
+class QWidget;
+class UiUploadVideoItem;
+class UiUploadingVideoWidget;
+
+class ExploreUser {
+ public:
+  ExploreUser(ExploreWorld& world, ExploreChecks& checks);
+
+  // Takes one action; false when none could be taken.
+  bool Act();
+  // Logs in as the first member (the start of every run).
+  void LogInFirst();
+
+ private:
+  std::vector<ExploreAction> Actions();
+
+  // --- the uploading page ---
+  bool NewArchive();
+  bool AddPart();
+  bool PauseOrStart();
+  bool RetryPart();
+  bool DeletePart();
+  bool DeleteArchive();
+  bool DragPart();
+  bool EditPart();
+  bool EditFromCard();
+  // --- the archive editor ---
+  bool OpenEditor();
+  bool FillBase();
+  bool TypeDetail();
+  bool ApplyTemplate();
+  bool SubmitEditor();
+  bool CloseEditor();
+  // --- the submitted page ---
+  bool ShowSubmitted();
+  bool ShowUploading();
+  bool OpenSubmittedArchive();
+  bool EditSubmittedArchive();
+  bool AddPartToSubmitted();
+  bool EditSubmittedPart();
+  bool DeleteSubmittedPart();
+  bool DragSubmittedPart();
+  bool DeleteSubmittedArchive();
+  // --- the session ---
+  bool LogOut();
+  bool LogIn();
+  bool LeaveAndStart();
+  bool LeaveThenStay();
+  bool TimePasses();
+
+  bool LogInAs(int member_index);
+  // A part of a row of the uploading page (null when there is none).
+  UiUploadVideoItem* PickPart(UiUploadingVideoWidget** row);
+  // Which of `count` rows is dragged onto which, and onto which half.
+  struct Drag {
+    int from = 0;
+    int to = 0;
+    bool lower = false;
+  };
+  Drag PickDrag(int count);
+  // Answers the question the widget asks now (delete?): "ok" when sure,
+  // after telling the checks (`confirmed`), else "cancel".
+  void Answer(QWidget* asker, bool sure, const std::function<void()>& confirmed);
+
+  ExploreWorld& world_;
+  ExploreChecks& checks_;
+  int typed_ = 0;
+};

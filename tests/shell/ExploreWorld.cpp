@@ -1,0 +1,381 @@
+#include "ExploreWorld.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <sstream>
+
+#include "MainWindowEnv.h"
+#include "fakesite/FakeAccountRoutes.h"
+#include "fakesite/FakeArchiveState.h"
+#include "fakesite/FakeReplyGate.h"
+#include "fakesite/FakeSiteDemo.h"
+#include "fakesite/FakeUploads.h"
+#include "foundation/ArchiveStore.h"
+#include "foundation/EditorOpenFlag.h"
+#include "foundation/LoggedOutFlag.h"
+#include "foundation/Profile.h"
+#include "lists/UiUploadVideoItem.h"
+#include "lists/UiUploadVideoScrollWidget.h"
+#include "lists/UiUploadingPanel.h"
+#include "lists/UiUploadingVideoWidget.h"
+#include "server/endpoints/MonitorArchiveStateTask.h"
+#include "server/tasks/Task.h"
+#include "server/transport/NetworkCheck.h"
+#include "shell/UiMainWindow.h"
+#include "shell/UiTitleBar.h"
+#include "support/FakeSiteClient.h"
+#include "support/TestUtil.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/UiNoticeDialog.h"
+#include "widgets/UiTransparentInformDialog.h"
+
+namespace {
+
+constexpr int kSettleBoundMs = 20000 * kExploreSlowdown;
+// Polls without a change before the world counts as still.
+constexpr int kStillPolls = 4;
+constexpr int kPollMs = 3;
+// Steps a notice card stays before the user closes it.
+constexpr int kCardSteps = 3;
+
+// Texts of message boxes and cards that tell of no failure.
+bool IsFailureText(const QString& text) {
+  static const char* const kFine[] = {
+      "pls do not upload same video",
+      "pls upload flv or mp4 video",
+      "Pls add a video to this archive",
+      "Pls wait for all videos uploading complete",
+      "the archive info is not complete",
+      "has logged in",
+      "archive is on its way, pls wait",
+      "upload success",
+      "commit success",
+      "modify video success",
+      "check success",
+      "Are u sure to delete",
+      "Uncompleted upload work?",
+      "Unsubmitted archives exist",
+  };
+  for (const char* fine : kFine)
+    if (text.contains(QLatin1String(fine))) return false;
+  return true;
+}
+
+}  // namespace
+
+ExploreWorld::ExploreWorld(std::uint64_t seed) : random_(seed) {
+  home_ = std::make_unique<testutil::ScopedDataHome>();
+  site_ = std::make_unique<FakeSite>();
+  settings_ = std::make_unique<testutil::ScopedSiteSettings>(*site_);
+  FakeSiteDemo::Fill(*site_);
+  // A run sends many blocks; the site need not keep every request.
+  site_->SetRecording(false);
+  {
+    auto lock = site_->Lock();
+    auto& accounts = site_->Module<FakeAccountState>().accounts;
+    accounts.clear();
+    for (const ExploreMember& member : Members())
+      accounts.push_back(
+          FakeAccount{member.name, member.password, member.mid, member.uname, false});
+  }
+  FakeArchiveState& archives = FakeArchiveState::Of(*site_);
+  // Each member has templates of their own.
+  for (const ExploreMember& member : Members()) {
+    const std::string tag = member.Tag();
+    archives.SetTemplatesOf("mid:" + std::to_string(member.mid),
+                            nlohmann::json::array({{{"tid", std::to_string(member.mid)},
+                                                    {"name", tag + " template"},
+                                                    {"title", tag + "_tpl"},
+                                                    {"tags", tag + "tpl"},
+                                                    {"description", tag + " template text"},
+                                                    {"arctype", "Original"},
+                                                    {"typeid", "101"}}}));
+  }
+  // No newer version: no update dialog, no installer download.
+  FakeArchiveState::UpdateSettings update;
+  update.version = "0.0.0.1";
+  archives.SetUpdate(update);
+  LoggedOutFlag = true;
+  EditorOpenFlag = false;
+  UiNoticeDialog::SetCloseDelayForTesting(600000);  // cards stay until the user closes them
+  UiTransparentInformDialog::SetCloseDelayForTesting(600000);  // toasts stay until read
+  // Closing the window leaves; both warnings ask first.
+  ProfileViewData view = Profile::GetInstance()->GetViewData();
+  view.close_to_tray = false;
+  view.remind_update = false;
+  view.remind_with_uploading = true;
+  view.remind_with_unsubmitted = true;
+  view.remind_with_uploaded = true;
+  Profile::GetInstance()->SetViewData(view);
+}
+
+ExploreWorld::~ExploreWorld() {
+  FakeReplyGate::Of(*site_).OpenAll();
+  DestroyWindow();
+  testutil::WaitUntil([] { return Task::LiveTaskCount() == 0; }, std::chrono::seconds(30));
+  for (UiNoticeDialog* card : NoticeCards()) delete card;
+  UiNoticeDialog::SetCloseDelayForTesting(-1);
+  UiTransparentInformDialog::SetCloseDelayForTesting(-1);
+  LoggedOutFlag = true;
+  EditorOpenFlag = false;
+  settings_.reset();
+  site_.reset();
+  DestroyClientSingletons();
+  home_.reset();
+}
+
+int ExploreWorld::Pick(int n) {
+  if (n <= 1) return 0;
+  return static_cast<int>(random_() % static_cast<std::uint64_t>(n));
+}
+
+bool ExploreWorld::Chance(int percent) { return Pick(100) < percent; }
+
+void ExploreWorld::Note(const std::string& text) { steps_.push_back(text); }
+
+void ExploreWorld::AddToNote(const std::string& text) {
+  if (steps_.empty()) steps_.emplace_back();
+  steps_.back() += text;
+}
+
+std::string ExploreWorld::StepsText() const {
+  std::ostringstream out;
+  for (std::size_t i = 0; i < steps_.size(); ++i)
+    out << "  " << (i + 1) << ". " << steps_[i] << "\n";
+  return out.str();
+}
+
+QString ExploreWorld::DataDir() const { return home_->DataDir(); }
+
+const std::vector<ExploreMember>& ExploreWorld::Members() {
+  static const std::vector<ExploreMember> members = {
+      {FakeAccounts::kDemoMid, FakeAccounts::kDemoName, FakeAccounts::kDemoPassword, "演示用户"},
+      {10002, "other", "other1234", "第二用户"},
+  };
+  return members;
+}
+
+const ExploreMember* ExploreWorld::MemberOf(int mid) {
+  for (const ExploreMember& member : Members())
+    if (member.mid == mid) return &member;
+  return nullptr;
+}
+
+const ExploreMember* ExploreWorld::Current() const {
+  if (!window_ || LoggedOutFlag) return nullptr;
+  return MemberOf(Profile::GetInstance()->GetCurrentMid());
+}
+
+const ExploreMember* ExploreWorld::StoreMember() const { return MemberOf(store_mid_); }
+
+QString ExploreWorld::NewVideo(const ExploreMember& member) {
+  ++files_made_;
+  const QString folder = home_->Home() + QStringLiteral("/videos");
+  QDir().mkpath(folder);
+  const QString path =
+      folder +
+      QStringLiteral("/%1_f%2.mp4").arg(QString::fromStdString(member.Tag())).arg(files_made_);
+  const int size = 1048576 + Pick(2 * 1048576);
+  QByteArray bytes(size, '\0');
+  std::uint64_t word = random_();
+  for (int i = 0; i < size; ++i) {
+    if (i % 8 == 0) word = random_();
+    bytes[i] = static_cast<char>(word >> ((i % 8) * 8));
+  }
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+  md5_of_path_[path.toStdString()] =
+      QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toStdString();
+  return path;
+}
+
+std::string ExploreWorld::LocalMd5(const std::string& path) const {
+  auto it = md5_of_path_.find(path);
+  return it == md5_of_path_.end() ? std::string() : it->second;
+}
+
+std::string ExploreWorld::PathOfUpload(const std::string& file_name) const {
+  auto it = path_of_upload_.find(file_name);
+  return it == path_of_upload_.end() ? std::string() : it->second;
+}
+
+void ExploreWorld::StartWindow() {
+  NetworkCheck::SetHandlerForTesting([] { return true; });
+  window_ = std::make_unique<UiMainWindow>();
+  NetworkCheck::SetHandlerForTesting([] { return false; });
+  // Review results are not part of the exploration.
+  window_->StateMonitor()->Quit();
+  window_->show();
+}
+
+void ExploreWorld::LeaveWindow() {
+  if (!window_) return;
+  window_->TitleBar()->CloseButton()->click();
+  // Each warning is answered with "leave".
+  for (int round = 0; round < 3 && !window_->IsExiting(); ++round) {
+    for (UiConfirmDialog* dialog : window_->findChildren<UiConfirmDialog*>()) {
+      if (!dialog->isVisible() || dialog->CancelButton()->isHidden()) continue;
+      dialog->CancelButton()->click();
+      break;
+    }
+  }
+  // The uploads are saved, then every window closes.
+  EXPECT_TRUE(testutil::WaitUntil([&] { return window_->IsExiting() && !window_->isVisible(); },
+                                  std::chrono::milliseconds(kSettleBoundMs)))
+      << "leaving the client did not end";
+  DestroyWindow();
+  for (UiNoticeDialog* card : NoticeCards()) delete card;
+  cards_seen_.clear();
+  // A new process: the store, the database and the profile are read again.
+  DestroyClientSingletons();
+  LoggedOutFlag = true;
+  EditorOpenFlag = false;
+  store_mid_ = -1;
+}
+
+void ExploreWorld::DestroyWindow() {
+  if (!window_) return;
+  CloseMessageBoxes();
+  EXPECT_TRUE(DestroyMainWindow(window_, std::chrono::milliseconds(kSettleBoundMs)));
+}
+
+bool ExploreWorld::UploadsIdle() const {
+  if (!window_ || LoggedOutFlag) return true;
+  if (window_->RowsToRestore() > 0) return false;
+  // Rows that show a failed upload wait for the user (or their retry timer).
+  std::map<qint64, bool> failed;
+  for (UiUploadingVideoWidget* row :
+       window_->UploadingPanel()->findChildren<UiUploadingVideoWidget*>())
+    for (UiUploadVideoItem* item : row->FileList()->Items())
+      failed[item->GetVideoId()] = !item->FailedLabel()->isHidden();
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllVideoInfo()) {
+    const videoInfo& part = entry.second;
+    if (part.IsOnSite() || part.upload.finished || part.upload.paused) continue;
+    if (part.upload.filename.empty() || part.upload.upload_url.empty()) continue;
+    if (failed[entry.first]) continue;
+    return false;
+  }
+  return true;
+}
+
+bool ExploreWorld::Settle(std::string* why) {
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  FakeUploads& uploads = FakeUploads::Of(*site_);
+  QElapsedTimer timer;
+  timer.start();
+  int still = 0;
+  std::vector<long long> last;
+  for (;;) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(kPollMs);
+    const int kept = window_ ? 1 : 0;  // the window's state monitor
+    const int tasks = Task::LiveTaskCount() - kept;
+    const int held = static_cast<int>(gate.WaitingTotal());
+    const bool tasks_done = tasks <= held;
+    const bool uploads_done = UploadsIdle();
+    const std::vector<long long> now = {static_cast<long long>(uploads.Attempts().size()), tasks,
+                                        held};
+    if (tasks_done && uploads_done && now == last) {
+      if (++still >= kStillPolls) return true;
+    } else {
+      still = 0;
+    }
+    last = now;
+    if (timer.elapsed() > kSettleBoundMs) {
+      std::ostringstream out;
+      out << "the step did not settle within " << kSettleBoundMs << " ms: " << tasks
+          << " request tasks running, " << held << " requests held by the site"
+          << (uploads_done ? "" : ", an upload neither finishes, nor pauses, nor fails");
+      *why = out.str();
+      return false;
+    }
+  }
+}
+
+void ExploreWorld::Observe() {
+  const ExploreMember* member = Current();
+  const int mid = member ? member->mid : -1;
+  if (member) store_mid_ = member->mid;
+  const int step = StepNumber();
+  if (window_) {
+    for (UiConfirmDialog* dialog : window_->findChildren<UiConfirmDialog*>()) {
+      if (!dialog->isVisible()) continue;
+      // Questions (delete? leave?) are answered by the steps themselves.
+      if (!dialog->OkButton()->isHidden() || !dialog->CancelButton()->isHidden()) continue;
+      ExploreShown shown;
+      shown.step = step;
+      shown.mid = mid;
+      shown.title = dialog->TitleLabel()->text();
+      shown.text = dialog->MessageLabel()->text();
+      shown.failure = IsFailureText(shown.title + QLatin1Char('|') + shown.text);
+      shown_.push_back(shown);
+    }
+    // Toasts: read once, then closed.
+    for (UiTransparentInformDialog* toast : window_->findChildren<UiTransparentInformDialog*>()) {
+      if (toast->isVisible()) {
+        ExploreShown shown;
+        shown.step = step;
+        shown.mid = mid;
+        shown.text = toast->TextLabel()->text();
+        shown.failure = IsFailureText(shown.text);
+        shown_.push_back(shown);
+      }
+      delete toast;
+    }
+  }
+  for (UiNoticeDialog* card : NoticeCards()) {
+    auto seen = cards_seen_.find(card);
+    if (seen == cards_seen_.end()) {
+      cards_seen_[card] = step;
+      ExploreShown shown;
+      shown.step = step;
+      shown.mid = mid;
+      shown.card = true;
+      shown.title = card->TitleLabel()->text();
+      shown.text = card->MessageLabel()->text();
+      shown.failure = IsFailureText(shown.text);
+      shown_.push_back(shown);
+    } else if (step - seen->second >= kCardSteps) {
+      cards_seen_.erase(seen);
+      delete card;
+    }
+  }
+  // Which local file each upload file name stands for, as the store says.
+  if (window_ && store_mid_ != -1) {
+    for (const auto& entry : ArchiveStore::GetInstance()->GetAllVideoInfo()) {
+      const uploadInfo& upload = entry.second.upload;
+      if (upload.filename.empty() || upload.filepath.empty()) continue;
+      path_of_upload_.emplace(upload.filename,
+                              QString::fromStdWString(upload.filepath).toStdString());
+    }
+  }
+}
+
+void ExploreWorld::CloseMessageBoxes() {
+  if (!window_) return;
+  for (UiConfirmDialog* dialog : window_->findChildren<UiConfirmDialog*>()) delete dialog;
+}
+
+std::vector<ExploreShown> ExploreWorld::ShownThisStep() const {
+  std::vector<ExploreShown> now;
+  for (const ExploreShown& shown : shown_)
+    if (shown.step == StepNumber()) now.push_back(shown);
+  return now;
+}
+
+bool ExploreWorld::FailureToldSince(int mid, int step) const {
+  for (const ExploreShown& shown : shown_)
+    if (shown.failure && shown.step > step && (shown.mid == mid || shown.mid == -1)) return true;
+  return false;
+}
