@@ -35,6 +35,12 @@
 #include "lists/UiSearchLineEdit.h"
 #include "lists/UiUploadedPanel.h"
 #include "editor/UiEditArchive.h"
+#include "widgets/UiMenu.h"
+#include "lists/UiUploadVideoScrollWidget.h"
+#include "lists/UiUploadVideoItem.h"
+#include "editor/UiEditDetailInfo.h"
+#include "editor/UiEditVideoDialog.h"
+#include "widgets/UiExtendLineEdit.h"
 #include "lists/UiUploadWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
@@ -399,6 +405,68 @@ TEST_F(MainWindowTest, TemplatesOfAnEarlierLoginAreNotTheNextMembers) {
   const std::vector<templateInfo> held = ArchiveStore::GetInstance()->GetTemplateList();
   ASSERT_EQ(held.size(), 1u);
   EXPECT_EQ(held[0].name, "second's own");
+}
+
+// A logout takes the member's open editors and templates with it: the next
+// member sees neither (not even while their own templates are on their
+// way) and cannot submit into them; what was typed into a stored archive
+// or part stays with its member.
+TEST_F(MainWindowTest, EditorsAndTemplatesLeaveWithTheLogout) {
+  constexpr int kOtherMid = 10002;
+  FakeArchiveState::Of(*site_).SetTemplates(
+      nlohmann::json::parse(R"([{"tid":1,"name":"first's own","title":"a"}])"));
+  LogIn();
+  UiMainWindow* window = Window();
+  window->sltCreateNewArchive(MakeVideo("one.mp4", 500));
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(ArchiveStore::GetInstance()->GetTemplateList().size(), 1u);
+  UiUploadingVideoWidget* row = window->findChild<UiUploadingVideoWidget*>();
+  ASSERT_NE(row, nullptr);
+  const qint64 archive = row->GetArchiveId();
+  ASSERT_EQ(row->FileList()->Items().size(), 1u);
+  const qint64 part = row->FileList()->Items()[0]->GetVideoId();
+
+  for (bool part_editor : {false, true}) {
+    SCOPED_TRACE(part_editor ? "part editor" : "archive editor");
+    if (part_editor) {
+      UiMenu::SetExecHandlerForTesting([](UiMenu* menu, const QPoint&) -> QAction* {
+        for (QAction* action : menu->actions())
+          if (action->text() == QStringLiteral("edit")) {
+            action->trigger();
+            return action;
+          }
+        return nullptr;
+      });
+      UiUploadVideoItem* item = row->FileList()->Items()[0];
+      row->FileList()->sltMenuOpt(item->geometry().center());
+      UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
+      UiEditVideoDialog* dialog = window->findChild<UiEditVideoDialog*>();
+      ASSERT_NE(dialog, nullptr);
+      dialog->TitleEdit()->SetText(QStringLiteral("typed part"));
+    } else {
+      emit window->sigEditArchive(archive);
+      UiEditArchive* editor = window->findChild<UiEditArchive*>();
+      ASSERT_NE(editor, nullptr);
+      editor->DetailPage()->TitleEdit()->SetText(QStringLiteral("typed archive"));
+    }
+  }
+
+  FakeReplyGate::Of(*site_).Hold("/api/atp/all");
+  window->sltLogout();
+  testutil::PumpEvents();
+  for (QWidget* shown : window->findChildren<QWidget*>()) {
+    if (shown->isHidden()) continue;
+    EXPECT_EQ(qobject_cast<UiEditArchive*>(shown), nullptr);
+    EXPECT_EQ(qobject_cast<UiEditVideoDialog*>(shown), nullptr);
+  }
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).title, "typed archive");
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(part).eptitle, "typed part");
+  EXPECT_EQ(Count("/api/archive/add"), 0);
+
+  LogInAsOther(kOtherMid);
+  EXPECT_TRUE(ArchiveStore::GetInstance()->GetTemplateList().empty());
+  FakeReplyGate::Of(*site_).Open("/api/atp/all");
+  ASSERT_TRUE(WaitForTasks());
 }
 
 TEST_F(MainWindowTest, RenewalAfterALoginIsIgnored) {

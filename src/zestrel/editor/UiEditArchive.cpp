@@ -13,6 +13,7 @@
 #include "editor/EditorFrame.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/EditorOpenFlag.h"
+#include "foundation/HeldArchives.h"
 #include "platform/Logging.h"
 #include "widgets/MaskedDialog.h"
 #include "widgets/UiConfirmDialog.h"
@@ -241,6 +242,12 @@ void UiEditArchive::sltClose() {
   CloseAll();
   // The main window checks a stored archive again on every close.
   if (id != -1) emit sigSubmit(id);
+}
+
+void UiEditArchive::CloseForLogout() {
+  if (closed_) return;
+  if (archive_id_ != -1 && !HeldArchives::Contains(archive_id_)) CollectInfo();
+  CloseAll();
 }
 
 void UiEditArchive::sltToBaseInfo() {

@@ -39,6 +39,9 @@ class UiEditArchive : public QWidget {
   void CollectInfo();
   void MarkStepsDone();
   void CloseTemplatePopup();
+  // Closes for a logout: a stored archive keeps what was typed, as with
+  // the close button, but the window is not asked to commit it.
+  void CloseForLogout();
 
   // State and widgets, for tests and pictures.
   qint64 ArchiveId() const { return archive_id_; }

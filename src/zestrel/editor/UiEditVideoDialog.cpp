@@ -8,6 +8,7 @@
 
 #include "editor/EditorFrame.h"
 #include "foundation/ArchiveStore.h"
+#include "foundation/HeldArchives.h"
 #include "platform/Logging.h"
 #include "widgets/ElideText.h"
 #include "widgets/HeldArchiveNotice.h"
@@ -154,9 +155,13 @@ void UiEditVideoDialog::ShowWithMask() {
   show();
 }
 
-void UiEditVideoDialog::sltClose() { Save(false); }
+void UiEditVideoDialog::sltClose() { Save(Via::kClose); }
 
-void UiEditVideoDialog::sltSaveInfo() { Save(sender() == save_button_); }
+void UiEditVideoDialog::CloseForLogout() { Save(Via::kLogout); }
+
+void UiEditVideoDialog::sltSaveInfo() {
+  Save(sender() == save_button_ ? Via::kSaveButton : Via::kClose);
+}
 
 void UiEditVideoDialog::sltTitErr(int code) {
   if (code == 2) {
@@ -178,10 +183,11 @@ void UiEditVideoDialog::sltDescErr(int code) {
   }
 }
 
-void UiEditVideoDialog::Save(bool from_save_button) {
+void UiEditVideoDialog::Save(Via via) {
   if (closed_) return;
+  const bool logout = via == Via::kLogout;
   if (!title_error_->isHidden() || !desc_error_->isHidden()) {
-    if (!from_save_button) CloseWithMask();
+    if (via != Via::kSaveButton) CloseWithMask();
     return;
   }
   QString title = title_edit_->Text();
@@ -203,11 +209,16 @@ void UiEditVideoDialog::Save(bool from_save_button) {
       // addition refused): the user is told that the edit was not kept.
       QWidget* owner = parentWidget();
       CloseWithMask();
-      ShowEditFailed(owner);
+      if (!logout) ShowEditFailed(owner);
       return;
     }
     // A request for the archive carries the part as it was when it left:
-    // the edit waits (the dialog stays open) until its answer.
+    // the edit waits (the dialog stays open) until its answer. A logout
+    // cannot wait: the edit goes.
+    if (logout && HeldArchives::Contains(stored.tree_id)) {
+      CloseWithMask();
+      return;
+    }
     if (HeldArchiveNotice::Refused(this, stored.tree_id)) return;
     // A part the site does not have yet is changed in the store, which is
     // what its upload and its addition to the archive send; one the site
@@ -223,6 +234,10 @@ void UiEditVideoDialog::Save(bool from_save_button) {
     }
     edited = stored;
     if (!ugcInfo::IsSiteAid(aid)) aid = store->GetUgcInfo(stored.tree_id).aid;
+  }
+  if (logout) {
+    CloseWithMask();
+    return;
   }
   // Only the opener sends a server part's edit; without one nothing would
   // be saved, so the new title is not shown as if it were.

@@ -36,6 +36,9 @@ class UiEditVideoDialog : public QWidget {
   void ShowWithMask();
   // Tells the user over `parent` that a part edit was not kept.
   static void ShowEditFailed(QWidget* parent);
+  // Closes for a logout: a part only stored keeps what was typed; nothing
+  // goes to the site for a member who has left, and nothing is asked.
+  void CloseForLogout();
 
   // Widgets, for tests and pictures.
   QLabel* ArchiveTitleLabel() const { return archive_title_; }
@@ -62,9 +65,10 @@ class UiEditVideoDialog : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  enum class Via { kSaveButton, kClose, kLogout };
   // Saves unless an error line shows; closes unless the save button asked
-  // and an error line shows.
-  void Save(bool from_save_button);
+  // and an error line shows. A logout always closes and only stores.
+  void Save(Via via);
   void CloseWithMask();
 
   QPointer<MaskedDialog> mask_;

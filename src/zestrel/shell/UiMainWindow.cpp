@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "editor/UiEditArchive.h"
+#include "editor/UiEditVideoDialog.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/ClientInfo.h"
 #include "foundation/CoverCache.h"
@@ -1017,6 +1018,12 @@ void UiMainWindow::sltLogout() {
   Report("uploadtool_logout_click");
   if (LoggedOutFlag) return;
   LoggedOutFlag = true;
+  // The member's editors go with the member (what was typed into a stored
+  // archive or part is kept), and so do the member's templates: the next
+  // member sees neither, whatever their own answers do.
+  for (UiEditArchive* editor : findChildren<UiEditArchive*>()) editor->CloseForLogout();
+  for (UiEditVideoDialog* dialog : findChildren<UiEditVideoDialog*>()) dialog->CloseForLogout();
+  store_->SetTemplateList({});
   upload_manager_->Logout();
   // The account's key leaves the profile file too; its name stays remembered.
   Profile::GetInstance()->LogoutCurrentUser();
