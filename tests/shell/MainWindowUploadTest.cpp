@@ -37,6 +37,7 @@
 #include "foundation/TaskResult.h"
 #include "platform/Singleton.h"
 #include "lists/UiUploadedPanel.h"
+#include "lists/PartRowChain.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
 #include "lists/UiUploadVideoItem.h"
@@ -1083,6 +1084,30 @@ TEST_F(MainWindowUploadTest, ProgressOfAReplacedFileIsDropped) {
   ASSERT_TRUE(testutil::WaitUntil([&] { return FakeUploads::Of(*site_).CompleteFiles() == 1; }));
   ASSERT_TRUE(WaitForTasks());
   EXPECT_EQ(Count("/api/archive/video/add"), 0);
+}
+
+// The client left while a new part order slides into place on the
+// submitted page: the order is the user's already and reaches the site.
+TEST_F(MainWindowUploadTest, AnOrderStillSlidingWhenTheClientLeavesIsSent) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  ShowSiteArchive(window);
+  videoInfo second;
+  second.eptitle = "P2 on the site";
+  second.index_order = 2;
+  second.state = "video_server";
+  second.upload.filename = "second_file";
+  UiUploadedVideoScrollWidget* list = window->UploadedPanel()->Details()->PartList();
+  list->AddVideoItem(second);
+  ASSERT_TRUE(list->Chain()->Move(list->Chain()->At(1), 0));
+  ASSERT_TRUE(list->Chain()->Reordering());
+
+  window->sltDoExit();
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(Count("/api/archive/updateIndex"), 1);
+  const std::string orders = site_->LastRequestTo("/api/archive/updateIndex").Param("orders");
+  EXPECT_LT(orders.find("second_file"), orders.find("site_file")) << orders;
 }
 
 // A part of a submitted archive given another file uploads it like any new

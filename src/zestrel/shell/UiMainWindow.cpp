@@ -26,6 +26,7 @@
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
 #include "foundation/submitInfo.h"
+#include "lists/PartRowChain.h"
 #include "lists/UiFunctionWidget.h"
 #include "lists/UiNoVideoWidget.h"
 #include "lists/UiSearchLineEdit.h"
@@ -1103,6 +1104,9 @@ void UiMainWindow::sltDoExit() {
   // waits for the save already on its way.
   if (!exit_.Begin()) return;
   DropRowRestore();  // nothing more starts while the engine stops
+  // A part order still sliding into place is the user's order already: it
+  // is kept (and sent, for an archive on the site) before the window goes.
+  for (PartRowChain* chain : findChildren<PartRowChain*>()) chain->Finish();
   // An editor still open on a stored archive: what was typed goes into the
   // save, as when it is closed.
   for (UiEditArchive* editor : findChildren<UiEditArchive*>())
