@@ -807,6 +807,39 @@ TEST_F(MainWindowUploadTest, APartTheSiteAddedIsOnTheSite) {
   EXPECT_EQ(Count("/get_vupload_url"), addresses);
 }
 
+// A part the site added for a member who logged out before the answer
+// came: it is on the site in that member's database, and their next login
+// does not add it a second time.
+TEST_F(MainWindowUploadTest, APartAddedForAnEndedLoginIsNotAddedAgain) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  FakeArchiveState::Archive on_site;
+  on_site.owner_key = access_key_;
+  on_site.title = "on the site";
+  const qint64 aid = FakeArchiveState::Of(*site_).AddArchive(on_site);
+  const qint64 archive = StoreArchive(true, aid);
+  const videoInfo added = StorePart(archive, "added", 1, true);
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/archive/video/add");
+  window->sltStartItem(added.upload.id);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/video/add") == 1; }));
+  window->sltLogout();
+  OpenOtherUsersDatabase();
+  window->ReloadUploads();
+  gate.Open("/api/archive/video/add");
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(Count("/api/archive/video/add"), 1);
+
+  window->sltLogout();
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_TRUE(ArchiveStore::GetInstance()->GetVideoInfo(added.upload.id).IsOnSite());
+  window->sltStartAll();
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(Count("/api/archive/video/add"), 1);
+}
+
 TEST_F(MainWindowUploadTest, LogoutThenLoginResumesFromTheSavedOffset) {
   LogIn();
   UiMainWindow* window = Window();

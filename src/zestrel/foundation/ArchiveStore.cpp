@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/ArchiveStates.h"
 #include "foundation/DBHelper.h"
 #include "foundation/JsonText.h"
 
@@ -62,6 +63,10 @@ bool ArchiveStore::SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_un
 
 bool ArchiveStore::SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown) {
   return DBHelper::SetCommitOutcomeOf(mid, id, added_aid, outcome_unknown);
+}
+
+bool ArchiveStore::MarkPartAddedOf(int mid, qint64 part_id) {
+  return DBHelper::SetPartStateOf(mid, part_id, kVideoAddedState);
 }
 
 void ArchiveStore::DeleteVideoInfo(qint64 id) {

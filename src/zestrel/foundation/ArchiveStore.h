@@ -58,6 +58,9 @@ class ArchiveStore {
   bool SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_unknown);
   // The same in the database of member `mid`, as DeleteUgcInfoOf.
   static bool SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown);
+  // Marks part `part_id` of member `mid` (as DeleteUgcInfoOf) as added to
+  // its archive on the site.
+  static bool MarkPartAddedOf(int mid, qint64 part_id);
 
   // Replace a present record; nothing for an absent id. Not saved yet. The
   // commit outcome (above) stays as it is, and a part keeps its upload

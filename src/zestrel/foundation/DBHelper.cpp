@@ -99,6 +99,7 @@ const char kSelectArchives[] =
 // commit is out whose outcome is unknown. Only this statement writes them:
 // the full saves leave them alone.
 const char kUpdateCommitOutcome[] = "UPDATE archive SET forward = ?, round = ? WHERE id=?;";
+const char kUpdatePartState[] = "UPDATE archive_video SET state = ? WHERE id=?;";
 const char kSelectVideos[] =
     "SELECT id, tree_id, eptitle, description, filepath, filename, upload_url, paused, finished, "
     "offset, state, cid, duration, filesize, index_order, ctime, mtime FROM archive_video;";
@@ -497,6 +498,21 @@ bool DBHelper::SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool out
   try {
     SQLite::Database db = OpenDatabaseOf(mid);
     return UpdateCommitOutcome(db, id, added_aid, outcome_unknown);
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
+bool DBHelper::SetPartStateOf(int mid, qint64 part_id, const std::string& state) {
+  LOG(INFO) << "set state of part " << part_id << " of member " << mid << ": " << state;
+  if (mid < 0 || part_id < 0) return false;
+  try {
+    SQLite::Database db = OpenDatabaseOf(mid);
+    SQLite::Statement update(db, kUpdatePartState);
+    update.bind(1, state);
+    update.bind(2, static_cast<int64_t>(part_id));
+    return update.exec() == 1;
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
     return false;

@@ -61,6 +61,9 @@ class DBHelper {
   // The same in the database of member `mid`, opened for this alone as
   // DeleteUgcInfoOf does.
   static bool SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown);
+  // Sets the state of part `part_id` in the database of member `mid`, the
+  // same way. False when no such part was written.
+  static bool SetPartStateOf(int mid, qint64 part_id, const std::string& state);
 
   // Clear the map and load every row.
   void GetUgcInfo(std::map<qint64, ugcInfo>& archives);

@@ -443,11 +443,11 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
 void UiMainWindow::DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   // The answer is for a login that has ended (a logout, another member's
   // login): it shows nothing and changes nothing of what the window holds
-  // now. Only a commit or part order that succeeded is settled in the
-  // database of the member it was for, else their next login would list
-  // the archive again, ready to go to the site a second time; what a
-  // failed commit says of the site's archive is kept there for their next
-  // commit of it.
+  // now. Only what the site did is settled in the database of the member
+  // it was for: a commit or part order that succeeded (else their next
+  // login would list the archive again, ready to go to the site a second
+  // time), a part the site added (else it would be added again), and what a
+  // failed commit says of the site's archive (for their next commit of it).
   LOG(INFO) << "answer " << message << " of an ended login dropped";
   TasksInFlight::Mark mark;
   in_flight_.Take(Task::FromLParam(lparam), &mark);
@@ -458,6 +458,9 @@ void UiMainWindow::DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     ForgetOtherMembersArchive(mark);
   else if (message == WM_TASK_COMMIT_VIDEO && task_result && mark.id != -1 && mark.mid != -1)
     KeepOtherMembersCommitOutcome(mark, task_result->aid_text, task_result->outcome_unknown);
+  else if (message == WM_TASK_ADD_PART_TO_EXIST_AV && task_result && task_result->code == 0 &&
+           mark.id != -1 && mark.mid != -1)
+    ArchiveStore::MarkPartAddedOf(mark.mid, mark.id);
   if (Task* task = Task::FromLParam(lparam)) task->StopSoon();
 }
 
