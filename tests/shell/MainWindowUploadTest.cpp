@@ -1522,6 +1522,56 @@ TEST_F(MainWindowUploadTest, FileFinishingUnderTheEditorWaitsForIt) {
   }
 }
 
+// The editor of a local copy of a submitted archive closed while the site
+// is adding a part that finished under it: the edit goes, but the part
+// order waits for the added part (the site would refuse an order naming a
+// file it does not hold yet) and goes once, with it, after its answer.
+TEST_F(MainWindowUploadTest, APartOrderWaitsForThePartsOnTheirWay) {
+  for (bool add_answered_first : {false, true}) {
+    SCOPED_TRACE(add_answered_first ? "add-part answered first" : "edit answered first");
+    LogIn();
+    UiMainWindow* window = Window();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = SiteArchive({{"done", "done", "", 1, 1}});
+    const qint64 archive = StoreArchive(true, aid);
+    StorePart(archive, "done", 1, true, false, true, 1000, 1000, false);
+    const videoInfo part = StorePart(archive, "clip", 2, false);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/upload/clip");
+    gate.Hold("/api/archive/video/add");
+    gate.Hold("/api/archive/edit");
+    window->ReloadUploads();
+    ASSERT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+    emit window->sigEditArchive(archive);
+    QPointer<UiEditArchive> editor = window->findChild<UiEditArchive*>();
+    ASSERT_FALSE(editor.isNull());
+    editor->DetailPage()->TitleEdit()->SetText(QStringLiteral("typed"));
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/upload/clip") == 1; }));
+    gate.Open("/upload/clip");
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/video/add") == 1; }));
+
+    editor->CloseButton()->click();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+    const char* first = add_answered_first ? "/api/archive/video/add" : "/api/archive/edit";
+    const char* second = add_answered_first ? "/api/archive/edit" : "/api/archive/video/add";
+    gate.Open(first);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(first) == 0; }));
+    testutil::PumpEvents(std::chrono::milliseconds(50));
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 0);
+    gate.Open(second);
+    ASSERT_TRUE(WaitForTasks());
+    ASSERT_EQ(Count("/api/archive/updateIndex"), 1);
+    const std::string orders = site_->LastRequestTo("/api/archive/updateIndex").Param("orders");
+    EXPECT_NE(orders.find(ArchiveStore::GetInstance()->GetVideoInfo(part.upload.id).upload.filename),
+              std::string::npos)
+        << orders;
+    EXPECT_EQ(site_->LastRequestTo("/api/archive/edit").Param("title"), "typed");
+    EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 // The edit of a local copy refused by the site: the part order is not sent
 // beside it, whose success took the archive, with the edit the site
 // refused, off the uploading page under a "modify video success" card. The

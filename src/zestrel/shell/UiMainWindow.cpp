@@ -484,9 +484,8 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
   store_->ModifyVideoInfo(part_id, [](videoInfo& added) { added.state = kVideoAddedState; });
   emit sigUpdatePartInfo(part_id, 100, QString(), false, QString());
   // An archive open in the editor is sent when the editor closes, with
-  // what it holds then.
-  if (store_->IsUgcUploadFinished(part.tree_id) && !IsBeingEdited(part.tree_id))
-    SendPartOrder(part.tree_id);
+  // what it holds then; one whose edit is on its way, after that edit.
+  if (!in_flight_.Has(part.tree_id, InFlightKind::kEdit)) OrderWhenPartsAreIn(part.tree_id);
 }
 
 void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string& message,
@@ -1396,8 +1395,17 @@ void UiMainWindow::OrderAfterEdit(qint64 archive_id) {
   // follows an accepted edit only, so that a refused one stays there for
   // another try instead of going with it.
   if (store_->GetUgcInfo(archive_id).id != archive_id) return;  // removed meanwhile
-  if (store_->IsUgcUploadFinished(archive_id) && !IsBeingEdited(archive_id))
-    SendPartOrder(archive_id);
+  OrderWhenPartsAreIn(archive_id);
+}
+
+void UiMainWindow::OrderWhenPartsAreIn(qint64 archive_id) {
+  // The order names every part: it goes once each is up and none is still
+  // being added (the site refuses an order with a file it does not hold;
+  // the last addition's answer sends it), and not under an open editor.
+  if (!store_->IsUgcUploadFinished(archive_id) || IsBeingEdited(archive_id)) return;
+  for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
+    if (in_flight_.Has(part.upload.id, InFlightKind::kAddPart)) return;
+  SendPartOrder(archive_id);
 }
 
 void UiMainWindow::sltSubmit(qint64 archive_id) {

@@ -219,6 +219,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // After the site accepted that edit: the part order when every part has
   // finished.
   void OrderAfterEdit(qint64 archive_id);
+  // The part order of a local copy once every part is up and none is being
+  // added, and no editor of the archive is open.
+  void OrderWhenPartsAreIn(qint64 archive_id);
 
   void ShowConfirm(const QString& text);
   void ShowNotice(int kind, const QString& title, const QString& text);
