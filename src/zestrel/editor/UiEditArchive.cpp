@@ -15,6 +15,7 @@
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/HeldArchives.h"
 #include "platform/Logging.h"
+#include "widgets/HeldArchiveNotice.h"
 #include "widgets/MaskedDialog.h"
 #include "widgets/UiConfirmDialog.h"
 
@@ -244,7 +245,7 @@ void UiEditArchive::sltClose() {
   if (id != -1) emit sigSubmit(id);
 }
 
-void UiEditArchive::CloseForLogout() {
+void UiEditArchive::CloseForLeaving() {
   if (closed_) return;
   if (archive_id_ != -1 && !HeldArchives::Contains(archive_id_)) CollectInfo();
   CloseAll();
@@ -300,6 +301,9 @@ void UiEditArchive::sltToCover() {
 
 void UiEditArchive::sltSubmit() {
   if (closed_) return;
+  // An archive on the site whose local copy has a request on its way: the
+  // editor stays open with what was typed until the answer.
+  if (archive_id_ == -1 && HeldArchiveNotice::RefusedSiteArchive(this, archive_.aid)) return;
   CollectInfo();
   CloseTemplatePopup();
   if (archive_id_ == -1) {

@@ -39,9 +39,10 @@ class UiEditArchive : public QWidget {
   void CollectInfo();
   void MarkStepsDone();
   void CloseTemplatePopup();
-  // Closes for a logout: a stored archive keeps what was typed, as with
-  // the close button, but the window is not asked to commit it.
-  void CloseForLogout();
+  // Closes because the member leaves (a logout): a stored archive keeps
+  // what was typed, as with the close button, but the window is not asked
+  // to commit it.
+  void CloseForLeaving();
 
   // State and widgets, for tests and pictures.
   qint64 ArchiveId() const { return archive_id_; }

@@ -157,7 +157,7 @@ void UiEditVideoDialog::ShowWithMask() {
 
 void UiEditVideoDialog::sltClose() { Save(Via::kClose); }
 
-void UiEditVideoDialog::CloseForLogout() { Save(Via::kLogout); }
+void UiEditVideoDialog::CloseForLeaving() { Save(Via::kLeaving); }
 
 void UiEditVideoDialog::sltSaveInfo() {
   Save(sender() == save_button_ ? Via::kSaveButton : Via::kClose);
@@ -185,7 +185,7 @@ void UiEditVideoDialog::sltDescErr(int code) {
 
 void UiEditVideoDialog::Save(Via via) {
   if (closed_) return;
-  const bool logout = via == Via::kLogout;
+  const bool leaving = via == Via::kLeaving;
   if (!title_error_->isHidden() || !desc_error_->isHidden()) {
     if (via != Via::kSaveButton) CloseWithMask();
     return;
@@ -209,13 +209,13 @@ void UiEditVideoDialog::Save(Via via) {
       // addition refused): the user is told that the edit was not kept.
       QWidget* owner = parentWidget();
       CloseWithMask();
-      if (!logout) ShowEditFailed(owner);
+      if (!leaving) ShowEditFailed(owner);
       return;
     }
     // A request for the archive carries the part as it was when it left:
-    // the edit waits (the dialog stays open) until its answer. A logout
+    // the edit waits (the dialog stays open) until its answer. Leaving
     // cannot wait: the edit goes.
-    if (logout && HeldArchives::Contains(stored.tree_id)) {
+    if (leaving && HeldArchives::Contains(stored.tree_id)) {
       CloseWithMask();
       return;
     }
@@ -235,10 +235,12 @@ void UiEditVideoDialog::Save(Via via) {
     edited = stored;
     if (!ugcInfo::IsSiteAid(aid)) aid = store->GetUgcInfo(stored.tree_id).aid;
   }
-  if (logout) {
+  if (leaving) {
     CloseWithMask();
     return;
   }
+  // The archive on the site has a local copy whose request is on its way.
+  if (HeldArchiveNotice::RefusedSiteArchive(this, aid)) return;
   // Only the opener sends a server part's edit; without one nothing would
   // be saved, so the new title is not shown as if it were.
   if (!isSignalConnected(QMetaMethod::fromSignal(&UiEditVideoDialog::sigEditVideo))) {

@@ -36,9 +36,10 @@ class UiEditVideoDialog : public QWidget {
   void ShowWithMask();
   // Tells the user over `parent` that a part edit was not kept.
   static void ShowEditFailed(QWidget* parent);
-  // Closes for a logout: a part only stored keeps what was typed; nothing
-  // goes to the site for a member who has left, and nothing is asked.
-  void CloseForLogout();
+  // Closes because the member leaves (a logout, the client's exit): a part
+  // only stored keeps what was typed; nothing goes to the site for a
+  // member who has left, and nothing is asked.
+  void CloseForLeaving();
 
   // Widgets, for tests and pictures.
   QLabel* ArchiveTitleLabel() const { return archive_title_; }
@@ -65,9 +66,9 @@ class UiEditVideoDialog : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  enum class Via { kSaveButton, kClose, kLogout };
+  enum class Via { kSaveButton, kClose, kLeaving };
   // Saves unless an error line shows; closes unless the save button asked
-  // and an error line shows. A logout always closes and only stores.
+  // and an error line shows. Leaving always closes and only stores.
   void Save(Via via);
   void CloseWithMask();
 

@@ -5,9 +5,18 @@ std::set<qint64>& Held() {
   static std::set<qint64> held;
   return held;
 }
+std::set<qint64>& HeldAids() {
+  static std::set<qint64> held;
+  return held;
+}
 }  // namespace
 
-void HeldArchives::Set(std::set<qint64> archive_ids) { Held() = std::move(archive_ids); }
+void HeldArchives::Set(std::set<qint64> archive_ids, std::set<qint64> site_aids) {
+  Held() = std::move(archive_ids);
+  HeldAids() = std::move(site_aids);
+}
+
+bool HeldArchives::ContainsSiteAid(qint64 aid) { return aid > 0 && HeldAids().count(aid) != 0; }
 
 bool HeldArchives::Contains(qint64 archive_id) {
   return archive_id != -1 && Held().count(archive_id) != 0;

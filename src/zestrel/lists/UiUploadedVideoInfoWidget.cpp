@@ -15,6 +15,7 @@
 #include "foundation/ArchiveStates.h"
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/TaskResult.h"
+#include "widgets/HeldArchiveNotice.h"
 #include "widgets/CheckedConnect.h"
 #include "lists/UiPicLabel.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
@@ -415,6 +416,7 @@ void UiUploadedVideoInfoWidget::sltDelItem() { setFixedHeight(height() - kRowSte
 
 void UiUploadedVideoInfoWidget::sltEditItem() {
   if (EditorOpenFlag || !view_arrived_) return;
+  if (HeldArchiveNotice::RefusedSiteArchive(this, ugc_.aid)) return;
   auto* editor = new UiEditArchive(this);
   editor->LoadArchiveInfo(ugc_);
   connect(editor, qOverload<ugcInfo>(&UiEditArchive::sigUpdateInfo), this,
@@ -441,7 +443,7 @@ void UiUploadedVideoInfoWidget::sltReload() {
 void UiUploadedVideoInfoWidget::sltAvidClicked() {}
 
 void UiUploadedVideoInfoWidget::sltDeleteArchiveConfirm() {
-  if (!view_arrived_) return;
+  if (!view_arrived_ || HeldArchiveNotice::RefusedSiteArchive(this, ugc_.aid)) return;
   auto* dialog = new UiConfirmDialog(this);
   dialog->SetText(tr("Are u sure to delete this archive?"));
   dialog->SetChoiceText(title_label_->text());
@@ -454,6 +456,8 @@ void UiUploadedVideoInfoWidget::sltDeleteArchiveConfirm() {
 
 void UiUploadedVideoInfoWidget::sltDoDeleteArchive() {
   if (!view_arrived_ || !ugc_.IsOnSite()) return;
+  // A request may have left while the question was open.
+  if (HeldArchiveNotice::RefusedSiteArchive(this, ugc_.aid)) return;
   StartTask<DelVideoTask>(MessageHandle(), ugc_.aid);
 }
 

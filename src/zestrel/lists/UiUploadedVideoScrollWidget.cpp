@@ -12,6 +12,7 @@
 #include "editor/UiEditVideoDialog.h"
 #include "foundation/TaskResult.h"
 #include "foundation/ugcInfo.h"
+#include "widgets/HeldArchiveNotice.h"
 #include "widgets/CheckedConnect.h"
 #include "lists/PartEditSender.h"
 #include "lists/PartRowChain.h"
@@ -179,6 +180,7 @@ void UiUploadedVideoScrollWidget::sltAbleToEdit(bool editable) {
 }
 
 void UiUploadedVideoScrollWidget::sltAddItem() {
+  if (HeldArchiveNotice::RefusedSiteArchive(this, Aid())) return;
   const QString path = FileChooser::GetOpenFileName(this, tr("select file"), QString(),
                                                     tr("Self-defined files(*.mp4 *.flv)"));
   QWidget* owner = parentWidget();
@@ -206,7 +208,7 @@ void UiUploadedVideoScrollWidget::sltMenuOpt(const QPoint& point) {
 }
 
 void UiUploadedVideoScrollWidget::sltEditItem() {
-  if (!current_) return;
+  if (!current_ || HeldArchiveNotice::RefusedSiteArchive(this, Aid())) return;
   auto* dialog = new UiEditVideoDialog(this);
   dialog->SetHeader(Aid(), ArchiveTitle(), current_->IndexLabel()->text());
   dialog->SetVideoInfo(current_->GetVideoId(), current_->Part());
@@ -220,7 +222,7 @@ void UiUploadedVideoScrollWidget::sltEditVideo(qint64 aid, videoInfo part) {
 }
 
 void UiUploadedVideoScrollWidget::sltDelItem() {
-  if (!current_) return;
+  if (!current_ || HeldArchiveNotice::RefusedSiteArchive(this, Aid())) return;
   QPointer<UiUploadedVideoItem> row = current_;
   auto* dialog = new UiConfirmDialog(this);
   dialog->SetText(tr("Are u sure to delete this video?"));
@@ -238,13 +240,13 @@ void UiUploadedVideoScrollWidget::sltDelItem() {
 }
 
 void UiUploadedVideoScrollWidget::sltDoDel() {
-  if (!current_) return;
+  if (!current_ || HeldArchiveNotice::RefusedSiteArchive(this, Aid())) return;
   // The row stays until the site has answered.
   StartTask<DelPartionTask>(MessageHandle(), Aid(), current_->Part().upload.filename);
 }
 
 void UiUploadedVideoScrollWidget::sltChangeVideo() {
-  if (!current_) return;
+  if (!current_ || HeldArchiveNotice::RefusedSiteArchive(this, Aid())) return;
   QPointer<UiUploadedVideoItem> row = current_;
   const QString path = FileChooser::GetOpenFileName(this, tr("select file"), QString(),
                                                     tr("Self-defined files(*.mp4 *.flv)"));
@@ -282,6 +284,10 @@ void UiUploadedVideoScrollWidget::mousePressEvent(QMouseEvent* event) {
   UiUploadedVideoItem* item = ItemAt(event->pos());
   current_ = item;
   if (!item) return;
+  if (HeldArchiveNotice::RefusedSiteArchive(this, Aid())) {
+    current_ = nullptr;
+    return;
+  }
   // A row may be dropped anywhere in the list: all of it is there first.
   FinishFill();
   drag_label_->setText(item->FullTitle());
@@ -305,7 +311,8 @@ void UiUploadedVideoScrollWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void UiUploadedVideoScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (!editable_) return;
-  if (event->button() == Qt::LeftButton && !chain_->Reordering() && current_) {
+  if (event->button() == Qt::LeftButton && !chain_->Reordering() && current_ &&
+      !HeldArchiveNotice::RefusedSiteArchive(this, Aid())) {
     UiUploadedVideoItem* target = ItemAt(event->pos());
     if (target && target != current_)
       chain_->Move(current_, chain_->DropPosition(current_, target, event->pos().y() - target->y()));

@@ -850,6 +850,8 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
   if (row) {
     archive = store_->GetUgcInfo(row->GetArchiveId());
     if (!archive.IsOnSite()) return;
+    // A request of the copy's is on its way, whose answer may take the copy.
+    if (HeldArchiveNotice::Refused(this, archive.id)) return;
     // The local copy exists already: its parts are the ones to compare.
     if (!CheckVideoFile(path, archive.id)) return;
   } else {
@@ -1024,8 +1026,8 @@ void UiMainWindow::sltLogout() {
   // The member's editors go with the member (what was typed into a stored
   // archive or part is kept), and so do the member's templates: the next
   // member sees neither, whatever their own answers do.
-  for (UiEditArchive* editor : findChildren<UiEditArchive*>()) editor->CloseForLogout();
-  for (UiEditVideoDialog* dialog : findChildren<UiEditVideoDialog*>()) dialog->CloseForLogout();
+  for (UiEditArchive* editor : findChildren<UiEditArchive*>()) editor->CloseForLeaving();
+  for (UiEditVideoDialog* dialog : findChildren<UiEditVideoDialog*>()) dialog->CloseForLeaving();
   store_->SetTemplateList({});
   upload_manager_->Logout();
   // The account's key leaves the profile file too; its name stays remembered.
@@ -1113,6 +1115,9 @@ void UiMainWindow::sltDoExit() {
   // save, as when it is closed.
   for (UiEditArchive* editor : findChildren<UiEditArchive*>())
     if (!editor->isHidden() && editor->ArchiveId() != -1) editor->CollectInfo();
+  // So does a part editor's, for a part only stored.
+  for (UiEditVideoDialog* dialog : findChildren<UiEditVideoDialog*>())
+    if (!dialog->isHidden()) dialog->CloseForLeaving();
   ReportService::GetInstance()->PostNow();
   upload_manager_->StopAll();
 }
@@ -1331,7 +1336,15 @@ void UiMainWindow::TakeInFlight(LPARAM task, TasksInFlight::Mark* taken) {
   PublishHolds();
 }
 
-void UiMainWindow::PublishHolds() { HeldArchives::Set(in_flight_.HeldArchives()); }
+void UiMainWindow::PublishHolds() {
+  std::set<qint64> held = in_flight_.HeldArchives();
+  std::set<qint64> site_aids;
+  for (qint64 id : held) {
+    const qint64 aid = store_->GetUgcInfo(id).aid;
+    if (ugcInfo::IsSiteAid(aid)) site_aids.insert(aid);
+  }
+  HeldArchives::Set(std::move(held), std::move(site_aids));
+}
 
 bool UiMainWindow::IsHeld(qint64 archive_id) const {
   return in_flight_.HeldArchives().count(archive_id) != 0;

@@ -6,13 +6,22 @@
 #include "foundation/HeldArchives.h"
 #include "widgets/UiTransparentInformDialog.h"
 
-bool HeldArchiveNotice::Refused(QWidget* near, qint64 archive_id) {
-  if (!HeldArchives::Contains(archive_id)) return false;
+namespace {
+bool Tell(QWidget* near) {
   if (near)
     UiTransparentInformDialog::Show(
         near->window(), QCoreApplication::translate("HeldArchiveNotice", "archive is on its way, pls wait"),
         190);
   return true;
+}
+}  // namespace
+
+bool HeldArchiveNotice::Refused(QWidget* near, qint64 archive_id) {
+  return HeldArchives::Contains(archive_id) && Tell(near);
+}
+
+bool HeldArchiveNotice::RefusedSiteArchive(QWidget* near, qint64 aid) {
+  return HeldArchives::ContainsSiteAid(aid) && Tell(near);
 }
 
 void HeldArchiveNotice::FileNotAdded(QWidget* window) {

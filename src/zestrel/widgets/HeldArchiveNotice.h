@@ -11,6 +11,8 @@ class HeldArchiveNotice {
   // True (and the user is told, in a toast over near's window) when the
   // archive is held; the caller then leaves the archive as it is.
   static bool Refused(QWidget* near, qint64 archive_id);
+  // The same for an archive on the site whose local copy is held.
+  static bool RefusedSiteArchive(QWidget* near, qint64 aid);
   // The archive a chosen file was meant for has left the uploading page
   // (it was committed while the file dialog was open): the user is told
   // that the file was not added.

@@ -1,0 +1,327 @@
+// The local copy of a submitted archive while one of its requests is on
+// its way (its edit, part order or a part's addition): what the user does
+// to it, on the uploading page, on the submitted page or by leaving, is
+// refused with a word of why or kept, never lost.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+#include <ctime>
+
+#include "MainWindowEnv.h"
+#include "editor/UiEditVideoDialog.h"
+#include "widgets/UiConfirmDialog.h"
+#include "widgets/FileChooser.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
+#include "editor/UiEditArchive.h"
+#include "fakesite/FakeAccountRoutes.h"
+#include "fakesite/FakeArchiveState.h"
+#include "fakesite/FakeReplyGate.h"
+#include "fakesite/FakeUploads.h"
+#include "foundation/ArchiveStore.h"
+#include "foundation/LoggedOutFlag.h"
+#include "foundation/Profile.h"
+#include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
+#include "lists/UiUploadVideoItem.h"
+#include "lists/UiUploadVideoScrollWidget.h"
+#include "lists/UiUploadingPanel.h"
+#include "lists/UiUploadingVideoWidget.h"
+#include "server/upload/VideoUploadManager.h"
+#include "shell/UiMainWindow.h"
+#include "widgets/UiExtendLineEdit.h"
+#include "widgets/UiMenu.h"
+#include "widgets/UiTransparentInformDialog.h"
+
+namespace {
+
+class MainWindowHeldCopyTest : public MainWindowTest {
+ protected:
+  void TearDown() override {
+    UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
+    FileChooser::SetHandlerForTesting(
+        [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+    if (site_) FakeReplyGate::Of(*site_).OpenAll();
+    MainWindowTest::TearDown();
+  }
+
+  qint64 StoreArchive(bool complete, qint64 aid = -1) {
+    ugcInfo archive;
+    archive.title = "stored archive";
+    if (complete) archive = testutil::ConfirmedArchive(archive.title);
+    archive.aid = aid;
+    if (aid > 0) archive.state = 0;
+    ArchiveStore::GetInstance()->AddUgcInfo(archive);
+    return archive.id;
+  }
+
+  videoInfo StorePart(qint64 archive_id, const std::string& name, int index, bool finished,
+                      bool local = true, qint64 size = 1000) {
+    videoInfo part;
+    part.tree_id = archive_id;
+    part.eptitle = name;
+    part.index_order = index;
+    if (!local) part.state = "video_server";
+    part.upload.filepath = MakeVideo(QString::fromStdString(name) + ".mp4", size).toStdWString();
+    part.upload.filesize = size;
+    part.upload.offset = finished ? size : 0;
+    part.upload.finished = finished;
+    part.upload.filename = name;
+    part.upload.upload_url = FakeUploads::UrlFor(*site_, name);
+    ArchiveStore::GetInstance()->AddVideoInfo(part);
+    return part;
+  }
+
+  qint64 SiteArchive(const std::vector<FakeArchiveState::Part>& parts) {
+    FakeArchiveState::Archive on_site;
+    on_site.owner_key = access_key_;
+    on_site.mid = FakeAccounts::kDemoMid;
+    on_site.title = "on the site";
+    on_site.parts = parts;
+    return FakeArchiveState::Of(*site_).AddArchive(on_site);
+  }
+
+  void Restore() {
+    ArchiveStore::GetInstance()->SaveAll();
+    Window()->ReloadUploads();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+  }
+
+  UiUploadingVideoWidget* RowOf(qint64 archive) {
+    for (auto* row : Window()->UploadingPanel()->findChildren<UiUploadingVideoWidget*>())
+      if (row->GetArchiveId() == archive && !row->isHidden()) return row;
+    return nullptr;
+  }
+
+  bool ToastShown(const QString& text) {
+    for (auto* toast : Window()->findChildren<UiTransparentInformDialog*>())
+      if (toast->TextLabel()->text() == text) return true;
+    return false;
+  }
+
+  int SiteParts(qint64 aid, const std::string& filename) {
+    int count = 0;
+    const std::optional<FakeArchiveState::Archive> found = FakeArchiveState::Of(*site_).Find(aid);
+    if (!found) return -1;
+    const std::vector<FakeArchiveState::Part> parts = found->parts;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      if (parts[i].filename == filename) ++count;
+    return count;
+  }
+};
+
+// Two new files of the local copy of a submitted archive are being added to
+// the site at once. The first one's answer does not send the part order
+// while the second one's addition is still on its way (the archive is
+// held): the order would name a file the site does not have yet.
+TEST_F(MainWindowHeldCopyTest, PartOrderWaitsForTheOtherAddingOnItsWay) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}});
+  const qint64 archive = StoreArchive(true, aid);
+  StorePart(archive, "p1", 1, true, /*local=*/false);
+  const qint64 a = StorePart(archive, "a", 2, true).upload.id;
+  const qint64 b = StorePart(archive, "b", 3, true).upload.id;
+  Restore();
+
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/archive/video/add");
+  window->sltStartItem(a);
+  window->sltStartItem(b);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/video/add") == 2; }));
+  ASSERT_TRUE(gate.ReleaseWhere("/api/archive/video/add", "filename", "a"));
+  ASSERT_TRUE(testutil::WaitUntil(
+      [&] { return ArchiveStore::GetInstance()->GetVideoInfo(a).IsOnSite(); }));
+  // b's adding is still on its way: the archive is held, nothing else goes.
+  EXPECT_TRUE(window->IsHeld(archive));
+  testutil::WaitUntil([&] { return Count("/api/archive/updateIndex") > 0; },
+                      std::chrono::milliseconds(500));
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 0);
+
+  gate.Open("/api/archive/video/add");
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join(", ").toStdString();
+  EXPECT_EQ(SiteParts(aid, "a"), 1);
+  EXPECT_EQ(SiteParts(aid, "b"), 1);
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+}
+
+// The local copy of a submitted archive has its part order on the way (the
+// copy is held). A file the user adds to that archive on the submitted
+// page is refused with the notice: the order's success takes the copy off
+// the page, and a file put into it would go with it.
+TEST_F(MainWindowHeldCopyTest, AFileAddedOnTheSubmittedPageToAHeldCopyIsRefused) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = SiteArchive({{"done", "done", "", 1, 1}});
+  const qint64 archive = StoreArchive(true, aid);
+  StorePart(archive, "done", 1, true);
+  Restore();
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  // The copy's edit, then its part order, which the site holds.
+  gate.Hold("/api/archive/edit");
+  window->sltSubmit(archive);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+  gate.Hold("/api/archive/updateIndex");
+  gate.Open("/api/archive/edit");
+  ASSERT_TRUE(
+      testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
+  ASSERT_TRUE(window->IsHeld(archive));
+
+  gate.Hold("/get_vupload_url");
+  window->sltAddPartFromUploaded(aid, MakeVideo("new file.mp4", 700));
+  QCoreApplication::processEvents();
+  const bool refused = ToastShown("archive is on its way, pls wait");
+
+  gate.Open("/api/archive/updateIndex");
+  ASSERT_TRUE(testutil::WaitUntil([&] { return !window->IsHeld(archive); }));
+  QCoreApplication::processEvents();
+  bool kept = false;
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllVideoInfo())
+    if (entry.second.eptitle == "new file") kept = true;
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(kept);
+}
+
+// Leaving (the tray's "exit", the automatic shutdown after a commit, a
+// forced update) with the part editor open on a part: what was typed is in
+// the save, as it is for the archive editor and for a logout.
+TEST_F(MainWindowHeldCopyTest, LeavingWithThePartEditorOpenKeepsWhatWasTyped) {
+  ProfileViewData view = Profile::GetInstance()->GetViewData();
+  view.remind_with_uploading = false;
+  view.remind_with_unsubmitted = false;
+  view.close_to_tray = false;
+  Profile::GetInstance()->SetViewData(view);
+  LogIn();
+  UiMainWindow* window = Window();
+  window->show();
+  ASSERT_TRUE(WaitForTasks());
+  std::atomic<int> saves{0};
+  QObject::connect(window->UploadManager(), &VideoUploadManager::sigSavedToDB, [&] { ++saves; });
+  const qint64 archive = StoreArchive(false);
+  StorePart(archive, "clip", 1, true);
+  Restore();
+
+  UiUploadingVideoWidget* row = RowOf(archive);
+  ASSERT_NE(row, nullptr);
+  UiMenu::SetExecHandlerForTesting([](UiMenu* menu, const QPoint&) -> QAction* {
+    for (QAction* action : menu->actions())
+      if (action->text() == QLatin1String("edit")) {
+        action->trigger();
+        return action;
+      }
+    return nullptr;
+  });
+  UiUploadVideoScrollWidget* list = row->FileList();
+  list->sltMenuOpt(list->Items()[0]->pos() + QPoint(300, 10));
+  auto* dialog = window->findChild<UiEditVideoDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->TitleEdit()->SetText(QStringLiteral("typed part title"));
+
+  window->sltExit();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return saves == 1; }));
+  SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
+                      SQLite::OPEN_READONLY);
+  EXPECT_EQ(db.execAndGet("SELECT eptitle FROM archive_video").getString(), "typed part title");
+}
+
+// The local copy of a submitted archive has its part order on the way (the
+// copy is held). What the user does to that archive on the submitted page
+// is refused with the notice: deleting it would make the order fail on an
+// archive that is gone; an edit, a part deleted or a file added would
+// race the copy's request, whose success takes the copy.
+TEST_F(MainWindowHeldCopyTest, ActionsOnTheSubmittedPageOfAnArchiveWhoseCopyIsHeldAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(UiUploadedVideoInfoWidget*)> act;
+  };
+  const std::vector<Case> cases = {
+      {"delete the archive", [](UiUploadedVideoInfoWidget* d) { d->sltDoDeleteArchive(); }},
+      {"ask to delete the archive",
+       [](UiUploadedVideoInfoWidget* d) { d->sltDeleteArchiveConfirm(); }},
+      {"edit the archive", [](UiUploadedVideoInfoWidget* d) { d->sltEditItem(); }},
+      {"add a file", [](UiUploadedVideoInfoWidget* d) { d->PartList()->sltAddItem(); }},
+      {"delete a part",
+       [](UiUploadedVideoInfoWidget* d) {
+         UiMenu::SetExecHandlerForTesting([](UiMenu* menu, const QPoint&) -> QAction* {
+           for (QAction* action : menu->actions())
+             if (action->text() == QLatin1String("delete")) {
+               action->trigger();
+               return action;
+             }
+           return nullptr;
+         });
+         UiUploadedVideoScrollWidget* list = d->PartList();
+         list->sltMenuOpt(list->Item(0)->geometry().center());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    UiMainWindow* window = Window();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = SiteArchive({{"done", "done", "", 1, 1}});
+    const qint64 archive = StoreArchive(true, aid);
+    StorePart(archive, "done", 1, true);
+    Restore();
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/edit");
+    window->sltSubmit(archive);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+    gate.Hold("/api/archive/updateIndex");
+    gate.Open("/api/archive/edit");
+    ASSERT_TRUE(
+        testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
+    ASSERT_TRUE(window->IsHeld(archive));
+    // The submitted page shows the archive's details.
+    UiUploadedVideoInfoWidget* details = window->UploadedPanel()->Details();
+    details->ShowArchiveView(
+        nlohmann::json{{"title", "on the site"},
+                       {"videos", nlohmann::json::array({{{"filename", "done"},
+                                                          {"eptitle", "done"},
+                                                          {"index_order", 1}}})}},
+        aid);
+    ASSERT_TRUE(details->HasView());
+    ASSERT_TRUE(testutil::WaitUntil([&] { return details->PartList()->GetItemCount() == 1 && details->PartList()->Item(0); }));
+    int files_chosen = 0;
+    FileChooser::SetHandlerForTesting([&](QWidget*, const QString&, const QString&, const QString&) {
+      ++files_chosen;
+      return QString();
+    });
+    c.act(details);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ToastShown("archive is on its way, pls wait"));
+    EXPECT_EQ(files_chosen, 0);
+    for (QWidget* shown : window->findChildren<QWidget*>()) {
+      if (shown->isHidden()) continue;
+      EXPECT_EQ(qobject_cast<UiConfirmDialog*>(shown), nullptr);
+      EXPECT_EQ(qobject_cast<UiEditArchive*>(shown), nullptr);
+    }
+    gate.Open("/api/archive/updateIndex");
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("/api/archive/del"), 0);
+    EXPECT_EQ(Count("/api/archive/video/del"), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join(", ").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
