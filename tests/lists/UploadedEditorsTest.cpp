@@ -22,6 +22,7 @@
 #include "widgets/UiErrorLabel.h"
 #include "widgets/UiExtendLineEdit.h"
 #include "widgets/UiMenu.h"
+#include "support/ChosenMenuEntry.h"
 
 namespace {
 
@@ -92,16 +93,11 @@ TEST_F(UploadedEditorsTest, TheEditorGetsOnlyTheOpenedArchive) {
 TEST_F(UploadedEditorsTest, ThePartEditorSendsTheEditToTheSite) {
   const qint64 aid = AddArchive("parts", 0, "", 2);
   OpenArchive(aid);
-  UiMenu::SetExecHandlerForTesting([](UiMenu* menu, const QPoint&) -> QAction* {
-    for (QAction* action : menu->actions())
-      if (action->text() == QStringLiteral("edit")) {
-        action->trigger();
-        return action;
-      }
-    return nullptr;
-  });
   UiUploadedVideoItem* row = parts()->Item(1);
-  parts()->sltMenuOpt(row->pos() + QPoint(700, 20));
+  {
+    ChosenMenuEntry chosen(QStringLiteral("edit"));
+    parts()->sltMenuOpt(row->pos() + QPoint(700, 20));
+  }
   const auto dialogs = window_->findChildren<UiEditVideoDialog*>();
   ASSERT_EQ(1, dialogs.size());
   UiEditVideoDialog* dialog = dialogs.first();

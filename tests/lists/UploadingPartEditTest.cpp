@@ -23,6 +23,7 @@
 #include "widgets/UiConfirmDialog.h"
 #include "widgets/UiExtendLineEdit.h"
 #include "widgets/UiMenu.h"
+#include "support/ChosenMenuEntry.h"
 
 namespace {
 
@@ -78,16 +79,11 @@ class UploadingPartEditTest : public ListsSiteTest {
 
   // Edits the title of the part at the position through its row's menu.
   void EditTitle(int position, const QString& title) {
-    UiMenu::SetExecHandlerForTesting([](UiMenu* menu, const QPoint&) -> QAction* {
-      for (QAction* action : menu->actions())
-        if (action->text() == QLatin1String("edit")) {
-          action->trigger();
-          return action;
-        }
-      return nullptr;
-    });
     UiUploadVideoItem* item = list_->Items()[position];
-    list_->sltMenuOpt(item->pos() + QPoint(300, 10));
+    {
+      ChosenMenuEntry chosen(QStringLiteral("edit"));
+      list_->sltMenuOpt(item->pos() + QPoint(300, 10));
+    }
     auto* dialog = window_->findChild<UiEditVideoDialog*>();
     ASSERT_NE(dialog, nullptr);
     dialog->TitleEdit()->SetText(title);

@@ -52,6 +52,7 @@
 #include "widgets/UiExtendTextEdit.h"
 #include "widgets/UiMenu.h"
 #include "widgets/UiNoticeDialog.h"
+#include "support/ChosenMenuEntry.h"
 
 namespace {
 
@@ -68,25 +69,6 @@ class ChosenFile {
   ~ChosenFile() {
     FileChooser::SetHandlerForTesting(
         [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
-  }
-};
-
-// Picks the menu entry with the text in the next menu, for the life of the
-// object (no entry: the menu is closed without a choice).
-class ChosenEntry {
- public:
-  explicit ChosenEntry(const QString& text) {
-    UiMenu::SetExecHandlerForTesting([text](UiMenu* menu, const QPoint&) -> QAction* {
-      for (QAction* action : menu->actions()) {
-        if (action->text() != text) continue;
-        action->trigger();
-        return action;
-      }
-      return nullptr;
-    });
-  }
-  ~ChosenEntry() {
-    UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
   }
 };
 
@@ -340,7 +322,7 @@ bool ExploreUser::PauseOrStart() {
   if (part.upload.finished) return false;
   const QString entry = part.upload.paused ? QStringLiteral("start") : QStringLiteral("pause");
   world_.Note("user: " + entry.toStdString() + " " + ItemName(item) + " of " + RowName(row));
-  ChosenEntry chosen(entry);
+  ChosenMenuEntry chosen(entry);
   checks_.PartPaused(member->mid, part.upload.id, !part.upload.paused);
   row->FileList()->sltMenuOpt(item->geometry().center());
   return true;
@@ -372,7 +354,7 @@ bool ExploreUser::DeletePart() {
   const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
   UiUploadVideoScrollWidget* list = row->FileList();
   {
-    ChosenEntry chosen(QStringLiteral("delete"));
+    ChosenMenuEntry chosen(QStringLiteral("delete"));
     list->sltMenuOpt(item->geometry().center());
   }
   Answer(list, sure, [&] {
@@ -421,7 +403,7 @@ bool ExploreUser::EditPart() {
   world_.Note("user: edit " + ItemName(item) + " of " + RowName(row) + ": title " + Quoted(title) +
               ", save");
   {
-    ChosenEntry chosen(QStringLiteral("edit"));
+    ChosenMenuEntry chosen(QStringLiteral("edit"));
     row->FileList()->sltMenuOpt(item->geometry().center());
   }
   UiEditVideoDialog* dialog = OpenPartEditor(world_.Window());
@@ -686,7 +668,7 @@ bool ExploreUser::EditSubmittedPart() {
   world_.Note("user: edit the submitted part " + PartName(item) + ": title " + Quoted(title) +
               ", save");
   {
-    ChosenEntry chosen(QStringLiteral("edit"));
+    ChosenMenuEntry chosen(QStringLiteral("edit"));
     list->sltMenuOpt(item->geometry().center());
   }
   UiEditVideoDialog* dialog = OpenPartEditor(world_.Window());
@@ -713,7 +695,7 @@ bool ExploreUser::DeleteSubmittedPart() {
   UiUploadedVideoItem* item = list->Item(world_.Pick(list->GetItemCount()));
   world_.Note("user: delete the submitted part " + PartName(item));
   {
-    ChosenEntry chosen(QStringLiteral("delete"));
+    ChosenMenuEntry chosen(QStringLiteral("delete"));
     list->sltMenuOpt(item->geometry().center());
   }
   Answer(list, true, [&] {

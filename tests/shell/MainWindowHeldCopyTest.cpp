@@ -21,7 +21,7 @@
 #include <vector>
 #include <ctime>
 
-#include "MainWindowEnv.h"
+#include "MainWindowUploadEnv.h"
 #include "editor/UiEditVideoDialog.h"
 #include "widgets/UiConfirmDialog.h"
 #include "widgets/FileChooser.h"
@@ -43,55 +43,18 @@
 #include "server/upload/VideoUploadManager.h"
 #include "shell/UiMainWindow.h"
 #include "widgets/UiExtendLineEdit.h"
-#include "widgets/UiMenu.h"
+#include "support/ChosenMenuEntry.h"
 #include "widgets/UiTransparentInformDialog.h"
 
 namespace {
 
-class MainWindowHeldCopyTest : public MainWindowTest {
+class MainWindowHeldCopyTest : public MainWindowUploadEnv {
  protected:
   void TearDown() override {
-    UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
     FileChooser::SetHandlerForTesting(
         [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
     if (site_) FakeReplyGate::Of(*site_).OpenAll();
-    MainWindowTest::TearDown();
-  }
-
-  qint64 StoreArchive(bool complete, qint64 aid = -1) {
-    ugcInfo archive;
-    archive.title = "stored archive";
-    if (complete) archive = testutil::ConfirmedArchive(archive.title);
-    archive.aid = aid;
-    if (aid > 0) archive.state = 0;
-    ArchiveStore::GetInstance()->AddUgcInfo(archive);
-    return archive.id;
-  }
-
-  videoInfo StorePart(qint64 archive_id, const std::string& name, int index, bool finished,
-                      bool local = true, qint64 size = 1000) {
-    videoInfo part;
-    part.tree_id = archive_id;
-    part.eptitle = name;
-    part.index_order = index;
-    if (!local) part.state = "video_server";
-    part.upload.filepath = MakeVideo(QString::fromStdString(name) + ".mp4", size).toStdWString();
-    part.upload.filesize = size;
-    part.upload.offset = finished ? size : 0;
-    part.upload.finished = finished;
-    part.upload.filename = name;
-    part.upload.upload_url = FakeUploads::UrlFor(*site_, name);
-    ArchiveStore::GetInstance()->AddVideoInfo(part);
-    return part;
-  }
-
-  qint64 SiteArchive(const std::vector<FakeArchiveState::Part>& parts) {
-    FakeArchiveState::Archive on_site;
-    on_site.owner_key = access_key_;
-    on_site.mid = FakeAccounts::kDemoMid;
-    on_site.title = "on the site";
-    on_site.parts = parts;
-    return FakeArchiveState::Of(*site_).AddArchive(on_site);
+    MainWindowUploadEnv::TearDown();
   }
 
   void Restore() {
@@ -100,25 +63,37 @@ class MainWindowHeldCopyTest : public MainWindowTest {
     ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
   }
 
-  UiUploadingVideoWidget* RowOf(qint64 archive) {
-    for (auto* row : Window()->UploadingPanel()->findChildren<UiUploadingVideoWidget*>())
-      if (row->GetArchiveId() == archive && !row->isHidden()) return row;
-    return nullptr;
+  // Logged in, with a local copy (one part, up) of a submitted archive on
+  // the uploading page; sets the site's aid and the copy's id.
+  void ShowCopy(qint64* aid, qint64* archive) {
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    *aid = SiteArchive({{"done", "done", "", 1, 1}});
+    *archive = StoreArchive(true, *aid);
+    StorePart(*archive, "done", 1, true);
+    Restore();
   }
 
-  bool ToastShown(const QString& text) {
-    for (auto* toast : Window()->findChildren<UiTransparentInformDialog*>())
-      if (toast->TextLabel()->text() == text) return true;
-    return false;
+  // The copy's edit is sent and taken, then its part order, which the site
+  // holds: the copy is held until the test opens /api/archive/updateIndex.
+  void HoldByItsOrder(qint64 archive) {
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/edit");
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+    gate.Hold("/api/archive/updateIndex");
+    gate.Open("/api/archive/edit");
+    ASSERT_TRUE(
+        testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
+    ASSERT_TRUE(Window()->IsHeld(archive));
   }
 
   int SiteParts(qint64 aid, const std::string& filename) {
-    int count = 0;
     const std::optional<FakeArchiveState::Archive> found = FakeArchiveState::Of(*site_).Find(aid);
     if (!found) return -1;
-    const std::vector<FakeArchiveState::Part> parts = found->parts;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-      if (parts[i].filename == filename) ++count;
+    int count = 0;
+    for (const FakeArchiveState::Part& part : found->parts)
+      if (part.filename == filename) ++count;
     return count;
   }
 };
@@ -133,7 +108,7 @@ TEST_F(MainWindowHeldCopyTest, PartOrderWaitsForTheOtherAddingOnItsWay) {
   ASSERT_TRUE(WaitForTasks());
   const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}});
   const qint64 archive = StoreArchive(true, aid);
-  StorePart(archive, "p1", 1, true, /*local=*/false);
+  StorePart(archive, "p1", 1, true, false, true, 1000, 1000, false);
   const qint64 a = StorePart(archive, "a", 2, true).upload.id;
   const qint64 b = StorePart(archive, "b", 3, true).upload.id;
   Restore();
@@ -166,23 +141,12 @@ TEST_F(MainWindowHeldCopyTest, PartOrderWaitsForTheOtherAddingOnItsWay) {
 // page is refused with the notice: the order's success takes the copy off
 // the page, and a file put into it would go with it.
 TEST_F(MainWindowHeldCopyTest, AFileAddedOnTheSubmittedPageToAHeldCopyIsRefused) {
-  LogIn();
+  qint64 aid = -1;
+  qint64 archive = -1;
+  ShowCopy(&aid, &archive);
+  HoldByItsOrder(archive);
   UiMainWindow* window = Window();
-  ASSERT_TRUE(WaitForTasks());
-  const qint64 aid = SiteArchive({{"done", "done", "", 1, 1}});
-  const qint64 archive = StoreArchive(true, aid);
-  StorePart(archive, "done", 1, true);
-  Restore();
   FakeReplyGate& gate = FakeReplyGate::Of(*site_);
-  // The copy's edit, then its part order, which the site holds.
-  gate.Hold("/api/archive/edit");
-  window->sltSubmit(archive);
-  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
-  gate.Hold("/api/archive/updateIndex");
-  gate.Open("/api/archive/edit");
-  ASSERT_TRUE(
-      testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
-  ASSERT_TRUE(window->IsHeld(archive));
 
   gate.Hold("/get_vupload_url");
   window->sltAddPartFromUploaded(aid, MakeVideo("new file.mp4", 700));
@@ -220,16 +184,11 @@ TEST_F(MainWindowHeldCopyTest, LeavingWithThePartEditorOpenKeepsWhatWasTyped) {
 
   UiUploadingVideoWidget* row = RowOf(archive);
   ASSERT_NE(row, nullptr);
-  UiMenu::SetExecHandlerForTesting([](UiMenu* menu, const QPoint&) -> QAction* {
-    for (QAction* action : menu->actions())
-      if (action->text() == QLatin1String("edit")) {
-        action->trigger();
-        return action;
-      }
-    return nullptr;
-  });
   UiUploadVideoScrollWidget* list = row->FileList();
-  list->sltMenuOpt(list->Items()[0]->pos() + QPoint(300, 10));
+  {
+    ChosenMenuEntry chosen(QStringLiteral("edit"));
+    list->sltMenuOpt(list->Items()[0]->pos() + QPoint(300, 10));
+  }
   auto* dialog = window->findChild<UiEditVideoDialog*>();
   ASSERT_NE(dialog, nullptr);
   dialog->TitleEdit()->SetText(QStringLiteral("typed part title"));
@@ -259,36 +218,19 @@ TEST_F(MainWindowHeldCopyTest, ActionsOnTheSubmittedPageOfAnArchiveWhoseCopyIsHe
       {"add a file", [](UiUploadedVideoInfoWidget* d) { d->PartList()->sltAddItem(); }},
       {"delete a part",
        [](UiUploadedVideoInfoWidget* d) {
-         UiMenu::SetExecHandlerForTesting([](UiMenu* menu, const QPoint&) -> QAction* {
-           for (QAction* action : menu->actions())
-             if (action->text() == QLatin1String("delete")) {
-               action->trigger();
-               return action;
-             }
-           return nullptr;
-         });
+         ChosenMenuEntry chosen(QStringLiteral("delete"));
          UiUploadedVideoScrollWidget* list = d->PartList();
          list->sltMenuOpt(list->Item(0)->geometry().center());
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LogIn();
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ShowCopy(&aid, &archive);
+    HoldByItsOrder(archive);
     UiMainWindow* window = Window();
-    ASSERT_TRUE(WaitForTasks());
-    const qint64 aid = SiteArchive({{"done", "done", "", 1, 1}});
-    const qint64 archive = StoreArchive(true, aid);
-    StorePart(archive, "done", 1, true);
-    Restore();
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
-    gate.Hold("/api/archive/edit");
-    window->sltSubmit(archive);
-    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
-    gate.Hold("/api/archive/updateIndex");
-    gate.Open("/api/archive/edit");
-    ASSERT_TRUE(
-        testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
-    ASSERT_TRUE(window->IsHeld(archive));
     // The submitted page shows the archive's details.
     UiUploadedVideoInfoWidget* details = window->UploadedPanel()->Details();
     details->ShowArchiveView(

@@ -62,6 +62,7 @@
 #include "shell/UiPhotoButton.h"
 #include "shell/UiUserLoginInfo.h"
 #include "support/HostilePictures.h"
+#include "support/ChosenMenuEntry.h"
 
 namespace {
 
@@ -429,17 +430,11 @@ TEST_F(MainWindowTest, EditorsAndTemplatesLeaveWithTheLogout) {
   for (bool part_editor : {false, true}) {
     SCOPED_TRACE(part_editor ? "part editor" : "archive editor");
     if (part_editor) {
-      UiMenu::SetExecHandlerForTesting([](UiMenu* menu, const QPoint&) -> QAction* {
-        for (QAction* action : menu->actions())
-          if (action->text() == QStringLiteral("edit")) {
-            action->trigger();
-            return action;
-          }
-        return nullptr;
-      });
       UiUploadVideoItem* item = row->FileList()->Items()[0];
-      row->FileList()->sltMenuOpt(item->geometry().center());
-      UiMenu::SetExecHandlerForTesting([](UiMenu*, const QPoint&) { return nullptr; });
+      {
+        ChosenMenuEntry chosen(QStringLiteral("edit"));
+        row->FileList()->sltMenuOpt(item->geometry().center());
+      }
       UiEditVideoDialog* dialog = window->findChild<UiEditVideoDialog*>();
       ASSERT_NE(dialog, nullptr);
       dialog->TitleEdit()->SetText(QStringLiteral("typed part"));

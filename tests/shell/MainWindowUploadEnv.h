@@ -1,0 +1,197 @@
+// The uploading side of the main window: stored archives and parts, the
+// site's archives, and the steps the upload tests share.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <string>
+#include <vector>
+
+#include "MainWindowEnv.h"
+#include "editor/UiEditArchive.h"
+#include "editor/UiEditDetailInfo.h"
+#include "fakesite/FakeAccountRoutes.h"
+#include "fakesite/FakeArchiveState.h"
+#include "fakesite/FakeReplyGate.h"
+#include "fakesite/FakeUploads.h"
+#include "foundation/ArchiveStore.h"
+#include "foundation/DBHelper.h"
+#include "foundation/LoggedOutFlag.h"
+#include "foundation/Profile.h"
+#include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
+#include "lists/UiUploadingPanel.h"
+#include "lists/UiUploadingVideoWidget.h"
+#include "platform/Singleton.h"
+#include "shell/UiMainWindow.h"
+#include "widgets/UiExtendLineEdit.h"
+#include "widgets/UiTransparentInformDialog.h"
+
+class MainWindowUploadEnv : public MainWindowTest {
+ protected:
+  // A stored archive with the given parts (already in the database).
+  qint64 StoreArchive(bool complete, qint64 aid = -1) {
+    ugcInfo archive;
+    archive.title = "stored archive";
+    if (complete) archive = testutil::ConfirmedArchive(archive.title);
+    archive.aid = aid;
+    if (aid > 0) archive.state = 0;
+    ArchiveStore::GetInstance()->AddUgcInfo(archive);
+    return archive.id;
+  }
+
+  videoInfo StorePart(qint64 archive_id, const std::string& name, int index, bool finished,
+                      bool paused = false, bool with_address = true, qint64 size = 1000,
+                      qint64 offset = 0, bool local = true) {
+    videoInfo part;
+    part.tree_id = archive_id;
+    part.eptitle = name;
+    part.index_order = index;
+    if (!local) part.state = "video_server";
+    part.upload.filepath = MakeVideo(QString::fromStdString(name) + ".mp4", size).toStdWString();
+    part.upload.filesize = size;
+    part.upload.offset = offset;
+    part.upload.finished = finished;
+    part.upload.paused = paused;
+    if (with_address) {
+      part.upload.filename = name;
+      part.upload.upload_url = FakeUploads::UrlFor(*site_, name);
+    }
+    ArchiveStore::GetInstance()->AddVideoInfo(part);
+    return part;
+  }
+
+  // Logged in with an open database but without the window's restore.
+  void OpenDatabase() {
+    StoreAccount();
+    LoggedOutFlag = false;
+    ArchiveStore::GetInstance()->Reload();
+  }
+
+  // Another member with a key the site knows is current and logged in; the
+  // store holds that member's (new) database, without the window's restore.
+  void OpenOtherUsersDatabase() {
+    constexpr int kOtherMid = 10002;
+    ASSERT_TRUE(QDir().mkpath(home_->DataDir() + "/" + QString::number(kOtherMid)));
+    Profile::GetInstance()->SetCurrentUser("other", kOtherMid,
+                                           static_cast<int>(std::time(nullptr)) + 86400,
+                                           FakeAccounts::IssueKey(*site_, kOtherMid), true);
+    LoggedOutFlag = false;
+    ArchiveStore::GetInstance()->Reload();
+  }
+
+  // An archive on the site that the demo user owns.
+  qint64 SiteArchive(const std::vector<FakeArchiveState::Part>& parts = {}) {
+    FakeArchiveState::Archive on_site;
+    on_site.owner_key = access_key_;
+    on_site.mid = FakeAccounts::kDemoMid;
+    on_site.title = "on the site";
+    on_site.parts = parts;
+    return FakeArchiveState::Of(*site_).AddArchive(on_site);
+  }
+
+  // The submitted page shows archive 321 with one part, which it returns.
+  static videoInfo ShowSiteArchive(UiMainWindow* window) {
+    ugcInfo& shown = window->UploadedPanel()->GetShownUgcInfo();
+    shown.aid = 321;
+    shown.state = 0;
+    shown.title = "on the site";
+    videoInfo server_part;
+    server_part.eptitle = "P1 on the site";
+    server_part.index_order = 1;
+    server_part.state = "video_server";
+    server_part.upload.filename = "site_file";
+    window->UploadedPanel()->Details()->PartList()->AddVideoItem(server_part);
+    return server_part;
+  }
+
+  // Submits the stored archive with the site's answer to `held` kept until
+  // the test opens it; returns once that request is at the site.
+  void SubmitHeld(qint64 archive, const char* held) {
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold(held);
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(held) == 1; }));
+  }
+
+  // Opens the editor of the stored archive and types a title into it.
+  UiEditArchive* OpenEditorAndType(qint64 archive, const QString& title) {
+    emit Window()->sigEditArchive(archive);
+    UiEditArchive* editor = Window()->findChild<UiEditArchive*>();
+    if (editor) editor->DetailPage()->TitleEdit()->SetText(title);
+    return editor;
+  }
+
+  UiUploadingVideoWidget* RowOf(qint64 archive) {
+    for (auto* row : Window()->UploadingPanel()->findChildren<UiUploadingVideoWidget*>())
+      if (row->GetArchiveId() == archive) return row;
+    return nullptr;
+  }
+
+  bool ToastShown(const QString& text) {
+    for (auto* toast : Window()->findChildren<UiTransparentInformDialog*>())
+      if (toast->TextLabel()->text() == text) return true;
+    return false;
+  }
+
+  int DatabaseCount(const char* table) {
+    SQLite::Database db((home_->DataDir() + "/" + QString::number(10001) + "/ugc_info.db")
+                            .toStdString(),
+                        SQLite::OPEN_READONLY);
+    return db.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt();
+  }
+
+  // The client ends and starts again: a new window, the store and the
+  // database read afresh, the demo user logged in by itself.
+  void Restart() {
+    DestroyWindow();
+    ASSERT_TRUE(WaitForTasks());
+    Singleton<ArchiveStore>::Destroy();
+    Singleton<DBHelper>::Destroy();
+    LoggedOutFlag = true;
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+  }
+
+  // The site's archives of the stored archive's title, and whether each
+  // is submitted.
+  std::vector<bool> OnSite() const {
+    std::vector<bool> submitted;
+    for (const auto& a : FakeArchiveState::Of(*site_).Titled("stored archive"))
+      submitted.push_back(a.submitted);
+    return submitted;
+  }
+
+  // The stored archive, complete, with one uploaded part, on the uploading
+  // page of a logged-in window. The site's archives belong to members, so
+  // that a login with a new key still owns them.
+  qint64 ReadyArchive() {
+    FakeSite* site = site_.get();
+    FakeArchiveState::Of(*site_).SetOwnerOf([site](const std::string& key) {
+      return "mid:" + std::to_string(FakeAccounts::MidForKey(*site, key));
+    });
+    LogIn();
+    EXPECT_TRUE(WaitForTasks());
+    const qint64 archive = StoreArchive(true);
+    StorePart(archive, "clip", 1, true);
+    Window()->ReloadUploads();
+    EXPECT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    return archive;
+  }
+
+  // Submits it again and checks that the site then holds it once,
+  // submitted, and that it has left the uploading side.
+  void SubmitAgainGoesOnWithTheOneOnTheSite(qint64 archive) {
+    CloseDialogs();
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(Count("/api/archive/add"), 1);
+    EXPECT_EQ(OnSite(), std::vector<bool>{true});
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(NoticeTexts().filter(QStringLiteral("commit success")).size(), 1);
+  }
+};
