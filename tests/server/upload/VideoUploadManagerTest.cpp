@@ -207,6 +207,26 @@ TEST_F(VideoUploadManagerTest, ChangingTheUploadCountStopsAndStartsNothingByItse
   for (const uploadInfo& r : records) ExpectArrivedWhole(r);
 }
 
+// A file paused while it waits in the queue has no block whose return
+// would say so: the pause itself reports it paused, at once, and it does
+// not start when the slot frees.
+TEST_F(VideoUploadManagerTest, AFilePausedInTheQueueIsReportedPausedAtOnce) {
+  engine_->SetUploadCount(1);
+  uploads_.Hold();
+  uploadInfo running = MakeFile(1, kBlock);
+  uploadInfo queued = MakeFile(2, kBlock);
+  Start(running);
+  Start(queued);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Waiting() == 1 && log_.HasStatus(2, "pending"); }));
+  engine_->PauseUpload(2);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.HasStatus(2, "paused"); }));
+  EXPECT_TRUE(log_.For(2).back().record.paused);
+  uploads_.Release();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return log_.Finished(1); }));
+  testutil::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_TRUE(AttemptsOf("f2.mp4").empty());
+}
+
 TEST_F(VideoUploadManagerTest, ProgressOfAMultiBlockFile) {
   uploadInfo record = MakeFile(1, 2500000);
   Start(record);

@@ -252,8 +252,16 @@ void VideoUploadManager::DoPause(qint64 id) {
   // The flag was set at the call: set again here, it would pause a file
   // whose last block finished it meanwhile.
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  running_.erase(id);
+  const bool block_on_its_way = running_.erase(id) != 0;
   PostPushAndRun();
+  // A file with a block on its way says "paused" when the block returns;
+  // one waiting in the queue has none, and says it now.
+  if (block_on_its_way) return;
+  auto it = uploads_.find(id);
+  if (it == uploads_.end() || it->second.finished || !it->second.paused) return;
+  const uploadInfo& stored = it->second;
+  emit sigUpdateProgress(stored, Percent(stored.offset, SizeOnDisk(stored), false), tr("paused"),
+                         false, QString());
 }
 
 void VideoUploadManager::DoDelete(qint64 id) {
