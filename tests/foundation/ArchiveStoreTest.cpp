@@ -125,6 +125,37 @@ TEST_F(ArchiveStoreTest, CommitOutcomeIsWrittenAtOnceAndKeptBySaves) {
   EXPECT_EQ(Count("select count(*) from archive where forward = 0 and round = 0"), 2);
 }
 
+// Whether a part's add to its archive on the site has an unknown outcome
+// reaches the database at once, and neither a full save, a record copied
+// before it changed, nor the upload engine's state brings the old one back.
+TEST_F(ArchiveStoreTest, AddOutcomeIsWrittenAtOnceAndKeptBySaves) {
+  const qint64 archive = AddArchive("copy");
+  const qint64 id = AddPart(archive, "new", 1, true);
+  const qint64 other = AddPart(archive, "other", 2, true);
+  videoInfo before = store()->GetVideoInfo(id);
+  EXPECT_FALSE(before.add_outcome_unknown);
+
+  ASSERT_TRUE(store()->SetAddOutcome(id, true));
+  EXPECT_EQ(Count("select count(*) from archive_video where status = 1"), 1);
+  EXPECT_FALSE(store()->SetAddOutcome(id + 100, true));
+
+  before.eptitle = "retitled";
+  store()->UpdateVideoInfo(id, before);
+  store()->ModifyVideoInfo(id, [](videoInfo& part) { part.add_outcome_unknown = false; });
+  store()->SaveUploadInfos({{id, store()->GetVideoInfo(id).upload}});
+  store()->SaveVideoRows({id});
+  EXPECT_TRUE(store()->GetVideoInfo(id).add_outcome_unknown);
+  store()->Reload();
+  EXPECT_EQ(store()->GetVideoInfo(id).eptitle, "retitled");
+  EXPECT_TRUE(store()->GetVideoInfo(id).add_outcome_unknown);
+  EXPECT_FALSE(store()->GetVideoInfo(other).add_outcome_unknown);
+
+  ASSERT_TRUE(store()->SetAddOutcome(id, false));
+  store()->Reload();
+  EXPECT_FALSE(store()->GetVideoInfo(id).add_outcome_unknown);
+  EXPECT_EQ(Count("select count(*) from archive_video where status = 0"), 2);
+}
+
 // The upload engine's saves while uploading: only the given parts' rows are
 // written, as memory holds them; other rows and archives wait for the next
 // full save, and a part deleted meanwhile is left out.

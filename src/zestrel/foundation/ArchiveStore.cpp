@@ -65,6 +65,16 @@ bool ArchiveStore::SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool
   return DBHelper::SetCommitOutcomeOf(mid, id, added_aid, outcome_unknown);
 }
 
+bool ArchiveStore::SetAddOutcome(qint64 part_id, bool outcome_unknown) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = parts.find(part_id);
+    if (it == parts.end()) return false;
+    it->second.add_outcome_unknown = outcome_unknown;
+  }
+  return DBHelper::GetInstance()->SetAddOutcome(part_id, outcome_unknown);
+}
+
 bool ArchiveStore::MarkPartAddedOf(int mid, qint64 part_id) {
   return DBHelper::SetPartStateOf(mid, part_id, kVideoAddedState);
 }
@@ -112,9 +122,12 @@ bool ArchiveStore::ModifyVideoInfo(qint64 id, const std::function<void(videoInfo
   std::lock_guard<std::mutex> guard(mutex_);
   auto it = parts.find(id);
   if (it == parts.end()) return false;
+  // The add outcome is SetAddOutcome's alone, as the commit outcome above.
   const uploadInfo upload = it->second.upload;
+  const bool add_outcome_unknown = it->second.add_outcome_unknown;
   change(it->second);
   it->second.upload = upload;
+  it->second.add_outcome_unknown = add_outcome_unknown;
   return true;
 }
 

@@ -58,20 +58,24 @@ class ArchiveStore {
   bool SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_unknown);
   // The same in the database of member `mid`, as DeleteUgcInfoOf.
   static bool SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown);
+  // Records, in memory and at once in the database, whether an add of the
+  // part to its archive on the site is out whose outcome is unknown. False
+  // for an absent id or a failed write.
+  bool SetAddOutcome(qint64 part_id, bool outcome_unknown);
   // Marks part `part_id` of member `mid` (as DeleteUgcInfoOf) as added to
   // its archive on the site.
   static bool MarkPartAddedOf(int mid, qint64 part_id);
 
   // Replace a present record; nothing for an absent id. Not saved yet. The
-  // commit outcome (above) stays as it is, and a part keeps its upload
-  // state: a copy written back whole cannot bring an older one back.
+  // commit and add outcomes (above) stay as they are, and a part keeps its
+  // upload state: a copy written back whole cannot bring an older one back.
   void UpdateUgcInfo(qint64 id, const ugcInfo& info);
   void UpdateVideoInfo(qint64 id, const videoInfo& info);
   void SetConformAutoSubmit(qint64 id);
   // Change a present record in place under the store's lock, so that no
   // other thread's change made meanwhile is overwritten; false for an
   // absent id. `change` must not call the store; a part keeps its upload
-  // state. Not saved yet.
+  // state and its add outcome. Not saved yet.
   bool ModifyUgcInfo(qint64 id, const std::function<void(ugcInfo&)>& change);
   bool ModifyVideoInfo(qint64 id, const std::function<void(videoInfo&)>& change);
   // The upload engine's state of a present part (memory only); false for an

@@ -100,9 +100,13 @@ const char kSelectArchives[] =
 // the full saves leave them alone.
 const char kUpdateCommitOutcome[] = "UPDATE archive SET forward = ?, round = ? WHERE id=?;";
 const char kUpdatePartState[] = "UPDATE archive_video SET state = ? WHERE id=?;";
+// Likewise [status] of a part row, which every part table has had from the
+// start, is 1 while an add of the part to its archive on the site is out
+// whose outcome is unknown; only this statement writes it.
+const char kUpdateAddOutcome[] = "UPDATE archive_video SET status = ? WHERE id=?;";
 const char kSelectVideos[] =
     "SELECT id, tree_id, eptitle, description, filepath, filename, upload_url, paused, finished, "
-    "offset, state, cid, duration, filesize, index_order, ctime, mtime FROM archive_video;";
+    "offset, state, cid, duration, filesize, index_order, ctime, mtime, status FROM archive_video;";
 // The row id is bound as the last parameter.
 const char kUpdateArchive[] =
     "UPDATE archive SET aid = ?, type_id = ?, title = ?, mission_id = ?, refer = ?, cover_url = "
@@ -504,6 +508,20 @@ bool DBHelper::SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool out
   }
 }
 
+bool DBHelper::SetAddOutcome(qint64 part_id, bool outcome_unknown) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "set add outcome of part " << part_id << ": unknown " << outcome_unknown;
+  try {
+    SQLite::Statement update(Db(), kUpdateAddOutcome);
+    update.bind(1, outcome_unknown ? 1 : 0);
+    update.bind(2, static_cast<int64_t>(part_id));
+    return update.exec() > 0;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
 bool DBHelper::SetPartStateOf(int mid, qint64 part_id, const std::string& state) {
   LOG(INFO) << "set state of part " << part_id << " of member " << mid << ": " << state;
   if (mid < 0 || part_id < 0) return false;
@@ -604,6 +622,7 @@ void DBHelper::GetVideoInfo(std::map<qint64, videoInfo>& videos) {
       info.index_order = query.getColumn(14).getInt();
       info.ctime = query.getColumn(15).getString();
       info.mtime = query.getColumn(16).getString();
+      info.add_outcome_unknown = query.getColumn(17).getInt() != 0;
       videos[info.upload.id] = std::move(info);
     }
   } catch (const SQLite::Exception& e) {

@@ -61,6 +61,11 @@ class DBHelper {
   // The same in the database of member `mid`, opened for this alone as
   // DeleteUgcInfoOf does.
   static bool SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown);
+  // Writes at once whether an add of the part to its archive on the site is
+  // out with an unknown outcome (videoInfo's add_outcome_unknown), which
+  // the full saves leave alone. False when the row is missing or the write
+  // fails.
+  bool SetAddOutcome(qint64 part_id, bool outcome_unknown);
   // Sets the state of part `part_id` in the database of member `mid`, the
   // same way. False when no such part was written.
   static bool SetPartStateOf(int mid, qint64 part_id, const std::string& state);

@@ -20,6 +20,10 @@ struct videoInfo {
   std::string ctime;
   std::string mtime;
   uploadInfo upload;                   // upload.id is the part's local id
+  // An add of this new part to its archive on the site left and no answer
+  // said what became of it: the site may hold the file, so the next add
+  // looks for it there first.
+  bool add_outcome_unknown = false;
 
   // Whether the site has this part: a part that came from the site, or a
   // new part once the site has added it; a part still local has the
