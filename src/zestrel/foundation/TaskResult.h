@@ -34,8 +34,9 @@ struct TaskResult {
   std::string user_name;
   std::string title;
   std::wstring face_path;
-  // A commit whose add may have reached the site without the client
-  // learning of it (no reply, or one that said nothing of the archive).
+  // A commit (1026) or a part's add (1025) that may have reached the site
+  // without the client learning of it (no reply, or one that said nothing
+  // of the archive or the part).
   bool outcome_unknown = false;
   const std::vector<std::string>* notices = nullptr;        // borrowed
   const std::vector<std::string>* links = nullptr;          // borrowed

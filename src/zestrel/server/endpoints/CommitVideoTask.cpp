@@ -1,6 +1,5 @@
 #include "server/endpoints/CommitVideoTask.h"
 
-#include <algorithm>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,20 +22,6 @@ namespace {
 // Archives per page of the look-up's search, as the list pages ask.
 constexpr int kSearchPageSize = 12;
 
-// The server file names of a list of parts, sorted.
-std::vector<std::string> FileNames(const nlohmann::json& parts) {
-  std::vector<std::string> names;
-  if (!parts.is_array()) return names;
-  for (const nlohmann::json& part : parts) {
-    if (!part.is_object()) continue;
-    std::string name;
-    JsonFields::ReadString(part, "filename", &name);
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 CommitVideoTask::CommitVideoTask(HWND window, const submitInfo& info)
@@ -58,7 +43,7 @@ CommitVideoTask::Found CommitVideoTask::LookUp(const std::string& access_key,
                                                std::string* aid_text) {
   LOG(INFO) << "commit outcome unknown, looking on the site for " << TextForLog(info_.title);
   const std::vector<std::string> files =
-      FileNames(nlohmann::json::parse(info_.videos, nullptr, false));
+      JsonFields::PartFileNames(nlohmann::json::parse(info_.videos, nullptr, false));
   for (int page = 1, pages = 1; page <= pages; ++page) {
     reply_ = QuorApi().SearchUploadedVideo(info_.title, access_key, kSearchPageSize, page);
     ParseError();
@@ -81,7 +66,7 @@ CommitVideoTask::Found CommitVideoTask::LookUp(const std::string& access_key,
         LOG(WARNING) << "look-up view of archive " << candidate.aid << " failed, code " << code_;
         return Found::kUnknown;
       }
-      if (FileNames(*parts) == files) {
+      if (JsonFields::PartFileNames(*parts) == files) {
         LOG(INFO) << "archive " << candidate.aid << " on the site holds these files";
         *aid_text = std::to_string(candidate.aid);
         return Found::kYes;

@@ -1,5 +1,7 @@
 #include "server/endpoints/JsonFields.h"
 
+#include <algorithm>
+
 #include "foundation/JsonText.h"
 #include "platform/Logging.h"
 
@@ -29,4 +31,17 @@ std::size_t JsonFields::CappedSize(const nlohmann::json& list, std::size_t max, 
   LOG(WARNING) << what << ": " << list.size() << " in the reply, the first " << max
                << " are read";
   return max;
+}
+
+std::vector<std::string> JsonFields::PartFileNames(const nlohmann::json& parts) {
+  std::vector<std::string> names;
+  if (!parts.is_array()) return names;
+  for (const nlohmann::json& part : parts) {
+    if (!part.is_object()) continue;
+    std::string name;
+    ReadString(part, "filename", &name);
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 class JsonFields {
  public:
@@ -25,6 +26,10 @@ class JsonFields {
   // `max` when the site sends more than a user can use (one WARNING line
   // names the list and both counts). Not a list: 0.
   static std::size_t CappedSize(const nlohmann::json& list, std::size_t max, const char* what);
+
+  // The server file names ("filename") of a list of parts, sorted; an
+  // element without one counts as an empty name. Not a list: none.
+  static std::vector<std::string> PartFileNames(const nlohmann::json& parts);
 
   // The most elements of each reply list that are read.
   static constexpr std::size_t kMaxNotices = 20;
