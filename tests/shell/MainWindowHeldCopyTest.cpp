@@ -57,12 +57,6 @@ class MainWindowHeldCopyTest : public MainWindowUploadEnv {
     MainWindowUploadEnv::TearDown();
   }
 
-  void Restore() {
-    ArchiveStore::GetInstance()->SaveAll();
-    Window()->ReloadUploads();
-    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
-  }
-
   // Logged in, with a local copy (one part, up) of a submitted archive on
   // the uploading page; sets the site's aid and the copy's id.
   void ShowCopy(qint64* aid, qint64* archive) {
@@ -86,15 +80,6 @@ class MainWindowHeldCopyTest : public MainWindowUploadEnv {
     ASSERT_TRUE(
         testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
     ASSERT_TRUE(Window()->IsHeld(archive));
-  }
-
-  int SiteParts(qint64 aid, const std::string& filename) {
-    const std::optional<FakeArchiveState::Archive> found = FakeArchiveState::Of(*site_).Find(aid);
-    if (!found) return -1;
-    int count = 0;
-    for (const FakeArchiveState::Part& part : found->parts)
-      if (part.filename == filename) ++count;
-    return count;
   }
 };
 

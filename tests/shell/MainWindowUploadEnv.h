@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,23 @@ class MainWindowUploadEnv : public MainWindowTest {
     UiEditArchive* editor = Window()->findChild<UiEditArchive*>();
     if (editor) editor->DetailPage()->TitleEdit()->SetText(title);
     return editor;
+  }
+
+  // The window's restore of what the store holds, every row built.
+  void Restore() {
+    ArchiveStore::GetInstance()->SaveAll();
+    Window()->ReloadUploads();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+  }
+
+  // How often the site's archive holds the file; -1 without that archive.
+  int SiteParts(qint64 aid, const std::string& filename) {
+    const std::optional<FakeArchiveState::Archive> found = FakeArchiveState::Of(*site_).Find(aid);
+    if (!found) return -1;
+    int count = 0;
+    for (const FakeArchiveState::Part& part : found->parts)
+      if (part.filename == filename) ++count;
+    return count;
   }
 
   UiUploadingVideoWidget* RowOf(qint64 archive) {

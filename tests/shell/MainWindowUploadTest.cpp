@@ -64,7 +64,18 @@
 
 namespace {
 
-class MainWindowUploadTest : public MainWindowUploadEnv {};
+class MainWindowUploadTest : public MainWindowUploadEnv {
+ protected:
+  // A local copy of the site's archive `aid` (whose part is "p1") with a
+  // new uploaded file "a", on the uploading page; the new part's id.
+  qint64 CopyWithANewFile(qint64 aid) {
+    const qint64 archive = StoreArchive(true, aid);
+    StorePart(archive, "p1", 1, true, false, true, 1000, 0, /*local=*/false);
+    const qint64 part = StorePart(archive, "a", 2, true).upload.id;
+    Restore();
+    return part;
+  }
+};
 
 TEST_F(MainWindowUploadTest, FileChecks) {
   LogIn();
@@ -1311,6 +1322,91 @@ TEST_F(MainWindowUploadTest, FileTheSiteDidNotAddStaysForARetry) {
   EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
   EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
   EXPECT_TRUE(FakeUploads::Of(*site_).Attempts().empty());  // never uploaded again
+}
+
+// A file added to a submitted archive whose answer was lost on the way
+// (the site added it, the connection broke): the row says it failed, and
+// its retry (the automatic one, or the button) finds the file in the site's
+// archive instead of adding it a second time; the part counts as added and
+// the part order follows.
+TEST_F(MainWindowUploadTest, AFileWhoseAddAnswerWasLostIsNotAddedTwice) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}});
+  const qint64 a = CopyWithANewFile(aid);
+  const qint64 archive = ArchiveStore::GetInstance()->GetVideoInfo(a).tree_id;
+
+  FakeArchiveState::Of(*site_).DropReply("/api/archive/video/add");
+  window->sltStartItem(a);
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(SiteParts(aid, "a"), 1);  // the site has it
+  CloseDialogs();
+
+  UiUploadingVideoWidget* row = RowOf(archive);
+  ASSERT_NE(row, nullptr);
+  UiUploadVideoItem* item = nullptr;
+  for (UiUploadVideoItem* candidate : row->FileList()->Items())
+    if (candidate->GetVideoId() == a) item = candidate;
+  ASSERT_NE(item, nullptr);
+  ASSERT_FALSE(item->RetryButton()->isHidden());
+  item->RetryButton()->click();  // what the retry timer does by itself
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(SiteParts(aid, "a"), 1) << "the file reached the site's archive twice";
+  EXPECT_EQ(Count("/api/archive/video/add"), 1);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join(", ").toStdString();
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+}
+
+// The same after the client was started again: the add's answer was lost,
+// or the client was left while the add was on its way. The part's next add
+// still looks on the site first.
+TEST_F(MainWindowUploadTest, AFileWhoseAddOutcomeIsUnknownIsLookedForAfterARestart) {
+  for (const bool left : {false, true}) {
+    SCOPED_TRACE(left ? "client left" : "transfer failed");
+    // The site's archives belong to members: a login with a new key still
+    // owns them.
+    FakeSite* site = site_.get();
+    FakeArchiveState::Of(*site_).SetOwnerOf([site](const std::string& key) {
+      return "mid:" + std::to_string(FakeAccounts::MidForKey(*site, key));
+    });
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    FakeArchiveState::Archive on_site;
+    on_site.owner_key = "mid:" + std::to_string(FakeAccounts::kDemoMid);
+    on_site.mid = FakeAccounts::kDemoMid;
+    on_site.title = "on the site";
+    on_site.parts = {{"p1", "p1", "", 1, 1}};
+    const qint64 aid = FakeArchiveState::Of(*site_).AddArchive(on_site);
+    const qint64 a = CopyWithANewFile(aid);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    if (left) {
+      gate.Hold("/api/archive/video/add");
+      Window()->sltStartItem(a);
+      ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/video/add") == 1; }));
+      DestroyWindow();
+      gate.Open("/api/archive/video/add");
+    } else {
+      FakeArchiveState::Of(*site_).DropReply("/api/archive/video/add");
+      Window()->sltStartItem(a);
+    }
+    ASSERT_TRUE(WaitForTasks());
+    ASSERT_EQ(SiteParts(aid, "a"), 1);
+    Restart();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+
+    Window()->sltStartItem(a);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(SiteParts(aid, "a"), 1) << "the file reached the site's archive twice";
+    EXPECT_EQ(Count("/api/archive/video/add"), 1);
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
 }
 
 // The last file of an archive finishing while the user has the archive

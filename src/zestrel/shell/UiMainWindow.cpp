@@ -333,7 +333,9 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
     }
     case WM_TASK_ADD_PART_TO_EXIST_AV:
       TakeInFlight(lparam);
-      if (task_result) OnAddPartResult(task_result->code, task_result->message, task_result->id);
+      if (task_result)
+        OnAddPartResult(task_result->code, task_result->message, task_result->id,
+                        task_result->outcome_unknown);
       break;
     case WM_TASK_COMMIT_VIDEO: {
       TasksInFlight::Mark mark;
@@ -466,14 +468,17 @@ void UiMainWindow::DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 // ------------------------------------------------------------ task results
 
-void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 part_id) {
+void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 part_id,
+                                   bool outcome_unknown) {
   LOG(INFO) << "add video";
   const videoInfo part = store_->GetVideoInfo(part_id);
   if (part.upload.id == -1) return;  // deleted meanwhile
+  store_->SetAddOutcome(part_id, outcome_unknown);
   if (code != 0) {
     // The file is up: it stays, and its row says it failed and retries,
     // which asks the site to add it again (sltStartItem) without uploading
-    // it again. The box is shown once per file, not at every retry.
+    // it again, after a look at the site's archive when the outcome is
+    // unknown. The box is shown once per file, not at every retry.
     LOG(WARNING) << "add part failed, id: " << part_id << " code: " << code;
     emit sigUpdatePartInfo(part_id, 100, QString(), true, QString());
     if (add_part_failures_told_.insert(part_id).second)
@@ -778,8 +783,13 @@ void UiMainWindow::StartUploadInfoTask(qint64 part_id) {
 }
 
 void UiMainWindow::StartAddPartTask(qint64 aid, qint64 part_id) {
-  StartMarked(std::make_shared<AddPartToExistAvTask>(MessageHandle(), aid, part_id), part_id,
-              InFlightKind::kAddPart);
+  const bool look_first = store_->GetVideoInfo(part_id).add_outcome_unknown;
+  // Until an answer says what became of it: should none come (the client
+  // ends first, the transfer fails), the next add looks on the site before
+  // it sends the file again.
+  store_->SetAddOutcome(part_id, true);
+  StartMarked(std::make_shared<AddPartToExistAvTask>(MessageHandle(), aid, part_id, look_first),
+              part_id, InFlightKind::kAddPart);
 }
 
 void UiMainWindow::sltSelectFile() {

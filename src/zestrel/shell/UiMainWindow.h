@@ -171,7 +171,10 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // Shows, restores and raises the window.
   void BringToFront();
 
-  void OnAddPartResult(int code, const std::string& message, qint64 part_id);
+  // `outcome_unknown`: the site may hold the file although no answer said
+  // so; the part's next add looks for it there first.
+  void OnAddPartResult(int code, const std::string& message, qint64 part_id,
+                       bool outcome_unknown);
   // `sent`: what the commit carried (its parts and title). A failed commit
   // keeps what it says of the site's archive for the next one.
   void OnCommitResult(int code, qint64 archive_id, const std::string& message,
@@ -227,6 +230,8 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void ShowNotice(int kind, const QString& title, const QString& text);
   void ShowExitWarning(bool unfinished_uploads);
   void StartUploadInfoTask(qint64 part_id);
+  // Adds the uploaded part to the site's archive `aid`, looking there first
+  // when an earlier add's outcome is unknown.
   void StartAddPartTask(qint64 aid, qint64 part_id);
   // One stored archive's row, its parts' rows, their engine records and
   // their uploads.
