@@ -64,7 +64,7 @@ class MainWindowHeldCopyTest : public MainWindowUploadEnv {
     ASSERT_TRUE(WaitForTasks());
     *aid = SiteArchive({{"done", "done", "", 1, 1}});
     *archive = StoreArchive(true, *aid);
-    StorePart(*archive, "done", 1, true);
+    StorePart(*archive, "done", 1, true, false, true, 1000, 0, false);
     Restore();
   }
 

@@ -1124,7 +1124,8 @@ TEST_F(MainWindowUploadTest, DoneAnswerAfterAnotherLoginRemovesTheArchiveFromIts
     ASSERT_TRUE(WaitForTasks());
     const qint64 aid = c.aid == -1 ? -1 : SiteArchive({{"done", "done", "", 1, 1}});
     const qint64 archive = StoreArchive(true, aid);
-    StorePart(archive, "done", 1, true);
+    // In a copy of a submitted archive the part is the site's.
+    StorePart(archive, "done", 1, true, false, true, 1000, 0, aid == -1);
     const QString cover = Profile::GetInstance()->GetCoverCacheDir() + "/1700000001.png";
     {
       QFile file(cover);
@@ -1207,7 +1208,8 @@ TEST_F(MainWindowUploadTest, ActionsOnAnArchiveWithARequestOnItsWayAreRefused) {
       ASSERT_TRUE(WaitForTasks());
       const qint64 aid = c.on_site ? SiteArchive({{"done", "done", "", 1, 1}}) : -1;
       const qint64 archive = StoreArchive(true, aid);
-      const qint64 part = StorePart(archive, "done", 1, true).upload.id;
+      const qint64 part =
+          StorePart(archive, "done", 1, true, false, true, 1000, 0, !c.on_site).upload.id;
       ArchiveStore* store = ArchiveStore::GetInstance();
       store->SaveAll();
       window->ReloadUploads();

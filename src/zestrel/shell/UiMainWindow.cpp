@@ -1427,7 +1427,7 @@ void UiMainWindow::OrderWhenPartsAreIn(qint64 archive_id) {
   // the last addition's answer sends it), and not under an open editor.
   if (!store_->IsUgcUploadFinished(archive_id) || IsBeingEdited(archive_id)) return;
   for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
-    if (in_flight_.Has(part.upload.id, InFlightKind::kAddPart)) return;
+    if (!part.IsOnSite() || in_flight_.Has(part.upload.id, InFlightKind::kAddPart)) return;
   SendPartOrder(archive_id);
 }
 
