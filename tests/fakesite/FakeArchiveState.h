@@ -126,11 +126,13 @@ class FakeArchiveState {
   std::string Templates(const Params& params);
   std::string UserArchives(const Params& params);
   std::string Search(const Params& params);
+  // The archive's details and parts, and whether it was submitted.
   std::string View(const Params& params);
   std::string Stat(const Params& params);
   std::string UploadUrl(const Params& params, const std::string& upload_base);
   std::string Add(const Params& params);
   std::string Submit(const Params& params);
+  // An edit of a submitted archive sends it back to review (state -6).
   std::string Edit(const Params& params);
   std::string Delete(const Params& params);
   std::string UpdateIndex(const Params& params);

@@ -341,4 +341,34 @@ TEST(FakeReviewerTest, NewAndEditedArchivesPassAfterTheSameDelay) {
   EXPECT_EQ(0, state.Find(aid)->state);
 }
 
+// An archive added but never submitted can be brought up to date before
+// its submission: the view says it is not submitted yet, and an edit of it
+// starts no review (the reviewer would publish what nobody submitted).
+TEST(FakeReviewerTest, AnArchiveNotSubmittedIsEditedWithoutAReview) {
+  FakeArchiveState state;
+  FakeArchiveState::Archive added;
+  added.owner_key = "k";
+  added.title = "draft";
+  const long long aid = state.AddArchive(added);
+  const auto submitted = [&] {
+    const json view =
+        json::parse(state.View(ParamsOf({{"access_key", "k"}, {"aid", std::to_string(aid)}})));
+    return view.at("data").at("submitted").get<bool>();
+  };
+  EXPECT_FALSE(submitted());
+
+  const json edited = json::parse(state.Edit(ParamsOf(
+      {{"access_key", "k"}, {"aid", std::to_string(aid)}, {"title", "draft 2"}, {"typeid", "24"}})));
+  ASSERT_EQ(0, edited.at("code").get<int>());
+  EXPECT_EQ("draft 2", state.Find(aid)->title);
+  EXPECT_EQ(-30, state.Find(aid)->state);
+  FakeReviewer reviewer(std::chrono::seconds(10));
+  reviewer.Pass(state, FakeReviewer::Clock::time_point{});
+  reviewer.Pass(state, FakeReviewer::Clock::time_point{} + std::chrono::seconds(20));
+  EXPECT_EQ(-30, state.Find(aid)->state);
+
+  state.Submit(ParamsOf({{"access_key", "k"}, {"aid", std::to_string(aid)}}));
+  EXPECT_TRUE(submitted());
+}
+
 }  // namespace
