@@ -308,20 +308,9 @@ void UiUploadedVideoInfoWidget::ShowArchiveView(const nlohmann::json& data, qint
       if (parts.size() >= kMaxParts) break;
       if (!element.is_object()) continue;
       videoInfo part;
-      JsonFields::ReadString(element, "eptitle", &part.eptitle);
-      JsonFields::ReadString(element, "description", &part.description);
-      JsonFields::ReadInt(element, "index_order", &part.index_order);
-      JsonFields::ReadString(element, "state", &part.state);
-      JsonFields::ReadInt64(element, "cid", &part.cid);
-      JsonFields::ReadInt(element, "duration", &part.duration);
-      JsonFields::ReadString(element, "ctime", &part.ctime);
-      JsonFields::ReadString(element, "mtime", &part.mtime);
+      JsonFields::ReadPart(element, &part);
       part.tree_id = ugc_.id;
       part.upload.finished = true;
-      const auto size = element.find("filesize");
-      part.upload.filesize =
-          size != element.end() && size->is_number_integer() ? size->get<qint64>() : 0;
-      JsonFields::ReadString(element, "filename", &part.upload.filename);
       parts.push_back(std::move(part));
     }
     part_list_->AddVideoItems(parts);

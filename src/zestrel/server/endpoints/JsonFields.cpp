@@ -25,6 +25,21 @@ void JsonFields::ReadInt64(const nlohmann::json& dict, const char* key, qint64* 
   if (it != dict.end()) json_text::ToInt64(*it, out);
 }
 
+void JsonFields::ReadPart(const nlohmann::json& dict, videoInfo* part) {
+  ReadString(dict, "eptitle", &part->eptitle);
+  ReadString(dict, "description", &part->description);
+  ReadInt(dict, "index_order", &part->index_order);
+  ReadString(dict, "state", &part->state);
+  ReadInt64(dict, "cid", &part->cid);
+  ReadInt(dict, "duration", &part->duration);
+  ReadString(dict, "ctime", &part->ctime);
+  ReadString(dict, "mtime", &part->mtime);
+  const auto size = dict.find("filesize");
+  part->upload.filesize =
+      size != dict.end() && size->is_number_integer() ? size->get<qint64>() : 0;
+  ReadString(dict, "filename", &part->upload.filename);
+}
+
 std::size_t JsonFields::CappedSize(const nlohmann::json& list, std::size_t max, const char* what) {
   if (!list.is_array() && !list.is_object()) return 0;
   if (list.size() <= max) return list.size();

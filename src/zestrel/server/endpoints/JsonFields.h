@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/videoInfo.h"
+
 class JsonFields {
  public:
   // A JSON string member, copied as UTF-8 bytes.
@@ -21,6 +23,9 @@ class JsonFields {
   static void ReadInt(const nlohmann::json& dict, const char* key, int* out);
   // An integer member that fits 64 bits (server ids).
   static void ReadInt64(const nlohmann::json& dict, const char* key, qint64* out);
+  // One part of an archive's view ("videos"): its titles, order index,
+  // state, video id, length, times and its file's server name and size.
+  static void ReadPart(const nlohmann::json& dict, videoInfo* part);
 
   // How many elements of a reply list are read: all of them, or the first
   // `max` when the site sends more than a user can use (one WARNING line

@@ -11,6 +11,14 @@
 ModifyVideoTask::ModifyVideoTask(HWND window, qint64 aid, const submitInfo& info)
     : Task(window), info_(info), aid_(aid) {}
 
+int ModifyVideoTask::SendEdit(const std::string& access_key, qint64 aid, submitInfo* info,
+                              const TakeReply& take) {
+  if (std::optional<std::string> reply = CommitVideoTask::UploadCover(access_key, info)) {
+    if (take(*reply) != 0) return -1;
+  }
+  return take(QuorApi().ModifyVideo(access_key, aid, *info));
+}
+
 void ModifyVideoTask::Run() {
   const std::string access_key = Profile::GetInstance()->GetAccessKey();
   if (access_key.empty()) {
@@ -21,26 +29,12 @@ void ModifyVideoTask::Run() {
     return;
   }
 
-  int cover_code = 0;
-  if (std::optional<std::string> reply = CommitVideoTask::UploadCover(access_key, &info_)) {
-    reply_ = *reply;
-    ParseError();
-    cover_code = code_;
-  }
-
-  int edit_code = -1;
-  if (cover_code == 0) {
-    // The request carries the record's own aid.
-    reply_ = QuorApi().ModifyVideo(access_key, aid_, info_);
-    ParseError();
-    edit_code = code_;
-  }
-
-  if (cover_code == 0 && edit_code == 0)
-    ReportService::GetInstance()->AddRecord("uploadtool_pop_arc_modify_finish", "");
+  const int code = SendEdit(access_key, aid_, &info_,
+                            [this](std::string reply) { return Take(std::move(reply)); });
+  if (code == 0) ReportService::GetInstance()->AddRecord("uploadtool_pop_arc_modify_finish", "");
 
   TaskResult result;
-  result.code = cover_code | edit_code;
+  result.code = code;
   result.message = message_;
   result.title = info_.title;
   Notify(WM_TASK_MODIFY_VIDEO, reinterpret_cast<WPARAM>(&result));

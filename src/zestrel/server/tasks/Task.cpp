@@ -94,6 +94,13 @@ void Task::ParseError() {
     LOG(INFO) << "has not the error data";
   }
 }
+
+int Task::Take(std::string reply) {
+  reply_ = std::move(reply);
+  ParseError();
+  return code_;
+}
+
 LRESULT Task::Notify(UINT message, WPARAM wparam) {
   if (!window_) return 0;
   const LPARAM self = reinterpret_cast<LPARAM>(this);

@@ -77,6 +77,9 @@ class Task : public std::enable_shared_from_this<Task> {
   // Reads code and message from the kept reply: the "error" object's members
   // when there is one, else the top-level "code" (-1000 when missing).
   void ParseError();
+  // Keeps the reply as the task's reply, parses it (ParseError) and returns
+  // its code.
+  int Take(std::string reply);
 
   // Sends message (WPARAM wparam, LPARAM this task) to the window when it is
   // not 0; returns what the receiver returned.
