@@ -628,6 +628,136 @@ TEST_F(MainWindowUploadTest, AFailedSubmitAnsweredAfterAnotherLoginKeepsItsAidFo
   EXPECT_EQ(Count("/api/search/adminSubVideo"), 0);
 }
 
+// What the user changed after the site added the archive (its title, a
+// part added, replaced or retitled, the order) is on the site when the next
+// submit goes on with that archive, its aid kept after a refused
+// submission.
+TEST_F(MainWindowUploadTest, ChangesMadeSinceTheAddReachTheSiteWithTheNextSubmit) {
+  enum class Earlier { kSubmitRefused, kAddLost, kClientLeft };
+  const auto part_named = [](qint64 archive, const std::string& name) {
+    for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(archive))
+      if (part.upload.filename == name) return part.upload.id;
+    return qint64(-1);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(qint64)> before;  // before the first submit
+    std::function<void(qint64)> change;  // after it
+  } const cases[] = {
+      {"title changed", nullptr,
+       [](qint64 archive) {
+         ArchiveStore::GetInstance()->ModifyUgcInfo(
+             archive, [](ugcInfo& a) { a.title = "stored archive, renamed"; });
+       }},
+      {"a part added", nullptr, [this](qint64 archive) { StorePart(archive, "clip2", 2, true); }},
+      {"the part replaced", nullptr,
+       [&](qint64 archive) {
+         ArchiveStore::GetInstance()->DeleteVideoInfo(part_named(archive, "clip"));
+         StorePart(archive, "clip2", 1, true);
+       }},
+      {"parts in another order", [this](qint64 archive) { StorePart(archive, "clip2", 2, true); },
+       [&](qint64 archive) {
+         ArchiveStore* store = ArchiveStore::GetInstance();
+         store->ModifyVideoInfo(part_named(archive, "clip"), [](videoInfo& p) { p.index_order = 2; });
+         store->ModifyVideoInfo(part_named(archive, "clip2"), [](videoInfo& p) { p.index_order = 1; });
+       }},
+      {"a part retitled", nullptr,
+       [&](qint64 archive) {
+         ArchiveStore::GetInstance()->ModifyVideoInfo(part_named(archive, "clip"),
+                                                     [](videoInfo& p) { p.eptitle = "clip 2"; });
+       }},
+  };
+  for (const Earlier earlier : {Earlier::kSubmitRefused}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (earlier == Earlier::kSubmitRefused ? ", submit refused"
+                                          : earlier == Earlier::kAddLost     ? ", add lost"
+                                                                             : ", client left"));
+      const qint64 archive = ReadyArchive();
+      if (c.before) c.before(archive);
+      FakeArchiveState& site = FakeArchiveState::Of(*site_);
+      if (earlier == Earlier::kSubmitRefused) {
+        site.InjectReply("/api/archive/submit", R"({"code":21050,"message":"later"})");
+        Window()->sltSubmit(archive);
+        ASSERT_TRUE(WaitForTasks());
+      } else if (earlier == Earlier::kAddLost) {
+        site.DropReply("/api/archive/add");
+        Window()->sltSubmit(archive);
+        ASSERT_TRUE(WaitForTasks());
+      } else {
+        SubmitHeld(archive, "/api/archive/add");
+        DestroyWindow();
+        FakeReplyGate::Of(*site_).Open("/api/archive/add");
+        ASSERT_TRUE(WaitForTasks());
+        Restart();
+      }
+      ASSERT_EQ(site.All().size(), 1u);
+      c.change(archive);
+      const std::string title = ArchiveStore::GetInstance()->GetUgcInfo(archive).title;
+      std::vector<std::pair<std::string, std::string>> parts;
+      for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(archive))
+        parts.emplace_back(part.upload.filename, part.eptitle);
+
+      CloseDialogs();
+      Window()->sltSubmit(archive);
+      ASSERT_TRUE(WaitForTasks());
+      EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+      EXPECT_EQ(NoticeTexts().filter(QStringLiteral("commit success")).size(), 1);
+      EXPECT_EQ(Count("/api/archive/add"), 1);
+      EXPECT_EQ(Count("/api/archive/submit"), earlier == Earlier::kSubmitRefused ? 2 : 1);
+      const std::vector<FakeArchiveState::Archive> all = site.All();
+      EXPECT_EQ(all.size(), 1u);
+      if (all.size() == 1) {
+        EXPECT_TRUE(all[0].submitted);
+        EXPECT_EQ(all[0].title, title);
+        std::vector<FakeArchiveState::Part> site_parts = all[0].parts;
+        std::stable_sort(site_parts.begin(), site_parts.end(),
+                         [](const auto& l, const auto& r) { return l.index < r.index; });
+        std::vector<std::pair<std::string, std::string>> on_site;
+        for (const FakeArchiveState::Part& part : site_parts)
+          on_site.emplace_back(part.filename, part.eptitle);
+        EXPECT_EQ(on_site, parts);
+      }
+      TearDown();
+      SetUp();
+    }
+  }
+}
+
+// A step of bringing the site's archive up to date fails: the user is told,
+// nothing is submitted, the row stays and the aid is kept (also in the
+// database), so that the next submit tries again.
+TEST_F(MainWindowUploadTest, AFailedStepBeforeTheSubmissionKeepsTheAid) {
+  const qint64 archive = ReadyArchive();
+  FakeArchiveState& site = FakeArchiveState::Of(*site_);
+  site.InjectReply("/api/archive/submit", R"({"code":21050,"message":"later"})");
+  Window()->sltSubmit(archive);
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(site.All().size(), 1u);
+  const qint64 aid = site.All()[0].aid;
+  StorePart(archive, "clip2", 2, true);
+  CloseDialogs();
+
+  site.InjectReply("/api/archive/video/add", R"({"code":-500,"message":"busy"})");
+  Window()->sltSubmit(archive);
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(ConfirmTexts(), QStringList{QStringLiteral("上传失败")});
+  EXPECT_EQ(Count("/api/archive/submit"), 1);
+  EXPECT_FALSE(site.All()[0].submitted);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).added_aid, aid);
+  Restart();
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).added_aid, aid);
+
+  CloseDialogs();
+  Window()->sltSubmit(archive);
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+  ASSERT_EQ(site.All().size(), 1u);
+  EXPECT_TRUE(site.All()[0].submitted);
+  EXPECT_EQ(site.All()[0].parts.size(), 2u);
+  EXPECT_EQ(Count("/api/archive/add"), 1);
+}
+
 // A new part of a submitted archive's local copy is on the site once the
 // site has added it: from then on its edits go to the site, not only into
 // the store, which nothing would send again.

@@ -1,13 +1,19 @@
 // The commit puts an archive on the site once: an aid the site gave is
-// submitted instead of adding another archive, and a commit whose earlier
+// gone on with instead of adding another archive, and a commit whose earlier
 // outcome is unknown looks for its archive on the site (by title, then by
-// the parts' server file names) before it adds one.
+// the parts' server file names) before it adds one. An archive gone
+// on with is brought to what the user has now before it is submitted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "server/ArchiveTaskEnv.h"
 #include "server/endpoints/CommitVideoTask.h"
@@ -18,17 +24,61 @@ class CommitOnceTest : public ArchiveTaskTest {
  protected:
   static constexpr const char* kTitle = "my first video";
 
-  // An archive of the test account on the site with parts of these server
-  // file names; not submitted.
-  qint64 SiteArchive(const std::string& title, const std::vector<std::string>& files) {
+  // A part: server file name, title, description.
+  using PartText = std::tuple<std::string, std::string, std::string>;
+
+  // An archive of the test account on the site with these parts, in this
+  // order; not submitted.
+  qint64 SiteArchiveOf(const std::string& title, const std::vector<PartText>& parts,
+                       bool submitted = false) {
     FakeArchiveState::Archive a;
     a.owner_key = kAccessKey;
     a.mid = kMid;
     a.title = title;
     a.type_id = 24;
+    a.submitted = submitted;
     int index = 1;
-    for (const std::string& f : files) a.parts.push_back({f, "part " + f, "", index++, 0});
+    for (const PartText& p : parts)
+      a.parts.push_back({std::get<0>(p), std::get<1>(p), std::get<2>(p), index++, 0});
     return state().AddArchive(a);
+  }
+
+  // The same with parts of these server file names.
+  qint64 SiteArchive(const std::string& title, const std::vector<std::string>& files) {
+    std::vector<PartText> parts;
+    for (const std::string& f : files) parts.emplace_back(f, "part " + f, "");
+    return SiteArchiveOf(title, parts);
+  }
+
+  // The parts of the site's archive in its order.
+  std::vector<PartText> SiteParts(qint64 aid) {
+    std::vector<FakeArchiveState::Part> parts = state().Find(aid)->parts;
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const auto& l, const auto& r) { return l.index < r.index; });
+    std::vector<PartText> texts;
+    for (const FakeArchiveState::Part& p : parts)
+      texts.emplace_back(p.filename, p.eptitle, p.description);
+    return texts;
+  }
+
+  // The picture a cover address of the site names; none for another address.
+  std::optional<std::string> CoverPicture(const std::string& address) {
+    const std::size_t path = address.find("/pictures/");
+    if (path == std::string::npos) return std::nullopt;
+    return state().Picture(address.substr(path));
+  }
+
+  // The record with these parts, in this order.
+  static void SetParts(submitInfo* info, const std::vector<PartText>& parts) {
+    nlohmann::json videos = nlohmann::json::array();
+    int index = 1;
+    for (const PartText& p : parts) {
+      videos.push_back({{"filename", std::get<0>(p)},
+                        {"eptitle", std::get<1>(p)},
+                        {"description", std::get<2>(p)},
+                        {"index", index++}});
+    }
+    info->videos = videos.dump();
   }
 
   // The sample archive (one part, server file "srv_name") with a cover, as
@@ -71,7 +121,7 @@ class CommitOnceTest : public ArchiveTaskTest {
 };
 
 // Only the submit fails: the answer names the archive the site added, and
-// the next commit submits that one (no cover, no second archive).
+// the next commit submits that one (no second archive).
 TEST_F(CommitOnceTest, AnAidTheSiteGaveIsSubmittedInsteadOfAddingAgain) {
   state().InjectReply("/api/archive/submit", R"({"code":21050,"message":"later"})");
   const TaskResult first = Commit(Again(-1, false));
@@ -84,7 +134,9 @@ TEST_F(CommitOnceTest, AnAidTheSiteGaveIsSubmittedInsteadOfAddingAgain) {
   EXPECT_EQ(0, second.code);
   EXPECT_EQ(first.aid_text, second.aid_text);
   EXPECT_EQ(1, Count("/api/archive/add"));
-  EXPECT_EQ(1, Count("/api/archive/cover"));
+  // The cover goes again, with the archive's texts.
+  EXPECT_EQ(2, Count("/api/archive/cover"));
+  EXPECT_EQ(first.aid_text, site_->LastRequestTo("/api/archive/edit").Param("aid"));
   EXPECT_EQ(first.aid_text, site_->LastRequestTo("/api/archive/submit").Param("aid"));
   EXPECT_EQ((std::map<qint64, bool>{{aid, true}}), Titled());
 }
@@ -107,7 +159,7 @@ TEST_F(CommitOnceTest, AnAddWhoseAnswerWasLostIsFoundAndSubmitted) {
   EXPECT_FALSE(second.outcome_unknown);
   EXPECT_EQ(std::to_string(added.begin()->first), second.aid_text);
   EXPECT_EQ(1, Count("/api/archive/add"));
-  EXPECT_EQ(1, Count("/api/archive/cover"));
+  EXPECT_EQ(2, Count("/api/archive/cover"));
   EXPECT_EQ((std::map<qint64, bool>{{added.begin()->first, true}}), Titled());
 }
 
@@ -207,6 +259,144 @@ TEST_F(CommitOnceTest, OnlyARefusalOrAnAidSettlesTheAdd) {
     EXPECT_NE(0, result.code);
     EXPECT_EQ(c.unknown, result.outcome_unknown);
     EXPECT_EQ(0, Count("/api/archive/submit"));
+  }
+}
+
+// An archive the site holds from an earlier commit (its aid kept) is
+// brought to what the user has now before it is submitted: the parts the
+// user deleted go, the new ones are added, changed part texts are edited,
+// the order is sent when it differs, and the archive's texts and cover are
+// sent with the edit.
+TEST_F(CommitOnceTest, AnArchiveGoneOnWithIsBroughtToTheRecordBeforeItIsSubmitted) {
+  struct Case {
+    const char* name;
+    std::string site_title;
+    std::vector<PartText> site;
+    std::string title;  // what the user has now
+    std::vector<PartText> now;
+    int added, deleted, edited;  // part requests
+    bool order_sent;
+  } const cases[] = {
+      {"nothing changed", kTitle, {{"a", "A", ""}}, kTitle, {{"a", "A", ""}}, 0, 0, 0, false},
+      {"a part added since",
+       kTitle, {{"a", "A", ""}}, kTitle, {{"a", "A", ""}, {"b", "B", "bee"}}, 1, 0, 0, true},
+      {"a part added in front",
+       kTitle, {{"a", "A", ""}}, kTitle, {{"b", "B", ""}, {"a", "A", ""}}, 1, 0, 0, true},
+      {"a part deleted since",
+       kTitle, {{"a", "A", ""}, {"b", "B", ""}}, kTitle, {{"b", "B", ""}}, 0, 1, 0, false},
+      {"every part replaced", kTitle, {{"a", "A", ""}}, kTitle, {{"c", "C", ""}}, 1, 1, 0, true},
+      {"parts in another order",
+       kTitle, {{"a", "A", ""}, {"b", "B", ""}, {"c", "C", ""}},
+       kTitle, {{"c", "C", ""}, {"a", "A", ""}, {"b", "B", ""}}, 0, 0, 0, true},
+      {"a part retitled and described",
+       kTitle, {{"a", "A", ""}, {"b", "B", ""}},
+       kTitle, {{"a", "A", ""}, {"b", "B 2", "about b"}}, 0, 0, 1, false},
+      {"the title changed", kTitle, {{"a", "A", ""}}, "my second title", {{"a", "A", ""}},
+       0, 0, 0, false},
+  };
+  for (const bool kept_aid : {true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (kept_aid ? ", aid kept" : ", outcome unknown"));
+      state().Restore({});
+      const qint64 aid = SiteArchiveOf(c.site_title, c.site);
+      site_->ClearRequests();
+      submitInfo info = Again(kept_aid ? aid : -1, !kept_aid);
+      info.title = c.title;
+      info.description = "what it is now";
+      SetParts(&info, c.now);
+
+      const TaskResult result = Commit(info);
+      EXPECT_EQ(0, result.code);
+      EXPECT_EQ(std::to_string(aid), result.aid_text);
+      EXPECT_FALSE(result.outcome_unknown);
+      EXPECT_EQ(0, Count("/api/archive/add"));
+      EXPECT_EQ(1u, state().All().size());
+      const auto on_site = state().Find(aid);
+      EXPECT_TRUE(on_site);
+      if (!on_site) continue;
+      EXPECT_TRUE(on_site->submitted);
+      EXPECT_EQ(c.title, on_site->title);
+      EXPECT_EQ("what it is now", on_site->description);
+      EXPECT_EQ("a,b", on_site->tags);
+      EXPECT_EQ(std::optional<std::string>("PNGDATA"), CoverPicture(on_site->cover));
+      EXPECT_EQ(c.now, SiteParts(aid));
+      EXPECT_EQ(c.added, Count("/api/archive/video/add"));
+      EXPECT_EQ(c.deleted, Count("/api/archive/video/del"));
+      EXPECT_EQ(c.edited, Count("/api/archive/video/edit"));
+      EXPECT_EQ(c.order_sent ? 1 : 0, Count("/api/archive/updateIndex"));
+    }
+  }
+}
+
+// A step that fails ends the commit before the submission, with the aid in
+// the answer (the next commit goes on with it); that next commit brings the
+// archive up to date and submits it.
+TEST_F(CommitOnceTest, AFailedStepKeepsTheAidAndSubmitsNothing) {
+  // Every step is needed: "a" goes, "c" comes, "b" is retitled and the
+  // order is sent; the texts and the cover go with the edit.
+  const std::vector<PartText> now = {{"c", "C", ""}, {"b", "B 2", ""}};
+  struct Case {
+    const char* name;
+    const char* path;
+    bool lost;  // the answer is lost; else the site refuses
+  } const cases[] = {
+      {"view refused", "/api/archive/view", false},
+      {"view lost", "/api/archive/view", true},
+      {"part deletion refused", "/api/archive/video/del", false},
+      {"part addition lost", "/api/archive/video/add", true},
+      {"part edit refused", "/api/archive/video/edit", false},
+      {"order refused", "/api/archive/updateIndex", false},
+      {"cover refused", "/api/archive/cover", false},
+      {"edit refused", "/api/archive/edit", false},
+      {"edit lost", "/api/archive/edit", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state().Restore({});
+    const qint64 aid = SiteArchiveOf(kTitle, {{"a", "A", ""}, {"b", "B", ""}});
+    site_->ClearRequests();
+    submitInfo info = Again(aid, false);
+    SetParts(&info, now);
+    if (c.lost)
+      state().DropReply(c.path);
+    else
+      state().InjectReply(c.path, R"({"code":-500,"message":"busy"})");
+
+    const TaskResult failed = Commit(info);
+    EXPECT_NE(0, failed.code);
+    EXPECT_EQ(std::to_string(aid), failed.aid_text);
+    EXPECT_FALSE(failed.outcome_unknown);
+    EXPECT_EQ(0, Count("/api/archive/submit"));
+    EXPECT_FALSE(state().Find(aid)->submitted);
+
+    const TaskResult again = Commit(info);
+    EXPECT_EQ(0, again.code);
+    EXPECT_EQ(std::to_string(aid), again.aid_text);
+    EXPECT_TRUE(state().Find(aid)->submitted);
+    EXPECT_EQ(now, SiteParts(aid));
+    EXPECT_EQ(0, Count("/api/archive/add"));
+    EXPECT_EQ(1u, state().All().size());
+  }
+}
+
+// The site shows the archive submitted already (the answer to its
+// submission was lost): it is brought up to date but not submitted again,
+// and the commit succeeds.
+TEST_F(CommitOnceTest, AnArchiveTheSiteShowsSubmittedIsNotSubmittedAgain) {
+  for (const bool kept_aid : {true, false}) {
+    SCOPED_TRACE(kept_aid ? "aid kept" : "outcome unknown");
+    state().Restore({});
+    const qint64 aid = SiteArchiveOf(kTitle, {{"a", "A", ""}}, true);
+    site_->ClearRequests();
+    submitInfo info = Again(kept_aid ? aid : -1, !kept_aid);
+    SetParts(&info, {{"a", "A 2", ""}});
+
+    const TaskResult result = Commit(info);
+    EXPECT_EQ(0, result.code);
+    EXPECT_EQ(std::to_string(aid), result.aid_text);
+    EXPECT_EQ(0, Count("/api/archive/submit"));
+    EXPECT_EQ(0, Count("/api/archive/add"));
+    EXPECT_EQ((std::vector<PartText>{{"a", "A 2", ""}}), SiteParts(aid));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/GetJsonValue.h"
+#include "foundation/JsonText.h"
 #include "foundation/PresentationInfo.h"
 #include "foundation/Profile.h"
 #include "foundation/SecretMask.h"
@@ -13,6 +14,7 @@
 #include "platform/Logging.h"
 #include "server/endpoints/GetUserUgcTask.h"
 #include "server/endpoints/JsonFields.h"
+#include "server/endpoints/ModifyVideoTask.h"
 #include "server/transport/QuorApi.h"
 #include "server/reports/ReportService.h"
 #include "server/tasks/TaskMessages.h"
@@ -21,6 +23,27 @@ namespace {
 
 // Archives per page of the look-up's search, as the list pages ask.
 constexpr int kSearchPageSize = 12;
+
+// The parts of a "videos" list (a submission's or an archive view's), in
+// list order.
+std::vector<videoInfo> PartsOf(const nlohmann::json& list) {
+  std::vector<videoInfo> parts;
+  if (!list.is_array()) return parts;
+  for (const nlohmann::json& element : list) {
+    if (!element.is_object()) continue;
+    videoInfo part;
+    JsonFields::ReadPart(element, &part);
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+// The part of that server file name, or null.
+const videoInfo* PartOf(const std::vector<videoInfo>& parts, const std::string& file_name) {
+  for (const videoInfo& part : parts)
+    if (part.upload.filename == file_name) return &part;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -39,8 +62,7 @@ std::optional<std::string> CommitVideoTask::UploadCover(const std::string& acces
   return reply;
 }
 
-CommitVideoTask::Found CommitVideoTask::LookUp(const std::string& access_key,
-                                               std::string* aid_text) {
+CommitVideoTask::Found CommitVideoTask::LookUp(const std::string& access_key, qint64* aid) {
   LOG(INFO) << "commit outcome unknown, looking on the site for " << TextForLog(info_.title);
   const std::vector<std::string> files =
       JsonFields::PartFileNames(nlohmann::json::parse(info_.videos, nullptr, false));
@@ -59,16 +81,16 @@ CommitVideoTask::Found CommitVideoTask::LookUp(const std::string& access_key,
     for (const PresentationInfo& candidate : archives) {
       if (candidate.title.toStdString() != info_.title || !ugcInfo::IsSiteAid(candidate.aid))
         continue;
-      reply_ = QuorApi().GetUgcInfo(candidate.aid, access_key);
-      ParseError();
-      std::unique_ptr<nlohmann::json> parts = GetJsonValue<JsonList>(reply_, "data.videos");
-      if (code_ != 0 || !parts) {
+      std::unique_ptr<nlohmann::json> parts;
+      if (Take(QuorApi().GetUgcInfo(candidate.aid, access_key)) == 0)
+        parts = GetJsonValue<JsonList>(reply_, "data.videos");
+      if (!parts) {
         LOG(WARNING) << "look-up view of archive " << candidate.aid << " failed, code " << code_;
         return Found::kUnknown;
       }
       if (JsonFields::PartFileNames(*parts) == files) {
         LOG(INFO) << "archive " << candidate.aid << " on the site holds these files";
-        *aid_text = std::to_string(candidate.aid);
+        *aid = candidate.aid;
         return Found::kYes;
       }
       LOG(INFO) << "archive " << candidate.aid << " on the site holds other files";
@@ -76,6 +98,63 @@ CommitVideoTask::Found CommitVideoTask::LookUp(const std::string& access_key,
   }
   LOG(INFO) << "no archive of that title with these files on the site";
   return Found::kNo;
+}
+
+int CommitVideoTask::CatchUp(const std::string& access_key, qint64 aid, bool* submitted) {
+  LOG(INFO) << "bringing archive " << aid << " on the site up to date";
+  const auto take = [this](std::string reply) { return Take(std::move(reply)); };
+  if (take(QuorApi().GetUgcInfo(aid, access_key)) != 0) return code_;
+  std::unique_ptr<nlohmann::json> site_list = GetJsonValue<JsonList>(reply_, "data.videos");
+  if (!site_list) {
+    LOG(WARNING) << "the view of archive " << aid << " lists no parts";
+    return -1;
+  }
+  *submitted = GetJsonValue<bool>(reply_, "data.submitted");
+  const std::vector<videoInfo> site = PartsOf(*site_list);
+  const std::vector<videoInfo> local =
+      PartsOf(nlohmann::json::parse(info_.videos, nullptr, false));
+
+  // The site's parts the archive no longer has go; the others keep their
+  // order on the site.
+  std::vector<std::string> kept;
+  for (const videoInfo& part : site) {
+    if (PartOf(local, part.upload.filename)) {
+      kept.push_back(part.upload.filename);
+    } else if (take(QuorApi().DelPartion(aid, part.upload.filename, access_key)) != 0) {
+      return code_;
+    }
+  }
+  // Then the parts the site lacks are added, and those whose texts changed
+  // are edited in the place they have there.
+  bool added = false;
+  std::vector<std::string> kept_in_local_order;
+  for (std::size_t i = 0; i < local.size(); ++i) {
+    videoInfo part = local[i];
+    part.index_order = static_cast<int>(i) + 1;
+    const videoInfo* there = PartOf(site, part.upload.filename);
+    if (!there) {
+      if (take(QuorApi().AddPart(access_key, aid, part)) != 0) return code_;
+      added = true;
+      continue;
+    }
+    kept_in_local_order.push_back(part.upload.filename);
+    if (there->eptitle == part.eptitle && there->description == part.description) continue;
+    if (take(QuorApi().EditPartInfo(aid, part.upload.filename, part.eptitle, part.description,
+                                     access_key, there->index_order)) != 0)
+      return code_;
+  }
+  // The user's order, when the site's differs or a part was put in.
+  if (added || kept != kept_in_local_order) {
+    nlohmann::json orders = nlohmann::json::array();
+    for (std::size_t i = 0; i < local.size(); ++i)
+      orders.push_back({{"fn", local[i].upload.filename}, {"index", std::to_string(i + 1)}});
+    if (take(QuorApi().ModifyVideoIndex(aid, json_text::WriteCompact(orders), access_key)) != 0)
+      return code_;
+  }
+  // Last the archive's own texts and cover.
+  submitInfo edit = info_;
+  edit.aid = aid;
+  return ModifyVideoTask::SendEdit(access_key, aid, &edit, take);
 }
 
 void CommitVideoTask::Run() {
@@ -92,25 +171,25 @@ void CommitVideoTask::Run() {
   std::string aid_text;
   bool outcome_unknown = false;
   Found found = Found::kNo;
+  qint64 aid = -1;
   if (ugcInfo::IsSiteAid(info_.added_aid)) {
-    aid_text = std::to_string(info_.added_aid);
-    LOG(INFO) << "archive " << aid_text << " was added before, it is only submitted";
+    aid = info_.added_aid;
+    LOG(INFO) << "archive " << aid << " was added before, it is gone on with";
     found = Found::kYes;
   } else if (info_.outcome_unknown) {
-    found = LookUp(access_key, &aid_text);
+    found = LookUp(access_key, &aid);
   }
 
+  bool submitted = false;
   if (found == Found::kYes) {
-    commit_code = 0;
+    aid_text = std::to_string(aid);
+    commit_code = CatchUp(access_key, aid, &submitted);
   } else if (found == Found::kUnknown) {
     // Adding now could put the archive on the site twice.
     outcome_unknown = true;
   } else {
-    if (std::optional<std::string> reply = UploadCover(access_key, &info_)) {
-      reply_ = *reply;
-      ParseError();
-      cover_code = code_;
-    }
+    if (std::optional<std::string> reply = UploadCover(access_key, &info_))
+      cover_code = Take(*reply);
     if (cover_code == 0) {
       reply_ = QuorApi().CommitVideo(access_key, info_);
       LOG(INFO) << "Add archive: " << TextForLog(reply_);
@@ -126,7 +205,10 @@ void CommitVideoTask::Run() {
     }
   }
 
-  if (commit_code == 0 && !aid_text.empty()) {
+  if (commit_code == 0 && submitted) {
+    LOG(INFO) << "archive " << aid_text << " is submitted already";
+    submit_code = 0;
+  } else if (commit_code == 0 && !aid_text.empty()) {
     reply_ = QuorApi().SubmitVideo(access_key, aid_text);
     LOG(INFO) << "Submit archive: " << TextForLog(reply_);
     ParseError();

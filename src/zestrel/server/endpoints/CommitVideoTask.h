@@ -2,13 +2,20 @@
 // adds the archive, then submits it for review. Answers with message 1026.
 //
 // An archive reaches the site once. When the site added the archive before
-// but its submission did not go through (submitInfo::added_aid), only that
-// archive is submitted. When an earlier commit's outcome is unknown
+// but its submission did not go through (submitInfo::added_aid), that
+// archive is gone on with. When an earlier commit's outcome is unknown
 // (submitInfo::outcome_unknown: no answer came), the member's archives of
 // that title are looked for first; one whose parts are the archive's files
-// (the server file names) is the one that commit added, and it is submitted
-// instead of adding another. Should the look-up itself fail, nothing is
-// added and the outcome stays unknown.
+// (the server file names) is the one that commit added, and it is gone on
+// with instead of adding another. Should the look-up itself fail, nothing
+// is added and the outcome stays unknown.
+//
+// Going on with an archive the site holds brings it to what the record
+// holds now before it is submitted: its parts (deleted, added, retitled,
+// put in order), then its texts and cover through the archive edit. Any
+// failed step ends the commit before the submission, with the aid in the
+// answer. An archive the site shows as submitted already is not submitted
+// again.
 #pragma once
 
 #include <optional>
@@ -33,8 +40,12 @@ class CommitVideoTask : public Task {
  private:
   enum class Found { kYes, kNo, kUnknown };
   // Looks among the member's archives of the record's title for the one an
-  // earlier commit added; its aid goes into aid_text.
-  Found LookUp(const std::string& access_key, std::string* aid_text);
+  // earlier commit added; its aid goes into aid.
+  Found LookUp(const std::string& access_key, qint64* aid);
+  // Brings the site's archive aid to the record; 0 when it holds it now,
+  // else the failed step's code. *submitted: whether the site shows the
+  // archive submitted.
+  int CatchUp(const std::string& access_key, qint64 aid, bool* submitted);
 
   submitInfo info_;
 };
