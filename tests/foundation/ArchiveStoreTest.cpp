@@ -9,6 +9,7 @@
 
 #include "foundation/DatabaseFixture.h"
 #include "foundation/LoggedOutFlag.h"
+#include "foundation/submitInfo.h"
 
 namespace {
 
@@ -154,6 +155,45 @@ TEST_F(ArchiveStoreTest, AddOutcomeIsWrittenAtOnceAndKeptBySaves) {
   store()->Reload();
   EXPECT_FALSE(store()->GetVideoInfo(id).add_outcome_unknown);
   EXPECT_EQ(Count("select count(*) from archive_video where status = 0"), 2);
+}
+
+// What the commits of unknown outcome sent (titles and server file names)
+// gathers over such commits, reaches the database at once, outlasts saves,
+// reloads and copies taken before, and is forgotten when the outcome is
+// known.
+TEST_F(ArchiveStoreTest, WhatCommitsSentIsKeptWhileTheirOutcomeIsUnknown) {
+  const qint64 id = AddArchive("committing");
+  using Texts = std::vector<std::string>;
+  const ugcInfo before = store()->GetUgcInfo(id);
+  ASSERT_TRUE(store()->NoteCommitSent(id, "first", {"f1", "f2"}));
+  ASSERT_TRUE(store()->NoteCommitSent(id, "second", {"f2", "f3"}));
+  EXPECT_FALSE(store()->NoteCommitSent(id + 100, "other", {"f9"}));
+  EXPECT_EQ(Count("select count(*) from archive where round = 1 and reserved is not null"), 1);
+
+  store()->UpdateUgcInfo(id, before);
+  store()->SaveAll();
+  store()->Reload();
+  ugcInfo stored = store()->GetUgcInfo(id);
+  EXPECT_TRUE(stored.commit_outcome_unknown);
+  EXPECT_EQ(stored.sent_titles, (Texts{"first", "second"}));
+  EXPECT_EQ(stored.sent_files, (Texts{"f1", "f2", "f3"}));
+  // The commit record carries them to the look-up.
+  const submitInfo submission(stored, "[]");
+  EXPECT_EQ(submission.sent_titles, stored.sent_titles);
+  EXPECT_EQ(submission.sent_files, stored.sent_files);
+
+  // Still unknown: kept.
+  ASSERT_TRUE(store()->SetCommitOutcome(id, -1, true));
+  EXPECT_EQ(store()->GetUgcInfo(id).sent_titles.size(), 2u);
+  // Known (the site gave an aid): forgotten, also in the database.
+  ASSERT_TRUE(store()->SetCommitOutcome(id, 77, false));
+  EXPECT_TRUE(store()->GetUgcInfo(id).sent_titles.empty());
+  store()->Reload();
+  stored = store()->GetUgcInfo(id);
+  EXPECT_EQ(stored.added_aid, 77);
+  EXPECT_TRUE(stored.sent_titles.empty());
+  EXPECT_TRUE(stored.sent_files.empty());
+  EXPECT_EQ(Count("select count(*) from archive where reserved is not null"), 0);
 }
 
 // The upload engine's saves while uploading: only the given parts' rows are

@@ -95,6 +95,9 @@ TEST_F(DBHelperTest, OldArchiveTableGainsTheColumn) {
   EXPECT_EQ(Count("select count(*) from archive where is_conform_autoSubmit = 0"), 1);
   EXPECT_TRUE(db->SetCommitOutcome(old.id, 77, true));
   EXPECT_EQ(Count("select count(*) from archive where forward = 77 and round = 1"), 1);
+  EXPECT_TRUE(db->SetCommitSent(old.id, {"old"}, {"f1"}));
+  db->GetUgcInfo(archives);
+  EXPECT_EQ(archives.begin()->second.sent_files, std::vector<std::string>{"f1"});
   EXPECT_EQ(Count("select count(*) from sqlite_master where name='archive_video'"), 1);
 }
 

@@ -630,8 +630,10 @@ TEST_F(MainWindowUploadTest, AFailedSubmitAnsweredAfterAnotherLoginKeepsItsAidFo
 
 // What the user changed after the site added the archive (its title, a
 // part added, replaced or retitled, the order) is on the site when the next
-// submit goes on with that archive, its aid kept after a refused
-// submission.
+// submit goes on with that archive: its aid kept after a refused
+// submission, or found by what the add sent after an add whose answer was
+// lost, also after the client was left and started again (its commit then
+// went on to the submission, which is not made twice).
 TEST_F(MainWindowUploadTest, ChangesMadeSinceTheAddReachTheSiteWithTheNextSubmit) {
   enum class Earlier { kSubmitRefused, kAddLost, kClientLeft };
   const auto part_named = [](qint64 archive, const std::string& name) {
@@ -667,7 +669,7 @@ TEST_F(MainWindowUploadTest, ChangesMadeSinceTheAddReachTheSiteWithTheNextSubmit
                                                      [](videoInfo& p) { p.eptitle = "clip 2"; });
        }},
   };
-  for (const Earlier earlier : {Earlier::kSubmitRefused}) {
+  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost, Earlier::kClientLeft}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (earlier == Earlier::kSubmitRefused ? ", submit refused"
                                           : earlier == Earlier::kAddLost     ? ", add lost"

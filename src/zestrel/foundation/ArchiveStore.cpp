@@ -57,8 +57,33 @@ bool ArchiveStore::SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_un
     if (it == archives.end()) return false;
     it->second.added_aid = ugcInfo::IsSiteAid(added_aid) ? added_aid : -1;
     it->second.commit_outcome_unknown = outcome_unknown;
+    if (!outcome_unknown) {
+      it->second.sent_titles.clear();
+      it->second.sent_files.clear();
+    }
   }
   return DBHelper::GetInstance()->SetCommitOutcome(id, added_aid, outcome_unknown);
+}
+
+bool ArchiveStore::NoteCommitSent(qint64 id, const std::string& title,
+                                  const std::vector<std::string>& files) {
+  std::vector<std::string> titles;
+  std::vector<std::string> sent_files;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = archives.find(id);
+    if (it == archives.end()) return false;
+    ugcInfo& archive = it->second;
+    archive.commit_outcome_unknown = true;
+    const auto join = [](std::vector<std::string>& into, const std::string& item) {
+      if (std::find(into.begin(), into.end(), item) == into.end()) into.push_back(item);
+    };
+    join(archive.sent_titles, title);
+    for (const std::string& file : files) join(archive.sent_files, file);
+    titles = archive.sent_titles;
+    sent_files = archive.sent_files;
+  }
+  return DBHelper::GetInstance()->SetCommitSent(id, titles, sent_files);
 }
 
 bool ArchiveStore::SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown) {
@@ -91,13 +116,14 @@ void ArchiveStore::UpdateUgcInfo(qint64 id, const ugcInfo& info) {
   std::lock_guard<std::mutex> guard(mutex_);
   auto it = archives.find(id);
   if (it == archives.end()) return;
-  // The commit outcome is SetCommitOutcome's alone: a copy taken before it
-  // changed must not bring the old one back.
-  const qint64 added_aid = it->second.added_aid;
-  const bool outcome_unknown = it->second.commit_outcome_unknown;
+  // The commit outcome is SetCommitOutcome's and NoteCommitSent's alone: a
+  // copy taken before it changed must not bring the old one back.
+  ugcInfo kept = std::move(it->second);
   it->second = info;
-  it->second.added_aid = added_aid;
-  it->second.commit_outcome_unknown = outcome_unknown;
+  it->second.added_aid = kept.added_aid;
+  it->second.commit_outcome_unknown = kept.commit_outcome_unknown;
+  it->second.sent_titles = std::move(kept.sent_titles);
+  it->second.sent_files = std::move(kept.sent_files);
 }
 
 void ArchiveStore::UpdateVideoInfo(qint64 id, const videoInfo& info) {

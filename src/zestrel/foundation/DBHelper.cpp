@@ -9,6 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/JsonText.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
 #include "foundation/TagText.h"
@@ -91,14 +96,20 @@ const char kInsertVideo[] =
     "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
 const char kSelectArchives[] =
     "SELECT id, aid, type_id, title, mission_id, refer, cover_url, cover_path, tag, description, "
-    "copyright, state, keywords_change, is_conform_autoSubmit, forward, round FROM archive;";
-// What is known of an archive's commit lives in two integer columns that
-// every archive table has had from the start (so no database needs a
-// migration): [forward] holds the aid the site added the archive under while
-// its submission has not gone through (0: none), [round] is 1 while a
-// commit is out whose outcome is unknown. Only this statement writes them:
-// the full saves leave them alone.
-const char kUpdateCommitOutcome[] = "UPDATE archive SET forward = ?, round = ? WHERE id=?;";
+    "copyright, state, keywords_change, is_conform_autoSubmit, forward, round, reserved FROM "
+    "archive;";
+// What is known of an archive's commit lives in columns that every archive
+// table has had from the start (so no database needs a migration):
+// [forward] holds the aid the site added the archive under while its
+// submission has not gone through (0: none), [round] is 1 while a commit is
+// out whose outcome is unknown, and [reserved] then holds what the commits
+// of unknown outcome sent, {"titles":[...],"files":[...]} (NULL once the
+// outcome is known). Only these statements write them: the full saves
+// leave them alone.
+const char kUpdateCommitOutcome[] =
+    "UPDATE archive SET forward = ?1, round = ?2, reserved = CASE WHEN ?2 THEN reserved END "
+    "WHERE id = ?3;";
+const char kUpdateCommitSent[] = "UPDATE archive SET round = 1, reserved = ? WHERE id = ?;";
 const char kUpdatePartState[] = "UPDATE archive_video SET state = ? WHERE id=?;";
 // Likewise [status] of a part row, which every part table has had from the
 // start, is 1 while an add of the part to its archive on the site is out
@@ -206,6 +217,24 @@ bool UpdateCommitOutcome(SQLite::Database& db, qint64 id, qint64 added_aid, bool
   update.bind(2, outcome_unknown ? 1 : 0);
   update.bind(3, static_cast<int64_t>(id));
   return update.exec() > 0;
+}
+
+// The [reserved] text of what commits sent, and back.
+std::string SentText(const std::vector<std::string>& titles, const std::vector<std::string>& files) {
+  return json_text::WriteCompact({{"titles", titles}, {"files", files}});
+}
+
+void ReadSent(const std::string& text, ugcInfo* info) {
+  const nlohmann::json sent = json_text::Parse(text);
+  if (!sent.is_object()) return;
+  const std::pair<const char*, std::vector<std::string>*> lists[] = {
+      {"titles", &info->sent_titles}, {"files", &info->sent_files}};
+  for (const auto& list : lists) {
+    const auto it = sent.find(list.first);
+    if (it == sent.end() || !it->is_array()) continue;
+    for (const nlohmann::json& item : *it)
+      if (item.is_string()) list.second->push_back(item.get<std::string>());
+  }
 }
 
 bool RowExists(SQLite::Statement& query, qint64 id) {
@@ -331,12 +360,17 @@ void DBHelper::InitTables() {
   // at every open.
   try {
     bool announced = false;
-    for (const char* column : {"is_conform_autoSubmit", "forward", "round"}) {
-      if (!archive_exists || ColumnExists("archive", column)) continue;
+    const std::pair<const char*, const char*> columns[] = {
+        {"is_conform_autoSubmit", "INTEGER DEFAULT 0"},
+        {"forward", "INTEGER DEFAULT 0"},
+        {"round", "INTEGER DEFAULT 0"},
+        {"reserved", "VARCHAR(1024)"}};
+    for (const auto& column : columns) {
+      if (!archive_exists || ColumnExists("archive", column.first)) continue;
       if (!announced) LOG(INFO) << "alter archive col";
       announced = true;
-      Db().exec(std::string("ALTER TABLE archive ADD COLUMN ") + column + " " +
-                "INTEGER DEFAULT 0" + ";");
+      Db().exec(std::string("ALTER TABLE archive ADD COLUMN ") + column.first + " " +
+                column.second + ";");
     }
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
@@ -495,6 +529,22 @@ bool DBHelper::SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_unknow
   }
 }
 
+bool DBHelper::SetCommitSent(qint64 id, const std::vector<std::string>& titles,
+                             const std::vector<std::string>& files) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "set what the commit of archive " << id << " sends: " << titles.size()
+            << " titles, " << files.size() << " files";
+  try {
+    SQLite::Statement update(Db(), kUpdateCommitSent);
+    update.bind(1, SentText(titles, files));
+    update.bind(2, static_cast<int64_t>(id));
+    return update.exec() > 0;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
 bool DBHelper::SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown) {
   LOG(INFO) << "set commit outcome of archive " << id << " of member " << mid << ": added aid "
             << added_aid << ", unknown " << outcome_unknown;
@@ -586,6 +636,7 @@ void DBHelper::GetUgcInfo(std::map<qint64, ugcInfo>& archives) {
       const qint64 added_aid = query.getColumn(14).getInt64();
       info.added_aid = ugcInfo::IsSiteAid(added_aid) ? added_aid : -1;
       info.commit_outcome_unknown = query.getColumn(15).getInt() != 0;
+      if (info.commit_outcome_unknown) ReadSent(query.getColumn(16).getString(), &info);
       archives[info.id] = std::move(info);
     }
   } catch (const SQLite::Exception& e) {

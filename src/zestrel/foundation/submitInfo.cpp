@@ -27,4 +27,6 @@ submitInfo::submitInfo(const ugcInfo& archive, const std::string& videos_json) :
   videos = videos_json;
   added_aid = archive.added_aid;
   outcome_unknown = archive.commit_outcome_unknown;
+  sent_titles = archive.sent_titles;
+  sent_files = archive.sent_files;
 }

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <string>
+#include <vector>
 
 struct ugcInfo;
 
@@ -30,4 +31,6 @@ struct submitInfo {
   // Commits: what is known of an earlier commit of the archive (ugcInfo).
   qint64 added_aid = -1;
   bool outcome_unknown = false;
+  std::vector<std::string> sent_titles;
+  std::vector<std::string> sent_files;
 };

@@ -33,6 +33,12 @@ struct ugcInfo {
   // A commit left and no answer said what became of it: the site may hold
   // the archive, so the next commit looks for it there before adding one.
   bool commit_outcome_unknown = false;
+  // While the outcome is unknown: what the adds that may have reached the
+  // site sent, their titles and their parts' server file names. The next
+  // commit looks for an archive of one of these titles that holds one of
+  // these files (a server file name belongs to one upload).
+  std::vector<std::string> sent_titles;
+  std::vector<std::string> sent_files;
 
   // Whether an archive id names an archive on the site: the site numbers
   // its archives from 1; -1 (and 0) stand for none yet.

@@ -1387,8 +1387,15 @@ void UiMainWindow::CommitArchive(qint64 archive_id) {
   const submitInfo submission(archive, store_->GetVideosJson(archive_id));
   // Until an answer says what became of it: should none come (the client
   // ends first, the transfer fails), the next commit looks on the site
-  // before it adds the archive.
-  store_->SetCommitOutcome(archive_id, archive.added_aid, true);
+  // before it adds the archive, by the title and the files this one sends.
+  if (ugcInfo::IsSiteAid(archive.added_aid)) {
+    store_->SetCommitOutcome(archive_id, archive.added_aid, true);
+  } else {
+    std::vector<std::string> files;
+    for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
+      files.push_back(part.upload.filename);
+    store_->NoteCommitSent(archive_id, archive.title, files);
+  }
   StartMarked(std::make_shared<CommitVideoTask>(MessageHandle(), submission), archive_id,
               InFlightKind::kCommit, archive.title);
 }

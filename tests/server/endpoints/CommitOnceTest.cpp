@@ -1,7 +1,7 @@
 // The commit puts an archive on the site once: an aid the site gave is
 // gone on with instead of adding another archive, and a commit whose earlier
-// outcome is unknown looks for its archive on the site (by title, then by
-// the parts' server file names) before it adds one. An archive gone
+// outcome is unknown looks for its archive on the site (by the titles sent,
+// then by the parts' server file names) before it adds one. An archive gone
 // on with is brought to what the user has now before it is submitted.
 #include <gtest/gtest.h>
 
@@ -164,8 +164,9 @@ TEST_F(CommitOnceTest, AnAddWhoseAnswerWasLostIsFoundAndSubmitted) {
 }
 
 // What the look-up finds among the member's archives: only an archive of
-// exactly that title whose parts are the commit's files is the one to go on
-// with; otherwise the archive is added as before.
+// exactly that title that holds one of the commit's files (a server file
+// name belongs to one upload) is the one to go on with; otherwise the
+// archive is added as before.
 TEST_F(CommitOnceTest, TheLookUpMatchesTitleAndFiles) {
   struct Site {
     std::string title;
@@ -179,7 +180,7 @@ TEST_F(CommitOnceTest, TheLookUpMatchesTitleAndFiles) {
       {"nothing on the site", {}, -1},
       {"same title, other files", {{kTitle, {"other_file"}}}, -1},
       {"same files, longer title", {{"my first video 2", {"srv_name"}}}, -1},
-      {"same files among more", {{kTitle, {"srv_name", "more"}}}, -1},
+      {"same files among more", {{kTitle, {"srv_name", "more"}}}, 0},
       {"the one among others", {{kTitle, {"other_file"}}, {kTitle, {"srv_name"}}, {kTitle, {}}}, 1},
       {"beyond the first page",
        {{kTitle, {"srv_name"}}, {kTitle, {"a"}}, {kTitle, {"b"}}, {kTitle, {"c"}}, {kTitle, {"d"}},
@@ -262,11 +263,11 @@ TEST_F(CommitOnceTest, OnlyARefusalOrAnAidSettlesTheAdd) {
   }
 }
 
-// An archive the site holds from an earlier commit (its aid kept) is
-// brought to what the user has now before it is submitted: the parts the
-// user deleted go, the new ones are added, changed part texts are edited,
-// the order is sent when it differs, and the archive's texts and cover are
-// sent with the edit.
+// An archive the site holds from an earlier commit (its aid kept, or found
+// by the titles and files that commit sent) is brought to what the user has
+// now before it is submitted: the parts the user deleted go, the new ones
+// are added, changed part texts are edited, the order is sent when it
+// differs, and the archive's texts and cover are sent with the edit.
 TEST_F(CommitOnceTest, AnArchiveGoneOnWithIsBroughtToTheRecordBeforeItIsSubmitted) {
   struct Case {
     const char* name;
@@ -294,7 +295,7 @@ TEST_F(CommitOnceTest, AnArchiveGoneOnWithIsBroughtToTheRecordBeforeItIsSubmitte
       {"the title changed", kTitle, {{"a", "A", ""}}, "my second title", {{"a", "A", ""}},
        0, 0, 0, false},
   };
-  for (const bool kept_aid : {true}) {
+  for (const bool kept_aid : {true, false}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (kept_aid ? ", aid kept" : ", outcome unknown"));
       state().Restore({});
@@ -304,6 +305,9 @@ TEST_F(CommitOnceTest, AnArchiveGoneOnWithIsBroughtToTheRecordBeforeItIsSubmitte
       info.title = c.title;
       info.description = "what it is now";
       SetParts(&info, c.now);
+      // What the earlier commit sent.
+      info.sent_titles = {c.site_title};
+      for (const PartText& p : c.site) info.sent_files.push_back(std::get<0>(p));
 
       const TaskResult result = Commit(info);
       EXPECT_EQ(0, result.code);

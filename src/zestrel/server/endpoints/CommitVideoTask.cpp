@@ -1,5 +1,7 @@
 #include "server/endpoints/CommitVideoTask.h"
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -63,11 +65,30 @@ std::optional<std::string> CommitVideoTask::UploadCover(const std::string& acces
 }
 
 CommitVideoTask::Found CommitVideoTask::LookUp(const std::string& access_key, qint64* aid) {
-  LOG(INFO) << "commit outcome unknown, looking on the site for " << TextForLog(info_.title);
-  const std::vector<std::string> files =
-      JsonFields::PartFileNames(nlohmann::json::parse(info_.videos, nullptr, false));
+  // What the earlier commits sent, and what this one would: the record may
+  // have changed since, or come from before the sent texts were kept.
+  std::vector<std::string> titles = info_.sent_titles;
+  if (std::find(titles.begin(), titles.end(), info_.title) == titles.end())
+    titles.push_back(info_.title);
+  std::set<std::string> files(info_.sent_files.begin(), info_.sent_files.end());
+  for (const std::string& name :
+       JsonFields::PartFileNames(nlohmann::json::parse(info_.videos, nullptr, false)))
+    files.insert(name);
+  for (const std::string& title : titles) {
+    const Found found = LookUpTitle(access_key, title, files, aid);
+    if (found != Found::kNo) return found;
+  }
+  LOG(INFO) << "no archive of those titles with these files on the site";
+  return Found::kNo;
+}
+
+CommitVideoTask::Found CommitVideoTask::LookUpTitle(const std::string& access_key,
+                                                    const std::string& title,
+                                                    const std::set<std::string>& files,
+                                                    qint64* aid) {
+  LOG(INFO) << "commit outcome unknown, looking on the site for " << TextForLog(title);
   for (int page = 1, pages = 1; page <= pages; ++page) {
-    reply_ = QuorApi().SearchUploadedVideo(info_.title, access_key, kSearchPageSize, page);
+    reply_ = QuorApi().SearchUploadedVideo(title, access_key, kSearchPageSize, page);
     ParseError();
     std::unique_ptr<nlohmann::json> list = GetJsonValue<JsonList>(reply_, "data.result.vlist");
     if (code_ != 0 || !list) {
@@ -79,8 +100,7 @@ CommitVideoTask::Found CommitVideoTask::LookUp(const std::string& access_key, qi
     GetUserUgcTask::AppendArchives(*list, "aid", "pubdate", &archives);
     if (archives.empty()) break;
     for (const PresentationInfo& candidate : archives) {
-      if (candidate.title.toStdString() != info_.title || !ugcInfo::IsSiteAid(candidate.aid))
-        continue;
+      if (candidate.title.toStdString() != title || !ugcInfo::IsSiteAid(candidate.aid)) continue;
       std::unique_ptr<nlohmann::json> parts;
       if (Take(QuorApi().GetUgcInfo(candidate.aid, access_key)) == 0)
         parts = GetJsonValue<JsonList>(reply_, "data.videos");
@@ -88,15 +108,15 @@ CommitVideoTask::Found CommitVideoTask::LookUp(const std::string& access_key, qi
         LOG(WARNING) << "look-up view of archive " << candidate.aid << " failed, code " << code_;
         return Found::kUnknown;
       }
-      if (JsonFields::PartFileNames(*parts) == files) {
-        LOG(INFO) << "archive " << candidate.aid << " on the site holds these files";
+      for (const std::string& name : JsonFields::PartFileNames(*parts)) {
+        if (!files.count(name)) continue;
+        LOG(INFO) << "archive " << candidate.aid << " on the site holds the file " << name;
         *aid = candidate.aid;
         return Found::kYes;
       }
       LOG(INFO) << "archive " << candidate.aid << " on the site holds other files";
     }
   }
-  LOG(INFO) << "no archive of that title with these files on the site";
   return Found::kNo;
 }
 

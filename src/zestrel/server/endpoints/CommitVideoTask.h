@@ -5,10 +5,11 @@
 // but its submission did not go through (submitInfo::added_aid), that
 // archive is gone on with. When an earlier commit's outcome is unknown
 // (submitInfo::outcome_unknown: no answer came), the member's archives of
-// that title are looked for first; one whose parts are the archive's files
-// (the server file names) is the one that commit added, and it is gone on
-// with instead of adding another. Should the look-up itself fail, nothing
-// is added and the outcome stays unknown.
+// the titles those commits sent are looked for first; one that holds any
+// of the files they sent or the archive has now (server file names) is the
+// one a commit added, and it is gone on with instead of adding another.
+// Should the look-up itself fail, nothing is added and the outcome stays
+// unknown.
 //
 // Going on with an archive the site holds brings it to what the record
 // holds now before it is submitted: its parts (deleted, added, retitled,
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "foundation/submitInfo.h"
@@ -39,9 +41,12 @@ class CommitVideoTask : public Task {
 
  private:
   enum class Found { kYes, kNo, kUnknown };
-  // Looks among the member's archives of the record's title for the one an
+  // Looks among the member's archives of the sent titles for the one an
   // earlier commit added; its aid goes into aid.
   Found LookUp(const std::string& access_key, qint64* aid);
+  // The same among the archives of one title, for one holding any of files.
+  Found LookUpTitle(const std::string& access_key, const std::string& title,
+                    const std::set<std::string>& files, qint64* aid);
   // Brings the site's archive aid to the record; 0 when it holds it now,
   // else the failed step's code. *submitted: whether the site shows the
   // archive submitted.
