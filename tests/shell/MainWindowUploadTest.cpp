@@ -628,6 +628,75 @@ TEST_F(MainWindowUploadTest, AFailedSubmitAnsweredAfterAnotherLoginKeepsItsAidFo
   EXPECT_EQ(Count("/api/search/adminSubVideo"), 0);
 }
 
+// The user deletes an archive whose earlier commit reached the site: added
+// there with its submission refused (the aid kept), or with no answer to
+// the add (looked for as the next commit would). The site's archive goes
+// too, else it stays there unknown, or goes out for review later. An
+// archive never sent, or whose add the site refused, asks nothing of the
+// site.
+TEST_F(MainWindowUploadTest, DeletingAnArchiveWhoseCommitReachedTheSiteTakesItBack) {
+  enum class Earlier { kNone, kAddRefused, kSubmitRefused, kAddLost, kClientLeft };
+  struct Case {
+    const char* name;
+    Earlier earlier;
+    bool on_site;
+  } const cases[] = {
+      {"never sent", Earlier::kNone, false},
+      {"add refused", Earlier::kAddRefused, false},
+      {"submit refused", Earlier::kSubmitRefused, true},
+      {"add answer lost", Earlier::kAddLost, true},
+      {"client left", Earlier::kClientLeft, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 archive = ReadyArchive();
+    FakeArchiveState& site = FakeArchiveState::Of(*site_);
+    switch (c.earlier) {
+      case Earlier::kNone:
+        break;
+      case Earlier::kAddRefused:
+        site.InjectReply("/api/archive/add", R"({"code":21001,"message":"no"})");
+        Window()->sltSubmit(archive);
+        break;
+      case Earlier::kSubmitRefused:
+        site.InjectReply("/api/archive/submit", R"({"code":21050,"message":"later"})");
+        Window()->sltSubmit(archive);
+        break;
+      case Earlier::kAddLost:
+        site.DropReply("/api/archive/add");
+        Window()->sltSubmit(archive);
+        break;
+      case Earlier::kClientLeft:
+        SubmitHeld(archive, "/api/archive/add");
+        DestroyWindow();
+        FakeReplyGate::Of(*site_).Open("/api/archive/add");
+        ASSERT_TRUE(WaitForTasks());
+        Restart();
+        break;
+    }
+    ASSERT_TRUE(WaitForTasks());
+    ASSERT_EQ(site.All().size(), c.on_site ? 1u : 0u);
+    CloseDialogs();
+    UiUploadingVideoWidget* row = RowOf(archive);
+    ASSERT_NE(row, nullptr);
+    emit row->sigDelWidget(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_TRUE(site.All().empty());
+    EXPECT_EQ(Count("/api/archive/del"), c.on_site ? 1 : 0);
+    if (c.earlier == Earlier::kNone || c.earlier == Earlier::kAddRefused) {
+      EXPECT_EQ(Count("/api/search/adminSubVideo"), 0);
+    }
+    // A commit left behind goes on to the submission: it is taken back all
+    // the same.
+    const bool submit_sent =
+        c.earlier == Earlier::kSubmitRefused || c.earlier == Earlier::kClientLeft;
+    EXPECT_EQ(Count("/api/archive/submit"), submit_sent ? 1 : 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 // What the user changed after the site added the archive (its title, a
 // part added, replaced or retitled, the order) is on the site when the next
 // submit goes on with that archive: its aid kept after a refused

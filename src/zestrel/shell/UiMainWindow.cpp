@@ -55,6 +55,7 @@
 #include "server/transport/ServerSettings.h"
 #include "server/endpoints/SearchUploadedVideoTask.h"
 #include "server/endpoints/StoreArchiveInfoTask.h"
+#include "server/endpoints/WithdrawArchiveTask.h"
 #include "server/tasks/TaskMessages.h"
 #include "server/upload/VideoUploadManager.h"
 #include "server/update/updateInfo.h"
@@ -983,6 +984,14 @@ void UiMainWindow::AfterPartDeleted(qint64 archive_id) {
 
 void UiMainWindow::sltDelArchive(qint64 archive_id, int rows_left) {
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
+  // An earlier commit of it may have reached the site (added there, its
+  // submission failed or unanswered): the user deleted it, so it goes
+  // there too rather than stay, or go out for review later.
+  if (archive.id == archive_id && !archive.IsOnSite()) {
+    const submitInfo submission(archive, store_->GetVideosJson(archive_id));
+    if (WithdrawArchiveTask::MayBeOnSite(submission))
+      StartTask<WithdrawArchiveTask>(submission, Profile::GetInstance()->GetAccessKey());
+  }
   RemoveCover(store_mid_, archive.cover_path);
   LOG(INFO) << "delete video info";
   for (const videoInfo& part : store_->GetVideosOfUgc(archive_id)) {

@@ -39,11 +39,13 @@ class CommitVideoTask : public Task {
  protected:
   void Run() override;
 
- private:
   enum class Found { kYes, kNo, kUnknown };
   // Looks among the member's archives of the sent titles for the one an
   // earlier commit added; its aid goes into aid.
   Found LookUp(const std::string& access_key, qint64* aid);
+  const submitInfo& Info() const { return info_; }
+
+ private:
   // The same among the archives of one title, for one holding any of files.
   Found LookUpTitle(const std::string& access_key, const std::string& title,
                     const std::set<std::string>& files, qint64* aid);

@@ -1,0 +1,27 @@
+// Takes back from the site an archive the user deleted before it was
+// committed, when an earlier commit of it may have reached the site: the
+// site added it and only its submission failed (submitInfo::added_aid), or
+// no answer said what became of the commit (submitInfo::outcome_unknown:
+// the archive is looked for as the next commit would). What is found is
+// deleted on the site, so that no archive the user deleted stays there or
+// goes out for review later. Nobody is told; a failure is logged.
+#pragma once
+
+#include <string>
+
+#include "server/endpoints/CommitVideoTask.h"
+
+class WithdrawArchiveTask : public CommitVideoTask {
+ public:
+  // The access key is the member's who deleted the archive, taken now.
+  WithdrawArchiveTask(const submitInfo& info, const std::string& access_key);
+
+  // Whether an archive with this record may be on the site.
+  static bool MayBeOnSite(const submitInfo& info);
+
+ protected:
+  void Run() override;
+
+ private:
+  std::string access_key_;
+};
