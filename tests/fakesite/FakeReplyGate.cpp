@@ -43,6 +43,14 @@ std::vector<FakeReplyGate::Params> FakeReplyGate::WaitingParams(const std::strin
   return params;
 }
 
+std::vector<std::string> FakeReplyGate::WaitingPaths() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> paths;
+  for (const auto& entry : waiting_)
+    if (!entry.second.empty()) paths.push_back(entry.first);
+  return paths;
+}
+
 bool FakeReplyGate::Release(const std::string& path, std::size_t n, Outcome outcome) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = waiting_.find(path);

@@ -53,6 +53,8 @@ class FakeReplyGate {
   std::size_t Waiting(const std::string& path) const;
   // Requests that wait now, on every path.
   std::size_t WaitingTotal() const;
+  // The paths with requests waiting now.
+  std::vector<std::string> WaitingPaths() const;
   // The parameters of the requests to the path that wait now, oldest first.
   std::vector<Params> WaitingParams(const std::string& path) const;
   // Lets the n-th waiting request to the path (0: the oldest) go on; false

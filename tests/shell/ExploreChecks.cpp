@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "ExploreWorld.h"
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
@@ -274,6 +276,9 @@ std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadStore(int mid) const
     archive.title = entry.second.title;
     for (const std::string& tag : entry.second.tag) archive.tags += tag + ",";
     archive.description = entry.second.description;
+    archive.added_aid = entry.second.added_aid;
+    archive.outcome_unknown = entry.second.commit_outcome_unknown;
+    archive.sent_files = entry.second.sent_files;
     for (const videoInfo& stored : store->GetVideosOfUgc(entry.first)) {
       Part part;
       part.id = stored.upload.id;
@@ -295,7 +300,8 @@ std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadDatabase(int mid) co
       (world_.DataDir() + "/" + QString::number(mid) + "/ugc_info.db").toStdString();
   try {
     SQLite::Database db(path, SQLite::OPEN_READONLY);
-    SQLite::Statement archive_rows(db, "SELECT id, aid, title, tag, description FROM archive");
+    SQLite::Statement archive_rows(
+        db, "SELECT id, aid, title, tag, description, forward, round, reserved FROM archive");
     while (archive_rows.executeStep()) {
       Archive archive;
       archive.id = archive_rows.getColumn(0).getInt64();
@@ -303,6 +309,13 @@ std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadDatabase(int mid) co
       archive.title = archive_rows.getColumn(2).getString();
       archive.tags = archive_rows.getColumn(3).getString();
       archive.description = archive_rows.getColumn(4).getString();
+      archive.added_aid = archive_rows.getColumn(5).isNull() ? -1 : archive_rows.getColumn(5).getInt64();
+      archive.outcome_unknown = archive_rows.getColumn(6).getInt() != 0;
+      const nlohmann::json sent =
+          nlohmann::json::parse(archive_rows.getColumn(7).getString(), nullptr, false);
+      if (sent.is_object() && sent.contains("files") && sent["files"].is_array())
+        for (const nlohmann::json& file : sent["files"])
+          if (file.is_string()) archive.sent_files.push_back(file.get<std::string>());
       archives[archive.id] = archive;
     }
     SQLite::Statement part_rows(
@@ -464,6 +477,10 @@ std::string ExploreChecks::CheckDeletedFiles() const {
       auto deleted = deleted_files_.find(part.filename);
       if (deleted == deleted_files_.end()) continue;
       if (world_.FailureToldSince(deleted->second.first, deleted->second.second)) continue;
+      // An earlier commit's answer was lost (or its submission refused): the
+      // archive is still on the uploading page as the user left it, and its
+      // next commit brings the site's archive to it first.
+      if (NextCommitGoesOnWith(deleted->second.first, archive.aid, part.filename)) continue;
       std::ostringstream out;
       out << "the file " << part.filename << " deleted by the user in step "
           << deleted->second.second << " before the site had it is in the site's archive "
@@ -472,6 +489,17 @@ std::string ExploreChecks::CheckDeletedFiles() const {
     }
   }
   return std::string();
+}
+
+bool ExploreChecks::NextCommitGoesOnWith(int mid, qint64 aid, const std::string& file) const {
+  for (const auto& entry : ReadStore(mid)) {
+    const Archive& local = entry.second;
+    if (local.added_aid == aid) return true;
+    if (local.outcome_unknown &&
+        std::find(local.sent_files.begin(), local.sent_files.end(), file) != local.sent_files.end())
+      return true;
+  }
+  return false;
 }
 
 std::string ExploreChecks::CheckLocalArchives() {

@@ -81,6 +81,11 @@ class ExploreChecks {
     std::string tags;
     std::string description;
     std::vector<Part> parts;
+    // An earlier commit may have reached the site: the next commit goes on
+    // with the site's archive of this aid, or the one holding a sent file.
+    qint64 added_aid = -1;
+    bool outcome_unknown = false;
+    std::vector<std::string> sent_files;
   };
   // What the model keeps of one local archive of a member.
   struct Known {
@@ -119,6 +124,9 @@ class ExploreChecks {
   // file; empty when none.
   std::string UploadOf(const std::string& path) const;
   std::string CheckDeletedFiles() const;
+  // Whether a local archive of the member goes on, at its next commit, with
+  // the site's archive aid, which holds the file.
+  bool NextCommitGoesOnWith(int mid, qint64 aid, const std::string& file) const;
   std::string CheckRows() const;
   std::string CheckMembers() const;
   std::string CheckWindowTexts() const;

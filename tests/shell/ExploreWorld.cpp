@@ -39,6 +39,7 @@
 #include "widgets/UiConfirmDialog.h"
 #include "widgets/UiNoticeDialog.h"
 #include "widgets/UiTransparentInformDialog.h"
+#include "server/transport/QuorApiImpl.h"
 
 namespace {
 
@@ -235,6 +236,22 @@ void ExploreWorld::LeaveWindow() {
                                   std::chrono::milliseconds(kSettleBoundMs)))
       << "leaving the client did not end";
   DestroyWindow();
+  // The process ends as the client's does: request tasks still running have
+  // their transfers cut (a request the site holds may still be acted on
+  // there, its answer lost), and the next process starts with none.
+  EXPECT_TRUE(Task::EndAll(std::chrono::milliseconds(0),
+                           std::chrono::milliseconds(kSettleBoundMs)))
+      << "request tasks did not end with the client";
+  QuorApiImpl::SetTransfersAborted(false);
+  // What the site got by then it acts on while the client is away; the
+  // answers find nobody. Nothing the ended client sent waits for the next.
+  FakeReplyGate& gate = FakeReplyGate::Of(Site());
+  std::size_t acted_on = 0;
+  for (const std::string& path : gate.WaitingPaths())
+    while (gate.Release(path, 0, FakeReplyGate::Outcome::kLoseAnswer)) ++acted_on;
+  if (acted_on > 0)
+    AddToNote(" - the site acts on the " + std::to_string(acted_on) +
+              " requests on their way, their answers lost");
   for (UiNoticeDialog* card : NoticeCards()) delete card;
   cards_seen_.clear();
   // A new process: the store, the database and the profile are read again.
