@@ -410,6 +410,10 @@
 <context>
     <name>UiMainWindow</name>
     <message>
+        <source>the archive could not be deleted on the site, pls delete it among the submitted ones</source>
+        <translation>网站上的稿件未能删除，请在“已投稿”中删除</translation>
+    </message>
+    <message>
         <source>Upload</source>
         <translation>上传</translation>
     </message>

@@ -119,6 +119,13 @@ class MainWindowUploadEnv : public MainWindowTest {
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(held) == 1; }));
   }
 
+  // The local id of the archive's part with that server file name, or -1.
+  static qint64 PartNamed(qint64 archive, const std::string& name) {
+    for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(archive))
+      if (part.upload.filename == name) return part.upload.id;
+    return -1;
+  }
+
   // Opens the editor of the stored archive and types a title into it.
   UiEditArchive* OpenEditorAndType(qint64 archive, const QString& title) {
     emit Window()->sigEditArchive(archive);

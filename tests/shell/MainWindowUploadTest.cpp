@@ -705,11 +705,6 @@ TEST_F(MainWindowUploadTest, DeletingAnArchiveWhoseCommitReachedTheSiteTakesItBa
 // went on to the submission, which is not made twice).
 TEST_F(MainWindowUploadTest, ChangesMadeSinceTheAddReachTheSiteWithTheNextSubmit) {
   enum class Earlier { kSubmitRefused, kAddLost, kClientLeft };
-  const auto part_named = [](qint64 archive, const std::string& name) {
-    for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(archive))
-      if (part.upload.filename == name) return part.upload.id;
-    return qint64(-1);
-  };
   struct Case {
     const char* name;
     std::function<void(qint64)> before;  // before the first submit
@@ -723,18 +718,18 @@ TEST_F(MainWindowUploadTest, ChangesMadeSinceTheAddReachTheSiteWithTheNextSubmit
       {"a part added", nullptr, [this](qint64 archive) { StorePart(archive, "clip2", 2, true); }},
       {"the part replaced", nullptr,
        [&](qint64 archive) {
-         ArchiveStore::GetInstance()->DeleteVideoInfo(part_named(archive, "clip"));
+         ArchiveStore::GetInstance()->DeleteVideoInfo(PartNamed(archive, "clip"));
          StorePart(archive, "clip2", 1, true);
        }},
       {"parts in another order", [this](qint64 archive) { StorePart(archive, "clip2", 2, true); },
        [&](qint64 archive) {
          ArchiveStore* store = ArchiveStore::GetInstance();
-         store->ModifyVideoInfo(part_named(archive, "clip"), [](videoInfo& p) { p.index_order = 2; });
-         store->ModifyVideoInfo(part_named(archive, "clip2"), [](videoInfo& p) { p.index_order = 1; });
+         store->ModifyVideoInfo(PartNamed(archive, "clip"), [](videoInfo& p) { p.index_order = 2; });
+         store->ModifyVideoInfo(PartNamed(archive, "clip2"), [](videoInfo& p) { p.index_order = 1; });
        }},
       {"a part retitled", nullptr,
        [&](qint64 archive) {
-         ArchiveStore::GetInstance()->ModifyVideoInfo(part_named(archive, "clip"),
+         ArchiveStore::GetInstance()->ModifyVideoInfo(PartNamed(archive, "clip"),
                                                      [](videoInfo& p) { p.eptitle = "clip 2"; });
        }},
   };

@@ -30,3 +30,7 @@ submitInfo::submitInfo(const ugcInfo& archive, const std::string& videos_json) :
   sent_titles = archive.sent_titles;
   sent_files = archive.sent_files;
 }
+
+std::string submitInfo::SentDescription() const {
+  return refer.empty() ? description : refer + " " + description;
+}

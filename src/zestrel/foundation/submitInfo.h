@@ -14,6 +14,10 @@ struct submitInfo {
   // keywords always count as changed.
   submitInfo(const ugcInfo& archive, const std::string& videos_json);
 
+  // The description as the site gets it: the reprint source, a blank and
+  // the description, or the description alone without a source.
+  std::string SentDescription() const;
+
   qint64 id = -1;          // local archive id
   int mid = -1;            // member id
   qint64 aid = -1;         // server archive id (edits)

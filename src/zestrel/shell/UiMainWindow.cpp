@@ -429,6 +429,13 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
         OnArchiveStateResult(*reinterpret_cast<const std::string*>(wparam), lparam == 1);
       *result = 1;
       return true;  // the monitor keeps running
+    case WM_TASK_WITHDRAW_ARCHIVE:
+      // The archive left the uploading page; one of its earlier commits
+      // stays on the site, where the user can delete it.
+      if (task_result && task_result->code != 0)
+        ShowConfirm(tr("the archive could not be deleted on the site, pls delete it among the "
+                       "submitted ones"));
+      break;
     case WM_TASK_GET_USER_TEMPLATE:
       if (task_result)
         store_->SetTemplateList(task_result->templates);
@@ -990,7 +997,8 @@ void UiMainWindow::sltDelArchive(qint64 archive_id, int rows_left) {
   if (archive.id == archive_id && !archive.IsOnSite()) {
     const submitInfo submission(archive, store_->GetVideosJson(archive_id));
     if (WithdrawArchiveTask::MayBeOnSite(submission))
-      StartTask<WithdrawArchiveTask>(submission, Profile::GetInstance()->GetAccessKey());
+      StartTask<WithdrawArchiveTask>(MessageHandle(), submission,
+                                     Profile::GetInstance()->GetAccessKey());
   }
   RemoveCover(store_mid_, archive.cover_path);
   LOG(INFO) << "delete video info";

@@ -404,4 +404,70 @@ TEST_F(CommitOnceTest, AnArchiveTheSiteShowsSubmittedIsNotSubmittedAgain) {
   }
 }
 
+// The first add went with an event ("summer event", id 1); its submission
+// was refused. The user then leaves the event ("no event", or the archive
+// becomes a reprint, which joins no event): the record sends mission_id -1.
+// The next commit goes on with the archive the site holds: it leaves the
+// event, as an add of the same record would join none.
+TEST_F(CommitOnceTest, AnEventTheUserLeftDoesNotStayOnTheArchiveGoneOnWith) {
+  struct Case {
+    const char* name;
+    const char* copyright;
+    const char* refer;
+  } const cases[] = {
+      {"no event chosen", "1", ""},
+      {"became a reprint", "2", "somewhere"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state().Restore({});
+    submitInfo first = SampleSubmit();
+    first.mission_id = 1;
+    state().InjectReply("/api/archive/submit", R"({"code":21050,"message":"later"})");
+    const TaskResult refused = Commit(first);
+    ASSERT_NE(0, refused.code);
+    ASSERT_FALSE(refused.aid_text.empty());
+    const qint64 aid = std::stoll(refused.aid_text);
+    ASSERT_EQ(1, state().Find(aid)->mission_id);
+
+    submitInfo now = SampleSubmit();
+    now.copyright = c.copyright;
+    now.refer = c.refer;
+    now.mission_id = -1;  // what submitInfo sends for "no event" and for a reprint
+    now.added_aid = aid;
+    const TaskResult again = Commit(now);
+    EXPECT_EQ(0, again.code);
+    ASSERT_TRUE(state().Find(aid));
+    EXPECT_TRUE(state().Find(aid)->submitted);
+    // An add of the same record leaves the archive in no event (0).
+    EXPECT_EQ(0, state().Find(aid)->mission_id);
+  }
+}
+
+// The site submitted the archive but the submission's answer was lost (the
+// aid is kept); the review passed and the archive is public (state 0).
+// The user submits again without changing anything: the commit goes on with
+// the archive and, with nothing to bring over, leaves it public rather than
+// send it back to review with an edit of the same texts.
+TEST_F(CommitOnceTest, AnUnchangedPublicArchiveGoneOnWithIsNotSentBackToReview) {
+  const submitInfo info = SampleSubmit();  // no cover picture
+  state().InjectReply("/api/archive/submit", R"({"code":21050,"message":"later"})");
+  const TaskResult refused = Commit(info);
+  ASSERT_FALSE(refused.aid_text.empty());
+  const qint64 aid = std::stoll(refused.aid_text);
+  // What the lost answer hid: submitted, reviewed, public.
+  FakeArchiveState::Kept kept = state().Keep();
+  for (FakeArchiveState::Archive& a : kept.archives) a.submitted = true;
+  state().Restore(kept);
+  state().SetState(aid, 0);
+
+  submitInfo again = info;
+  again.added_aid = aid;
+  const TaskResult result = Commit(again);
+  EXPECT_EQ(0, result.code);
+  EXPECT_EQ(1u, site_->RequestsTo("/api/archive/submit").size());
+  EXPECT_EQ(0, state().Find(aid)->state) << "edits sent: "
+                                         << site_->RequestsTo("/api/archive/edit").size();
+}
+
 }  // namespace

@@ -26,6 +26,9 @@ namespace {
 // Archives per page of the look-up's search, as the list pages ask.
 constexpr int kSearchPageSize = 12;
 
+// The site's code for a document that does not exist.
+constexpr int kNotFound = -404;
+
 // The parts of a "videos" list (a submission's or an archive view's), in
 // list order.
 std::vector<videoInfo> PartsOf(const nlohmann::json& list) {
@@ -38,6 +41,25 @@ std::vector<videoInfo> PartsOf(const nlohmann::json& list) {
     parts.push_back(std::move(part));
   }
   return parts;
+}
+
+// Whether the archive of an archive view ("data") has the texts an edit
+// with this record sends (the site keeps them as they were typed).
+bool SameTexts(const nlohmann::json& data, const submitInfo& edit) {
+  if (!data.is_object()) return false;
+  std::string title, tags, content;
+  int type_id = -1, copyright = -1, mission_id = -1, keywords_change = -1;
+  JsonFields::ReadString(data, "title", &title);
+  JsonFields::ReadString(data, "tag", &tags);
+  JsonFields::ReadString(data, "content", &content);
+  JsonFields::ReadInt(data, "typeid", &type_id);
+  JsonFields::ReadInt(data, "copyright", &copyright);
+  JsonFields::ReadInt(data, "mission_id", &mission_id);
+  JsonFields::ReadInt(data, "keywords_change", &keywords_change);
+  return title == edit.title && tags == edit.tags && content == edit.SentDescription() &&
+         type_id == edit.type_id &&
+         std::to_string(copyright) == edit.copyright && mission_id == edit.mission_id &&
+         keywords_change == edit.keywords_change;
 }
 
 // The part of that server file name, or null.
@@ -120,32 +142,31 @@ CommitVideoTask::Found CommitVideoTask::LookUpTitle(const std::string& access_ke
   return Found::kNo;
 }
 
-int CommitVideoTask::CatchUp(const std::string& access_key, qint64 aid, bool* submitted) {
+int CommitVideoTask::CatchUp(const std::string& access_key, qint64 aid, bool* submitted,
+                             bool* gone) {
   LOG(INFO) << "bringing archive " << aid << " on the site up to date";
   const auto take = [this](std::string reply) { return Take(std::move(reply)); };
-  if (take(QuorApi().GetUgcInfo(aid, access_key)) != 0) return code_;
+  if (take(QuorApi().GetUgcInfo(aid, access_key)) != 0) {
+    // The site no longer holds it (the user deleted it there).
+    if (code_ == kNotFound) *gone = true;
+    return code_;
+  }
   std::unique_ptr<nlohmann::json> site_list = GetJsonValue<JsonList>(reply_, "data.videos");
   if (!site_list) {
     LOG(WARNING) << "the view of archive " << aid << " lists no parts";
     return -1;
   }
   *submitted = GetJsonValue<bool>(reply_, "data.submitted");
+  const nlohmann::json view = nlohmann::json::parse(reply_, nullptr, false);
   const std::vector<videoInfo> site = PartsOf(*site_list);
   const std::vector<videoInfo> local =
       PartsOf(nlohmann::json::parse(info_.videos, nullptr, false));
 
-  // The site's parts the archive no longer has go; the others keep their
-  // order on the site.
-  std::vector<std::string> kept;
-  for (const videoInfo& part : site) {
-    if (PartOf(local, part.upload.filename)) {
-      kept.push_back(part.upload.filename);
-    } else if (take(QuorApi().DelPartion(aid, part.upload.filename, access_key)) != 0) {
-      return code_;
-    }
-  }
-  // Then the parts the site lacks are added, and those whose texts changed
-  // are edited in the place they have there.
+  // First the parts the site lacks are added, and those whose texts changed
+  // are edited in the place they have there; only then do the site's parts
+  // the archive no longer has go. Should the client end in between, the
+  // site's archive still holds a file the commits sent, by which the next
+  // one finds it.
   bool added = false;
   std::vector<std::string> kept_in_local_order;
   for (std::size_t i = 0; i < local.size(); ++i) {
@@ -163,6 +184,15 @@ int CommitVideoTask::CatchUp(const std::string& access_key, qint64 aid, bool* su
                                      access_key, there->index_order)) != 0)
       return code_;
   }
+  // The others keep their order on the site.
+  std::vector<std::string> kept;
+  for (const videoInfo& part : site) {
+    if (PartOf(local, part.upload.filename)) {
+      kept.push_back(part.upload.filename);
+    } else if (take(QuorApi().DelPartion(aid, part.upload.filename, access_key)) != 0) {
+      return code_;
+    }
+  }
   // The user's order, when the site's differs or a part was put in.
   if (added || kept != kept_in_local_order) {
     nlohmann::json orders = nlohmann::json::array();
@@ -171,9 +201,18 @@ int CommitVideoTask::CatchUp(const std::string& access_key, qint64 aid, bool* su
     if (take(QuorApi().ModifyVideoIndex(aid, json_text::WriteCompact(orders), access_key)) != 0)
       return code_;
   }
-  // Last the archive's own texts and cover.
+  // Last the archive's own texts and cover. An edit without an event leaves
+  // the site's as it is: an archive added in one is taken out by naming none.
   submitInfo edit = info_;
   edit.aid = aid;
+  if (edit.mission_id == -1) edit.mission_id = 0;
+  // Nothing to bring over (the same texts, no picture to send): an edit
+  // would only send a public archive back to review.
+  if (edit.cover_path.empty() && view.is_object() && view.contains("data") &&
+      SameTexts(view["data"], edit)) {
+    LOG(INFO) << "archive " << aid << " has these texts already";
+    return 0;
+  }
   return ModifyVideoTask::SendEdit(access_key, aid, &edit, take);
 }
 
@@ -203,11 +242,19 @@ void CommitVideoTask::Run() {
   bool submitted = false;
   if (found == Found::kYes) {
     aid_text = std::to_string(aid);
-    commit_code = CatchUp(access_key, aid, &submitted);
-  } else if (found == Found::kUnknown) {
+    bool gone = false;
+    commit_code = CatchUp(access_key, aid, &submitted, &gone);
+    if (gone) {
+      LOG(INFO) << "archive " << aid << " is no longer on the site, it is added anew";
+      aid_text.clear();
+      commit_code = -1;
+      found = Found::kNo;
+    }
+  }
+  if (found == Found::kUnknown) {
     // Adding now could put the archive on the site twice.
     outcome_unknown = true;
-  } else {
+  } else if (found == Found::kNo) {
     if (std::optional<std::string> reply = UploadCover(access_key, &info_))
       cover_code = Take(*reply);
     if (cover_code == 0) {

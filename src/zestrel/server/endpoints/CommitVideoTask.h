@@ -51,8 +51,8 @@ class CommitVideoTask : public Task {
                     const std::set<std::string>& files, qint64* aid);
   // Brings the site's archive aid to the record; 0 when it holds it now,
   // else the failed step's code. *submitted: whether the site shows the
-  // archive submitted.
-  int CatchUp(const std::string& access_key, qint64 aid, bool* submitted);
+  // archive submitted; *gone: the site says it holds no such archive.
+  int CatchUp(const std::string& access_key, qint64 aid, bool* submitted, bool* gone);
 
   submitInfo info_;
 };

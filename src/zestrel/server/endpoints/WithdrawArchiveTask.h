@@ -4,7 +4,9 @@
 // no answer said what became of the commit (submitInfo::outcome_unknown:
 // the archive is looked for as the next commit would). What is found is
 // deleted on the site, so that no archive the user deleted stays there or
-// goes out for review later. Nobody is told; a failure is logged.
+// goes out for review later. Answers with WM_TASK_WITHDRAW_ARCHIVE: code 0
+// when nothing stays on the site, else the code of the step that failed
+// (the look-up or the deletion), so that the user can be told.
 #pragma once
 
 #include <string>
@@ -14,7 +16,7 @@
 class WithdrawArchiveTask : public CommitVideoTask {
  public:
   // The access key is the member's who deleted the archive, taken now.
-  WithdrawArchiveTask(const submitInfo& info, const std::string& access_key);
+  WithdrawArchiveTask(HWND window, const submitInfo& info, const std::string& access_key);
 
   // Whether an archive with this record may be on the site.
   static bool MayBeOnSite(const submitInfo& info);
@@ -23,5 +25,8 @@ class WithdrawArchiveTask : public CommitVideoTask {
   void Run() override;
 
  private:
+  // Finds and deletes the site's archive; the code for the answer.
+  int Withdraw();
+
   std::string access_key_;
 };

@@ -42,6 +42,9 @@ constexpr UINT WM_TASK_MONITOR_ARCHIVE_STATE = WM_USER + 0x25;  // 1061
 constexpr UINT WM_TASK_UPLOAD_LOG_FILE = WM_USER + 0x26;        // 1062
 constexpr UINT WM_TASK_GET_USER_TEMPLATE = WM_USER + 0x27;      // 1063
 constexpr UINT WM_TASK_FEEDBACK_ADD = WM_USER + 0x28;           // 1064
+// WPARAM points at a TaskResult whose code is 0 when nothing stays on the
+// site.
+constexpr UINT WM_TASK_WITHDRAW_ARCHIVE = WM_USER + 0x29;       // 1065
 
 static_assert(WM_TASK_GET_UPDATE_INFO == 1040, "message numbers are fixed");
 static_assert(WM_TASK_GET_VIDEO_STAT == 1056, "message numbers are fixed");

@@ -622,8 +622,7 @@ namespace {
 // "description" of a commit or edit: the reprint source, a blank and the
 // description, escaped as one text.
 std::string SubmitDescription(const submitInfo& info) {
-  const std::string text = info.refer.empty() ? info.description : info.refer + " " + info.description;
-  return QuorApi::EscapeSpecialChars(text);
+  return QuorApi::EscapeSpecialChars(info.SentDescription());
 }
 }  // namespace
 
