@@ -24,9 +24,7 @@ class MainWindowSiteArchiveTest : public MainWindowUploadEnv {};
 TEST_F(MainWindowSiteArchiveTest, AKeptAidWhoseArchiveIsGoneFromTheSiteDoesNotFailEverySubmit) {
   const qint64 archive = ReadyArchive();
   FakeArchiveState& site = FakeArchiveState::Of(*site_);
-  site.InjectReply("/api/archive/submit", R"({"code":21050,"message":"later"})");
-  Window()->sltSubmit(archive);
-  ASSERT_TRUE(WaitForTasks());
+  CommitEndingAs(archive, Earlier::kSubmitRefused);
   ASSERT_EQ(site.All().size(), 1u);
   const qint64 aid = site.All()[0].aid;
   ASSERT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).added_aid, aid);

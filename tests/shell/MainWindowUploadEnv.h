@@ -119,6 +119,48 @@ class MainWindowUploadEnv : public MainWindowTest {
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(held) == 1; }));
   }
 
+  // How an earlier commit of the archive ended.
+  enum class Earlier { kNone, kAddRefused, kSubmitRefused, kAddLost, kClientLeft };
+  static const char* NameOf(Earlier earlier) {
+    switch (earlier) {
+      case Earlier::kNone: return "never sent";
+      case Earlier::kAddRefused: return "add refused";
+      case Earlier::kSubmitRefused: return "submit refused";
+      case Earlier::kAddLost: return "add answer lost";
+      case Earlier::kClientLeft: return "client left";
+    }
+    return "";
+  }
+
+  // Commits the archive and ends that commit as `earlier` says; returns once
+  // it is over (for kClientLeft: the client left while the add was on its
+  // way, the site added the archive, and the client started again).
+  void CommitEndingAs(qint64 archive, Earlier earlier) {
+    FakeArchiveState& site = FakeArchiveState::Of(*site_);
+    switch (earlier) {
+      case Earlier::kNone:
+        return;
+      case Earlier::kAddRefused:
+        site.InjectReply("/api/archive/add", R"({"code":21001,"message":"no"})");
+        break;
+      case Earlier::kSubmitRefused:
+        site.InjectReply("/api/archive/submit", R"({"code":21050,"message":"later"})");
+        break;
+      case Earlier::kAddLost:
+        site.DropReply("/api/archive/add");
+        break;
+      case Earlier::kClientLeft:
+        SubmitHeld(archive, "/api/archive/add");
+        DestroyWindow();
+        FakeReplyGate::Of(*site_).Open("/api/archive/add");
+        ASSERT_TRUE(WaitForTasks());
+        Restart();
+        return;
+    }
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+  }
+
   // The local id of the archive's part with that server file name, or -1.
   static qint64 PartNamed(qint64 archive, const std::string& name) {
     for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(archive))

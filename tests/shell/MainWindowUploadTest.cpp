@@ -635,45 +635,19 @@ TEST_F(MainWindowUploadTest, AFailedSubmitAnsweredAfterAnotherLoginKeepsItsAidFo
 // archive never sent, or whose add the site refused, asks nothing of the
 // site.
 TEST_F(MainWindowUploadTest, DeletingAnArchiveWhoseCommitReachedTheSiteTakesItBack) {
-  enum class Earlier { kNone, kAddRefused, kSubmitRefused, kAddLost, kClientLeft };
   struct Case {
-    const char* name;
     Earlier earlier;
     bool on_site;
   } const cases[] = {
-      {"never sent", Earlier::kNone, false},
-      {"add refused", Earlier::kAddRefused, false},
-      {"submit refused", Earlier::kSubmitRefused, true},
-      {"add answer lost", Earlier::kAddLost, true},
-      {"client left", Earlier::kClientLeft, true},
+      {Earlier::kNone, false},          {Earlier::kAddRefused, false},
+      {Earlier::kSubmitRefused, true},  {Earlier::kAddLost, true},
+      {Earlier::kClientLeft, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(NameOf(c.earlier));
     const qint64 archive = ReadyArchive();
     FakeArchiveState& site = FakeArchiveState::Of(*site_);
-    switch (c.earlier) {
-      case Earlier::kNone:
-        break;
-      case Earlier::kAddRefused:
-        site.InjectReply("/api/archive/add", R"({"code":21001,"message":"no"})");
-        Window()->sltSubmit(archive);
-        break;
-      case Earlier::kSubmitRefused:
-        site.InjectReply("/api/archive/submit", R"({"code":21050,"message":"later"})");
-        Window()->sltSubmit(archive);
-        break;
-      case Earlier::kAddLost:
-        site.DropReply("/api/archive/add");
-        Window()->sltSubmit(archive);
-        break;
-      case Earlier::kClientLeft:
-        SubmitHeld(archive, "/api/archive/add");
-        DestroyWindow();
-        FakeReplyGate::Of(*site_).Open("/api/archive/add");
-        ASSERT_TRUE(WaitForTasks());
-        Restart();
-        break;
-    }
+    CommitEndingAs(archive, c.earlier);
     ASSERT_TRUE(WaitForTasks());
     ASSERT_EQ(site.All().size(), c.on_site ? 1u : 0u);
     CloseDialogs();
@@ -704,7 +678,6 @@ TEST_F(MainWindowUploadTest, DeletingAnArchiveWhoseCommitReachedTheSiteTakesItBa
 // lost, also after the client was left and started again (its commit then
 // went on to the submission, which is not made twice).
 TEST_F(MainWindowUploadTest, ChangesMadeSinceTheAddReachTheSiteWithTheNextSubmit) {
-  enum class Earlier { kSubmitRefused, kAddLost, kClientLeft };
   struct Case {
     const char* name;
     std::function<void(qint64)> before;  // before the first submit
@@ -735,27 +708,11 @@ TEST_F(MainWindowUploadTest, ChangesMadeSinceTheAddReachTheSiteWithTheNextSubmit
   };
   for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost, Earlier::kClientLeft}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (earlier == Earlier::kSubmitRefused ? ", submit refused"
-                                          : earlier == Earlier::kAddLost     ? ", add lost"
-                                                                             : ", client left"));
+      SCOPED_TRACE(std::string(c.name) + ", " + NameOf(earlier));
       const qint64 archive = ReadyArchive();
       if (c.before) c.before(archive);
       FakeArchiveState& site = FakeArchiveState::Of(*site_);
-      if (earlier == Earlier::kSubmitRefused) {
-        site.InjectReply("/api/archive/submit", R"({"code":21050,"message":"later"})");
-        Window()->sltSubmit(archive);
-        ASSERT_TRUE(WaitForTasks());
-      } else if (earlier == Earlier::kAddLost) {
-        site.DropReply("/api/archive/add");
-        Window()->sltSubmit(archive);
-        ASSERT_TRUE(WaitForTasks());
-      } else {
-        SubmitHeld(archive, "/api/archive/add");
-        DestroyWindow();
-        FakeReplyGate::Of(*site_).Open("/api/archive/add");
-        ASSERT_TRUE(WaitForTasks());
-        Restart();
-      }
+      CommitEndingAs(archive, earlier);
       ASSERT_EQ(site.All().size(), 1u);
       c.change(archive);
       const std::string title = ArchiveStore::GetInstance()->GetUgcInfo(archive).title;
@@ -795,9 +752,7 @@ TEST_F(MainWindowUploadTest, ChangesMadeSinceTheAddReachTheSiteWithTheNextSubmit
 TEST_F(MainWindowUploadTest, AFailedStepBeforeTheSubmissionKeepsTheAid) {
   const qint64 archive = ReadyArchive();
   FakeArchiveState& site = FakeArchiveState::Of(*site_);
-  site.InjectReply("/api/archive/submit", R"({"code":21050,"message":"later"})");
-  Window()->sltSubmit(archive);
-  ASSERT_TRUE(WaitForTasks());
+  CommitEndingAs(archive, Earlier::kSubmitRefused);
   ASSERT_EQ(site.All().size(), 1u);
   const qint64 aid = site.All()[0].aid;
   StorePart(archive, "clip2", 2, true);
