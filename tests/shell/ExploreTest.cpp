@@ -21,14 +21,19 @@
 namespace {
 
 // The sanitizer build, slower, runs a part of the seeds.
-constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 16;
+constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 22;
 constexpr int kSteps = 40;
 
 // Seeds that run clean; a seed that finds a fault stays out until it is
-// fixed.
+// fixed. The last ones found faults of their own once and keep their steps:
+// an editor and templates left over a logout (500040, 500072), a commit
+// going on with an archive the user changed since its add (500012, 700453),
+// an archive deleted or changed while its add was on its way as the client
+// ended (600611, 701076).
 const std::vector<std::uint64_t>& FixedSeeds() {
-  static const std::vector<std::uint64_t> seeds = {1,  2,  5,  6,  7,  9,  10, 11,
-                                                   12, 14, 15, 16, 17, 18, 19, 21};
+  static const std::vector<std::uint64_t> seeds = {
+      1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
+      500040, 500072, 500012, 700453, 600611, 701076};
   return seeds;
 }
 
