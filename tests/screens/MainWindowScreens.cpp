@@ -39,6 +39,15 @@ QWidget* Holder(int width, int height) {
   return holder;
 }
 
+// An archive deleted here whose earlier commit stays on the site.
+Screen withdraw_failed("main_withdraw_failed", [] {
+  auto* dialog = new UiConfirmDialog;
+  dialog->SetText(Tr("UiMainWindow",
+                     "the archive could not be deleted on the site, pls delete it among the "
+                     "submitted ones"));
+  return dialog;
+});
+
 Screen title_out("title_bar_logged_out", [] {
   QWidget* holder = Holder(1020, 60);
   new UiTitleBar(holder);
