@@ -58,28 +58,25 @@ class MainWindowHeldCopyTest : public MainWindowUploadEnv {
   }
 
   // Logged in, with a local copy (one part, up) of a submitted archive on
-  // the uploading page; sets the site's aid and the copy's id.
-  void ShowCopy(qint64* aid, qint64* archive) {
+  // the uploading page, held by its part order: the copy's edit is sent and
+  // taken, then its order, which the site holds until the test opens
+  // /api/archive/updateIndex. Sets the site's aid and the copy's id.
+  void ShowHeldCopy(qint64* aid, qint64* archive) {
     LogIn();
     ASSERT_TRUE(WaitForTasks());
     *aid = SiteArchive({{"done", "done", "", 1, 1}});
     *archive = StoreArchive(true, *aid);
     StorePart(*archive, "done", 1, true, false, true, 1000, 0, false);
     Restore();
-  }
-
-  // The copy's edit is sent and taken, then its part order, which the site
-  // holds: the copy is held until the test opens /api/archive/updateIndex.
-  void HoldByItsOrder(qint64 archive) {
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     gate.Hold("/api/archive/edit");
-    Window()->sltSubmit(archive);
+    Window()->sltSubmit(*archive);
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
     gate.Hold("/api/archive/updateIndex");
     gate.Open("/api/archive/edit");
     ASSERT_TRUE(
         testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
-    ASSERT_TRUE(Window()->IsHeld(archive));
+    ASSERT_TRUE(Window()->IsHeld(*archive));
   }
 };
 
@@ -128,8 +125,7 @@ TEST_F(MainWindowHeldCopyTest, PartOrderWaitsForTheOtherAddingOnItsWay) {
 TEST_F(MainWindowHeldCopyTest, AFileAddedOnTheSubmittedPageToAHeldCopyIsRefused) {
   qint64 aid = -1;
   qint64 archive = -1;
-  ShowCopy(&aid, &archive);
-  HoldByItsOrder(archive);
+  ShowHeldCopy(&aid, &archive);
   UiMainWindow* window = Window();
   FakeReplyGate& gate = FakeReplyGate::Of(*site_);
 
@@ -212,8 +208,7 @@ TEST_F(MainWindowHeldCopyTest, ActionsOnTheSubmittedPageOfAnArchiveWhoseCopyIsHe
     SCOPED_TRACE(c.name);
     qint64 aid = -1;
     qint64 archive = -1;
-    ShowCopy(&aid, &archive);
-    HoldByItsOrder(archive);
+    ShowHeldCopy(&aid, &archive);
     UiMainWindow* window = Window();
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     // The submitted page shows the archive's details.

@@ -110,11 +110,12 @@ const char kUpdateCommitOutcome[] =
     "UPDATE archive SET forward = ?1, round = ?2, reserved = CASE WHEN ?2 THEN reserved END "
     "WHERE id = ?3;";
 const char kUpdateCommitSent[] = "UPDATE archive SET round = 1, reserved = ? WHERE id = ?;";
-const char kUpdatePartState[] = "UPDATE archive_video SET state = ? WHERE id=?;";
 // Likewise [status] of a part row, which every part table has had from the
 // start, is 1 while an add of the part to its archive on the site is out
 // whose outcome is unknown; only this statement writes it.
 const char kUpdateAddOutcome[] = "UPDATE archive_video SET status = ? WHERE id=?;";
+// The state of a part row of another member's database (an add settled).
+const char kUpdatePartState[] = "UPDATE archive_video SET state = ? WHERE id=?;";
 const char kSelectVideos[] =
     "SELECT id, tree_id, eptitle, description, filepath, filename, upload_url, paused, finished, "
     "offset, state, cid, duration, filesize, index_order, ctime, mtime, status FROM archive_video;";

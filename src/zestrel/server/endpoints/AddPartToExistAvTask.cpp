@@ -23,8 +23,7 @@ AddPartToExistAvTask::AddPartToExistAvTask(HWND window, qint64 aid, qint64 video
 AddPartToExistAvTask::Found AddPartToExistAvTask::LookUp(const std::string& access_key,
                                                          const std::string& filename) {
   LOG(INFO) << "add outcome unknown, looking in archive " << aid_ << " for " << filename;
-  reply_ = QuorApi().GetUgcInfo(aid_, access_key);
-  ParseError();
+  Take(QuorApi().GetUgcInfo(aid_, access_key));
   std::unique_ptr<nlohmann::json> parts = GetJsonValue<JsonList>(reply_, "data.videos");
   if (code_ != 0 || !parts) {
     LOG(WARNING) << "look-up view of archive " << aid_ << " failed, code " << code_;
@@ -65,7 +64,7 @@ void AddPartToExistAvTask::Run() {
     LOG(INFO) << "Add Part: " << TextForLog(reply_);
     ParseError();
     // Only a reply of the site's with a code says what became of the file.
-    outcome_unknown = code_ == kJsonIntMissing || QuorApi::IsTransferFailure(reply_);
+    outcome_unknown = AnswerLost();
   }
   if (code_ == 0) LOG(INFO) << "aid: " << aid_ << " add file: " << part.eptitle;
 

@@ -110,8 +110,7 @@ CommitVideoTask::Found CommitVideoTask::LookUpTitle(const std::string& access_ke
                                                     qint64* aid) {
   LOG(INFO) << "commit outcome unknown, looking on the site for " << TextForLog(title);
   for (int page = 1, pages = 1; page <= pages; ++page) {
-    reply_ = QuorApi().SearchUploadedVideo(title, access_key, kSearchPageSize, page);
-    ParseError();
+    Take(QuorApi().SearchUploadedVideo(title, access_key, kSearchPageSize, page));
     std::unique_ptr<nlohmann::json> list = GetJsonValue<JsonList>(reply_, "data.result.vlist");
     if (code_ != 0 || !list) {
       LOG(WARNING) << "look-up search failed, code " << code_;
@@ -151,14 +150,17 @@ int CommitVideoTask::CatchUp(const std::string& access_key, qint64 aid, bool* su
     if (code_ == kNotFound) *gone = true;
     return code_;
   }
-  std::unique_ptr<nlohmann::json> site_list = GetJsonValue<JsonList>(reply_, "data.videos");
-  if (!site_list) {
+  const nlohmann::json view = nlohmann::json::parse(reply_, nullptr, false);
+  const nlohmann::json* data = nullptr;
+  if (view.is_object() && view.contains("data") && view["data"].is_object()) data = &view["data"];
+  if (!data || !data->contains("videos") || !(*data)["videos"].is_array()) {
     LOG(WARNING) << "the view of archive " << aid << " lists no parts";
     return -1;
   }
-  *submitted = GetJsonValue<bool>(reply_, "data.submitted");
-  const nlohmann::json view = nlohmann::json::parse(reply_, nullptr, false);
-  const std::vector<videoInfo> site = PartsOf(*site_list);
+  const auto submitted_field = data->find("submitted");
+  *submitted = submitted_field != data->end() && submitted_field->is_boolean() &&
+               submitted_field->get<bool>();
+  const std::vector<videoInfo> site = PartsOf((*data)["videos"]);
   const std::vector<videoInfo> local =
       PartsOf(nlohmann::json::parse(info_.videos, nullptr, false));
 
@@ -208,8 +210,7 @@ int CommitVideoTask::CatchUp(const std::string& access_key, qint64 aid, bool* su
   if (edit.mission_id == -1) edit.mission_id = 0;
   // Nothing to bring over (the same texts, no picture to send): an edit
   // would only send a public archive back to review.
-  if (edit.cover_path.empty() && view.is_object() && view.contains("data") &&
-      SameTexts(view["data"], edit)) {
+  if (edit.cover_path.empty() && SameTexts(*data, edit)) {
     LOG(INFO) << "archive " << aid << " has these texts already";
     return 0;
   }
@@ -266,9 +267,7 @@ void CommitVideoTask::Run() {
       LOG(INFO) << "new aid: " << TextForLog(aid_text) << " with videos: " << info_.videos;
       // Only a reply of the site's that refuses, or that names the aid,
       // says what became of the archive.
-      outcome_unknown = aid_text.empty() &&
-                        (commit_code == 0 || commit_code == kJsonIntMissing ||
-                         QuorApi::IsTransferFailure(reply_));
+      outcome_unknown = aid_text.empty() && (commit_code == 0 || AnswerLost());
     }
   }
 

@@ -38,9 +38,7 @@ int WithdrawArchiveTask::Withdraw() {
       return 0;
     }
   }
-  reply_ = QuorApi().DelVideo(aid, access_key_);
-  ParseError();
-  if (code_ != 0) {
+  if (Take(QuorApi().DelVideo(aid, access_key_)) != 0) {
     LOG(WARNING) << "archive " << aid << " deleted here stays on the site, code " << code_ << ": "
                  << TextForLog(reply_);
     return code_;

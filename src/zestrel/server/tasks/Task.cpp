@@ -10,6 +10,7 @@
 #include "platform/Logging.h"
 #include "platform/MessageRegistry.h"
 #include "platform/Thread.h"
+#include "server/transport/QuorApi.h"
 #include "server/transport/QuorApiImpl.h"
 
 namespace {
@@ -99,6 +100,10 @@ int Task::Take(std::string reply) {
   reply_ = std::move(reply);
   ParseError();
   return code_;
+}
+
+bool Task::AnswerLost() const {
+  return code_ == kJsonIntMissing || QuorApi::IsTransferFailure(reply_);
 }
 
 LRESULT Task::Notify(UINT message, WPARAM wparam) {

@@ -80,6 +80,9 @@ class Task : public std::enable_shared_from_this<Task> {
   // Keeps the reply as the task's reply, parses it (ParseError) and returns
   // its code.
   int Take(std::string reply);
+  // Whether the kept reply says nothing of what the site did: the transfer
+  // failed, or the reply carries no code.
+  bool AnswerLost() const;
 
   // Sends message (WPARAM wparam, LPARAM this task) to the window when it is
   // not 0; returns what the receiver returned.

@@ -191,16 +191,12 @@ uploadInfo VideoUploadManager::ChangeLocked(qint64 id,
                                             const std::function<void(uploadInfo&)>& change) {
   ArchiveStore* store = ArchiveStore::GetInstance();
   auto it = uploads_.find(id);
-  if (it != uploads_.end()) {
-    change(it->second);
-    store->SetUploadState(id, it->second);
-    return it->second;
-  }
-  // The store's copy is the file's only record; only the engine changes it,
-  // under this lock.
-  uploadInfo state = store->GetVideoInfo(id).upload;
+  // A file the engine does not know (yet) has the store's copy as its only
+  // record; only the engine changes it, under this lock.
+  uploadInfo state = it != uploads_.end() ? it->second : store->GetVideoInfo(id).upload;
   if (state.id == -1) return state;
   change(state);
+  if (it != uploads_.end()) it->second = state;
   store->SetUploadState(id, state);
   return state;
 }
