@@ -267,6 +267,22 @@ TEST_F(PartsTest, AViewAskedBeforeADragDoesNotPutTheOldOrderBack) {
   }
 }
 
+// Another archive opened while a part order still slides: the order goes
+// out for the archive whose rows were dragged.
+TEST_F(PartsTest, AnOrderStillSlidingWhenAnotherArchiveOpensIsItsOwnArchives) {
+  const qint64 other = AddArchive("other", 0, "", 2);
+  Drag(0, 2, 35);
+  ASSERT_TRUE(parts()->Chain()->Reordering());
+  panel_->sltReturn();
+  OpenArchive(other);
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(1u, site_->RequestsTo(kOrder).size());
+  EXPECT_EQ(std::to_string(aid_), site_->LastRequestTo(kOrder).Param("aid"));
+  EXPECT_EQ((std::vector<std::string>{"part 2", "part 3", "part 1"}), SiteTitles(aid_));
+  EXPECT_EQ((std::vector<std::string>{"part 1", "part 2"}), PartTitles());
+  EXPECT_EQ(nullptr, OpenDialog(parts()));
+}
+
 TEST_F(PartsTest, PartEditsGoToTheSiteAndARefusalReloads) {
   videoInfo part = Row(1)->Part();
   part.eptitle = "renamed";

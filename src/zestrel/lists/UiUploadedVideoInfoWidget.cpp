@@ -202,12 +202,14 @@ void UiUploadedVideoInfoWidget::EnableActions(bool view_arrived) {
 }
 
 void UiUploadedVideoInfoWidget::LoadArchive(const PresentationInfo& info) {
+  // The rows go first: a part order still sliding into place is sent for
+  // the archive whose rows they are, while the record is still that one's.
+  part_list_->ClearItems();
   tile_ = info;
   // A fresh record: nothing of the archive shown before is carried over.
   ugc_ = ugcInfo();
   ugc_.aid = info.aid;
   ugc_.state = info.state;
-  part_list_->ClearItems();
   EnableActions(false);
 
   avid_button_->setText(QStringLiteral("av%1").arg(info.aid));
