@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +21,7 @@
 #include "lists/UiUploadedVideoItem.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
 #include "lists/UiUploadVideoScrollWidget.h"
+#include "server/tasks/Task.h"
 #include "widgets/FileChooser.h"
 #include "widgets/UiConfirmDialog.h"
 #include "widgets/UiMenu.h"
@@ -75,6 +82,31 @@ class PartsTest : public PanelTest {
     for (int i = 0; UiUploadedVideoItem* item = parts()->Item(i); ++i)
       indexes.push_back(item->IndexLabel()->text().toStdString());
     return indexes;
+  }
+
+  // The titles of the archive's parts in the site's order.
+  std::vector<std::string> SiteTitles(qint64 aid) {
+    std::vector<FakeArchiveState::Part> held = state().Find(aid)->parts;
+    std::stable_sort(held.begin(), held.end(),
+                     [](const FakeArchiveState::Part& l, const FakeArchiveState::Part& r) {
+                       return l.index < r.index;
+                     });
+    std::vector<std::string> titles;
+    for (const FakeArchiveState::Part& part : held) titles.push_back(part.eptitle);
+    return titles;
+  }
+
+  // Hands the page the task answers that reach it until `until` holds,
+  // without running its timers: a slide stays where it is meanwhile.
+  static bool AnswersOnly(const std::function<bool()>& until) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+      if (until()) return true;
+      QThread::msleep(1);
+    }
+    return until();
   }
 
   qint64 aid_ = -1;
@@ -177,6 +209,78 @@ TEST_F(PartsTest, ARefusedOrderReloadsTheArchive) {
   UiConfirmDialog* notice = OpenDialog(parts());
   ASSERT_NE(nullptr, notice);
   EXPECT_EQ("change the order error", notice->MessageLabel()->text().toStdString());
+}
+
+// A view of the archive asked before the user dragged a part (the reload
+// after a part edit) and answered from the site's old order, during the
+// slide or while the new order is still on its way, does not put the old
+// order back: the rows end in the order the site holds, with what else
+// the site holds now. A view that leaves the site after it took the order
+// shows that order.
+TEST_F(PartsTest, AViewAskedBeforeADragDoesNotPutTheOldOrderBack) {
+  enum When { kDuringTheSlide, kBeforeTheOrdersAnswer, kAfterTheOrdersAnswer };
+  const std::vector<std::string> dragged{"part 2", "part 3", "part 1"};
+  const std::vector<std::string> on_site{"renamed", "part 3", "part 1"};
+  for (When when : {kDuringTheSlide, kBeforeTheOrdersAnswer, kAfterTheOrdersAnswer}) {
+    SCOPED_TRACE(when);
+    aid_ = AddArchive("three", 0, "", 3);
+    OpenArchive(aid_);
+    gate().Hold(kView);
+    videoInfo part = Row(1)->Part();
+    part.eptitle = "renamed";
+    parts()->sltEditVideo(aid_, part);
+    ASSERT_TRUE(WaitHeld(kView, 1));
+    if (when != kDuringTheSlide) gate().Hold(kOrder);
+    Drag(0, 2, 35);
+    ASSERT_TRUE(parts()->Chain()->Reordering());
+    switch (when) {
+      case kDuringTheSlide:
+        gate().Open(kView);
+        ASSERT_TRUE(AnswersOnly([] { return Task::LiveTaskCount() == 0; }));
+        EXPECT_TRUE(parts()->Chain()->Reordering());
+        EXPECT_EQ(dragged, PartTitles());
+        parts()->Chain()->Finish();
+        break;
+      case kBeforeTheOrdersAnswer:
+        parts()->Chain()->Finish();
+        ASSERT_TRUE(WaitHeld(kOrder, 1));
+        gate().Open(kView);
+        ASSERT_TRUE(testutil::WaitUntil([] { return Task::LiveTaskCount() == 1; }));
+        EXPECT_EQ(dragged, PartTitles());
+        gate().Open(kOrder);
+        break;
+      case kAfterTheOrdersAnswer:
+        parts()->Chain()->Finish();
+        gate().Open(kOrder);
+        ASSERT_TRUE(testutil::WaitUntil([&] {
+          return SiteTitles(aid_) == on_site && Task::LiveTaskCount() == 1;
+        }));
+        gate().Open(kView);
+        break;
+    }
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(on_site, SiteTitles(aid_));
+    EXPECT_EQ(on_site, PartTitles());
+    EXPECT_EQ((std::vector<std::string>{"P1", "P2", "P3"}), Indexes());
+    EXPECT_EQ(191 + 3 * 48, details()->height());
+    EXPECT_EQ(nullptr, OpenDialog(parts()));
+  }
+}
+
+// Another archive opened while a part order still slides: the order goes
+// out for the archive whose rows were dragged.
+TEST_F(PartsTest, AnOrderStillSlidingWhenAnotherArchiveOpensIsItsOwnArchives) {
+  const qint64 other = AddArchive("other", 0, "", 2);
+  Drag(0, 2, 35);
+  ASSERT_TRUE(parts()->Chain()->Reordering());
+  panel_->sltReturn();
+  OpenArchive(other);
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(1u, site_->RequestsTo(kOrder).size());
+  EXPECT_EQ(std::to_string(aid_), site_->LastRequestTo(kOrder).Param("aid"));
+  EXPECT_EQ((std::vector<std::string>{"part 2", "part 3", "part 1"}), SiteTitles(aid_));
+  EXPECT_EQ((std::vector<std::string>{"part 1", "part 2"}), PartTitles());
+  EXPECT_EQ(nullptr, OpenDialog(parts()));
 }
 
 TEST_F(PartsTest, PartEditsGoToTheSiteAndARefusalReloads) {

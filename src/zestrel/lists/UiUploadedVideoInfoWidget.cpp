@@ -179,6 +179,8 @@ UiUploadedVideoInfoWidget::UiUploadedVideoInfoWidget(QWidget* parent) : QWidget(
           &UiUploadedVideoInfoWidget::sltDelItem);
   connect(part_list_, &UiUploadedVideoScrollWidget::sigReload, this,
           &UiUploadedVideoInfoWidget::sltReload);
+  connect(part_list_, &UiUploadedVideoScrollWidget::sigOrderSettled, this,
+          &UiUploadedVideoInfoWidget::OnOrderSettled);
   connect(this, &UiUploadedVideoInfoWidget::sigAbleToEdit, part_list_,
           &UiUploadedVideoScrollWidget::sltAbleToEdit);
   QWidget* main_window = window();
@@ -200,12 +202,14 @@ void UiUploadedVideoInfoWidget::EnableActions(bool view_arrived) {
 }
 
 void UiUploadedVideoInfoWidget::LoadArchive(const PresentationInfo& info) {
+  // The rows go first: a part order still sliding into place is sent for
+  // the archive whose rows they are, while the record is still that one's.
+  part_list_->ClearItems();
   tile_ = info;
   // A fresh record: nothing of the archive shown before is carried over.
   ugc_ = ugcInfo();
   ugc_.aid = info.aid;
   ugc_.state = info.state;
-  part_list_->ClearItems();
   EnableActions(false);
 
   avid_button_->setText(QStringLiteral("av%1").arg(info.aid));
@@ -234,8 +238,27 @@ void UiUploadedVideoInfoWidget::LoadArchive(const PresentationInfo& info) {
   // The label shows the default picture; the path says where the cover
   // will be once a tile has fetched it.
 
-  StartTask<GetUgcInfoTask>(MessageHandle(), info.aid);
+  view_wanted_ = false;
+  AskView();
   StartTask<GetVideoStatTask>(MessageHandle(), info.aid);
+}
+
+void UiUploadedVideoInfoWidget::AskView() {
+  views_asked_.erase(std::remove_if(views_asked_.begin(), views_asked_.end(),
+                                    [](const ViewAsked& asked) { return asked.task.expired(); }),
+                     views_asked_.end());
+  const UiUploadedVideoScrollWidget::OrderStamp order = part_list_->StampOrder(tile_.aid);
+  views_asked_.push_back({StartTask<GetUgcInfoTask>(MessageHandle(), tile_.aid), order});
+}
+
+UiUploadedVideoScrollWidget::OrderStamp UiUploadedVideoInfoWidget::TakeViewStamp(const Task* task) {
+  for (auto it = views_asked_.begin(); it != views_asked_.end(); ++it) {
+    if (!task || it->task.lock().get() != task) continue;
+    const UiUploadedVideoScrollWidget::OrderStamp order = it->order;
+    views_asked_.erase(it);
+    return order;
+  }
+  return UiUploadedVideoScrollWidget::OrderStamp();
 }
 
 void UiUploadedVideoInfoWidget::ShowArchiveView(const nlohmann::json& data, qint64 aid) {
@@ -332,7 +355,8 @@ void UiUploadedVideoInfoWidget::ShowStatistics(const nlohmann::json& data) {
   }
 }
 
-void UiUploadedVideoInfoWidget::OnArchiveView(const TaskResult* result) {
+void UiUploadedVideoInfoWidget::OnArchiveView(const TaskResult* result,
+                                              const UiUploadedVideoScrollWidget::OrderStamp& order) {
   if (!result) {
     LOG(WARNING) << "get archive info fail";
     return;
@@ -343,7 +367,20 @@ void UiUploadedVideoInfoWidget::OnArchiveView(const TaskResult* result) {
     LOG(WARNING) << "value is null";
     return;
   }
+  // A view asked before the user reordered the parts here, or while an
+  // order was on its way, may list them as they were: it would put the old
+  // order back over the one the site takes. It is asked again once the
+  // site has answered the user's order.
+  if (order.aid != result->id || part_list_->OrderChangedSince(order)) {
+    view_wanted_ = true;
+    if (part_list_->OrderSettled(tile_.aid)) sltReload();
+    return;
+  }
   ShowArchiveView(*result->data, result->id);
+}
+
+void UiUploadedVideoInfoWidget::OnOrderSettled(qint64 aid) {
+  if (view_wanted_ && aid == tile_.aid) sltReload();
 }
 
 void UiUploadedVideoInfoWidget::OnStatistics(const TaskResult* result) {
@@ -381,7 +418,7 @@ bool UiUploadedVideoInfoWidget::HandleWindowMessage(UINT message, WPARAM wparam,
   Task* task = lparam != 0 ? Task::FromLParam(lparam) : nullptr;
   switch (message) {
     case WM_TASK_GET_UGC_INFO:
-      OnArchiveView(task_result);
+      OnArchiveView(task_result, TakeViewStamp(task));
       break;
     case WM_TASK_GET_VIDEO_STAT:
       OnStatistics(task_result);
@@ -426,7 +463,8 @@ void UiUploadedVideoInfoWidget::sltUpdateInfo(ugcInfo info) {
 
 void UiUploadedVideoInfoWidget::sltReload() {
   if (!ugcInfo::IsSiteAid(tile_.aid)) return;
-  StartTask<GetUgcInfoTask>(MessageHandle(), tile_.aid);
+  view_wanted_ = false;
+  AskView();
 }
 
 void UiUploadedVideoInfoWidget::sltAvidClicked() {}

@@ -7,16 +7,20 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "foundation/PresentationInfo.h"
 #include "foundation/ugcInfo.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
 #include "platform/MessageReceiver.h"
 
 class QLabel;
 class QPushButton;
+class Task;
 class UiPicLabel;
-class UiUploadedVideoScrollWidget;
 struct TaskResult;
 
 class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
@@ -79,7 +83,13 @@ class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void OnArchiveView(const TaskResult* result);
+  // Asks the site for the archive's view.
+  void AskView();
+  // What the view request of the task could tell of the part order when
+  // it was asked (unknown requests: nothing).
+  UiUploadedVideoScrollWidget::OrderStamp TakeViewStamp(const Task* task);
+  void OnArchiveView(const TaskResult* result, const UiUploadedVideoScrollWidget::OrderStamp& order);
+  void OnOrderSettled(qint64 aid);
   void OnStatistics(const TaskResult* result);
   void OnArchiveDeleted(const TaskResult* result, qint64 aid);
   // Enables edit, delete and adding parts once the view is there (edit
@@ -104,4 +114,13 @@ class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
   ugcInfo ugc_;
   QString local_cover_path_;
   bool view_arrived_ = false;
+  // The view requests on their way, each with the part order it can tell.
+  struct ViewAsked {
+    std::weak_ptr<Task> task;
+    UiUploadedVideoScrollWidget::OrderStamp order;
+  };
+  std::vector<ViewAsked> views_asked_;
+  // A view came that may hold a part order older than the user's: the view
+  // is asked again once the site has answered the user's order.
+  bool view_wanted_ = false;
 };

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "editor/UiEditVideoDialog.h"
@@ -256,7 +258,34 @@ void UiUploadedVideoScrollWidget::sltChangeVideo() {
 }
 
 void UiUploadedVideoScrollWidget::SendOrder() {
-  StartTask<ModifyVideoIndexTask>(MessageHandle(), Aid(), OrdersJson());
+  const qint64 aid = Aid();
+  orders_out_.erase(std::remove_if(orders_out_.begin(), orders_out_.end(),
+                                   [](const OrderOut& order) { return order.task.expired(); }),
+                    orders_out_.end());
+  ++orders_sent_[aid];
+  orders_out_.push_back({aid, StartTask<ModifyVideoIndexTask>(MessageHandle(), aid, OrdersJson())});
+}
+
+bool UiUploadedVideoScrollWidget::OrderSettled(qint64 aid) const {
+  // The rows are the shown archive's.
+  if (chain_->Reordering() && aid == Aid()) return false;
+  return std::none_of(orders_out_.begin(), orders_out_.end(), [aid](const OrderOut& order) {
+    return order.aid == aid && !order.task.expired();
+  });
+}
+
+UiUploadedVideoScrollWidget::OrderStamp UiUploadedVideoScrollWidget::StampOrder(qint64 aid) const {
+  OrderStamp stamp;
+  stamp.aid = aid;
+  const auto sent = orders_sent_.find(aid);
+  stamp.sent = sent == orders_sent_.end() ? 0 : sent->second;
+  stamp.settled = OrderSettled(aid);
+  return stamp;
+}
+
+bool UiUploadedVideoScrollWidget::OrderChangedSince(const OrderStamp& stamp) const {
+  const OrderStamp now = StampOrder(stamp.aid);
+  return !stamp.settled || !now.settled || now.sent != stamp.sent;
 }
 
 std::string UiUploadedVideoScrollWidget::OrdersJson() const {
@@ -327,16 +356,16 @@ void UiUploadedVideoScrollWidget::ShowNotice(const QString& text) {
   dialog->ShowDialog();
 }
 
-void UiUploadedVideoScrollWidget::OnOrderChanged(const TaskResult* result) {
+void UiUploadedVideoScrollWidget::OnOrderChanged(const TaskResult* result, qint64 aid) {
   if (!result) {
     LOG(WARNING) << "modify video index fail";
-    return;
+  } else if (result->code != 0) {
+    emit sigReload();
+    auto* dialog = new UiConfirmDialog(this);
+    dialog->SetText(tr("change the order error"));
+    dialog->ShowDialog();
   }
-  if (result->code == 0) return;
-  emit sigReload();
-  auto* dialog = new UiConfirmDialog(this);
-  dialog->SetText(tr("change the order error"));
-  dialog->ShowDialog();
+  if (OrderSettled(aid)) emit sigOrderSettled(aid);
 }
 
 void UiUploadedVideoScrollWidget::OnPartDeleted(const TaskResult* result, qint64 aid,
@@ -365,9 +394,18 @@ bool UiUploadedVideoScrollWidget::HandleWindowMessage(UINT message, WPARAM wpara
   const auto* task_result = reinterpret_cast<const TaskResult*>(wparam);
   Task* task = lparam != 0 ? Task::FromLParam(lparam) : nullptr;
   switch (message) {
-    case WM_TASK_MODIFY_VIDEO_INDEX:
-      OnOrderChanged(task_result);
+    case WM_TASK_MODIFY_VIDEO_INDEX: {
+      // The order is answered: it no longer waits.
+      qint64 aid = -1;
+      for (auto it = orders_out_.begin(); it != orders_out_.end(); ++it) {
+        if (!task || it->task.lock().get() != task) continue;
+        aid = it->aid;
+        orders_out_.erase(it);
+        break;
+      }
+      OnOrderChanged(task_result, aid);
       break;
+    }
     case WM_TASK_DEL_PARTION: {
       auto* deletion = dynamic_cast<DelPartionTask*>(task);
       OnPartDeleted(task_result, deletion ? deletion->aid() : -1,

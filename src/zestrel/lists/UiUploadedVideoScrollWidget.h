@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,7 @@ class PartRowChain;
 class QLabel;
 class QPushButton;
 class SlicedFill;
+class Task;
 struct TaskResult;
 
 class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
@@ -60,6 +62,22 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   PartRowChain* Chain() const { return chain_; }
   bool IsEditable() const { return editable_; }
 
+  // What a view of an archive asked now can tell of its part order: the
+  // orders sent for the archive so far, and whether the site had the order
+  // the rows show (no slide ran, no order waited for its answer).
+  struct OrderStamp {
+    qint64 aid = -1;
+    int sent = 0;
+    bool settled = false;
+  };
+  OrderStamp StampOrder(qint64 aid) const;
+  // Whether the site has answered every part order of the archive that the
+  // user made here: none slides into place, none waits for its answer.
+  bool OrderSettled(qint64 aid) const;
+  // Whether a view asked at the stamp may hold an order older than the
+  // user's: the user reordered the parts since, or was reordering then.
+  bool OrderChangedSince(const OrderStamp& stamp) const;
+
   bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 
  signals:
@@ -69,6 +87,8 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   void sigChangeVideo(QString path, videoInfo part);
   void sigReload();
   void sigDeleteVideo(qint64 id);
+  // The last part order sent for the archive has been answered.
+  void sigOrderSettled(qint64 aid);
 
  public slots:
   void sltAbleToEdit(bool editable);
@@ -102,7 +122,7 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   // The rows' order as the site takes it: [{"fn":..., "index":"1"}, ...].
   std::string OrdersJson() const;
 
-  void OnOrderChanged(const TaskResult* result);
+  void OnOrderChanged(const TaskResult* result, qint64 aid);
   void OnPartDeleted(const TaskResult* result, qint64 aid, const std::string& file_name);
   void ShowNotice(const QString& text);
 
@@ -118,4 +138,13 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   std::vector<videoInfo> parts_;
   std::deque<videoInfo> pending_;
   SlicedFill* fill_ = nullptr;
+  // The part orders on their way to the site, with their archives (an
+  // order whose task ended without an answer counts as answered), and the
+  // orders sent per archive.
+  struct OrderOut {
+    qint64 aid;
+    std::weak_ptr<Task> task;
+  };
+  std::vector<OrderOut> orders_out_;
+  std::map<qint64, int> orders_sent_;
 };
