@@ -93,11 +93,10 @@ TEST_F(MainWindowHeldCopyTest, PartOrderWaitsForTheOtherAddingOnItsWay) {
   StorePart(archive, "p1", 1, true, false, true, 1000, 1000, false);
   const qint64 a = StorePart(archive, "a", 2, true).upload.id;
   const qint64 b = StorePart(archive, "b", 3, true).upload.id;
-  Restore();
-
   FakeReplyGate& gate = FakeReplyGate::Of(*site_);
   gate.Hold("/api/archive/video/add");
-  window->sltStartItem(a);
+  Restore();  // which adds both files
+  window->sltStartItem(a);  // nothing more while they are on their way
   window->sltStartItem(b);
   ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/video/add") == 2; }));
   ASSERT_TRUE(gate.ReleaseWhere("/api/archive/video/add", "filename", "a"));

@@ -1487,11 +1487,9 @@ TEST_F(MainWindowUploadTest, AFileWhoseAddAnswerWasLostIsNotAddedTwice) {
   UiMainWindow* window = Window();
   ASSERT_TRUE(WaitForTasks());
   const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}});
-  const qint64 a = CopyWithANewFile(aid);
-  const qint64 archive = ArchiveStore::GetInstance()->GetVideoInfo(a).tree_id;
-
   FakeArchiveState::Of(*site_).DropReply("/api/archive/video/add");
-  window->sltStartItem(a);
+  const qint64 a = CopyWithANewFile(aid);  // the restore adds the file
+  const qint64 archive = ArchiveStore::GetInstance()->GetVideoInfo(a).tree_id;
   ASSERT_TRUE(WaitForTasks());
   ASSERT_EQ(SiteParts(aid, "a"), 1);  // the site has it
   CloseDialogs();
@@ -1534,24 +1532,21 @@ TEST_F(MainWindowUploadTest, AFileWhoseAddOutcomeIsUnknownIsLookedForAfterAResta
     on_site.title = "on the site";
     on_site.parts = {{"p1", "p1", "", 1, 1}};
     const qint64 aid = FakeArchiveState::Of(*site_).AddArchive(on_site);
-    const qint64 a = CopyWithANewFile(aid);
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
-    if (left) {
+    if (left)
       gate.Hold("/api/archive/video/add");
-      Window()->sltStartItem(a);
+    else
+      FakeArchiveState::Of(*site_).DropReply("/api/archive/video/add");
+    CopyWithANewFile(aid);  // the restore adds the file
+    if (left) {
       ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/video/add") == 1; }));
       DestroyWindow();
       gate.Open("/api/archive/video/add");
-    } else {
-      FakeArchiveState::Of(*site_).DropReply("/api/archive/video/add");
-      Window()->sltStartItem(a);
     }
     ASSERT_TRUE(WaitForTasks());
     ASSERT_EQ(SiteParts(aid, "a"), 1);
-    Restart();
+    Restart();  // whose restore adds the file again, looking first
     ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
-
-    Window()->sltStartItem(a);
     ASSERT_TRUE(WaitForTasks());
     EXPECT_EQ(SiteParts(aid, "a"), 1) << "the file reached the site's archive twice";
     EXPECT_EQ(Count("/api/archive/video/add"), 1);
@@ -1672,7 +1667,7 @@ TEST_F(MainWindowUploadTest, RefusedEditKeepsTheLocalCopy) {
   ASSERT_TRUE(WaitForTasks());
   const qint64 aid = SiteArchive({{"done", "done", "", 1, 1}});
   const qint64 archive = StoreArchive(true, aid);
-  StorePart(archive, "done", 1, true);
+  StorePart(archive, "done", 1, true, false, true, 1000, 1000, /*local=*/false);
   window->ReloadUploads();
   site_->Route("POST", "/api/archive/edit", [](const FakeRequest&, httplib::Response& response) {
     response.set_content(R"({"code":21001,"message":"refused"})", "application/json");

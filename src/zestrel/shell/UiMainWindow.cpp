@@ -495,6 +495,9 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
   }
   // The site has the part now: a later edit of it must go to the site.
   store_->ModifyVideoInfo(part_id, [](videoInfo& added) { added.state = kVideoAddedState; });
+  // Written now, as the outcome is: a restore adds a finished file that is
+  // not on the site, and would add this one a second time.
+  store_->SaveVideoRows({part_id});
   emit sigUpdatePartInfo(part_id, 100, QString(), false, QString());
   // An archive open in the editor is sent when the editor closes, with
   // what it holds then; one whose edit is on its way, after that edit.
@@ -924,6 +927,9 @@ void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
   part.upload.id = part_id;
   store_->UpdateVideoInfo(part_id, part);
   upload_manager_->ChangeUploadState(part_id, [&](uploadInfo& upload) { upload = part.upload; });
+  // On disk at once: until the next save the row would name the old,
+  // finished file, which a client killed meanwhile shows and commits.
+  store_->SaveVideoRows({part_id});
   StartUploadInfoTask(part_id);
 }
 
@@ -980,9 +986,17 @@ void UiMainWindow::sltDeleteItem(qint64 part_id) {
 void UiMainWindow::AfterPartDeleted(qint64 archive_id) {
   // The deleted file may have been the last one the archive waited for:
   // an archive confirmed for submission goes now, as it would have gone
-  // when that file finished.
+  // when that file finished; a local copy's part order, as it goes after
+  // an added file's answer.
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
-  if (archive.id != archive_id || archive.IsOnSite() || !archive.IsComplete()) return;
+  if (archive.id != archive_id) return;
+  if (archive.IsOnSite()) {
+    if (!store_->GetVideosOfUgc(archive_id).empty() &&
+        !in_flight_.Has(archive_id, InFlightKind::kEdit))
+      OrderWhenPartsAreIn(archive_id);
+    return;
+  }
+  if (!archive.IsComplete()) return;
   if (store_->GetVideosOfUgc(archive_id).empty() || !store_->IsUgcUploadFinished(archive_id) ||
       IsBeingEdited(archive_id))
     return;
@@ -1228,6 +1242,12 @@ void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
       } else if (finished && !paused) {
         emit sigInitStat(id, 100);
       }
+      // A finished file of a local copy goes on into the site's archive:
+      // its add may never have gone, or been refused, or be of unknown
+      // outcome (it looks first then). Its answer sends the part order. One
+      // asked for before a logout and the login that followed still comes.
+      if (finished && archive.IsOnSite() && !in_flight_.Has(id, InFlightKind::kAddPart))
+        StartAddPartTask(archive.aid, id);
     } else {
       // One asked for before a logout and the login that followed still comes.
       if (!IsAddressInFlight(id)) StartUploadInfoTask(id);

@@ -217,7 +217,8 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // once the site has accepted it); nothing while one is on its way.
   void ModifyArchive(qint64 archive_id);
   // After a part of the archive left the store: the commit of an archive
-  // confirmed for submission whose other files are all up.
+  // confirmed for submission whose other files are all up, or the part
+  // order of a local copy whose other files are all on the site.
   void AfterPartDeleted(qint64 archive_id);
   // After the site accepted that edit: the part order when every part has
   // finished.
@@ -234,7 +235,8 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // when an earlier add's outcome is unknown.
   void StartAddPartTask(qint64 aid, qint64 part_id);
   // One stored archive's row, its parts' rows, their engine records and
-  // their uploads.
+  // their uploads; a local copy's finished files go on into the site's
+  // archive.
   void RestoreArchiveRow(qint64 archive_id);
   // Stores a local copy of a submitted archive with the given parts (new
   // ids written into both) and builds its row; null when it was not stored.

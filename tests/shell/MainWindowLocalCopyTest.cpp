@@ -1,0 +1,284 @@
+// The local copy of a submitted archive across a restart, a re-login, a
+// deleted file and a replaced one: its new files reach the site's archive,
+// its part order follows, and the database names the files it uploads.
+#include <QCoreApplication>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MainWindowUploadEnv.h"
+#include "fakesite/FakeAccountRoutes.h"
+#include "fakesite/FakeArchiveState.h"
+#include "fakesite/FakeReplyGate.h"
+#include "foundation/ArchiveStates.h"
+#include "foundation/ArchiveStore.h"
+#include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadingPanel.h"
+#include "shell/UiMainWindow.h"
+
+namespace {
+
+class MainWindowLocalCopyTest : public MainWindowUploadEnv {
+ protected:
+  void TearDown() override {
+    if (site_) FakeReplyGate::Of(*site_).OpenAll();
+    MainWindowUploadEnv::TearDown();
+  }
+
+  // Logged in; the site holds archive `aid` of the demo member (owned by
+  // the member, so that a restart's new key still owns it) with the part
+  // "p1"; the store holds its local copy with p1 and the uploaded file
+  // "a", not on the site. Returns a's id.
+  qint64 CopyOfMembersArchive(qint64* aid, qint64* archive) {
+    FakeSite* site = site_.get();
+    FakeArchiveState::Of(*site_).SetOwnerOf([site](const std::string& key) {
+      return "mid:" + std::to_string(FakeAccounts::MidForKey(*site, key));
+    });
+    LogIn();
+    EXPECT_TRUE(WaitForTasks());
+    FakeArchiveState::Archive on_site;
+    on_site.owner_key = "mid:" + std::to_string(FakeAccounts::kDemoMid);
+    on_site.mid = FakeAccounts::kDemoMid;
+    on_site.title = "on the site";
+    on_site.parts = {{"p1", "p1", "", 1, 1}};
+    *aid = FakeArchiveState::Of(*site_).AddArchive(on_site);
+    *archive = StoreArchive(true, *aid);
+    StorePart(*archive, "p1", 1, true, false, true, 1000, 1000, /*local=*/false);
+    return StorePart(*archive, "a", 2, true).upload.id;
+  }
+
+  // The rows of the copy are built, and the user starts "a" (its retry
+  // after a failure does the same); the site holds that add until `end`
+  // lets it go (or until `end` returns).
+  void AddHeld(qint64 a, const std::function<void(FakeReplyGate&)>& end) {
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/video/add");
+    Restore();
+    Window()->sltStartItem(a);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/video/add") == 1; }));
+    end(gate);
+    gate.Open("/api/archive/video/add");
+  }
+
+  void ReLogIn() {
+    Window()->sltLogout();
+    LogIn();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+  }
+
+  // A column of the part's row in the database as it is on disk now.
+  std::string RowColumn(qint64 part, const char* column) {
+    SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
+                        SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, std::string("SELECT ") + column + " FROM archive_video WHERE id=?");
+    query.bind(1, static_cast<int64_t>(part));
+    if (!query.executeStep()) return "(no row)";
+    return query.getColumn(0).getString();
+  }
+};
+
+// A local copy's file finished uploading, but the site's archive did not
+// get it: its add never went, was refused, was lost on the way (the site
+// may hold the file), or was answered after a logout. Once the client
+// starts again, or the member logs in again, the file goes into the site's
+// archive once, the part order follows and the copy leaves the uploading
+// page. An add still on its way at the new login is not sent a second time.
+TEST_F(MainWindowLocalCopyTest, AFinishedFileOfACopyIsAddedWhenTheCopyIsRestored) {
+  struct Case {
+    const char* name;
+    // What happened to a's add before the client comes back.
+    std::function<void(qint64 a)> before;
+    bool restart;  // else a logout and a login
+  };
+  const std::vector<Case> cases = {
+      {"never sent", [](qint64) {}, true},
+      {"refused",
+       [this](qint64 a) {
+         AddHeld(a, [](FakeReplyGate& gate) {
+           gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kRefuse);
+         });
+       },
+       true},
+      {"answer lost",
+       [this](qint64 a) {
+         AddHeld(a, [](FakeReplyGate& gate) {
+           gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kLoseAnswer);
+         });
+       },
+       true},
+      {"refused after a logout",
+       [this](qint64 a) {
+         AddHeld(a, [this](FakeReplyGate& gate) {
+           Window()->sltLogout();
+           gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kRefuse);
+           ASSERT_TRUE(WaitForTasks());
+         });
+       },
+       false},
+      {"on its way across a logout and a login",
+       [this](qint64 a) {
+         AddHeld(a, [this](FakeReplyGate& gate) {
+           // A second add would look in the site's archive first, and find
+           // nothing there while the first one is held.
+           gate.Hold("/api/archive/view");
+           ReLogIn();
+           testutil::WaitUntil(
+               [&] {
+                 return gate.Waiting("/api/archive/view") + gate.Waiting("/api/archive/video/add") >
+                        1;
+               },
+               std::chrono::milliseconds(500));
+           gate.Open("/api/archive/view");
+         });
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    c.before(a);
+    ASSERT_TRUE(WaitForTasks());
+    CloseDialogs();
+    if (c.restart) {
+      Restart();
+    } else if (LoggedOutFlag) {
+      LogIn();
+    } else {
+      // The login in `before` was the way back.
+    }
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(SiteParts(aid, "a"), 1);
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join(", ").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
+// The site added a copy's file: that is on disk at once, with the add's
+// outcome, so that a client killed before the next save does not add the
+// file a second time when it restores the copy.
+TEST_F(MainWindowLocalCopyTest, AFileTheSiteAddedIsOnDiskAtOnce) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  const qint64 a = CopyOfMembersArchive(&aid, &archive);
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/archive/updateIndex");
+  Restore();
+  Window()->sltStartItem(a);  // nothing while the restore's add is on its way
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
+  ASSERT_EQ(SiteParts(aid, "a"), 1);
+  EXPECT_EQ(RowColumn(a, "state"), kVideoAddedState);
+}
+
+// A local copy's part order waits for a file that is still uploading, or
+// that the site refused to add. The user deletes that file: the order goes
+// then, with the files the copy keeps, and the copy leaves the uploading
+// page, as after the answer of the last file's add.
+TEST_F(MainWindowLocalCopyTest, DeletingTheFileACopysOrderWaitsForSendsTheOrder) {
+  struct Case {
+    const char* name;
+    bool finished;  // else paused half-way
+  } const cases[] = {{"still uploading", false}, {"refused by the site", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    UiMainWindow* window = Window();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"a", "a", "", 2, 2}});
+    const qint64 archive = StoreArchive(true, aid);
+    StorePart(archive, "p1", 1, true, false, true, 1000, 1000, /*local=*/false);
+    StorePart(archive, "a", 2, true, false, true, 1000, 1000, /*local=*/false);
+    const qint64 b =
+        StorePart(archive, "b", 3, c.finished, !c.finished, true, 3000, c.finished ? 3000 : 1000)
+            .upload.id;
+    if (c.finished) {
+      AddHeld(b, [](FakeReplyGate& gate) {
+        gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kRefuse);
+      });
+    } else {
+      Restore();
+    }
+    ASSERT_TRUE(WaitForTasks());
+    CloseDialogs();
+    ASSERT_EQ(Count("/api/archive/updateIndex"), 0);
+    ASSERT_EQ(window->UploadingPanel()->GetArchiveCount(), 1);
+
+    window->sltDeleteItem(b);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(site_->LastRequestTo("/api/archive/updateIndex").Param("orders"),
+              R"([{"fn":"p1","index":"1"},{"fn":"a","index":"2"}])");
+    EXPECT_EQ(SiteParts(aid, "b"), 0);
+    EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A part given another file, on the uploading page or on the submitted
+// page into the archive's local copy: its row on disk names the new file,
+// not uploaded yet, at once. A client killed before the next save comes
+// back with that file to upload, not with the old one shown finished.
+TEST_F(MainWindowLocalCopyTest, AReplacedFileIsOnDiskAtOnce) {
+  struct Case {
+    const char* name;
+    bool copy;  // the part is the site's, in a local copy
+  } const cases[] = {{"uploading page", false}, {"submitted page, into the copy", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    UiMainWindow* window = Window();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = c.copy ? SiteArchive({{"p1", "p1", "", 1, 1}}) : -1;
+    const qint64 archive = StoreArchive(true, aid);
+    const videoInfo old_part =
+        StorePart(archive, "p1", 1, true, false, true, 1000, 1000, /*local=*/!c.copy);
+    if (c.copy) StorePart(archive, "extra", 2, false, true);  // what made the copy
+    Restore();
+    // The new file's address is not answered: nothing uploads, nothing is
+    // saved in the meantime.
+    FakeReplyGate::Of(*site_).Hold("/get_vupload_url");
+    const QString path = MakeVideo("better take.mp4", 3000);
+    if (c.copy) {
+      ugcInfo& shown = window->UploadedPanel()->GetShownUgcInfo();
+      shown.aid = aid;
+      shown.state = 0;
+      videoInfo server_part;
+      server_part.state = "video_server";
+      server_part.index_order = 1;
+      server_part.upload.filename = "p1";
+      window->sltChangeVideoFromUploaded(path, server_part);
+    } else {
+      window->sltChangeVideo(path, old_part.upload.id);
+    }
+    ASSERT_EQ(QString::fromStdWString(
+                  ArchiveStore::GetInstance()->GetVideoInfo(old_part.upload.id).upload.filepath),
+              path);
+
+    EXPECT_EQ(RowColumn(old_part.upload.id, "filepath"), path.toStdString());
+    EXPECT_EQ(RowColumn(old_part.upload.id, "finished"), "0");
+    EXPECT_EQ(RowColumn(old_part.upload.id, "offset"), "0");
+    EXPECT_EQ(RowColumn(old_part.upload.id, "filesize"), "3000");
+    EXPECT_EQ(RowColumn(old_part.upload.id, "state"), kVideoLocalState);
+    EXPECT_EQ(RowColumn(old_part.upload.id, "eptitle"), "better take");
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
