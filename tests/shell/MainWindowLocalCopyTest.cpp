@@ -121,6 +121,15 @@ TEST_F(MainWindowLocalCopyTest, AFinishedFileOfACopyIsAddedWhenTheCopyIsRestored
          });
        },
        false},
+      {"added after a logout",
+       [this](qint64 a) {
+         AddHeld(a, [this](FakeReplyGate& gate) {
+           Window()->sltLogout();
+           gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kAnswer);
+           ASSERT_TRUE(WaitForTasks());
+         });
+       },
+       false},
       {"on its way across a logout and a login",
        [this](qint64 a) {
          AddHeld(a, [this](FakeReplyGate& gate) {

@@ -1220,10 +1220,12 @@ void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
   if (archive.id == -1) return;
   UiUploadingVideoWidget* row = uploading_panel_->AddArchiveWidget(archive);
+  bool added_here = false;
   for (videoInfo part : store_->GetVideosOfUgc(archive_id)) {
     const qint64 id = part.upload.id;
     row->AddVideoItem(part);
     upload_manager_->AddUpload(part.upload);
+    added_here = added_here || part.state == kVideoAddedState;
     if (part.IsOnSite()) continue;
     if (!part.upload.filename.empty() && !part.upload.upload_url.empty()) {
       if (part.upload.filesize == 0) {
@@ -1256,6 +1258,9 @@ void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
                    << " file_path is empty!";
     }
   }
+  // A copy whose added file's answer came after a logout has every file on
+  // the site, and no answer left to send its part order: it goes now.
+  if (archive.IsOnSite() && added_here) OrderWhenPartsAreIn(archive_id);
 }
 
 void UiMainWindow::sltStartItem(qint64 part_id) {
