@@ -210,8 +210,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // one is on its way.
   void SendPartOrder(qint64 archive_id);
   // A part of a submitted archive given another file on the submitted page
-  // while the archive has a local copy: the copy's part takes the file.
-  // False when there is no copy.
+  // while the archive has a local copy, or is the one an earlier commit of a
+  // local archive added: that archive's part takes the file. False when
+  // there is neither.
   bool ReplaceInLocalCopy(qint64 aid, const QString& path, const videoInfo& server_part);
   // Edit of a local copy of a submitted archive (its part order follows
   // once the site has accepted it); nothing while one is on its way.

@@ -361,6 +361,7 @@ TEST_F(CommitOnceTest, AFailedStepKeepsTheAidAndSubmitsNothing) {
     site_->ClearRequests();
     submitInfo info = Again(aid, false);
     SetParts(&info, now);
+    info.sent_files = {"a", "b"};  // what the commit that added it sent
     if (c.lost)
       state().DropReply(c.path);
     else

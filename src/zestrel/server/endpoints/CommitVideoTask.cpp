@@ -186,11 +186,21 @@ int CommitVideoTask::CatchUp(const std::string& access_key, qint64 aid, bool* su
                                      access_key, there->index_order)) != 0)
       return code_;
   }
-  // The others keep their order on the site.
+  // The others keep their order on the site. Of the site's parts the
+  // record lacks, only those a commit of it sent go (the user removed them
+  // since): a file put into the site's archive otherwise (on the submitted
+  // page, by another client) is not this archive's to take away; it stays,
+  // after the record's parts.
+  const std::set<std::string> sent(info_.sent_files.begin(), info_.sent_files.end());
   std::vector<std::string> kept;
+  std::vector<std::string> not_sent;
   for (const videoInfo& part : site) {
     if (PartOf(local, part.upload.filename)) {
       kept.push_back(part.upload.filename);
+    } else if (!sent.count(part.upload.filename)) {
+      LOG(INFO) << "the file " << part.upload.filename << " of archive " << aid
+                << " was not sent from here, it stays";
+      not_sent.push_back(part.upload.filename);
     } else if (take(QuorApi().DelPartion(aid, part.upload.filename, access_key)) != 0) {
       return code_;
     }
@@ -200,6 +210,8 @@ int CommitVideoTask::CatchUp(const std::string& access_key, qint64 aid, bool* su
     nlohmann::json orders = nlohmann::json::array();
     for (std::size_t i = 0; i < local.size(); ++i)
       orders.push_back({{"fn", local[i].upload.filename}, {"index", std::to_string(i + 1)}});
+    for (std::size_t i = 0; i < not_sent.size(); ++i)
+      orders.push_back({{"fn", not_sent[i]}, {"index", std::to_string(local.size() + i + 1)}});
     if (take(QuorApi().ModifyVideoIndex(aid, json_text::WriteCompact(orders), access_key)) != 0)
       return code_;
   }
