@@ -334,4 +334,52 @@ TEST_F(MainWindowSiteArchiveTest, AFileThisClientNeverSentStaysInTheSitesArchive
   }
 }
 
+// The site added the archive and refused its submission, then the user
+// deleted it there: the next commit adds it anew. That add's answer is
+// lost and the user retitles the archive, or the client is left while the
+// add is on its way: the submit after that finds the archive the add put
+// on the site, by what it sent, instead of adding a second one.
+TEST_F(MainWindowSiteArchiveTest, AnArchiveAddedAnewAfterItsKeptAidWentIsAddedOnce) {
+  struct Case {
+    const char* name;
+    bool client_left;  // else the add's answer is lost and the user retitles
+  } const cases[] = {{"answer lost, then retitled", false}, {"client left meanwhile", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 archive = ReadyArchive();
+    FakeArchiveState& site = FakeArchiveState::Of(*site_);
+    const qint64 aid = AddedNotSubmitted(archive);
+    QuorApi().DelVideo(aid, Profile::GetInstance()->GetAccessKey());
+    ASSERT_TRUE(site.All().empty());
+
+    if (c.client_left) {
+      SubmitHeld(archive, "/api/archive/add");
+      DestroyWindow();
+      FakeReplyGate::Of(*site_).Open("/api/archive/add");
+      ASSERT_TRUE(WaitForTasks());
+      Restart();
+    } else {
+      site.DropReply("/api/archive/add");
+      Window()->sltSubmit(archive);
+      ASSERT_TRUE(WaitForTasks());
+      ArchiveStore::GetInstance()->ModifyUgcInfo(
+          archive, [](ugcInfo& a) { a.title = "stored archive, renamed"; });
+    }
+    ASSERT_EQ(site.All().size(), 1u);
+    ASSERT_NE(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+
+    CloseDialogs();
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Count("/api/archive/add"), 2);
+    ASSERT_EQ(site.All().size(), 1u);
+    EXPECT_TRUE(site.All()[0].submitted);
+    EXPECT_EQ(PartsOnSite(site.All()[0].aid),
+              (std::vector<std::pair<std::string, std::string>>{{"clip", "clip"}}));
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace

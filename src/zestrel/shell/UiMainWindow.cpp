@@ -343,7 +343,8 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       TakeInFlight(lparam, &mark);
       if (task_result)
         OnCommitResult(task_result->code, task_result->id, task_result->message,
-                       task_result->aid_text, task_result->outcome_unknown, mark);
+                       task_result->aid_text, task_result->outcome_unknown,
+                       task_result->site_archive_gone, mark);
       break;
     }
     case WM_TASK_GET_MISSION_LIST:
@@ -503,12 +504,21 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
 
 void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string& message,
                                   const std::string& aid_text, bool outcome_unknown,
-                                  const TasksInFlight::Mark& sent) {
+                                  bool site_archive_gone, const TasksInFlight::Mark& sent) {
   if (code != 0) {
     // The archive stays local. An aid the site gave it is submitted by the
     // next commit instead of adding another archive; an unknown outcome
     // has the next commit look for it on the site first.
     store_->SetCommitOutcome(archive_id, AidOfText(aid_text), outcome_unknown);
+    if (site_archive_gone && store_->GetUgcInfo(archive_id).id == archive_id) {
+      // The site's archive that the commit was to go on with was deleted
+      // there. Forgotten now, on disk too, it is added anew by a commit
+      // that records first what it sends: whatever becomes of that one,
+      // the next commit looks for its archive instead of adding another.
+      LOG(INFO) << "archive " << archive_id << " is added anew";
+      CommitArchive(archive_id);
+      return;
+    }
     ShowConfirm(message.empty() ? QString::fromUtf8("上传失败") : QString::fromStdString(message));
     return;
   }

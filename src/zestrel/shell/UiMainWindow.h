@@ -176,10 +176,11 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void OnAddPartResult(int code, const std::string& message, qint64 part_id,
                        bool outcome_unknown);
   // `sent`: what the commit carried (its parts and title). A failed commit
-  // keeps what it says of the site's archive for the next one.
+  // keeps what it says of the site's archive for the next one; one whose
+  // site archive is gone (`site_archive_gone`) commits again at once.
   void OnCommitResult(int code, qint64 archive_id, const std::string& message,
                       const std::string& aid_text, bool outcome_unknown,
-                      const TasksInFlight::Mark& sent);
+                      bool site_archive_gone, const TasksInFlight::Mark& sent);
   void OnUploadInfoResult(qint64 part_id, const std::string& upload_url,
                           const std::string& file_name);
   void OnVideoIndexResult(int code, const std::string& message, qint64 archive_id);

@@ -253,15 +253,17 @@ void CommitVideoTask::Run() {
   }
 
   bool submitted = false;
+  bool gone = false;
   if (found == Found::kYes) {
     aid_text = std::to_string(aid);
-    bool gone = false;
     commit_code = CatchUp(access_key, aid, &submitted, &gone);
     if (gone) {
-      LOG(INFO) << "archive " << aid << " is no longer on the site, it is added anew";
+      // Not added anew here: the record still names that archive, and
+      // should this add's answer not come, the next commit would add
+      // another. The receiver forgets the archive, on disk too, and then
+      // commits again, as a commit that records what it sends.
+      LOG(INFO) << "archive " << aid << " is no longer on the site, it is to be added anew";
       aid_text.clear();
-      commit_code = -1;
-      found = Found::kNo;
     }
   }
   if (found == Found::kUnknown) {
@@ -304,5 +306,6 @@ void CommitVideoTask::Run() {
   result.id = info_.id;
   result.aid_text = aid_text;
   result.outcome_unknown = outcome_unknown;
+  result.site_archive_gone = gone;
   Notify(WM_TASK_COMMIT_VIDEO, reinterpret_cast<WPARAM>(&result));
 }

@@ -17,6 +17,9 @@
 // order), then its texts and cover through the archive edit. Any failed
 // step ends the commit before the submission, with the aid in the answer.
 // An archive the site shows as submitted already is not submitted again.
+// One the site no longer holds (deleted there) ends the commit with
+// TaskResult::site_archive_gone and nothing added: the receiver forgets it
+// and commits anew.
 #pragma once
 
 #include <optional>
