@@ -157,10 +157,12 @@ TEST_F(ArchiveStoreTest, AddOutcomeIsWrittenAtOnceAndKeptBySaves) {
   EXPECT_EQ(Count("select count(*) from archive_video where status = 0"), 2);
 }
 
-// What the commits of unknown outcome sent (titles and server file names)
-// gathers over such commits, reaches the database at once, outlasts saves,
-// reloads and copies taken before, and is forgotten when the outcome is
-// known.
+// What the commits sent (titles and server file names) gathers over the
+// commits, reaches the database at once, outlasts saves, reloads and copies
+// taken before, and stays while the site may hold the archive: while the
+// outcome is unknown, and while the aid the site added it under is kept
+// (a later commit takes away from that archive only what was sent). It is
+// forgotten once the outcome is known and no aid is kept.
 TEST_F(ArchiveStoreTest, WhatCommitsSentIsKeptWhileTheirOutcomeIsUnknown) {
   const qint64 id = AddArchive("committing");
   using Texts = std::vector<std::string>;
@@ -185,12 +187,22 @@ TEST_F(ArchiveStoreTest, WhatCommitsSentIsKeptWhileTheirOutcomeIsUnknown) {
   // Still unknown: kept.
   ASSERT_TRUE(store()->SetCommitOutcome(id, -1, true));
   EXPECT_EQ(store()->GetUgcInfo(id).sent_titles.size(), 2u);
-  // Known (the site gave an aid): forgotten, also in the database.
+  // Known, the site gave an aid: kept, also in the database.
   ASSERT_TRUE(store()->SetCommitOutcome(id, 77, false));
-  EXPECT_TRUE(store()->GetUgcInfo(id).sent_titles.empty());
+  EXPECT_EQ(store()->GetUgcInfo(id).sent_files, (Texts{"f1", "f2", "f3"}));
   store()->Reload();
   stored = store()->GetUgcInfo(id);
   EXPECT_EQ(stored.added_aid, 77);
+  EXPECT_FALSE(stored.commit_outcome_unknown);
+  EXPECT_EQ(stored.sent_titles, (Texts{"first", "second"}));
+  EXPECT_EQ(stored.sent_files, (Texts{"f1", "f2", "f3"}));
+  // Known, no archive on the site (the aid forgotten): forgotten, also in
+  // the database.
+  ASSERT_TRUE(store()->SetCommitOutcome(id, -1, false));
+  EXPECT_TRUE(store()->GetUgcInfo(id).sent_titles.empty());
+  store()->Reload();
+  stored = store()->GetUgcInfo(id);
+  EXPECT_EQ(stored.added_aid, -1);
   EXPECT_TRUE(stored.sent_titles.empty());
   EXPECT_TRUE(stored.sent_files.empty());
   EXPECT_EQ(Count("select count(*) from archive where reserved is not null"), 0);

@@ -1,21 +1,81 @@
 // An archive reaches the site once, and as the user left it, whatever
 // became of an earlier commit of it: deleted on the site since, the client
-// ended half-way through bringing it up to date, or deleted here.
+// ended half-way through bringing it up to date, or deleted here. The
+// site's archive an earlier commit added belongs to its local archive on
+// the submitted page too.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "MainWindowUploadEnv.h"
+#include "editor/UiEditArchive.h"
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
 #include "foundation/ArchiveStore.h"
+#include "foundation/GetJsonValue.h"
 #include "foundation/Profile.h"
+#include "lists/UiUploadedVideoItem.h"
 #include "server/transport/QuorApi.h"
+#include "support/ChosenMenuEntry.h"
+#include "widgets/FileChooser.h"
+#include "widgets/UiConfirmDialog.h"
 
 namespace {
 
-class MainWindowSiteArchiveTest : public MainWindowUploadEnv {};
+class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
+ protected:
+  void TearDown() override {
+    FileChooser::SetHandlerForTesting(
+        [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+    if (site_) FakeReplyGate::Of(*site_).OpenAll();
+    MainWindowUploadEnv::TearDown();
+  }
+
+  // The stored archive, committed once: the site added it (with the file
+  // "clip") and refused its submission; returns the aid it keeps.
+  qint64 AddedNotSubmitted(qint64 archive) {
+    CommitEndingAs(archive, Earlier::kSubmitRefused);
+    CloseDialogs();
+    const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(*site_).All();
+    EXPECT_EQ(all.size(), 1u);
+    if (all.size() != 1) return -1;
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).added_aid, all[0].aid);
+    return all[0].aid;
+  }
+
+  // The submitted page shows the details of the site's archive as its view
+  // has them, every part row built.
+  UiUploadedVideoInfoWidget* ShowDetails(qint64 aid) {
+    const nlohmann::json view = nlohmann::json::parse(
+        QuorApi().GetUgcInfo(aid, Profile::GetInstance()->GetAccessKey()), nullptr, false);
+    UiUploadedVideoInfoWidget* details = Window()->UploadedPanel()->Details();
+    details->ShowArchiveView(view.at("data"), aid);
+    const int parts = static_cast<int>(view.at("data").at("videos").size());
+    EXPECT_TRUE(testutil::WaitUntil([&] { return details->PartList()->GetItemCount() == parts; }));
+    return details;
+  }
+
+  // The site's archive's parts as (server file name, title), in its order.
+  std::vector<std::pair<std::string, std::string>> PartsOnSite(qint64 aid) {
+    std::optional<FakeArchiveState::Archive> found = FakeArchiveState::Of(*site_).Find(aid);
+    std::vector<std::pair<std::string, std::string>> parts;
+    if (!found) return parts;
+    std::stable_sort(found->parts.begin(), found->parts.end(),
+                     [](const auto& l, const auto& r) { return l.index < r.index; });
+    for (const FakeArchiveState::Part& part : found->parts)
+      parts.emplace_back(part.filename, part.eptitle);
+    return parts;
+  }
+};
 
 // The site added the archive and refused its submission; the archive shows
 // on the submitted page (unsubmitted) and the user deletes it there. The
@@ -117,6 +177,209 @@ TEST_F(MainWindowSiteArchiveTest, ADeletionTheSiteRefusedDoesNotLeaveTheArchiveS
   EXPECT_EQ(ConfirmTexts(),
             QStringList{"the archive could not be deleted on the site, pls delete it among the "
                         "submitted ones"});
+}
+
+// The site added the archive and refused its submission; the submitted
+// page lists it, and there the user gives it a file: a new part, or a new
+// file for its part. The file goes into the local archive whose commit
+// added it (no second local archive beside it), and so to the site, where
+// the next commit keeps it: the site's archive ends submitted with what the
+// user gave it.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenOnTheSubmittedPageToAKeptAidsArchiveStaysThere) {
+  struct Case {
+    const char* name;
+    bool replace;  // the part's file replaced; else a part added
+  } const cases[] = {{"a part added", false}, {"the part's file replaced", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 archive = ReadyArchive();
+    const qint64 aid = AddedNotSubmitted(archive);
+    UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+    const QString path = MakeVideo(QStringLiteral("given.mp4"), 700);
+    if (c.replace)
+      Window()->sltChangeVideoFromUploaded(path, details->PartList()->Item(0)->Part());
+    else
+      Window()->sltAddPartFromUploaded(aid, path);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
+
+    // The file goes up and reaches the site's archive.
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+      for (const auto& part : PartsOnSite(aid))
+        if (part.second == "given") return true;
+      return false;
+    }));
+    ASSERT_TRUE(WaitForTasks());
+    // The user submits the local archive, should it still be there.
+    if (ArchiveStore::GetInstance()->GetUgcInfo(archive).id != -1) {
+      CloseDialogs();
+      Window()->sltSubmit(archive);
+      ASSERT_TRUE(WaitForTasks());
+    }
+
+    std::vector<std::string> titles;
+    for (const auto& part : PartsOnSite(aid)) titles.push_back(part.second);
+    const std::vector<std::string> expected =
+        c.replace ? std::vector<std::string>{"given"} : std::vector<std::string>{"clip", "given"};
+    EXPECT_EQ(titles, expected);
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    EXPECT_TRUE(FakeArchiveState::Of(*site_).All()[0].submitted);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The site added the archive and refused its submission; the next commit
+// of the local archive is on its way. What the user does to the site's
+// archive on the submitted page meanwhile is refused with the notice, as
+// for a held local copy: that commit changes the same archive.
+TEST_F(MainWindowSiteArchiveTest, TheSubmittedPageHoldsAKeptAidsArchiveWhileItsCommitIsOnItsWay) {
+  struct Case {
+    const char* name;
+    std::function<void(UiUploadedVideoInfoWidget*)> act;
+  };
+  const std::vector<Case> cases = {
+      {"delete the archive", [](UiUploadedVideoInfoWidget* d) { d->sltDoDeleteArchive(); }},
+      {"edit the archive", [](UiUploadedVideoInfoWidget* d) { d->sltEditItem(); }},
+      {"add a file", [](UiUploadedVideoInfoWidget* d) { d->PartList()->sltAddItem(); }},
+      {"delete a part",
+       [](UiUploadedVideoInfoWidget* d) {
+         ChosenMenuEntry chosen(QStringLiteral("delete"));
+         UiUploadedVideoScrollWidget* list = d->PartList();
+         list->sltMenuOpt(list->Item(0)->geometry().center());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 archive = ReadyArchive();
+    const qint64 aid = AddedNotSubmitted(archive);
+    UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+    SubmitHeld(archive, "/api/archive/view");
+    int files_chosen = 0;
+    FileChooser::SetHandlerForTesting([&](QWidget*, const QString&, const QString&, const QString&) {
+      ++files_chosen;
+      return QString();
+    });
+
+    c.act(details);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ToastShown("archive is on its way, pls wait"));
+    EXPECT_EQ(files_chosen, 0);
+    for (QWidget* shown : Window()->findChildren<QWidget*>()) {
+      if (shown->isHidden()) continue;
+      EXPECT_EQ(qobject_cast<UiConfirmDialog*>(shown), nullptr);
+      EXPECT_EQ(qobject_cast<UiEditArchive*>(shown), nullptr);
+    }
+    FakeReplyGate::Of(*site_).Open("/api/archive/view");
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(Count("/api/archive/del"), 0);
+    EXPECT_EQ(Count("/api/archive/video/del"), 0);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    EXPECT_TRUE(FakeArchiveState::Of(*site_).All()[0].submitted);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The site added the archive and refused its submission; then a file this
+// client never sent was put into that archive (by another client, or on
+// the submitted page by an earlier version of this one). Neither the next
+// commit nor deleting the local archive takes that file away: the commit
+// keeps it, and the deletion leaves the site's archive there and says so.
+TEST_F(MainWindowSiteArchiveTest, AFileThisClientNeverSentStaysInTheSitesArchive) {
+  struct Case {
+    const char* name;
+    bool delete_local;  // the user deletes the local archive; else submits it again
+  } const cases[] = {{"submitted again", false}, {"deleted here", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 archive = ReadyArchive();
+    const qint64 aid = AddedNotSubmitted(archive);
+    videoInfo theirs;
+    theirs.eptitle = "theirs";
+    theirs.index_order = 2;
+    theirs.upload.filename = "their_file";
+    ASSERT_EQ(GetJsonValue<int>(QuorApi().AddPart(Profile::GetInstance()->GetAccessKey(), aid,
+                                                  theirs),
+                                "code"),
+              0);
+
+    if (c.delete_local) {
+      UiUploadingVideoWidget* row = RowOf(archive);
+      ASSERT_NE(row, nullptr);
+      emit row->sigDelWidget(archive);
+    } else {
+      Window()->sltSubmit(archive);
+    }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(PartsOnSite(aid), (std::vector<std::pair<std::string, std::string>>{
+                                    {"clip", "clip"}, {"their_file", "theirs"}}));
+    EXPECT_EQ(Count("/api/archive/video/del"), 0);
+    EXPECT_EQ(Count("/api/archive/del"), 0);
+    if (c.delete_local) {
+      EXPECT_EQ(ConfirmTexts(),
+                QStringList{"the archive could not be deleted on the site, pls delete it among "
+                            "the submitted ones"});
+    } else {
+      ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+      EXPECT_TRUE(FakeArchiveState::Of(*site_).All()[0].submitted);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+// The site added the archive and refused its submission, then the user
+// deleted it there: the next commit adds it anew. That add's answer is
+// lost and the user retitles the archive, or the client is left while the
+// add is on its way: the submit after that finds the archive the add put
+// on the site, by what it sent, instead of adding a second one.
+TEST_F(MainWindowSiteArchiveTest, AnArchiveAddedAnewAfterItsKeptAidWentIsAddedOnce) {
+  struct Case {
+    const char* name;
+    bool client_left;  // else the add's answer is lost and the user retitles
+  } const cases[] = {{"answer lost, then retitled", false}, {"client left meanwhile", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 archive = ReadyArchive();
+    FakeArchiveState& site = FakeArchiveState::Of(*site_);
+    const qint64 aid = AddedNotSubmitted(archive);
+    QuorApi().DelVideo(aid, Profile::GetInstance()->GetAccessKey());
+    ASSERT_TRUE(site.All().empty());
+
+    if (c.client_left) {
+      SubmitHeld(archive, "/api/archive/add");
+      DestroyWindow();
+      FakeReplyGate::Of(*site_).Open("/api/archive/add");
+      ASSERT_TRUE(WaitForTasks());
+      Restart();
+    } else {
+      site.DropReply("/api/archive/add");
+      Window()->sltSubmit(archive);
+      ASSERT_TRUE(WaitForTasks());
+      ArchiveStore::GetInstance()->ModifyUgcInfo(
+          archive, [](ugcInfo& a) { a.title = "stored archive, renamed"; });
+    }
+    ASSERT_EQ(site.All().size(), 1u);
+    ASSERT_NE(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+
+    CloseDialogs();
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Count("/api/archive/add"), 2);
+    ASSERT_EQ(site.All().size(), 1u);
+    EXPECT_TRUE(site.All()[0].submitted);
+    EXPECT_EQ(PartsOnSite(site.All()[0].aid),
+              (std::vector<std::pair<std::string, std::string>>{{"clip", "clip"}}));
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

@@ -57,7 +57,10 @@ bool ArchiveStore::SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_un
     if (it == archives.end()) return false;
     it->second.added_aid = ugcInfo::IsSiteAid(added_aid) ? added_aid : -1;
     it->second.commit_outcome_unknown = outcome_unknown;
-    if (!outcome_unknown) {
+    // What the commits sent stays while the site may hold it: the next
+    // commit looks for the archive by it, or takes back from the site's
+    // archive only the files they sent.
+    if (!outcome_unknown && !ugcInfo::IsSiteAid(added_aid)) {
       it->second.sent_titles.clear();
       it->second.sent_files.clear();
     }

@@ -54,13 +54,13 @@ class ArchiveStore {
   // Records what is known of the archive's commit, in memory and at once in
   // the database: the aid the site added it under while its submission has
   // not gone through (-1: none), and whether a commit is out whose outcome
-  // is unknown; once it is known, what the commits sent is forgotten. False
-  // for an absent id or a failed write.
+  // is unknown; once it is known and the site holds no archive of it, what
+  // the commits sent is forgotten. False for an absent id or a failed write.
   bool SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_unknown);
-  // A commit that may add the archive leaves: its outcome is unknown until
-  // an answer says, and the title and server file names it sends join those
-  // of the earlier commits of unknown outcome (in memory and at once in the
-  // database). False for an absent id or a failed write.
+  // A commit of the archive leaves: its outcome is unknown until an answer
+  // says, and the title and server file names it sends join those of the
+  // earlier commits (in memory and at once in the database). False for an
+  // absent id or a failed write.
   bool NoteCommitSent(qint64 id, const std::string& title, const std::vector<std::string>& files);
   // The same in the database of member `mid`, as DeleteUgcInfoOf.
   static bool SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown);

@@ -102,13 +102,13 @@ const char kSelectArchives[] =
 // table has had from the start (so no database needs a migration):
 // [forward] holds the aid the site added the archive under while its
 // submission has not gone through (0: none), [round] is 1 while a commit is
-// out whose outcome is unknown, and [reserved] then holds what the commits
-// of unknown outcome sent, {"titles":[...],"files":[...]} (NULL once the
-// outcome is known). Only these statements write them: the full saves
-// leave them alone.
+// out whose outcome is unknown, and [reserved] then, or while [forward]
+// holds an aid, holds what the commits sent, {"titles":[...],"files":[...]}
+// (NULL once the outcome is known and no aid is kept). Only these
+// statements write them: the full saves leave them alone.
 const char kUpdateCommitOutcome[] =
-    "UPDATE archive SET forward = ?1, round = ?2, reserved = CASE WHEN ?2 THEN reserved END "
-    "WHERE id = ?3;";
+    "UPDATE archive SET forward = ?1, round = ?2, "
+    "reserved = CASE WHEN ?2 OR ?1 > 0 THEN reserved END WHERE id = ?3;";
 const char kUpdateCommitSent[] = "UPDATE archive SET round = 1, reserved = ? WHERE id = ?;";
 // Likewise [status] of a part row, which every part table has had from the
 // start, is 1 while an add of the part to its archive on the site is out
@@ -637,7 +637,8 @@ void DBHelper::GetUgcInfo(std::map<qint64, ugcInfo>& archives) {
       const qint64 added_aid = query.getColumn(14).getInt64();
       info.added_aid = ugcInfo::IsSiteAid(added_aid) ? added_aid : -1;
       info.commit_outcome_unknown = query.getColumn(15).getInt() != 0;
-      if (info.commit_outcome_unknown) ReadSent(query.getColumn(16).getString(), &info);
+      if (info.commit_outcome_unknown || ugcInfo::IsSiteAid(info.added_aid))
+        ReadSent(query.getColumn(16).getString(), &info);
       archives[info.id] = std::move(info);
     }
   } catch (const SQLite::Exception& e) {

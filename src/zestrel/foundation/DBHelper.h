@@ -56,11 +56,12 @@ class DBHelper {
 
   // Writes at once what is known of the archive's commit (ugcInfo's
   // added_aid and commit_outcome_unknown), which the full saves leave
-  // alone; a known outcome forgets what the commits sent (below). False
-  // when the row is missing or the write fails.
+  // alone; a known outcome without an archive on the site (no added aid)
+  // forgets what the commits sent (below). False when the row is missing or
+  // the write fails.
   bool SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_unknown);
   // Writes at once that a commit of unknown outcome is out and what the
-  // commits of unknown outcome sent (ugcInfo's sent_titles and sent_files).
+  // commits sent (ugcInfo's sent_titles and sent_files).
   bool SetCommitSent(qint64 id, const std::vector<std::string>& titles,
                      const std::vector<std::string>& files);
   // The same in the database of member `mid`, opened for this alone as

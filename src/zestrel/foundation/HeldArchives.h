@@ -4,9 +4,9 @@
 // edit, a new part order, a file added, replaced or deleted, the archive
 // deleted) are refused with a word of why: the request carries what the
 // archive held when it left, and its answer may remove the archive.
-// A held archive that is a local copy of an archive on the site holds that
-// archive too: the submitted page refuses its changes (edit, deletion,
-// parts) likewise.
+// A held archive that is a local copy of an archive on the site, or whose
+// earlier commit the site added (its aid kept), holds that archive too: the
+// submitted page refuses its changes (edit, deletion, parts) likewise.
 // The main window keeps the set; the rows, lists and editors ask it.
 // GUI thread only.
 #pragma once
@@ -17,7 +17,7 @@
 
 class HeldArchives {
  public:
-  // The held local archives, and the site aids of those that are copies.
+  // The held local archives, and the site aids of the archives they hold.
   static void Set(std::set<qint64> archive_ids, std::set<qint64> site_aids = {});
   static bool Contains(qint64 archive_id);
   static bool ContainsSiteAid(qint64 aid);

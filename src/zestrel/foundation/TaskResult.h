@@ -38,6 +38,9 @@ struct TaskResult {
   // without the client learning of it (no reply, or one that said nothing
   // of the archive or the part).
   bool outcome_unknown = false;
+  // A commit (1026): the site no longer holds the archive an earlier commit
+  // added, which this one was to go on with; nothing was added in its place.
+  bool site_archive_gone = false;
   const std::vector<std::string>* notices = nullptr;        // borrowed
   const std::vector<std::string>* links = nullptr;          // borrowed
   const videoInfo* part = nullptr;                          // borrowed

@@ -33,10 +33,11 @@ struct ugcInfo {
   // A commit left and no answer said what became of it: the site may hold
   // the archive, so the next commit looks for it there before adding one.
   bool commit_outcome_unknown = false;
-  // While the outcome is unknown: what the adds that may have reached the
-  // site sent, their titles and their parts' server file names. The next
-  // commit looks for an archive of one of these titles that holds one of
-  // these files (a server file name belongs to one upload).
+  // While the outcome is unknown or the aid is kept: what the commits that
+  // may have reached the site sent, their titles and their parts' server
+  // file names. The next commit looks for an archive of one of these titles
+  // that holds one of these files (a server file name belongs to one
+  // upload); of the site's archive it takes away only these files.
   std::vector<std::string> sent_titles;
   std::vector<std::string> sent_files;
 

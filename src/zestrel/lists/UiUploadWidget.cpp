@@ -74,7 +74,10 @@ UiUploadingVideoWidget* UiUploadWidget::FindArchiveWidgetByAid(qint64 aid) const
   if (!ugcInfo::IsSiteAid(aid)) return nullptr;
   ArchiveStore* store = ArchiveStore::GetInstance();
   for (UiUploadingVideoWidget* row : Rows()) {
-    if (store->GetUgcInfo(row->GetArchiveId()).aid == aid) return row;
+    // A local archive whose earlier commit the site added under that aid
+    // (its submission did not go through) owns that archive as a copy does.
+    const ugcInfo archive = store->GetUgcInfo(row->GetArchiveId());
+    if (archive.aid == aid || archive.added_aid == aid) return row;
   }
   return nullptr;
 }

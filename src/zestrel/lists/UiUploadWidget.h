@@ -31,6 +31,8 @@ class UiUploadWidget : public QWidget {
   UiUploadingVideoWidget* AddArchiveWidget(const ugcInfo& info);
   void CollectVideoIds(std::vector<qint64>& ids) const;
   int GetArchiveCount() const;
+  // The row of the site's archive `aid`: its local copy, or the local
+  // archive an earlier commit of which the site added under that aid.
   UiUploadingVideoWidget* FindArchiveWidgetByAid(qint64 aid) const;
   void ClearArchiveWidgets();
 

@@ -343,7 +343,8 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       TakeInFlight(lparam, &mark);
       if (task_result)
         OnCommitResult(task_result->code, task_result->id, task_result->message,
-                       task_result->aid_text, task_result->outcome_unknown, mark);
+                       task_result->aid_text, task_result->outcome_unknown,
+                       task_result->site_archive_gone, mark);
       break;
     }
     case WM_TASK_GET_MISSION_LIST:
@@ -506,12 +507,21 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
 
 void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string& message,
                                   const std::string& aid_text, bool outcome_unknown,
-                                  const TasksInFlight::Mark& sent) {
+                                  bool site_archive_gone, const TasksInFlight::Mark& sent) {
   if (code != 0) {
     // The archive stays local. An aid the site gave it is submitted by the
     // next commit instead of adding another archive; an unknown outcome
     // has the next commit look for it on the site first.
     store_->SetCommitOutcome(archive_id, AidOfText(aid_text), outcome_unknown);
+    if (site_archive_gone && store_->GetUgcInfo(archive_id).id == archive_id) {
+      // The site's archive that the commit was to go on with was deleted
+      // there. Forgotten now, on disk too, it is added anew by a commit
+      // that records first what it sends: whatever becomes of that one,
+      // the next commit looks for its archive instead of adding another.
+      LOG(INFO) << "archive " << archive_id << " is added anew";
+      CommitArchive(archive_id);
+      return;
+    }
     ShowConfirm(message.empty() ? QString::fromUtf8("上传失败") : QString::fromStdString(message));
     return;
   }
@@ -869,8 +879,10 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
   UiUploadingVideoWidget* row = uploading_panel_->FindArchiveWidgetByAid(aid);
   ugcInfo archive;
   if (row) {
+    // The row is the archive's local copy, or the local archive whose
+    // earlier commit added it: the file goes there, and with it to the site.
     archive = store_->GetUgcInfo(row->GetArchiveId());
-    if (!archive.IsOnSite()) return;
+    if (archive.aid != aid && archive.added_aid != aid) return;
     // A request of the copy's is on its way, whose answer may take the copy.
     if (HeldArchiveNotice::Refused(this, archive.id)) return;
     // The local copy exists already: its parts are the ones to compare.
@@ -963,8 +975,11 @@ bool UiMainWindow::ReplaceInLocalCopy(qint64 aid, const QString& path, const vid
   // copy's part order would leave out the other's parts.
   navigation_->SetCurrentItem(0);
   uploaded_panel_->ShowView(0);
+  // (The local archive whose earlier commit added the site's archive holds
+  // the parts it sent there as its own.)
   for (const videoInfo& copy_part : store_->GetVideosOfUgc(row->GetArchiveId())) {
-    if (!copy_part.IsOnSite() || copy_part.upload.filename != server_part.upload.filename)
+    if (copy_part.upload.filename.empty() ||
+        copy_part.upload.filename != server_part.upload.filename)
       continue;
     sltChangeVideo(path, copy_part.upload.id);
     row->FileList()->SetVideoTitle(copy_part.upload.id, GetFileTitle(path));
@@ -1392,8 +1407,11 @@ void UiMainWindow::PublishHolds() {
   std::set<qint64> held = in_flight_.HeldArchives();
   std::set<qint64> site_aids;
   for (qint64 id : held) {
-    const qint64 aid = store_->GetUgcInfo(id).aid;
-    if (ugcInfo::IsSiteAid(aid)) site_aids.insert(aid);
+    const ugcInfo archive = store_->GetUgcInfo(id);
+    if (archive.IsOnSite()) site_aids.insert(archive.aid);
+    // The site's archive an earlier commit added is the one this archive's
+    // requests change.
+    if (ugcInfo::IsSiteAid(archive.added_aid)) site_aids.insert(archive.added_aid);
   }
   HeldArchives::Set(std::move(held), std::move(site_aids));
 }
@@ -1430,14 +1448,12 @@ void UiMainWindow::CommitArchive(qint64 archive_id) {
   // Until an answer says what became of it: should none come (the client
   // ends first, the transfer fails), the next commit looks on the site
   // before it adds the archive, by the title and the files this one sends.
-  if (ugcInfo::IsSiteAid(archive.added_aid)) {
-    store_->SetCommitOutcome(archive_id, archive.added_aid, true);
-  } else {
-    std::vector<std::string> files;
-    for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
-      files.push_back(part.upload.filename);
-    store_->NoteCommitSent(archive_id, archive.title, files);
-  }
+  // One that goes on with the site's archive sends its files there too:
+  // they are the ones a later commit may take away from it again.
+  std::vector<std::string> files;
+  for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
+    files.push_back(part.upload.filename);
+  store_->NoteCommitSent(archive_id, archive.title, files);
   StartMarked(std::make_shared<CommitVideoTask>(MessageHandle(), submission), archive_id,
               InFlightKind::kCommit, archive.title);
 }

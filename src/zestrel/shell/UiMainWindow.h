@@ -176,10 +176,11 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void OnAddPartResult(int code, const std::string& message, qint64 part_id,
                        bool outcome_unknown);
   // `sent`: what the commit carried (its parts and title). A failed commit
-  // keeps what it says of the site's archive for the next one.
+  // keeps what it says of the site's archive for the next one; one whose
+  // site archive is gone (`site_archive_gone`) commits again at once.
   void OnCommitResult(int code, qint64 archive_id, const std::string& message,
                       const std::string& aid_text, bool outcome_unknown,
-                      const TasksInFlight::Mark& sent);
+                      bool site_archive_gone, const TasksInFlight::Mark& sent);
   void OnUploadInfoResult(qint64 part_id, const std::string& upload_url,
                           const std::string& file_name);
   void OnVideoIndexResult(int code, const std::string& message, qint64 archive_id);
@@ -210,8 +211,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // one is on its way.
   void SendPartOrder(qint64 archive_id);
   // A part of a submitted archive given another file on the submitted page
-  // while the archive has a local copy: the copy's part takes the file.
-  // False when there is no copy.
+  // while the archive has a local copy, or is the one an earlier commit of a
+  // local archive added: that archive's part takes the file. False when
+  // there is neither.
   bool ReplaceInLocalCopy(qint64 aid, const QString& path, const videoInfo& server_part);
   // Edit of a local copy of a submitted archive (its part order follows
   // once the site has accepted it); nothing while one is on its way.

@@ -361,6 +361,7 @@ TEST_F(CommitOnceTest, AFailedStepKeepsTheAidAndSubmitsNothing) {
     site_->ClearRequests();
     submitInfo info = Again(aid, false);
     SetParts(&info, now);
+    info.sent_files = {"a", "b"};  // what the commit that added it sent
     if (c.lost)
       state().DropReply(c.path);
     else
@@ -468,6 +469,23 @@ TEST_F(CommitOnceTest, AnUnchangedPublicArchiveGoneOnWithIsNotSentBackToReview) 
   EXPECT_EQ(1u, site_->RequestsTo("/api/archive/submit").size());
   EXPECT_EQ(0, state().Find(aid)->state) << "edits sent: "
                                          << site_->RequestsTo("/api/archive/edit").size();
+}
+
+// The site no longer holds the archive of the kept aid (the user deleted
+// it there): the commit adds nothing in its place and says so; the
+// receiver forgets the aid before an add anew goes out.
+TEST_F(CommitOnceTest, AKeptAidWhoseArchiveIsGoneAddsNothing) {
+  const qint64 aid = SiteArchive(kTitle, {"srv_name"});
+  state().Restore({});
+  site_->ClearRequests();
+  const TaskResult result = Commit(Again(aid, false));
+  EXPECT_NE(0, result.code);
+  EXPECT_TRUE(result.site_archive_gone);
+  EXPECT_TRUE(result.aid_text.empty());
+  EXPECT_FALSE(result.outcome_unknown);
+  EXPECT_EQ(0, Count("/api/archive/add"));
+  EXPECT_EQ(0, Count("/api/archive/submit"));
+  EXPECT_TRUE(state().All().empty());
 }
 
 }  // namespace

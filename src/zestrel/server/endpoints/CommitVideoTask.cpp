@@ -186,11 +186,21 @@ int CommitVideoTask::CatchUp(const std::string& access_key, qint64 aid, bool* su
                                      access_key, there->index_order)) != 0)
       return code_;
   }
-  // The others keep their order on the site.
+  // The others keep their order on the site. Of the site's parts the
+  // record lacks, only those a commit of it sent go (the user removed them
+  // since): a file put into the site's archive otherwise (on the submitted
+  // page, by another client) is not this archive's to take away; it stays,
+  // after the record's parts.
+  const std::set<std::string> sent(info_.sent_files.begin(), info_.sent_files.end());
   std::vector<std::string> kept;
+  std::vector<std::string> not_sent;
   for (const videoInfo& part : site) {
     if (PartOf(local, part.upload.filename)) {
       kept.push_back(part.upload.filename);
+    } else if (!sent.count(part.upload.filename)) {
+      LOG(INFO) << "the file " << part.upload.filename << " of archive " << aid
+                << " was not sent from here, it stays";
+      not_sent.push_back(part.upload.filename);
     } else if (take(QuorApi().DelPartion(aid, part.upload.filename, access_key)) != 0) {
       return code_;
     }
@@ -200,6 +210,8 @@ int CommitVideoTask::CatchUp(const std::string& access_key, qint64 aid, bool* su
     nlohmann::json orders = nlohmann::json::array();
     for (std::size_t i = 0; i < local.size(); ++i)
       orders.push_back({{"fn", local[i].upload.filename}, {"index", std::to_string(i + 1)}});
+    for (std::size_t i = 0; i < not_sent.size(); ++i)
+      orders.push_back({{"fn", not_sent[i]}, {"index", std::to_string(local.size() + i + 1)}});
     if (take(QuorApi().ModifyVideoIndex(aid, json_text::WriteCompact(orders), access_key)) != 0)
       return code_;
   }
@@ -241,15 +253,17 @@ void CommitVideoTask::Run() {
   }
 
   bool submitted = false;
+  bool gone = false;
   if (found == Found::kYes) {
     aid_text = std::to_string(aid);
-    bool gone = false;
     commit_code = CatchUp(access_key, aid, &submitted, &gone);
     if (gone) {
-      LOG(INFO) << "archive " << aid << " is no longer on the site, it is added anew";
+      // Not added anew here: the record still names that archive, and
+      // should this add's answer not come, the next commit would add
+      // another. The receiver forgets the archive, on disk too, and then
+      // commits again, as a commit that records what it sends.
+      LOG(INFO) << "archive " << aid << " is no longer on the site, it is to be added anew";
       aid_text.clear();
-      commit_code = -1;
-      found = Found::kNo;
     }
   }
   if (found == Found::kUnknown) {
@@ -292,5 +306,6 @@ void CommitVideoTask::Run() {
   result.id = info_.id;
   result.aid_text = aid_text;
   result.outcome_unknown = outcome_unknown;
+  result.site_archive_gone = gone;
   Notify(WM_TASK_COMMIT_VIDEO, reinterpret_cast<WPARAM>(&result));
 }

@@ -12,11 +12,14 @@
 // unknown.
 //
 // Going on with an archive the site holds brings it to what the record
-// holds now before it is submitted: its parts (deleted, added, retitled,
-// put in order), then its texts and cover through the archive edit. Any
-// failed step ends the commit before the submission, with the aid in the
-// answer. An archive the site shows as submitted already is not submitted
-// again.
+// holds now before it is submitted: its parts (added, retitled, deleted when
+// a commit of it sent them and the record no longer has them, put in
+// order), then its texts and cover through the archive edit. Any failed
+// step ends the commit before the submission, with the aid in the answer.
+// An archive the site shows as submitted already is not submitted again.
+// One the site no longer holds (deleted there) ends the commit with
+// TaskResult::site_archive_gone and nothing added: the receiver forgets it
+// and commits anew.
 #pragma once
 
 #include <optional>

@@ -1,11 +1,23 @@
 #include "server/endpoints/WithdrawArchiveTask.h"
 
+#include <memory>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/GetJsonValue.h"
 #include "foundation/SecretMask.h"
 #include "foundation/TaskResult.h"
 #include "foundation/ugcInfo.h"
 #include "platform/Logging.h"
+#include "server/endpoints/JsonFields.h"
 #include "server/tasks/TaskMessages.h"
 #include "server/transport/QuorApi.h"
+
+namespace {
+// The site's code for a document that does not exist.
+constexpr int kNotFound = -404;
+}  // namespace
 
 WithdrawArchiveTask::WithdrawArchiveTask(HWND window, const submitInfo& info,
                                          const std::string& access_key)
@@ -37,6 +49,33 @@ int WithdrawArchiveTask::Withdraw() {
       LOG(INFO) << "no archive of " << TextForLog(Info().title) << " to take back from the site";
       return 0;
     }
+  }
+  // Only an archive that holds nothing but what this archive's commits
+  // sent goes: a file the user put there otherwise (on the submitted page,
+  // by another client) is not taken away with it. The archive then stays,
+  // and the user is told to delete it among the submitted ones.
+  if (Take(QuorApi().GetUgcInfo(aid, access_key_)) != 0) {
+    if (code_ == kNotFound) {
+      LOG(INFO) << "archive " << aid << " is no longer on the site";
+      return 0;
+    }
+    LOG(WARNING) << "view of archive " << aid << " to take back failed, code " << code_;
+    return code_;
+  }
+  std::set<std::string> sent(Info().sent_files.begin(), Info().sent_files.end());
+  for (const std::string& name :
+       JsonFields::PartFileNames(nlohmann::json::parse(Info().videos, nullptr, false)))
+    sent.insert(name);
+  std::unique_ptr<nlohmann::json> parts = GetJsonValue<JsonList>(reply_, "data.videos");
+  if (!parts) {
+    LOG(WARNING) << "the view of archive " << aid << " lists no parts";
+    return -1;
+  }
+  for (const std::string& name : JsonFields::PartFileNames(*parts)) {
+    if (sent.count(name)) continue;
+    LOG(WARNING) << "archive " << aid << " deleted here stays on the site: it holds the file "
+                 << name << ", which was not sent from here";
+    return -1;
   }
   if (Take(QuorApi().DelVideo(aid, access_key_)) != 0) {
     LOG(WARNING) << "archive " << aid << " deleted here stays on the site, code " << code_ << ": "

@@ -6,7 +6,10 @@
 // deleted on the site, so that no archive the user deleted stays there or
 // goes out for review later. Answers with WM_TASK_WITHDRAW_ARCHIVE: code 0
 // when nothing stays on the site, else the code of the step that failed
-// (the look-up or the deletion), so that the user can be told.
+// (the look-up or the deletion), so that the user can be told. A site's
+// archive holding a file its commits did not send (put there on the
+// submitted page, or by another client) is not deleted: the answer's code
+// is then -1 as well.
 #pragma once
 
 #include <string>
