@@ -24,6 +24,9 @@ launcher=()
 if command -v ccache > /dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")}
+  # The copy's objects need not name their folder in their debug lines: a
+  # file put back as it was is then found in the cache.
+  export CCACHE_NOHASHDIR=1
 fi
 
 # Makes the copy hold the work tree's files (those git tracks or would).

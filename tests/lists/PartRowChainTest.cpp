@@ -102,6 +102,23 @@ TEST_F(PartRowChainTest, MoveKeepsIndexesWithThePlaces) {
   EXPECT_EQ(Ys(), (std::vector<int>{5, 53, 101, 149}));
 }
 
+// A dragged row stays in its old place until the slide ends, while the
+// others slide over it. A point two rows cover belongs to the one the user
+// sees there, whatever their order in the list.
+TEST_F(PartRowChainTest, APointTwoSlidingRowsCoverIsTheTopRows) {
+  chain_->Move(rows_[3], 0);  // the newest row, drawn on top, goes first
+  chain_->Finish();
+  chain_->Move(rows_[3], 3);  // and back: the first row slides up under it
+  chain_->Tick();
+  chain_->Tick();
+  const QPoint point(400, 40);
+  ASSERT_TRUE(rows_[3]->geometry().contains(point));
+  ASSERT_TRUE(rows_[0]->geometry().contains(point));
+  EXPECT_EQ(list_->childAt(point), rows_[3]);
+  EXPECT_EQ(chain_->RowAt(point), rows_[3]);
+  EXPECT_EQ(chain_->RowAt(QPoint(400, 1000)), nullptr);
+}
+
 TEST_F(PartRowChainTest, NewWorkFinishesTheRunningAnimation) {
   chain_->Move(rows_[3], 0);
   chain_->Tick();

@@ -126,6 +126,17 @@ void TypeTag(UiLabelInputLayout* input, const QString& tag) {
   QApplication::sendEvent(input, &enter);
 }
 
+// While rows slide they may overlap: a user who clicks at a row's middle
+// means the row they see there, the one drawn on top.
+template <typename Item>
+Item* SeenAt(QWidget* list, Item* item) {
+  if (!item) return nullptr;
+  QWidget* shown = list->childAt(item->geometry().center());
+  while (shown && shown->parentWidget() != list) shown = shown->parentWidget();
+  Item* seen = dynamic_cast<Item*>(shown);
+  return seen ? seen : item;
+}
+
 UiEditArchive* OpenArchiveEditor(UiMainWindow* window) {
   std::vector<UiEditArchive*> editors = Shown<UiEditArchive>(window);
   return editors.empty() ? nullptr : editors.front();
@@ -378,7 +389,7 @@ UiUploadingVideoWidget* ExploreUser::PickRow() {
 
 UiUploadVideoItem* ExploreUser::PickPart(UiUploadingVideoWidget** row) {
   *row = PickRow();
-  return *row ? world_.Any((*row)->FileList()->Items()) : nullptr;
+  return *row ? SeenAt((*row)->FileList(), world_.Any((*row)->FileList()->Items())) : nullptr;
 }
 
 bool ExploreUser::NewArchive() {
@@ -835,7 +846,7 @@ bool ExploreUser::EditSubmittedPart() {
   if (!details || !member || OpenPartEditor(world_.Window())) return false;
   UiUploadedVideoScrollWidget* list = details->PartList();
   if (list->GetItemCount() == 0 || !list->IsEditable()) return false;
-  UiUploadedVideoItem* item = list->Item(world_.Pick(list->GetItemCount()));
+  UiUploadedVideoItem* item = SeenAt(list, list->Item(world_.Pick(list->GetItemCount())));
   const QString title =
       QString::fromStdString(member->Tag()) + QStringLiteral("_p%1").arg(++typed_);
   world_.Note("user: edit the submitted part " + PartName(item) + ": title " + Quoted(title) +
@@ -865,7 +876,7 @@ bool ExploreUser::DeleteSubmittedPart() {
   if (!details || !member) return false;
   UiUploadedVideoScrollWidget* list = details->PartList();
   if (list->GetItemCount() < 2 || !list->IsEditable()) return false;
-  UiUploadedVideoItem* item = list->Item(world_.Pick(list->GetItemCount()));
+  UiUploadedVideoItem* item = SeenAt(list, list->Item(world_.Pick(list->GetItemCount())));
   world_.Note("user: delete the submitted part " + PartName(item));
   {
     ChosenMenuEntry chosen(QStringLiteral("delete"));
@@ -919,7 +930,7 @@ bool ExploreUser::ReplaceSubmittedPart() {
   if (!details || !member) return false;
   UiUploadedVideoScrollWidget* list = details->PartList();
   if (list->GetItemCount() == 0 || !list->IsEditable()) return false;
-  UiUploadedVideoItem* item = list->Item(world_.Pick(list->GetItemCount()));
+  UiUploadedVideoItem* item = SeenAt(list, list->Item(world_.Pick(list->GetItemCount())));
   const QString path = world_.NewVideo(*member);
   // As on the uploading page, through the list's own slot.
   world_.Note("user: give the submitted part " + PartName(item) + " the file " +

@@ -56,8 +56,16 @@ int PartRowChain::PositionOf(const QWidget* row) const {
 }
 
 QWidget* PartRowChain::RowAt(const QPoint& point) const {
-  for (QWidget* row : Rows())
+  // While rows slide, two may cover the point: the one drawn on top is the
+  // one the user sees there, so the list's children are read top first.
+  const std::vector<QWidget*> rows = Rows();
+  const QObjectList& children = list_->children();
+  for (auto it = children.crbegin(); it != children.crend(); ++it) {
+    QWidget* row = qobject_cast<QWidget*>(*it);
+    if (!row || row->isHidden() || std::find(rows.begin(), rows.end(), row) == rows.end())
+      continue;
     if (row->geometry().contains(point)) return row;
+  }
   return nullptr;
 }
 

@@ -48,7 +48,8 @@ class PartRowChain : public QObject {
   std::vector<QWidget*> Rows() const;
   QWidget* At(int position) const;
   int PositionOf(const QWidget* row) const;  // -1 when not in the chain
-  // The first row whose rectangle (edges included) holds the point.
+  // The row whose rectangle (edges included) holds the point; where rows
+  // overlap in a slide, the one drawn on top.
   QWidget* RowAt(const QPoint& point) const;
   // Dragging: the y of the drop line for a cursor at y_in_row inside `row`
   // (above the row over its upper half, below it over its lower half), and
