@@ -668,8 +668,8 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   // A part last seen before its address came is known by its bytes; one
   // that never went up (a file refused, not added) is no part of it.
   // (A killed client may have sent the same bytes twice: the file the
-  // site's archives hold counts.) Files the member removed on the web are
-  // no part of it any more.
+  // site's archives hold counts.) Parts the site had, whose files the
+  // member removed on the web, are no part of it any more.
   Archive named = last;
   const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world_.Site()).All();
   for (Part& part : named.parts) {
@@ -685,7 +685,7 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   named.parts.erase(std::remove_if(named.parts.begin(), named.parts.end(),
                                    [this](const Part& part) {
                                      return part.file_name.empty() ||
-                                            web_removed_.count(part.file_name);
+                                            (part.on_site && web_removed_.count(part.file_name));
                                    }),
                     named.parts.end());
   std::vector<std::string> files;
