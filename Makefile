@@ -13,7 +13,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build run test test-sanitize test-explore screens bench-store bench-upload bench-gui bench-requests clean
+.PHONY: all deps build run test test-sanitize test-explore test-mutants screens bench-store bench-upload bench-gui bench-requests clean
 
 all: build
 
@@ -43,12 +43,23 @@ test-sanitize: deps
 
 # New seeds of the state-machine test of the main window: SEEDS seeds from
 # SEED_START (default: from the time), STEPS steps each, spread over JOBS
-# programs; the seed and the steps of every failure are printed.
-# `make test-explore SEED=n` replays one seed, printing its steps.
+# programs; every failure is shortened and printed with its seed and steps,
+# then how often each action met each kind of state.
+# `make test-explore SEED=n` replays one seed, printing its steps
+# (KEEP=3,5,9-12: only those steps, as a shortened failure names them).
 SEEDS ?= 200
 STEPS ?= 40
 test-explore: build
-	@bash scripts/explore.sh $(BUILD) "$(SEEDS)" "$(STEPS)" "$(SEED_START)" "$(JOBS)" "$(SEED)"
+	@bash scripts/explore.sh $(BUILD) "$(SEEDS)" "$(STEPS)" "$(SEED_START)" "$(JOBS)" "$(SEED)" "$(KEEP)"
+
+# Known faults put back one at a time (tests/mutants/): each must make the
+# state-machine test fail, with the fixed seeds or MUTANT_SEEDS new seeds
+# (from MUTANT_START) of STEPS steps in JOBS programs; prints a table.
+# MUTANTS=04,withdraw selects some. Works in a copy of the tree.
+MUTANT_SEEDS ?= 200
+MUTANT_START ?= 900000
+test-mutants: deps
+	@bash scripts/mutants.sh $(BUILD) "$(MUTANTS)" "$(MUTANT_SEEDS)" "$(STEPS)" "$(JOBS)" "$(MUTANT_START)"
 
 screens: build
 	@bash scripts/screens.sh $(BUILD)

@@ -1,18 +1,20 @@
 #!/bin/bash
 # Runs new seeds of the state-machine test of the main window (ExploreTest)
-# and prints the seed and the steps of every failure.
-#   explore.sh BUILD SEEDS STEPS [START] [PROGRAMS] [SEED]
+# and prints every failure, shortened, with its seed, its steps and the way
+# to replay it; then how often each action met each kind of state.
+#   explore.sh BUILD SEEDS STEPS [START] [PROGRAMS] [SEED] [KEEP]
 # START: the first seed (default: from the time); the seeds are spread
 # over PROGRAMS test programs at once. With SEED, only that seed is run
-# again, its steps printed as they are taken. EXPLORE_KNOWN (pieces of
-# failure texts, separated by "|") leaves faults already found out;
-# EXPLORE_ONLY (action names, separated by ",") and EXPLORE_PATHS (paths the
-# site may hold) narrow a search for a short way to a fault.
+# again, its steps printed as they are taken (KEEP: only those steps of it,
+# as a shortened failure names them). EXPLORE_KNOWN (pieces of failure
+# texts, separated by "|") leaves faults already found out; EXPLORE_ONLY
+# (action names, separated by ",") and EXPLORE_PATHS (paths the site may
+# hold) narrow a search; EXPLORE_SHRINK=0 prints failures unshortened.
 set -u
-build=$1 seeds=$2 steps=$3 start=${4:-} programs=${5:-1} replay=${6:-}
+build=$1 seeds=$2 steps=$3 start=${4:-} programs=${5:-1} replay=${6:-} keep=${7:-}
 export QT_QPA_PLATFORM=offscreen
 if [ -n "$replay" ]; then
-  EXPLORE_SEED=$replay EXPLORE_STEPS=$steps exec "$build/test_shell" \
+  EXPLORE_SEED=$replay EXPLORE_STEPS=$steps EXPLORE_KEEP=$keep exec "$build/test_shell" \
     --gtest_filter=ExploreTest.NewSeeds
 fi
 [ -n "$start" ] || start=$(( $(date +%s) * 1000 ))
@@ -27,6 +29,8 @@ for (( i = 0; i < programs; ++i )); do
     > "$build/explore-$i.log" 2>&1 &
   pids+=($!)
 done
+# An interrupted run ends its programs too.
+trap 'kill "${pids[@]}" 2>/dev/null; exit 130' INT TERM
 status=0
 for (( i = 0; i < programs; ++i )); do
   if ! wait "${pids[$i]}"; then
@@ -35,6 +39,9 @@ for (( i = 0; i < programs; ++i )); do
     grep -q '^explore: .* seeds of' "$build/explore-$i.log" || tail -n 80 "$build/explore-$i.log"
   fi
 done
-sed -n '/^explore: FAILED/,/^explore: end/p' "$build"/explore-*.log
-grep -h '^explore: .* seeds of' "$build"/explore-*.log
+logs=()
+for (( i = 0; i < programs; ++i )); do logs+=("$build/explore-$i.log"); done
+sed -n '/^explore: FAILED/,/^explore: end/p' "${logs[@]}"
+bash "$(dirname "$0")/explore-reach.sh" "${logs[@]}"
+grep -h '^explore: .* seeds of' "${logs[@]}"
 exit $status

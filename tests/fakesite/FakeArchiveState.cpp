@@ -298,6 +298,19 @@ std::string FakeArchiveState::Templates(const Params& params) {
   return ListReply(params, list);
 }
 
+bool FakeArchiveState::ChangeArchive(long long aid, const std::function<void(Archive&)>& change) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Archive* a = FindLocked(aid);
+  if (!a) return false;
+  change(*a);
+  return true;
+}
+
+bool FakeArchiveState::RemoveArchive(long long aid) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return archives_.erase(aid) > 0;
+}
+
 std::string FakeArchiveState::UserArchives(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!KeyOk(params)) return NotLoggedIn();

@@ -88,6 +88,10 @@ class FakeArchiveState {
   void SetNextAid(long long aid);
   void SetState(long long aid, int state);
   std::optional<Archive> Find(long long aid) const;
+  // What the member does on the site's own pages: changes an archive (the
+  // change runs under the lock), or deletes it. False when there is none.
+  bool ChangeArchive(long long aid, const std::function<void(Archive&)>& change);
+  bool RemoveArchive(long long aid);
   std::vector<Archive> All() const;
   // The owner (OwnerOf) of the key an upload file name was handed to;
   // empty for a name the site never handed out.

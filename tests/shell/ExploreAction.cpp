@@ -18,17 +18,23 @@ bool Allowed(const std::string& name) {
 
 }  // namespace
 
-bool TakeOneOf(ExploreWorld& world, const std::vector<ExploreAction>& actions) {
+bool TakeOneOf(ExploreWorld& world, const std::vector<ExploreAction>& actions,
+               std::string* taken) {
   int total = 0;
   for (const ExploreAction& action : actions) total += Allowed(action.name) ? action.weight : 0;
   if (total == 0) return false;
+  const std::vector<std::string> states = world.States();
   for (int attempt = 0; attempt < kPicks; ++attempt) {
     int pick = world.Pick(total);
     for (const ExploreAction& action : actions) {
       if (!Allowed(action.name)) continue;
       pick -= action.weight;
       if (pick >= 0) continue;
-      if (action.take()) return true;
+      if (action.take()) {
+        ExploreWorld::CountAction(action.name, states);
+        if (taken) *taken = action.name;
+        return true;
+      }
       break;
     }
   }

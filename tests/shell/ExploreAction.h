@@ -17,4 +17,6 @@ struct ExploreAction {
 // Takes one of the actions, picked by weight (among those EXPLORE_ONLY
 // names, when it is set: a list of names separated by ","); false when none
 // of a few picks was possible.
-bool TakeOneOf(ExploreWorld& world, const std::vector<ExploreAction>& actions);
+// `taken` gets the name of the action taken.
+bool TakeOneOf(ExploreWorld& world, const std::vector<ExploreAction>& actions,
+               std::string* taken = nullptr);

@@ -105,6 +105,28 @@ void ExploreChecks::PartAdded(int mid, qint64 archive_id, const std::string& pat
   known->second.last_seen.parts.push_back(part);
 }
 
+void ExploreChecks::PartReplaced(int mid, qint64 archive_id, qint64 part_id,
+                                 const std::string& old_file_name, bool old_on_site,
+                                 const std::string& path) {
+  // The old file is one the user deleted.
+  NoteDeletedFile(mid, old_file_name, old_on_site);
+  auto known = known_.find({mid, archive_id});
+  if (known == known_.end() || known->second.gone) return;
+  for (Part& part : known->second.last_seen.parts) {
+    if (part.id != part_id) continue;
+    part.path = path;
+    part.file_name.clear();
+    part.on_site = false;
+    part.title = QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
+  }
+}
+
+void ExploreChecks::WebChanged(qint64 aid, const std::vector<std::string>& removed) {
+  web_changed_[aid] = world_.StepNumber();
+  web_stale_.insert(aid);
+  web_removed_.insert(removed.begin(), removed.end());
+}
+
 void ExploreChecks::TitleConfirmed(int mid, qint64 archive_id, const std::string& title) {
   // Only an archive of the member's that was seen stored (an editor left
   // open from another login names another member's archive).
@@ -126,6 +148,7 @@ void ExploreChecks::PartPaused(int mid, qint64 part_id, bool paused) {
 
 void ExploreChecks::Expect(const std::string& key, Expectation expectation) {
   expectation.step = world_.StepNumber();
+  page_changed_[expectation.aid] = expectation.step;
   expectations_[key] = std::move(expectation);
 }
 
@@ -176,6 +199,7 @@ void ExploreChecks::SiteEditConfirmed(int mid, qint64 aid, const std::string& ti
   const std::string aid_text = std::to_string(aid);
   Expectation expectation;
   expectation.mid = mid;
+  expectation.aid = aid;
   expectation.what = "edit of archive " + aid_text + " to the title " + Quoted(title);
   expectation.holds = [site, aid, title] {
     const auto archive = site->Find(aid);
@@ -190,6 +214,7 @@ void ExploreChecks::SitePartEditConfirmed(int mid, qint64 aid, const std::string
   FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
   Expectation expectation;
   expectation.mid = mid;
+  expectation.aid = aid;
   expectation.what = "edit of the part " + file_name + " of archive " + std::to_string(aid) +
                      " to the title " + Quoted(title);
   expectation.holds = [site, aid, file_name, title] {
@@ -210,6 +235,7 @@ void ExploreChecks::SiteOrderConfirmed(int mid, qint64 aid, const std::vector<st
   const std::string aid_text = std::to_string(aid);
   Expectation expectation;
   expectation.mid = mid;
+  expectation.aid = aid;
   expectation.what = "order " + Join(files) + " of archive " + aid_text;
   expectation.holds = [site, aid, files] {
     const auto archive = site->Find(aid);
@@ -233,6 +259,7 @@ void ExploreChecks::SitePartDeleteConfirmed(int mid, qint64 aid, const std::stri
   FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
   Expectation expectation;
   expectation.mid = mid;
+  expectation.aid = aid;
   expectation.what = "deletion of the part " + file_name + " of archive " + std::to_string(aid);
   expectation.holds = [site, aid, file_name] {
     const auto archive = site->Find(aid);
@@ -256,12 +283,44 @@ void ExploreChecks::SiteArchiveDeleteConfirmed(int mid, qint64 aid) {
   const std::string aid_text = std::to_string(aid);
   Expectation expectation;
   expectation.mid = mid;
+  expectation.aid = aid;
   expectation.what = "deletion of archive " + aid_text;
   expectation.holds = [site, aid] { return !site->Find(aid); };
   expectation.pending = [this, aid, aid_text] {
     return Waiting("/api/archive/del", "aid", aid_text) || DetailsOf(world_, aid) != nullptr;
   };
   Expect("deletion " + aid_text, std::move(expectation));
+}
+
+void ExploreChecks::Killed() {
+  last_kill_step_ = world_.StepNumber();
+  for (const ExploreMember& member : ExploreWorld::Members()) {
+    const std::map<qint64, Archive> stored = ReadDatabase(member.mid);
+    for (auto& entry : known_) {
+      if (entry.first.first != member.mid || entry.second.gone) continue;
+      auto found = stored.find(entry.first.second);
+      // An archive gone from the files left before the kill: the next
+      // check judges it.
+      if (found == stored.end()) continue;
+      entry.second.last_seen = found->second;
+      entry.second.confirmed_title.clear();
+    }
+    for (const auto& entry : stored) {
+      for (const Part& part : entry.second.parts) {
+        // A pause or start not saved is lost with the process.
+        paused_[{member.mid, part.id}] = part.paused;
+        // So is a deletion not yet written: the part is back.
+        auto deleted = deleted_files_.find(part.file_name);
+        if (!part.file_name.empty() && deleted != deleted_files_.end() &&
+            deleted->second.first == member.mid)
+          deleted_files_.erase(deleted);
+      }
+    }
+  }
+  // Changes on the submitted page that were not on the site yet: sent or
+  // not, their answers never came.
+  for (auto it = expectations_.begin(); it != expectations_.end();)
+    it = it->second.reached > 0 || it->second.holds() ? std::next(it) : expectations_.erase(it);
 }
 
 std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadStore(int mid) const {
@@ -287,6 +346,8 @@ std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadStore(int mid) const
       part.path = QString::fromStdWString(stored.upload.filepath).toStdString();
       part.index = stored.index_order;
       part.on_site = stored.IsOnSite();
+      part.paused = stored.upload.paused;
+      part.finished = stored.upload.finished;
       archive.parts.push_back(part);
     }
     archives[archive.id] = archive;
@@ -320,7 +381,8 @@ std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadDatabase(int mid) co
     }
     SQLite::Statement part_rows(
         db,
-        "SELECT id, tree_id, eptitle, filepath, filename, state, index_order FROM archive_video");
+        "SELECT id, tree_id, eptitle, filepath, filename, state, index_order, paused, finished "
+        "FROM archive_video");
     while (part_rows.executeStep()) {
       auto it = archives.find(part_rows.getColumn(1).getInt64());
       if (it == archives.end()) continue;
@@ -332,6 +394,8 @@ std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadDatabase(int mid) co
       const std::string state = part_rows.getColumn(5).getString();
       part.on_site = !state.empty() && state != kVideoLocalState;
       part.index = part_rows.getColumn(6).getInt();
+      part.paused = part_rows.getColumn(7).getInt() != 0;
+      part.finished = part_rows.getColumn(8).getInt() != 0;
       it->second.parts.push_back(part);
     }
   } catch (const SQLite::Exception&) {
@@ -340,30 +404,72 @@ std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadDatabase(int mid) co
   return archives;
 }
 
-std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& known) {
+std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& known,
+                                 std::string* check) {
   std::string first;
-  const auto note = [&](const std::string& broken) {
-    if (first.empty() && !broken.empty() && !(known && known(broken))) first = broken;
+  const auto note = [&](const char* name, const std::string& broken) {
+    if (!first.empty() || broken.empty() || (known && known(broken))) return;
+    first = broken;
+    if (check) *check = name;
   };
-  for (const auto& check :
-       {&ExploreChecks::CheckSiteArchives, &ExploreChecks::CheckDeletedFiles,
-        &ExploreChecks::CheckRows, &ExploreChecks::CheckMembers, &ExploreChecks::CheckWindowTexts,
-        &ExploreChecks::CheckCards, &ExploreChecks::CheckFiles, &ExploreChecks::CheckDetails,
-        &ExploreChecks::CheckPaused})
-    note((this->*check)());
-  note(CheckExpectations());
-  note(CheckLocalArchives());
+  using Const = std::string (ExploreChecks::*)() const;
+  static const std::pair<const char*, Const> kChecks[] = {
+      {"site archives", &ExploreChecks::CheckSiteArchives},
+      {"deleted files", &ExploreChecks::CheckDeletedFiles},
+      {"rows", &ExploreChecks::CheckRows},
+      {"members", &ExploreChecks::CheckMembers},
+      {"window texts", &ExploreChecks::CheckWindowTexts},
+      {"cards", &ExploreChecks::CheckCards},
+      {"files", &ExploreChecks::CheckFiles},
+      {"details", &ExploreChecks::CheckDetails},
+      {"paused", &ExploreChecks::CheckPaused},
+  };
+  for (const auto& entry : kChecks) note(entry.first, (this->*entry.second)());
+  note("expectations", CheckExpectations());
+  note("local archives", CheckLocalArchives());
   return first;
+}
+
+bool ExploreChecks::Superseded(const Expectation& expectation) const {
+  if (world_.FailureToldSince(expectation.mid, expectation.step)) return true;
+  auto web = web_changed_.find(expectation.aid);
+  if (web != web_changed_.end() && web->second >= expectation.step) return true;
+  for (const auto& entry : known_) {
+    const Known& known = entry.second;
+    if (known.last_seen.aid != expectation.aid) continue;
+    if (known.seen_step > expectation.step || known.confirmed_step > expectation.step) return true;
+  }
+  return false;
 }
 
 std::string ExploreChecks::CheckExpectations() {
   const ExploreMember* current = world_.Current();
   for (auto it = expectations_.begin(); it != expectations_.end();) {
-    const Expectation& expectation = it->second;
+    Expectation& expectation = it->second;
+    const bool holds = expectation.holds();
+    if (expectation.reached > 0) {
+      // Once on the site, it stays there until the user asks otherwise.
+      if (holds) {
+        ++it;
+        continue;
+      }
+      if (Superseded(expectation)) {
+        it = expectations_.erase(it);
+        continue;
+      }
+      return "the user's " + expectation.what + " (step " + std::to_string(expectation.step) +
+             ") reached the site by step " + std::to_string(expectation.reached) +
+             " and was undone since, though the user asked for nothing else";
+    }
+    if (holds) {
+      expectation.reached = world_.StepNumber();
+      ++it;
+      continue;
+    }
     const bool pending = expectation.pending();
     // A member who left before the answer is not asked about it again.
     const bool gone = !current || current->mid != expectation.mid;
-    if (expectation.holds() || (gone && !pending) ||
+    if ((gone && !pending) ||
         (!pending && world_.FailureToldSince(expectation.mid, expectation.step))) {
       it = expectations_.erase(it);
       continue;
@@ -380,11 +486,14 @@ std::string ExploreChecks::CheckExpectations() {
 std::string ExploreChecks::CheckDetails() const {
   UiMainWindow* window = world_.Window();
   const ExploreMember* current = world_.Current();
-  if (!window || !current) return std::string();
-  UiUploadedPanel* page = window->UploadedPanel();
-  UiUploadedVideoInfoWidget* details = page->Details();
-  if (!page->IsDetailShown() || !details->HasView()) return std::string();
-  const qint64 aid = details->ArchiveInfo().aid;
+  UiUploadedPanel* page = window && current ? window->UploadedPanel() : nullptr;
+  UiUploadedVideoInfoWidget* details = page ? page->Details() : nullptr;
+  const bool showing = details && page->IsDetailShown() && details->HasView();
+  const qint64 aid = showing ? details->ArchiveInfo().aid : -1;
+  // Details shown again after a change on the web show it.
+  for (auto it = web_stale_.begin(); it != web_stale_.end();)
+    it = *it == aid ? std::next(it) : web_stale_.erase(it);
+  if (!showing || web_stale_.count(aid)) return std::string();
   const auto on_site = FakeArchiveState::Of(world_.Site()).Find(aid);
   if (!on_site) return std::string();
   const std::string shown = details->TitleLabel()->text().toStdString();
@@ -448,19 +557,43 @@ std::string ExploreChecks::CheckSiteArchives() const {
         if (param.first == "aid" && param.second == std::to_string(archive.aid)) on_its_way = true;
     if (on_its_way) continue;
     const int mid = MidOfOwner(archive.owner_key);
-    // The user deleted the archive it was added for: nobody is to see it.
     bool known = false;
-    for (const FakeArchiveState::Part& part : archive.parts) {
-      auto deleted = deleted_files_.find(part.filename);
-      if (deleted != deleted_files_.end() && deleted->second.first == mid) known = true;
-    }
     for (const auto& entry : ReadStore(mid)) {
-      if (entry.second.aid == archive.aid) known = true;
+      if (entry.second.aid == archive.aid || entry.second.added_aid == archive.aid) known = true;
+      // An earlier commit of unknown outcome: the next one looks for it.
+      if (entry.second.outcome_unknown)
+        for (const FakeArchiveState::Part& site_part : archive.parts)
+          for (const std::string& sent : entry.second.sent_files)
+            if (sent == site_part.filename) known = true;
       for (const Part& part : entry.second.parts)
         for (const FakeArchiveState::Part& site_part : archive.parts)
           if (!part.file_name.empty() && part.file_name == site_part.filename) known = true;
     }
     if (known) continue;
+    // The user deleted the archive it was added for: it is withdrawn from
+    // the site (or its withdrawal is on its way, or the user was told it
+    // failed, or the client was killed before it could).
+    int deleted_in = 0;
+    bool all_deleted = !archive.parts.empty();
+    for (const FakeArchiveState::Part& part : archive.parts) {
+      auto deleted = deleted_files_.find(part.filename);
+      if (deleted == deleted_files_.end() || deleted->second.first != mid) {
+        all_deleted = false;
+        continue;
+      }
+      deleted_in = std::max(deleted_in, deleted->second.second);
+    }
+    if (deleted_in > 0) {
+      if (!all_deleted || last_kill_step_ >= deleted_in ||
+          Waiting("/api/archive/del", "aid", std::to_string(archive.aid)) ||
+          world_.FailureToldSince(mid, deleted_in - 1))
+        continue;
+      std::ostringstream out;
+      out << "the site still holds archive " << archive.aid << " " << Quoted(archive.title)
+          << " of member " << mid << ", never submitted, whose files the user deleted by step "
+          << deleted_in << ": it was not withdrawn";
+      return out.str();
+    }
     std::ostringstream out;
     out << "the site holds archive " << archive.aid << " " << Quoted(archive.title) << " of member "
         << mid << ", never submitted, and that member's client knows nothing of it";
@@ -512,6 +645,7 @@ std::string ExploreChecks::CheckLocalArchives() {
         // that): a new archive.
         known = Known();
       }
+      if (known.seen_step == 0) known.seen_step = world_.StepNumber();
       known.last_seen = entry.second;
       // What the user typed last is stored now.
       if (known.confirmed_title == entry.second.title) known.confirmed_title.clear();
@@ -533,11 +667,26 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   if (world_.FailureToldSince(mid, known.confirmed_step)) return std::string();
   // A part last seen before its address came is known by its bytes; one
   // that never went up (a file refused, not added) is no part of it.
+  // (A killed client may have sent the same bytes twice: the file the
+  // site's archives hold counts.) Parts the site had, whose files the
+  // member removed on the web, are no part of it any more.
   Archive named = last;
-  for (Part& part : named.parts)
-    if (part.file_name.empty()) part.file_name = UploadOf(part.path);
+  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world_.Site()).All();
+  for (Part& part : named.parts) {
+    if (!part.file_name.empty()) continue;
+    const std::vector<std::string> uploads = UploadsOf(part.path);
+    if (!uploads.empty()) part.file_name = uploads.front();
+    for (const std::string& upload : uploads)
+      for (const FakeArchiveState::Archive& archive : all)
+        for (const FakeArchiveState::Part& site_part : archive.parts)
+          if (MidOfOwner(archive.owner_key) == mid && site_part.filename == upload)
+            part.file_name = upload;
+  }
   named.parts.erase(std::remove_if(named.parts.begin(), named.parts.end(),
-                                   [](const Part& part) { return part.file_name.empty(); }),
+                                   [this](const Part& part) {
+                                     return part.file_name.empty() ||
+                                            (part.on_site && web_removed_.count(part.file_name));
+                                   }),
                     named.parts.end());
   std::vector<std::string> files;
   for (const Part& part : named.parts)
@@ -548,7 +697,6 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   out << "archive " << last.id << " " << Quoted(last.title) << " of member " << mid
       << " left the uploading page without being deleted";
   const FakeArchiveState::Archive* on_site = nullptr;
-  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world_.Site()).All();
   for (const FakeArchiveState::Archive& archive : all) {
     if (MidOfOwner(archive.owner_key) != mid) continue;
     if (ugcInfo::IsSiteAid(last.aid) && archive.aid == last.aid) on_site = &archive;
@@ -577,7 +725,13 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   // A local copy of a submitted archive shares the archive with the
   // submitted page (its title, its other parts and their titles may change
   // there); a new archive is the user's alone.
-  const bool copy = ugcInfo::IsSiteAid(last.aid);
+  // So is an archive an earlier commit added, once the user changed it on
+  // the submitted page after the last submit here, or on the web: its
+  // title, parts and order are what the user did last, wherever.
+  const auto page = page_changed_.find(on_site->aid);
+  const bool shared = web_changed_.count(on_site->aid) ||
+                      (page != page_changed_.end() && page->second > known.confirmed_step);
+  const bool copy = ugcInfo::IsSiteAid(last.aid) || shared;
   if (!copy && on_site->title != expected_title) {
     out << ": the site's archive " << on_site->aid << " has the title " << Quoted(on_site->title)
         << ", the user left " << Quoted(expected_title);
@@ -599,13 +753,13 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   std::vector<std::string> local_order;
   for (const Part& part : parts) local_order.push_back(part.file_name);
   const std::vector<std::string> site_order = SiteOrder(*on_site);
-  if (extra.empty() && local_order != site_order) {
+  if (!shared && extra.empty() && local_order != site_order) {
     out << ": the site's archive " << on_site->aid << " has its files in the order "
         << Join(site_order) << ", the user left " << Join(local_order);
     return out.str();
   }
   for (const Part& part : parts) {
-    if (copy && part.on_site) continue;
+    if (shared || (copy && part.on_site)) continue;
     for (const FakeArchiveState::Part& site_part : on_site->parts) {
       if (site_part.filename != part.file_name || part.title == site_part.eptitle) continue;
       out << ": the site's part " << part.file_name << " has the title "
@@ -616,13 +770,14 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   return std::string();
 }
 
-std::string ExploreChecks::UploadOf(const std::string& path) const {
+std::vector<std::string> ExploreChecks::UploadsOf(const std::string& path) const {
+  std::vector<std::string> names;
   const std::string md5 = world_.LocalMd5(path);
-  if (md5.empty()) return std::string();
+  if (md5.empty()) return names;
   FakeUploads& uploads = FakeUploads::Of(world_.Site());
   for (const FakeUploads::Kept& file : uploads.Keep())
-    if (Complete(file) && uploads.Md5(file.name) == md5) return file.name;
-  return std::string();
+    if (Complete(file) && uploads.Md5(file.name) == md5) names.push_back(file.name);
+  return names;
 }
 
 std::string ExploreChecks::CheckRows() const {

@@ -60,10 +60,22 @@ class ExploreChecks {
   void SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files);
   void SitePartDeleteConfirmed(int mid, qint64 aid, const std::string& file_name);
   void SiteArchiveDeleteConfirmed(int mid, qint64 aid);
+  // A local part given another file.
+  void PartReplaced(int mid, qint64 archive_id, qint64 part_id, const std::string& old_file_name,
+                    bool old_on_site, const std::string& path);
+  // The member changed the site's archive on the web (`removed`: the files
+  // that left it): what the client shows of it may be old, and the client
+  // is not to bring back what the member removed there.
+  void WebChanged(qint64 aid, const std::vector<std::string>& removed);
+  // The client was killed and started again from its files: what it had
+  // not saved is gone, and what it had sent may or may not have arrived.
+  void Killed();
 
   // Empty when everything holds after the step, else what broke first
-  // (leaving out what `known` says is a known fault).
-  std::string Check(const std::function<bool(const std::string&)>& known = nullptr);
+  // (leaving out what `known` says is a known fault); `check` gets the name
+  // of the check that found it.
+  std::string Check(const std::function<bool(const std::string&)>& known = nullptr,
+                    std::string* check = nullptr);
 
  private:
   struct Part {
@@ -73,6 +85,8 @@ class ExploreChecks {
     std::string path;
     int index = 0;
     bool on_site = false;
+    bool paused = false;
+    bool finished = false;
   };
   struct Archive {
     qint64 id = -1;
@@ -94,13 +108,18 @@ class ExploreChecks {
     int confirmed_step = 0;       // the user's last submit or close
     bool deleted = false;         // the user deleted it
     bool gone = false;            // left the store; already checked
+    int seen_step = 0;            // first seen stored
   };
   using Key = std::pair<int, qint64>;  // member, local id
 
   // A change the user confirmed that the site must get.
   struct Expectation {
     int mid = -1;
+    qint64 aid = -1;
     int step = 0;
+    // The step the site was first seen to have it: from then on it stays,
+    // unless the user asked for something else since (see Superseded).
+    int reached = 0;
     std::string what;
     std::function<bool()> holds;    // the site has it (or it no longer applies)
     std::function<bool()> pending;  // on its way, or still shown as asked
@@ -109,6 +128,10 @@ class ExploreChecks {
   void NoteDeletedFile(int mid, const std::string& file_name, bool on_site);
   // Replaces the expectation of the same key.
   void Expect(const std::string& key, Expectation expectation);
+  // Whether the user asked since for what may undo it on the site: a local
+  // copy of the archive made or confirmed later, a change on the web; or
+  // was told that something failed.
+  bool Superseded(const Expectation& expectation) const;
   // Whether a request to the path with the parameter waits at the site.
   bool Waiting(const std::string& path, const std::string& key, const std::string& value) const;
 
@@ -120,9 +143,9 @@ class ExploreChecks {
   std::string CheckSiteArchives() const;
   std::string CheckLocalArchives();
   std::string CheckGone(int mid, const Known& known) const;
-  // The upload file name the site completed with the bytes of the local
-  // file; empty when none.
-  std::string UploadOf(const std::string& path) const;
+  // The upload file names the site completed with the bytes of the local
+  // file.
+  std::vector<std::string> UploadsOf(const std::string& path) const;
   std::string CheckDeletedFiles() const;
   // Whether a local archive of the member goes on, at its next commit, with
   // the site's archive aid, which holds the file.
@@ -147,4 +170,15 @@ class ExploreChecks {
   // Per aid, the titles of the user's edits not yet answered, with the
   // step of the latest.
   std::map<qint64, std::pair<std::set<std::string>, int>> edits_;
+  // Archives the member changed on the web, and those of them whose
+  // details may still show them as before (until the details show
+  // another).
+  std::map<qint64, int> web_changed_;  // with the step of the last change
+  mutable std::set<qint64> web_stale_;
+  // Files the member removed from the site's archives on the web.
+  std::set<std::string> web_removed_;
+  // Per aid, the step of the last change the user sent from the submitted
+  // page.
+  std::map<qint64, int> page_changed_;
+  int last_kill_step_ = 0;
 };

@@ -60,7 +60,34 @@ class CrashNote {
 
 }  // namespace
 
-ExploreResult RunExplore(std::uint64_t seed, int steps, bool verbose) {
+std::string FailureKind(const std::string& check, const std::string& failure) {
+  // Words with a digit (ids, steps, file names) and quoted texts go.
+  std::string text;
+  std::string word;
+  bool quoted = false;
+  const auto flush = [&] {
+    bool digit = false;
+    for (char c : word) digit |= c >= '0' && c <= '9';
+    if (!word.empty() && !digit) text += (text.empty() ? "" : " ") + word;
+    word.clear();
+  };
+  for (char c : failure) {
+    if (c == '\'') {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted) continue;
+    if (c == ' ' || c == ',' || c == '(' || c == ')') {
+      flush();
+      continue;
+    }
+    word += c;
+  }
+  flush();
+  return check + ": " + text;
+}
+
+ExploreResult RunExplore(std::uint64_t seed, int steps, bool verbose, const std::set<int>* keep) {
   ExploreResult result;
   // Faults found already can be left out of a long run (EXPLORE_KNOWN:
   // pieces of their failure texts, separated by "|"), so that it finds
@@ -87,45 +114,57 @@ ExploreResult RunExplore(std::uint64_t seed, int steps, bool verbose) {
   ExploreWorld world(seed);
   ExploreChecks checks(world);
   ExploreUser user(world, checks);
-  ExploreSiteAnswers site(world);
-  int printed = 0;
+  ExploreSiteAnswers site(world, checks);
+  std::size_t printed = 0;
   const int failed_before = FailedParts();
   // After a step: settle, take in what shows, check. False on a failure.
   auto after_step = [&]() -> bool {
     crash.Set(seed, world.StepsText());
     if (verbose) {
-      for (; printed < world.StepNumber(); ++printed)
-        std::printf("  %d. %s\n", printed + 1, world.StepList()[printed].c_str());
+      for (; printed < world.StepList().size(); ++printed)
+        std::printf("  %d. %s\n", world.StepList()[printed].first,
+                    world.StepList()[printed].second.c_str());
       std::fflush(stdout);
     }
     std::string broken;
+    std::string check;
     if (!world.Settle(&broken)) {
       result.failure = "hang: " + broken;
+      check = "hang";
     } else {
       world.Observe();
-      broken = checks.Check(known);
-      if (!broken.empty())
+      broken = checks.Check(known, &check);
+      if (!broken.empty()) {
         result.failure = broken;
-      else if (FailedParts() > failed_before)
+      } else if (FailedParts() > failed_before) {
         result.failure = "a test expectation failed (see above)";
+        check = "expectation";
+      }
     }
     world.CloseMessageBoxes();
     if (result.failure.empty()) return true;
     result.ok = false;
+    result.kind = FailureKind(check, result.failure);
+    result.failed_step = world.StepNumber();
     result.failure = "step " + std::to_string(world.StepNumber()) + ": " + result.failure;
     return false;
   };
 
+  world.BeginStep(1);
   world.Note("start the client on a fresh data folder");
   world.StartWindow();
   bool going = after_step();
   if (going) {
+    world.BeginStep(2);
     user.LogInFirst();
     going = after_step();
   }
   for (int step = 0; going && step < steps; ++step) {
+    const int number = kFirstExploreStep + step;
+    if (keep && !keep->count(number)) continue;
+    world.BeginStep(number);
     // The site acts now and then, more often while it holds requests.
-    bool acted = world.Chance(site.AnyWaiting() ? 35 : 15) && site.Act();
+    bool acted = world.Chance(site.AnyWaiting() ? 40 : 20) && site.Act();
     if (!acted) acted = user.Act();
     if (!acted) acted = site.Act();
     if (!acted) {
@@ -134,6 +173,7 @@ ExploreResult RunExplore(std::uint64_t seed, int steps, bool verbose) {
     going = after_step();
   }
   if (going) {
+    world.BeginStep(LastExploreStep(steps) + 1);
     world.Note("site: stops holding; every waiting request is answered");
     site.OpenAll();
     after_step();

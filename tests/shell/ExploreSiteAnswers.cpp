@@ -1,11 +1,16 @@
 #include "ExploreSiteAnswers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <set>
 
 #include "ExploreAction.h"
+#include "ExploreChecks.h"
 #include "ExploreWorld.h"
+#include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
 
@@ -29,7 +34,8 @@ const char* OutcomeText(Outcome outcome) {
 
 }  // namespace
 
-ExploreSiteAnswers::ExploreSiteAnswers(ExploreWorld& world) : world_(world) {}
+ExploreSiteAnswers::ExploreSiteAnswers(ExploreWorld& world, ExploreChecks& checks)
+    : world_(world), checks_(checks) {}
 
 const std::vector<std::string>& ExploreSiteAnswers::Paths() {
   static const std::vector<std::string> paths = {
@@ -50,14 +56,17 @@ bool ExploreSiteAnswers::Act() {
     return [this, place, outcome] { return Let(place, static_cast<int>(outcome)); };
   };
   return TakeOneOf(world_, {
-                               {"site hold", 4, [this] { return Hold(); }},
+                               {"site hold", 6, [this] { return Hold(); }},
                                {"site unhold", 3, [this] { return Unhold(); }},
                                {"site answer", 8, let(0, Outcome::kAnswer)},
                                {"site answer out of order", 3, let(-1, Outcome::kAnswer)},
-                               {"site refuse", 2, let(0, Outcome::kRefuse)},
+                               {"site refuse", 3, let(0, Outcome::kRefuse)},
                                {"site break", 2, let(0, Outcome::kDrop)},
-                               {"site time out", 2, let(0, Outcome::kLoseAnswer)},
+                               {"site time out", 3, let(0, Outcome::kLoseAnswer)},
                                {"site fail block", 1, [this] { return FailNextBlock(); }},
+                               {"site refuse next", 2, [this] { return SpoilNext(true); }},
+                               {"site lose next", 2, [this] { return SpoilNext(false); }},
+                               {"site web change", 2, [this] { return WebChange(); }},
                            });
 }
 
@@ -70,8 +79,15 @@ bool ExploreSiteAnswers::Hold() {
   std::vector<std::string> paths;
   const char* only = std::getenv("EXPLORE_PATHS");
   const std::string list = std::string(",") + (only ? only : "") + ",";
-  for (const std::string& path : Paths())
-    if (!only || !*only || list.find("," + path + ",") != std::string::npos) paths.push_back(path);
+  // The requests of a commit twice as often.
+  static const std::set<std::string> kCommit = {"/api/archive/add", "/api/archive/submit",
+                                                "/api/archive/edit", "/api/archive/video/add",
+                                                "/api/archive/updateIndex"};
+  for (const std::string& path : Paths()) {
+    if (only && *only && list.find("," + path + ",") == std::string::npos) continue;
+    paths.push_back(path);
+    if (kCommit.count(path)) paths.push_back(path);
+  }
   if (paths.empty()) return false;
   const std::string& path = paths[world_.Pick(static_cast<int>(paths.size()))];
   if (gate.IsHeld(path)) return false;
@@ -107,6 +123,8 @@ bool ExploreSiteAnswers::Let(int place, int outcome) {
   world_.Note("site: " + std::string(OutcomeText(how)) + " the " +
               (n == 0 ? std::string("oldest") : "waiting no. " + std::to_string(n + 1)) +
               " request to " + path);
+  if (how == Outcome::kLoseAnswer || how == Outcome::kDrop) world_.Mark("answer lost before");
+  if (how == Outcome::kRefuse) world_.Mark("refused before");
   gate.Release(path, n, how);
   return true;
 }
@@ -121,6 +139,95 @@ bool ExploreSiteAnswers::FailNextBlock() {
     if (!used->exchange(true)) answer.fault = drop ? UploadFault::kDrop : UploadFault::kFail;
     return answer;
   });
+  return true;
+}
+
+bool ExploreSiteAnswers::SpoilNext(bool refuse) {
+  // Mostly the requests of a commit.
+  static const char* const kPaths[] = {"/api/archive/submit", "/api/archive/submit",
+                                       "/api/archive/add",    "/api/archive/add",
+                                       "/api/archive/edit",   "/api/archive/video/add",
+                                       "/api/archive/updateIndex"};
+  const std::string path = kPaths[world_.Pick(static_cast<int>(std::size(kPaths)))];
+  FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  world_.Note("site: the next request to " + path +
+              (refuse ? " is refused (error code)" : " is acted on and its answer lost"));
+  if (refuse) {
+    site.InjectReply(path, R"({"code":21099,"message":"refused by the site"})");
+    world_.Mark("refused before");
+  } else {
+    site.DropReply(path);
+    world_.Mark("answer lost before");
+  }
+  return true;
+}
+
+bool ExploreSiteAnswers::WebChange() {
+  FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  // A submitted archive of a member's, mostly of the one logged in.
+  const ExploreMember* current = world_.Current();
+  std::vector<FakeArchiveState::Archive> mine;
+  std::vector<FakeArchiveState::Archive> all;
+  for (const FakeArchiveState::Archive& archive : site.All()) {
+    if (!archive.submitted || !ExploreWorld::MemberOf(std::atoi(archive.owner_key.c_str() + 4)))
+      continue;
+    all.push_back(archive);
+    if (current && archive.owner_key == "mid:" + std::to_string(current->mid))
+      mine.push_back(archive);
+  }
+  const std::vector<FakeArchiveState::Archive>& from = !mine.empty() && world_.Chance(80) ? mine : all;
+  if (from.empty()) return false;
+  const FakeArchiveState::Archive archive = from[world_.Pick(static_cast<int>(from.size()))];
+  const ExploreMember* owner = ExploreWorld::MemberOf(std::atoi(archive.owner_key.c_str() + 4));
+  const std::string name = "archive " + std::to_string(archive.aid) + " '" + archive.title + "'";
+  std::vector<std::string> removed;
+  switch (world_.Pick(4)) {
+    case 0: {
+      world_.Note("site: member " + std::to_string(owner->mid) + " deletes " + name +
+                  " on the web");
+      for (const FakeArchiveState::Part& part : archive.parts) removed.push_back(part.filename);
+      site.RemoveArchive(archive.aid);
+      break;
+    }
+    case 1: {
+      const std::string title = owner->Tag() + "_w" + std::to_string(++typed_);
+      world_.Note("site: member " + std::to_string(owner->mid) + " retitles " + name + " '" +
+                  title + "' on the web");
+      site.ChangeArchive(archive.aid, [&](FakeArchiveState::Archive& a) { a.title = title; });
+      break;
+    }
+    case 2: {
+      if (archive.parts.size() < 2) return false;
+      const FakeArchiveState::Part part =
+          archive.parts[world_.Pick(static_cast<int>(archive.parts.size()))];
+      world_.Note("site: member " + std::to_string(owner->mid) + " deletes the part " +
+                  part.filename + " of " + name + " on the web");
+      removed.push_back(part.filename);
+      site.ChangeArchive(archive.aid, [&](FakeArchiveState::Archive& a) {
+        a.parts.erase(std::remove_if(a.parts.begin(), a.parts.end(),
+                                     [&](const FakeArchiveState::Part& p) {
+                                       return p.filename == part.filename;
+                                     }),
+                      a.parts.end());
+      });
+      break;
+    }
+    default: {
+      if (archive.parts.empty()) return false;
+      const FakeArchiveState::Part part =
+          archive.parts[world_.Pick(static_cast<int>(archive.parts.size()))];
+      const std::string title = owner->Tag() + "_wp" + std::to_string(++typed_);
+      world_.Note("site: member " + std::to_string(owner->mid) + " retitles the part " +
+                  part.filename + " of " + name + " '" + title + "' on the web");
+      site.ChangeArchive(archive.aid, [&](FakeArchiveState::Archive& a) {
+        for (FakeArchiveState::Part& p : a.parts)
+          if (p.filename == part.filename) p.eptitle = title;
+      });
+      break;
+    }
+  }
+  world_.Mark("web change before");
+  checks_.WebChanged(archive.aid, removed);
   return true;
 }
 

@@ -3,17 +3,20 @@
 // the oldest held request go or one out of order, refuse it with an error
 // code, break its connection before the site acts on it, or act on it and
 // lose the answer (as when the client's waiting times out), or stop
-// holding a path; or fail the next block of an upload.
+// holding a path; or fail the next block of an upload, refuse or lose the
+// next request to a path; or the member changes an archive on the site's
+// web pages.
 #pragma once
 
 #include <string>
 #include <vector>
 
+class ExploreChecks;
 class ExploreWorld;
 
 class ExploreSiteAnswers {
  public:
-  explicit ExploreSiteAnswers(ExploreWorld& world);
+  ExploreSiteAnswers(ExploreWorld& world, ExploreChecks& checks);
 
   // Takes one answer step; false when none is possible now.
   bool Act();
@@ -34,6 +37,14 @@ class ExploreSiteAnswers {
   bool Let(int place, int outcome);
   // The next block upload fails (an error answer or a broken connection).
   bool FailNextBlock();
+  // The next request to a path (mostly a commit's) is refused, or acted on
+  // with its answer lost, without being held first.
+  bool SpoilNext(bool refuse);
+  // The member changes one of their submitted archives on the site's own
+  // pages: deletes it, retitles it, deletes or retitles a part.
+  bool WebChange();
 
   ExploreWorld& world_;
+  ExploreChecks& checks_;
+  int typed_ = 0;
 };

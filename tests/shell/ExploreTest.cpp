@@ -3,15 +3,27 @@
 // ExploreChecks after every step.
 //
 // FixedSeeds runs the same seeds every time (`make test`). NewSeeds runs
-// only when EXPLORE_SEEDS is set (`make test-explore`): that many seeds
-// from EXPLORE_START (else from the time), EXPLORE_STEPS steps each, and
-// prints the seed and the steps of every failure. EXPLORE_SEED replays one
-// seed, printing its steps as they are taken.
+// only when EXPLORE_SEEDS or EXPLORE_SEED is set (`make test-explore`):
+//   EXPLORE_SEEDS      that many new seeds, from EXPLORE_START (else from the
+//                      time), every EXPLORE_STRIDE-th (programs share them);
+//                      EXPLORE_STEPS steps each. Each failure is shortened
+//                      (EXPLORE_SHRINK=0: not) and printed with its seed, its
+//                      steps and the way to replay it.
+//   EXPLORE_FIXED_PART "i/n": first the fixed seeds i, i+n, ... of the list.
+//   EXPLORE_FIRST=1    stop at the first failure (the mutant runs).
+//   EXPLORE_SEED       replays one seed, printing its steps as they are
+//                      taken; EXPLORE_KEEP (numbers and ranges: "3,5,9-12")
+//                      takes only those steps of it.
+// At the end a long run prints how often each action met each kind of state
+// (lines "explore-reach:", added up by scripts/explore.sh).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,19 +33,24 @@
 namespace {
 
 // The sanitizer build, slower, runs a part of the seeds.
-constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 22;
+constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 21;
 constexpr int kSteps = 40;
+// Runs a shortening may take, and its time.
+constexpr int kShrinkRuns = 160;
+constexpr double kShrinkSeconds = 600;
 
 // Seeds that run clean; a seed that finds a fault stays out until it is
-// fixed. The last ones found faults of their own once and keep their steps:
-// an editor and templates left over a logout (500040, 500072), a commit
-// going on with an archive the user changed since its add (500012, 700453),
-// an archive deleted or changed while its add was on its way as the client
-// ended (600611, 701076).
+// fixed. Together they catch the faults of tests/mutants/ (make
+// test-mutants): 01 (seed 10), 03 and 04 (seed 5); the last ones were
+// added for the faults the others miss: a part order still sliding at the
+// end (900057), a member's answer taken by the next login (900024), an
+// archive an earlier commit added left on the site when its local archive
+// is deleted (900048). 600611 and 701076 found a fault of their own with
+// the generator before the steps had streams of their own.
 const std::vector<std::uint64_t>& FixedSeeds() {
   static const std::vector<std::uint64_t> seeds = {
       1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
-      500040, 500072, 500012, 700453, 600611, 701076};
+      900057, 900024, 900048, 600611, 701076};
   return seeds;
 }
 
@@ -43,9 +60,96 @@ long long EnvNumber(const char* name, long long fallback) {
   return std::atoll(value);
 }
 
-std::string Report(std::uint64_t seed, const ExploreResult& result) {
-  return "seed " + std::to_string(seed) + " failed at " + result.failure +
-         "\nreplay: make test-explore SEED=" + std::to_string(seed) + "\nsteps:\n" + result.steps;
+// "3,5,9-12" and back.
+std::set<int> ParseSteps(const std::string& text) {
+  std::set<int> steps;
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    if (item.empty()) continue;
+    const std::size_t dash = item.find('-');
+    const int from = std::atoi(item.substr(0, dash).c_str());
+    const int to = dash == std::string::npos ? from : std::atoi(item.substr(dash + 1).c_str());
+    for (int i = from; i <= to; ++i) steps.insert(i);
+  }
+  return steps;
+}
+
+std::string StepsText(const std::set<int>& steps) {
+  std::string out;
+  for (auto it = steps.begin(); it != steps.end();) {
+    int last = *it;
+    auto next = std::next(it);
+    while (next != steps.end() && *next == last + 1) last = *next++;
+    out += (out.empty() ? "" : ",") + std::to_string(*it) +
+           (last > *it ? "-" + std::to_string(last) : std::string());
+    it = next;
+  }
+  return out;
+}
+
+std::string Report(std::uint64_t seed, int steps, const ExploreResult& result,
+                   const std::set<int>* keep = nullptr) {
+  std::string replay = "make test-explore SEED=" + std::to_string(seed);
+  if (steps != kSteps || keep) replay += " STEPS=" + std::to_string(steps);
+  if (keep) replay += " KEEP=" + StepsText(*keep);
+  return "seed " + std::to_string(seed) + " failed at " + result.failure + "\nreplay: " + replay +
+         "\nsteps:\n" + result.steps;
+}
+
+double Since(std::chrono::steady_clock::time_point begun) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+}
+
+// Shortens a failing run: drops steps (delta debugging over the steps
+// taken up to the failure) while a run without them still fails with the
+// same kind of failure. Returns the steps kept; `shortest` gets its run.
+std::set<int> Shrink(std::uint64_t seed, int steps, const ExploreResult& failed,
+                     ExploreResult* shortest, int* runs) {
+  std::vector<int> kept;
+  const int last = std::min(failed.failed_step, LastExploreStep(steps));
+  for (int i = kFirstExploreStep; i <= last; ++i) kept.push_back(i);
+  *shortest = failed;
+  *runs = 0;
+  const auto begun = std::chrono::steady_clock::now();
+  const auto fails = [&](const std::vector<int>& candidate) {
+    const std::set<int> keep(candidate.begin(), candidate.end());
+    ++*runs;
+    ExploreResult result = RunExplore(seed, steps, false, &keep);
+    if (result.ok || result.kind != failed.kind) return false;
+    *shortest = result;
+    return true;
+  };
+  // A run without steps after the failure first (the end still lets every
+  // held answer go).
+  if (failed.failed_step > LastExploreStep(steps) || !fails(kept)) {
+    kept.clear();
+    for (int i = kFirstExploreStep; i <= LastExploreStep(steps); ++i) kept.push_back(i);
+    *shortest = failed;
+  }
+  std::size_t chunks = 2;
+  while (kept.size() >= 2 && *runs < kShrinkRuns && Since(begun) < kShrinkSeconds) {
+    const std::size_t size = (kept.size() + chunks - 1) / chunks;
+    bool dropped = false;
+    for (std::size_t start = 0; start < kept.size(); start += size) {
+      std::vector<int> rest(kept.begin(), kept.begin() + static_cast<long>(start));
+      rest.insert(rest.end(), kept.begin() + static_cast<long>(std::min(kept.size(), start + size)),
+                  kept.end());
+      if (!fails(rest)) continue;
+      kept = rest;
+      chunks = std::max<std::size_t>(chunks - 1, 2);
+      dropped = true;
+      break;
+    }
+    if (dropped) continue;
+    if (chunks >= kept.size()) break;
+    chunks = std::min(chunks * 2, kept.size());
+  }
+  // Only the steps up to the failure of the shortest run.
+  std::set<int> keep;
+  for (int step : kept)
+    if (step <= shortest->failed_step) keep.insert(step);
+  return keep;
 }
 
 TEST(ExploreTest, FixedSeeds) {
@@ -53,7 +157,7 @@ TEST(ExploreTest, FixedSeeds) {
   for (int i = 0; i < count && i < static_cast<int>(FixedSeeds().size()); ++i) {
     const std::uint64_t seed = FixedSeeds()[i];
     const ExploreResult result = RunExplore(seed, kSteps);
-    EXPECT_TRUE(result.ok) << Report(seed, result);
+    EXPECT_TRUE(result.ok) << Report(seed, kSteps, result);
     if (!result.ok) break;
   }
 }
@@ -61,13 +165,37 @@ TEST(ExploreTest, FixedSeeds) {
 TEST(ExploreTest, NewSeeds) {
   const long long replay = EnvNumber("EXPLORE_SEED", -1);
   const long long count = EnvNumber("EXPLORE_SEEDS", 0);
-  if (replay < 0 && count <= 0) GTEST_SKIP() << "set EXPLORE_SEEDS or EXPLORE_SEED";
+  const char* fixed_part = std::getenv("EXPLORE_FIXED_PART");
+  if (replay < 0 && count <= 0 && !fixed_part)
+    GTEST_SKIP() << "set EXPLORE_SEEDS or EXPLORE_SEED";
   const int steps = static_cast<int>(EnvNumber("EXPLORE_STEPS", kSteps));
   if (replay >= 0) {
-    std::printf("seed %lld, %d steps:\n", replay, steps);
-    const ExploreResult result = RunExplore(static_cast<std::uint64_t>(replay), steps, true);
-    EXPECT_TRUE(result.ok) << Report(static_cast<std::uint64_t>(replay), result);
+    const char* keep_text = std::getenv("EXPLORE_KEEP");
+    const std::set<int> keep = ParseSteps(keep_text ? keep_text : "");
+    const std::set<int>* kept = keep.empty() ? nullptr : &keep;
+    std::printf("seed %lld, %d steps%s%s:\n", replay, steps, kept ? ", only the steps " : "",
+                kept ? StepsText(keep).c_str() : "");
+    const ExploreResult result = RunExplore(static_cast<std::uint64_t>(replay), steps, true, kept);
+    EXPECT_TRUE(result.ok) << Report(static_cast<std::uint64_t>(replay), steps, result, kept)
+                           << "\nkind: " << result.kind;
     return;
+  }
+  const bool first_only = EnvNumber("EXPLORE_FIRST", 0) != 0;
+  const bool shrink = !first_only && EnvNumber("EXPLORE_SHRINK", 1) != 0;
+  // The seeds to run: a share of the fixed ones, then new ones.
+  struct Seed {
+    std::uint64_t seed;
+    int steps;
+    bool fixed;
+  };
+  std::vector<Seed> seeds;
+  if (fixed_part) {
+    int part = 0;
+    int parts = 1;
+    if (std::sscanf(fixed_part, "%d/%d", &part, &parts) == 2 && parts > 0)
+      for (std::size_t i = static_cast<std::size_t>(part); i < FixedSeeds().size();
+           i += static_cast<std::size_t>(parts))
+        seeds.push_back({FixedSeeds()[i], kSteps, true});
   }
   const long long now = std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())
@@ -75,22 +203,42 @@ TEST(ExploreTest, NewSeeds) {
   const long long start = EnvNumber("EXPLORE_START", now * 1000);
   // Several programs share the seeds: this one takes every stride-th.
   const long long stride = std::max(1LL, EnvNumber("EXPLORE_STRIDE", 1));
+  for (long long i = 0; i < count; ++i)
+    seeds.push_back({static_cast<std::uint64_t>(start + i * stride), steps, false});
+
   const auto begun = std::chrono::steady_clock::now();
   int failed = 0;
-  for (long long i = 0; i < count; ++i) {
-    const std::uint64_t seed = static_cast<std::uint64_t>(start + i * stride);
-    const ExploreResult result = RunExplore(seed, steps);
-    if (!result.ok) {
-      ++failed;
-      ADD_FAILURE() << "seed " << seed << " failed";
-      std::printf("explore: FAILED %s\nexplore: end\n", Report(seed, result).c_str());
+  int ran = 0;
+  for (const Seed& seed : seeds) {
+    ++ran;
+    const ExploreResult result = RunExplore(seed.seed, seed.steps);
+    if (result.ok) continue;
+    ++failed;
+    ADD_FAILURE() << "seed " << seed.seed << " failed";
+    if (first_only) {
+      std::printf("explore: CAUGHT %s seed %llu, %d steps, after %.0f s: %s\n",
+                  seed.fixed ? "fixed" : "new", static_cast<unsigned long long>(seed.seed),
+                  seed.steps, Since(begun), result.failure.c_str());
+      std::printf("explore: FAILED %s\nexplore: end\n",
+                  Report(seed.seed, seed.steps, result).c_str());
+      std::fflush(stdout);
+      break;
     }
+    std::string text = Report(seed.seed, seed.steps, result);
+    if (shrink) {
+      ExploreResult shortest;
+      int runs = 0;
+      const std::set<int> keep = Shrink(seed.seed, seed.steps, result, &shortest, &runs);
+      text += "\nshortened in " + std::to_string(runs) + " runs to " +
+              std::to_string(keep.size()) + " steps: " +
+              Report(seed.seed, seed.steps, shortest, &keep);
+    }
+    std::printf("explore: FAILED %s\nkind: %s\nexplore: end\n", text.c_str(), result.kind.c_str());
     std::fflush(stdout);
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-  std::printf("explore: %lld seeds of %d steps, %d failed, %.0f s\n", count, steps, failed,
-              seconds);
+  PrintReach();
+  std::printf("explore: %d seeds of %d steps, %d failed, %.0f s\n", ran, steps, failed,
+              Since(begun));
 }
 
 }  // namespace

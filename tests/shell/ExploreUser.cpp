@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+
+#include <set>
 
 #include "ExploreAction.h"
 #include "ExploreChecks.h"
@@ -25,7 +30,9 @@
 #include "editor/UiPartionListItem.h"
 #include "editor/UiTemplateDialog.h"
 #include "foundation/ArchiveStore.h"
+#include "fakesite/FakeReplyGate.h"
 #include "foundation/EditorOpenFlag.h"
+#include "foundation/HeldArchives.h"
 #include "foundation/LoggedOutFlag.h"
 #include "lists/PartRowChain.h"
 #include "lists/UiFunctionWidget.h"
@@ -55,6 +62,9 @@
 #include "support/ChosenMenuEntry.h"
 
 namespace {
+
+// The details of the submitted page, when they show an archive.
+UiUploadedVideoInfoWidget* SubmittedDetails(UiMainWindow* window);
 
 std::string Quoted(const QString& text) { return "'" + text.toStdString() + "'"; }
 
@@ -143,8 +153,22 @@ ExploreUser::ExploreUser(ExploreWorld& world, ExploreChecks& checks)
     : world_(world), checks_(checks) {}
 
 std::vector<ExploreAction> ExploreUser::Actions() {
+  // Compound states come sooner: with requests on their way the user more
+  // often switches members or is killed; after a refusal the submitted page
+  // is visited more; an archive of unknown outcome is more often retitled.
+  const bool waiting = FakeReplyGate::Of(world_.Site()).WaitingTotal() > 0;
+  const bool refused = world_.Marked("refused before");
+  // Right after the user started something, the client is more often left
+  // or killed, or the member switched.
+  static const std::set<std::string> kStarting = {
+      "new archive",          "add part",         "submit a row",         "delete archive",       "drag part",
+      "replace part",         "retitle unknown",  "submit editor",        "type detail",
+      "edit submitted",       "add part to submitted", "edit submitted part",
+      "delete submitted part", "drag submitted part",  "replace submitted part",
+      "held copy on submitted page"};
+  const int ending = kStarting.count(last_) ? 2 : 1;
   return {
-      {"new archive", 10, [this] { return NewArchive(); }},
+      {"new archive", 6, [this] { return NewArchive(); }},
       {"add part", 8, [this] { return AddPart(); }},
       {"pause or start", 6, [this] { return PauseOrStart(); }},
       {"retry", 2, [this] { return RetryPart(); }},
@@ -153,30 +177,42 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"drag part", 4, [this] { return DragPart(); }},
       {"edit part", 3, [this] { return EditPart(); }},
       {"edit from card", 2, [this] { return EditFromCard(); }},
-      {"open editor", 8, [this] { return OpenEditor(); }},
+      {"replace part", 2, [this] { return ReplacePart(); }},
+      {"retitle unknown", 12, [this] { return RetitleUnknown(); }},
+      {"open editor", 6, [this] { return OpenEditor(); }},
+      {"submit a row", 8, [this] { return SubmitRow(); }},
       {"fill base", 8, [this] { return FillBase(); }},
       {"type detail", 10, [this] { return TypeDetail(); }},
       {"apply template", 2, [this] { return ApplyTemplate(); }},
       {"submit editor", 8, [this] { return SubmitEditor(); }},
       {"close editor", 4, [this] { return CloseEditor(); }},
-      {"show submitted", 3, [this] { return ShowSubmitted(); }},
+      {"show submitted", refused ? 4 : 3, [this] { return ShowSubmitted(); }},
       {"show uploading", 3, [this] { return ShowUploading(); }},
-      {"open submitted", 4, [this] { return OpenSubmittedArchive(); }},
+      {"open submitted", refused ? 8 : 4, [this] { return OpenSubmittedArchive(); }},
       {"edit submitted", 4, [this] { return EditSubmittedArchive(); }},
       {"add part to submitted", 3, [this] { return AddPartToSubmitted(); }},
       {"edit submitted part", 2, [this] { return EditSubmittedPart(); }},
       {"delete submitted part", 1, [this] { return DeleteSubmittedPart(); }},
       {"drag submitted part", 2, [this] { return DragSubmittedPart(); }},
       {"delete submitted archive", 1, [this] { return DeleteSubmittedArchive(); }},
-      {"log out", 2, [this] { return LogOut(); }},
+      {"replace submitted part", 1, [this] { return ReplaceSubmittedPart(); }},
+      {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
+      {"log out", 1 * ending, [this] { return LogOut(); }},
       {"log in", 20, [this] { return LogIn(); }},
-      {"leave and start", 1, [this] { return LeaveAndStart(); }},
+      {"leave and start", 1 * ending, [this] { return LeaveAndStart(); }},
       {"leave then stay", 1, [this] { return LeaveThenStay(); }},
-      {"time passes", 4, [this] { return TimePasses(); }},
+      {"time passes", 2, [this] { return TimePasses(); }},
+      {"switch member", (waiting ? 3 : 1) * ending, [this] { return SwitchMember(); }},
+      {"kill", (waiting ? 3 : 1) * ending, [this] { return Kill(); }},
   };
 }
 
-bool ExploreUser::Act() { return TakeOneOf(world_, Actions()); }
+bool ExploreUser::Act() {
+  std::string taken;
+  const bool acted = TakeOneOf(world_, Actions(), &taken);
+  last_ = acted ? taken : std::string();
+  return acted;
+}
 
 void ExploreUser::Answer(QWidget* asker, bool sure, const std::function<void()>& confirmed) {
   UiConfirmDialog* question = Question(asker);
@@ -270,6 +306,60 @@ bool ExploreUser::TimePasses() {
   return true;
 }
 
+bool ExploreUser::SwitchMember() {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* current = world_.Current();
+  if (!window || !current) return false;
+  const std::vector<ExploreMember>& members = ExploreWorld::Members();
+  int other = 0;
+  while (other + 1 < static_cast<int>(members.size()) && members[other].mid == current->mid)
+    ++other;
+  world_.Note("user: log out");
+  window->TitleBar()->LogoutAction()->trigger();
+  // The answers on their way arrive for the next login.
+  LogInAs(other);
+  return true;
+}
+
+bool ExploreUser::Kill() {
+  if (!world_.Window()) return false;
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  // The kill meets the client at rest, just after the site answered, or
+  // while a file goes up (between its last block and what follows).
+  switch (world_.Pick(3)) {
+    case 1:
+      for (const std::string& path : gate.WaitingPaths()) {
+        world_.Note("site: answers the oldest request to " + path);
+        gate.Release(path, 0);
+        break;
+      }
+      break;
+    case 2:
+      if (world_.Current()) {
+        if (SubmittedDetails(world_.Window()))
+          AddPartToSubmitted();
+        else if (!AddPart())
+          NewArchive();
+      }
+      break;
+    default:
+      break;
+  }
+  const int ms = world_.Pick(40) * 5;
+  world_.Note("the client is killed " + std::to_string(ms) +
+              " ms later (it saves nothing) and started again");
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  world_.KillWindow();
+  checks_.Killed();
+  world_.StartWindow();
+  return true;
+}
+
 // ------------------------------------------------------ the uploading page
 
 namespace {
@@ -289,8 +379,16 @@ std::string ItemName(UiUploadVideoItem* item) {
 
 }  // namespace
 
+UiUploadingVideoWidget* ExploreUser::PickRow() {
+  const std::vector<UiUploadingVideoWidget*> rows = Rows(world_.Window());
+  std::vector<UiUploadingVideoWidget*> held;
+  for (UiUploadingVideoWidget* row : rows)
+    if (HeldArchives::Contains(row->GetArchiveId())) held.push_back(row);
+  return world_.Any(!held.empty() && world_.Chance(60) ? held : rows);
+}
+
 UiUploadVideoItem* ExploreUser::PickPart(UiUploadingVideoWidget** row) {
-  *row = world_.Any(Rows(world_.Window()));
+  *row = PickRow();
   return *row ? SeenAt((*row)->FileList(), world_.Any((*row)->FileList()->Items())) : nullptr;
 }
 
@@ -307,7 +405,7 @@ bool ExploreUser::NewArchive() {
 
 bool ExploreUser::AddPart() {
   const ExploreMember* member = world_.Current();
-  UiUploadingVideoWidget* row = member ? world_.Any(Rows(world_.Window())) : nullptr;
+  UiUploadingVideoWidget* row = member ? PickRow() : nullptr;
   if (!row) return false;
   QString path = world_.NewVideo(*member);
   // Now and then the file of a part the archive has already.
@@ -377,7 +475,7 @@ bool ExploreUser::DeletePart() {
 
 bool ExploreUser::DeleteArchive() {
   const ExploreMember* member = world_.Current();
-  UiUploadingVideoWidget* row = member ? world_.Any(Rows(world_.Window())) : nullptr;
+  UiUploadingVideoWidget* row = member ? PickRow() : nullptr;
   if (!row) return false;
   const bool sure = world_.Chance(85);
   world_.Note("user: delete " + RowName(row) + (sure ? "" : ", then cancel"));
@@ -448,10 +546,39 @@ bool ExploreUser::EditFromCard() {
   return false;
 }
 
+bool ExploreUser::ReplacePart() {
+  const ExploreMember* member = world_.Current();
+  UiUploadingVideoWidget* row = nullptr;
+  UiUploadVideoItem* item = member ? PickPart(&row) : nullptr;
+  if (!item) return false;
+  const QString path = world_.NewVideo(*member);
+  // No menu entry leads there: the list's own slot for it is called on the
+  // row the menu was opened for.
+  world_.Note("user: give " + ItemName(item) + " of " + RowName(row) + " the file " +
+              Quoted(path.section('/', -1)));
+  const qint64 part_id = item->GetVideoId();
+  const qint64 archive_id = row->GetArchiveId();
+  const videoInfo before = ArchiveStore::GetInstance()->GetVideoInfo(part_id);
+  {
+    ChosenMenuEntry none(QStringLiteral("(none)"));
+    row->FileList()->sltMenuOpt(item->geometry().center());
+  }
+  ChosenFile chosen(path);
+  row->FileList()->sltChangeVideo();
+  const videoInfo after = ArchiveStore::GetInstance()->GetVideoInfo(part_id);
+  if (QString::fromStdWString(after.upload.filepath) != path) {
+    world_.AddToNote(" - not taken");
+    return true;
+  }
+  checks_.PartReplaced(member->mid, archive_id, part_id, before.upload.filename, before.IsOnSite(),
+                       path.toStdString());
+  return true;
+}
+
 // ------------------------------------------------------ the archive editor
 
 bool ExploreUser::OpenEditor() {
-  UiUploadingVideoWidget* row = EditorOpenFlag ? nullptr : world_.Any(Rows(world_.Window()));
+  UiUploadingVideoWidget* row = EditorOpenFlag ? nullptr : PickRow();
   if (!row) return false;
   world_.Note("user: open the editor of " + RowName(row));
   row->EditButton()->click();
@@ -552,11 +679,17 @@ bool ExploreUser::SubmitEditor() {
   const bool fill = world_.Chance(70);
   world_.Note(std::string("user: ") + (fill ? "fill in what is missing and " : "") +
               "submit in the editor");
+  SubmitIn(editor, *member, fill, QString());
+  return true;
+}
+
+void ExploreUser::SubmitIn(UiEditArchive* editor, const ExploreMember& member, bool fill,
+                           const QString& title_typed) {
   UiEditDetailInfo* detail = editor->DetailPage();
+  const QString tag = QString::fromStdString(member.Tag());
   if (fill) {
     if (editor->BaseStepEnabled() && editor->BasePage()->TypeId() <= 0)
       FillBasePage(editor, world_.Pick(4));
-    const QString tag = QString::fromStdString(member->Tag());
     if (detail->TitleEdit()->Text().isEmpty())
       detail->TitleEdit()->SetText(tag + QStringLiteral("_t%1").arg(++typed_));
     if (detail->TagBox()->GetTags().empty())
@@ -564,12 +697,13 @@ bool ExploreUser::SubmitEditor() {
     if (detail->DescEdit()->Edit()->toPlainText().isEmpty())
       detail->DescEdit()->Edit()->setPlainText(tag + QStringLiteral(" d%1").arg(++typed_));
   }
+  if (!title_typed.isEmpty()) detail->TitleEdit()->SetText(title_typed);
   // Through the steps to the cover page, as far as their checks let.
   if (editor->CurrentPage() == editor->BasePage()) editor->BasePage()->NextButton()->click();
   if (editor->CurrentPage() == editor->DetailPage()) detail->NextButton()->click();
   if (editor->CurrentPage() != editor->CoverPage()) {
     world_.AddToNote(" - a step's check stops it");
-    return true;
+    return;
   }
   const qint64 archive_id = editor->ArchiveId();
   const qint64 aid = editor->Archive().aid;
@@ -578,12 +712,51 @@ bool ExploreUser::SubmitEditor() {
   editor->CoverPage()->SubmitButton()->click();
   const bool sent = !guarded || guarded->isHidden();
   if (archive_id != -1) {
-    checks_.TitleConfirmed(member->mid, archive_id, title);
-    if (sent) checks_.SubmitConfirmed(member->mid, archive_id);
+    checks_.TitleConfirmed(member.mid, archive_id, title);
+    if (sent) checks_.SubmitConfirmed(member.mid, archive_id);
   } else if (sent) {
     // An archive of the submitted page: the edit goes to the site.
-    checks_.SiteEditConfirmed(member->mid, aid, title);
+    checks_.SiteEditConfirmed(member.mid, aid, title);
   }
+}
+
+bool ExploreUser::SubmitRow() {
+  const ExploreMember* member = world_.Current();
+  UiUploadingVideoWidget* row = member && !EditorOpenFlag ? PickRow() : nullptr;
+  if (!row) return false;
+  world_.Note("user: open the editor of " + RowName(row) +
+              ", fill in what is missing and submit");
+  row->EditButton()->click();
+  UiEditArchive* editor = OpenArchiveEditor(world_.Window());
+  if (!editor) {
+    world_.AddToNote(" - no editor");
+    return true;
+  }
+  SubmitIn(editor, *member, true, QString());
+  return true;
+}
+
+bool ExploreUser::RetitleUnknown() {
+  const ExploreMember* member = world_.Current();
+  if (!member || EditorOpenFlag) return false;
+  // An archive an earlier commit of which may be on the site.
+  std::vector<UiUploadingVideoWidget*> rows;
+  for (UiUploadingVideoWidget* row : Rows(world_.Window())) {
+    const ugcInfo archive = ArchiveStore::GetInstance()->GetUgcInfo(row->GetArchiveId());
+    if (archive.commit_outcome_unknown || archive.added_aid != -1) rows.push_back(row);
+  }
+  UiUploadingVideoWidget* row = world_.Any(rows);
+  if (!row) return false;
+  const QString title = QString::fromStdString(member->Tag()) + QStringLiteral("_r%1").arg(++typed_);
+  world_.Note("user: retitle " + RowName(row) + " (an earlier commit of it may be on the site) " +
+              Quoted(title) + " in its editor and submit");
+  row->EditButton()->click();
+  UiEditArchive* editor = OpenArchiveEditor(world_.Window());
+  if (!editor) {
+    world_.AddToNote(" - no editor");
+    return true;
+  }
+  SubmitIn(editor, *member, true, title);
   return true;
 }
 
@@ -748,5 +921,79 @@ bool ExploreUser::DeleteSubmittedArchive() {
   details->DeleteButton()->click();
   Answer(details, true,
          [&] { checks_.SiteArchiveDeleteConfirmed(member->mid, details->ArchiveInfo().aid); });
+  return true;
+}
+
+bool ExploreUser::ReplaceSubmittedPart() {
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  const ExploreMember* member = world_.Current();
+  if (!details || !member) return false;
+  UiUploadedVideoScrollWidget* list = details->PartList();
+  if (list->GetItemCount() == 0 || !list->IsEditable()) return false;
+  UiUploadedVideoItem* item = SeenAt(list, list->Item(world_.Pick(list->GetItemCount())));
+  const QString path = world_.NewVideo(*member);
+  // As on the uploading page, through the list's own slot.
+  world_.Note("user: give the submitted part " + PartName(item) + " the file " +
+              Quoted(path.section('/', -1)));
+  {
+    ChosenMenuEntry none(QStringLiteral("(none)"));
+    list->sltMenuOpt(item->geometry().center());
+  }
+  ChosenFile chosen(path);
+  list->sltChangeVideo();
+  return true;
+}
+
+bool ExploreUser::HeldCopyOnSubmitted() {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || EditorOpenFlag) return false;
+  std::vector<qint64> aids;
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
+    if (HeldArchives::Contains(entry.first) && ugcInfo::IsSiteAid(entry.second.aid))
+      aids.push_back(entry.second.aid);
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  world_.Note("user: open archive " + std::to_string(aid) +
+              " on the submitted page (its local copy has a request on its way)");
+  if (window->CurrentPage() != window->UploadedPanel())
+    window->Navigation()->UploadedItem()->click();
+  UiUploadedPanel* page = window->UploadedPanel();
+  const auto wait_for = [](const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 2000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::msleep(1);
+    }
+    return done();
+  };
+  if (!page->IsDetailShown() || page->Details()->ArchiveInfo().aid != aid) {
+    if (page->IsDetailShown()) page->sltReturn();
+    UiUploadedVideoPreview* tile = nullptr;
+    wait_for([&] {
+      for (int i = 0; i < page->Grid()->GetItemCount(); ++i)
+        if (page->Grid()->Tile(i)->Info().aid == aid) tile = page->Grid()->Tile(i);
+      return tile != nullptr;
+    });
+    if (!tile) {
+      world_.AddToNote(" - not listed");
+      return true;
+    }
+    tile->click();
+  }
+  if (!wait_for([&] { return SubmittedDetails(window) != nullptr; })) {
+    world_.AddToNote(" - no details");
+    return true;
+  }
+  const std::vector<std::function<bool()>> changes = {
+      [this] { return EditSubmittedArchive(); },  [this] { return EditSubmittedPart(); },
+      [this] { return DeleteSubmittedPart(); },   [this] { return DragSubmittedPart(); },
+      [this] { return DeleteSubmittedArchive(); }, [this] { return AddPartToSubmitted(); },
+      [this] { return ReplaceSubmittedPart(); }};
+  const int first = world_.Pick(static_cast<int>(changes.size()));
+  for (std::size_t i = 0; i < changes.size(); ++i)
+    if (changes[(first + i) % changes.size()]()) return true;
+  world_.AddToNote(" - nothing to change there");
   return true;
 }

@@ -6,6 +6,8 @@
 // confirmed.
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +42,9 @@ class ExploreUser {
   bool DragPart();
   bool EditPart();
   bool EditFromCard();
+  bool ReplacePart();
+  bool SubmitRow();
+  bool RetitleUnknown();
   // --- the archive editor ---
   bool OpenEditor();
   bool FillBase();
@@ -57,14 +62,27 @@ class ExploreUser {
   bool DeleteSubmittedPart();
   bool DragSubmittedPart();
   bool DeleteSubmittedArchive();
+  bool ReplaceSubmittedPart();
+  // Opens, on the submitted page, an archive whose local copy has a request
+  // on its way, and changes it there.
+  bool HeldCopyOnSubmitted();
   // --- the session ---
   bool LogOut();
   bool LogIn();
   bool LeaveAndStart();
   bool LeaveThenStay();
   bool TimePasses();
+  bool SwitchMember();
+  bool Kill();
 
   bool LogInAs(int member_index);
+  // A row of the uploading page, mostly one whose archive has a request on
+  // its way when there is one (null when there is no row).
+  UiUploadingVideoWidget* PickRow();
+  // Submits in the open editor (filling in what is missing first when
+  // `fill`; with the title when not empty) and tells the checks.
+  void SubmitIn(class UiEditArchive* editor, const struct ExploreMember& member, bool fill,
+                const QString& title);
   // A part of a row of the uploading page (null when there is none).
   UiUploadVideoItem* PickPart(UiUploadingVideoWidget** row);
   // Which of `count` rows is dragged onto which, and onto which half.
@@ -81,4 +99,5 @@ class ExploreUser {
   ExploreWorld& world_;
   ExploreChecks& checks_;
   int typed_ = 0;
+  std::string last_;  // the user's last action
 };

@@ -5,14 +5,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 
 #include "MainWindowEnv.h"
@@ -23,9 +26,11 @@
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/EditorOpenFlag.h"
+#include "foundation/HeldArchives.h"
 #include "foundation/LoggedOutFlag.h"
 #include "foundation/Profile.h"
 #include "lists/UiUploadVideoItem.h"
+#include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
@@ -75,7 +80,7 @@ bool IsFailureText(const QString& text) {
 
 }  // namespace
 
-ExploreWorld::ExploreWorld(std::uint64_t seed) : random_(seed) {
+ExploreWorld::ExploreWorld(std::uint64_t seed) : seed_(seed), random_(seed) {
   home_ = std::make_unique<testutil::ScopedDataHome>();
   site_ = std::make_unique<FakeSite>();
   settings_ = std::make_unique<testutil::ScopedSiteSettings>(*site_);
@@ -136,6 +141,16 @@ ExploreWorld::~ExploreWorld() {
   home_.reset();
 }
 
+void ExploreWorld::BeginStep(int number) {
+  step_ = number;
+  // SplitMix64 of the seed and the number: streams far apart for
+  // neighbouring seeds and steps.
+  std::uint64_t z = seed_ + 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(number + 1);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  random_.seed(z ^ (z >> 31));
+}
+
 int ExploreWorld::Pick(int n) {
   if (n <= 1) return 0;
   return static_cast<int>(random_() % static_cast<std::uint64_t>(n));
@@ -143,17 +158,21 @@ int ExploreWorld::Pick(int n) {
 
 bool ExploreWorld::Chance(int percent) { return Pick(100) < percent; }
 
-void ExploreWorld::Note(const std::string& text) { steps_.push_back(text); }
+void ExploreWorld::Note(const std::string& text) {
+  if (!steps_.empty() && steps_.back().first == step_)
+    steps_.back().second += "; " + text;
+  else
+    steps_.emplace_back(step_, text);
+}
 
 void ExploreWorld::AddToNote(const std::string& text) {
-  if (steps_.empty()) steps_.emplace_back();
-  steps_.back() += text;
+  if (steps_.empty() || steps_.back().first != step_) steps_.emplace_back(step_, std::string());
+  steps_.back().second += text;
 }
 
 std::string ExploreWorld::StepsText() const {
   std::ostringstream out;
-  for (std::size_t i = 0; i < steps_.size(); ++i)
-    out << "  " << (i + 1) << ". " << steps_[i] << "\n";
+  for (const auto& step : steps_) out << "  " << step.first << ". " << step.second << "\n";
   return out.str();
 }
 
@@ -249,6 +268,7 @@ void ExploreWorld::LeaveWindow() {
   std::size_t acted_on = 0;
   for (const std::string& path : gate.WaitingPaths())
     while (gate.Release(path, 0, FakeReplyGate::Outcome::kLoseAnswer)) ++acted_on;
+  if (acted_on > 0) Mark("answer lost before");
   if (acted_on > 0)
     AddToNote(" - the site acts on the " + std::to_string(acted_on) +
               " requests on their way, their answers lost");
@@ -256,6 +276,99 @@ void ExploreWorld::LeaveWindow() {
   cards_seen_.clear();
   // A new process: the store, the database and the profile are read again.
   DestroyClientSingletons();
+  LoggedOutFlag = true;
+  EditorOpenFlag = false;
+  store_mid_ = -1;
+}
+
+namespace {
+
+void CopyFolder(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  const QDir source(from);
+  for (const QFileInfo& entry :
+       source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    const QString target = to + QLatin1Char('/') + entry.fileName();
+    if (entry.isDir())
+      CopyFolder(entry.filePath(), target);
+    else
+      QFile::copy(entry.filePath(), target);
+  }
+}
+
+// The database files under the folder.
+QStringList Databases(const QString& folder) {
+  QStringList found;
+  for (const QFileInfo& entry :
+       QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (entry.isDir())
+      found += Databases(entry.filePath());
+    else if (entry.suffix() == QLatin1String("db"))
+      found << entry.filePath();
+  }
+  return found;
+}
+
+}  // namespace
+
+void ExploreWorld::KillWindow() {
+  if (!window_) return;
+  const QString kept = home_->Home() + QStringLiteral("/killed");
+  QDir(kept).removeRecursively();
+  {
+    // A write transaction still going on in the upload engine ends first;
+    // none starts while the files are copied.
+    std::vector<std::unique_ptr<SQLite::Database>> locks;
+    for (const QString& path : Databases(DataDir())) {
+      try {
+        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+        db->setBusyTimeout(kSettleBoundMs);
+        db->exec("BEGIN IMMEDIATE");
+        locks.push_back(std::move(db));
+      } catch (const SQLite::Exception& e) {
+        ADD_FAILURE() << "the database " << path.toStdString() << " could not be held: " << e.what();
+      }
+    }
+    CopyFolder(DataDir(), kept);
+    for (auto& db : locks) {
+      try {
+        db->exec("ROLLBACK");
+      } catch (const SQLite::Exception&) {
+      }
+    }
+  }
+  Mark("killed before");
+  // The process goes: its window, its engine and its request tasks, with
+  // whatever they would have saved.
+  DestroyWindow();
+  EXPECT_TRUE(Task::EndAll(std::chrono::milliseconds(0),
+                           std::chrono::milliseconds(kSettleBoundMs)))
+      << "request tasks did not end with the client";
+  QuorApiImpl::SetTransfersAborted(false);
+  FakeReplyGate& gate = FakeReplyGate::Of(Site());
+  std::size_t acted_on = 0;
+  std::size_t never = 0;
+  for (const std::string& path : gate.WaitingPaths()) {
+    for (;;) {
+      const bool reached = Chance(50);
+      if (!gate.Release(path, 0,
+                        reached ? FakeReplyGate::Outcome::kLoseAnswer : FakeReplyGate::Outcome::kDrop))
+        break;
+      ++(reached ? acted_on : never);
+    }
+  }
+  if (acted_on + never > 0) {
+    Mark("answer lost before");
+    AddToNote(" - of the requests on their way the site acts on " + std::to_string(acted_on) +
+              ", " + std::to_string(never) + " never reach it");
+  }
+  for (UiNoticeDialog* card : NoticeCards()) delete card;
+  cards_seen_.clear();
+  DestroyClientSingletons();
+  // The next process finds the files the killed one left.
+  QDir(DataDir()).removeRecursively();
+  CopyFolder(kept, DataDir());
+  QDir(kept).removeRecursively();
   LoggedOutFlag = true;
   EditorOpenFlag = false;
   store_mid_ = -1;
@@ -382,6 +495,50 @@ void ExploreWorld::Observe() {
 void ExploreWorld::CloseMessageBoxes() {
   if (!window_) return;
   for (UiConfirmDialog* dialog : window_->findChildren<UiConfirmDialog*>()) delete dialog;
+}
+
+namespace {
+
+std::map<std::pair<std::string, std::string>, long long>& ReachCounts() {
+  static std::map<std::pair<std::string, std::string>, long long> counts;
+  return counts;
+}
+
+}  // namespace
+
+std::vector<std::string> ExploreWorld::States() const {
+  std::vector<std::string> states;
+  if (FakeReplyGate::Of(*site_).WaitingTotal() > 0) states.push_back("request held");
+  const ExploreMember* current = Current();
+  if (!window_) return states;
+  if (!current) {
+    states.push_back("logged out");
+  } else {
+    if (current->mid != Members().front().mid) states.push_back("second member");
+    bool held = false;
+    bool unknown = false;
+    for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
+      held |= HeldArchives::Contains(entry.first);
+      unknown |= entry.second.commit_outcome_unknown || entry.second.added_aid != -1;
+    }
+    if (held) states.push_back("archive held");
+    if (unknown) states.push_back("earlier commit on site");
+    if (window_->CurrentPage() == window_->UploadedPanel()) states.push_back("submitted page");
+  }
+  if (EditorOpenFlag) states.push_back("editor open");
+  for (const std::string& mark : marks_) states.push_back(mark);
+  return states;
+}
+
+void ExploreWorld::CountAction(const std::string& action, const std::vector<std::string>& states) {
+  ++ReachCounts()[{action, "all"}];
+  for (const std::string& state : states) ++ReachCounts()[{action, state}];
+}
+
+void PrintReach() {
+  for (const auto& entry : ReachCounts())
+    std::printf("explore-reach: %s|%s|%lld\n", entry.first.first.c_str(),
+                entry.first.second.c_str(), entry.second);
 }
 
 std::vector<ExploreShown> ExploreWorld::ShownThisStep() const {

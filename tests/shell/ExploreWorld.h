@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ class ExploreWorld {
   ExploreWorld& operator=(const ExploreWorld&) = delete;
 
   // --- the seed's random choices ---
+  // Each step draws from a stream of its own, made from the seed and the
+  // step's number: a step left out of a run changes no other step's
+  // choices (only what they find).
+  void BeginStep(int number);
   int Pick(int n);  // 0 .. n-1
   bool Chance(int percent);
   // One of the items, null when there is none.
@@ -70,12 +75,14 @@ class ExploreWorld {
   }
 
   // --- the steps taken ---
-  // Starts step n+1 with its description.
+  // Describes the current step (the one BeginStep began).
   void Note(const std::string& text);
   // Adds to the current step's description.
   void AddToNote(const std::string& text);
-  int StepNumber() const { return static_cast<int>(steps_.size()); }
-  const std::vector<std::string>& StepList() const { return steps_; }
+  // The current step's number (steps left out of a run keep theirs).
+  int StepNumber() const { return step_; }
+  // The steps noted so far, with their numbers.
+  const std::vector<std::pair<int, std::string>>& StepList() const { return steps_; }
   std::string StepsText() const;
 
   FakeSite& Site() { return *site_; }
@@ -107,6 +114,12 @@ class ExploreWorld {
   // of the process would.
   void LeaveWindow();
 
+  // Ends the client as a kill does: nothing is saved. The data folder is
+  // kept as it is at this moment (a database write in progress is waited
+  // for) and put back after the window and the singletons went; a request
+  // the site holds is acted on (its answer lost) or never reaches it.
+  void KillWindow();
+
   // Runs the event loop until the world is still (see above); false with
   // the reason when the bound passes.
   bool Settle(std::string* why);
@@ -123,12 +136,25 @@ class ExploreWorld {
   // Closes every message box the window shows (the user read them).
   void CloseMessageBoxes();
 
+  // --- reach: which states the steps met ---
+  // Marks something that happened in the run (an answer lost, a kill ...):
+  // the steps after it count as taken after it.
+  void Mark(const std::string& what) { marks_.insert(what); }
+  bool Marked(const std::string& what) const { return marks_.count(what) > 0; }
+  // The kinds of state that hold now.
+  std::vector<std::string> States() const;
+  // Counts the action as taken in those states (over every run of the
+  // program; PrintReach prints the table).
+  static void CountAction(const std::string& action, const std::vector<std::string>& states);
+
  private:
   bool UploadsIdle() const;
   void DestroyWindow();
 
+  std::uint64_t seed_;
   std::mt19937_64 random_;
-  std::vector<std::string> steps_;
+  int step_ = 0;
+  std::vector<std::pair<int, std::string>> steps_;
   std::unique_ptr<testutil::ScopedDataHome> home_;
   std::unique_ptr<FakeSite> site_;
   std::unique_ptr<testutil::ScopedSiteSettings> settings_;
@@ -140,4 +166,10 @@ class ExploreWorld {
   std::vector<ExploreShown> shown_;
   // Notice cards seen, with the step they were first seen in.
   std::map<const void*, int> cards_seen_;
+  std::set<std::string> marks_;
 };
+
+// Prints, for every action taken in this program, how often it met each
+// kind of state: lines "explore-reach: ACTION|STATE|COUNT" (STATE "all":
+// how often it was taken at all).
+void PrintReach();
