@@ -1,11 +1,13 @@
 #include "editor/UiPixEditWidget.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 
 #include "editor/CoverShotWidget.h"
+#include "foundation/SitePicture.h"
 #include "server/reports/ReportService.h"
 #include "widgets/UiConfirmDialog.h"
 
@@ -53,9 +55,23 @@ bool UiPixEditWidget::LoadPicture(const QString& path) {
     Refuse(this, tr("the pic too big, please select another one smaller than 5MB"));
     return false;
   }
+  // Only the three accepted kinds are decoded, each by its own reader: the
+  // first bytes say which, so that no other image decoder is ever asked to
+  // make sense of the file.
+  QByteArray format;
+  {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) format = SitePicture::SniffFormat(file.read(8));
+  }
+  if (format.isEmpty()) {
+    Refuse(this, tr("load pix failed, pls re-select"));
+    return false;
+  }
   // A picture is refused as too big by the size its header declares, before
   // a pixel of it is decoded: a small file can declare a huge picture.
-  const QSize declared = QImageReader(path).size();
+  QImageReader reader(path, format);
+  reader.setDecideFormatFromContent(false);
+  const QSize declared = reader.size();
   if (declared.isValid() &&
       static_cast<qint64>(declared.width()) * declared.height() > kMaxPixels) {
     ReportService::GetInstance()->AddRecord("uploadtool_pic_file_size_tip_show", "");
@@ -63,7 +79,7 @@ bool UiPixEditWidget::LoadPicture(const QString& path) {
     return false;
   }
   QPixmap picture;
-  if (!picture.load(path) || picture.isNull()) {
+  if (!picture.load(path, format.constData()) || picture.isNull()) {
     Refuse(this, tr("load pix failed, pls re-select"));
     return false;
   }
