@@ -292,6 +292,8 @@ void ExploreChecks::SiteArchiveDeleteConfirmed(int mid, qint64 aid) {
   Expect("deletion " + aid_text, std::move(expectation));
 }
 
+void ExploreChecks::Left() { last_leave_step_ = world_.StepNumber(); }
+
 void ExploreChecks::Killed() {
   last_kill_step_ = world_.StepNumber();
   for (const ExploreMember& member : ExploreWorld::Members()) {
@@ -584,8 +586,10 @@ std::string ExploreChecks::CheckSiteArchives() const {
       deleted_in = std::max(deleted_in, deleted->second.second);
     }
     if (deleted_in > 0) {
-      if (!all_deleted || last_kill_step_ >= deleted_in ||
+      if (!all_deleted || std::max(last_kill_step_, last_leave_step_) >= deleted_in ||
           Waiting("/api/archive/del", "aid", std::to_string(archive.aid)) ||
+          // The withdrawal looks at the site's archive before it deletes it.
+          Waiting("/api/archive/view", "aid", std::to_string(archive.aid)) ||
           world_.FailureToldSince(mid, deleted_in - 1))
         continue;
       std::ostringstream out;

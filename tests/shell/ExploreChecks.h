@@ -70,6 +70,9 @@ class ExploreChecks {
   // The client was killed and started again from its files: what it had
   // not saved is gone, and what it had sent may or may not have arrived.
   void Killed();
+  // The client left the ordinary way: the requests on their way were cut,
+  // a withdrawal among them too, and nothing takes it up again.
+  void Left();
 
   // Empty when everything holds after the step, else what broke first
   // (leaving out what `known` says is a known fault); `check` gets the name
@@ -181,4 +184,5 @@ class ExploreChecks {
   // page.
   std::map<qint64, int> page_changed_;
   int last_kill_step_ = 0;
+  int last_leave_step_ = 0;
 };

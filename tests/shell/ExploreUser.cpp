@@ -277,6 +277,7 @@ bool ExploreUser::LeaveAndStart() {
   if (!world_.Window()) return false;
   world_.Note("user: leave the client and start it again");
   world_.LeaveWindow();
+  checks_.Left();
   world_.StartWindow();
   return true;
 }
@@ -294,6 +295,7 @@ bool ExploreUser::LeaveThenStay() {
   // Without a warning the client leaves at once: it is started again.
   world_.AddToNote(" - no warning: the client leaves and starts again");
   world_.LeaveWindow();
+  checks_.Left();
   world_.StartWindow();
   return true;
 }
