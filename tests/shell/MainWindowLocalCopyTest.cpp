@@ -8,6 +8,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -191,6 +192,30 @@ TEST_F(MainWindowLocalCopyTest, AFileTheSiteAddedIsOnDiskAtOnce) {
   ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
   ASSERT_EQ(SiteParts(aid, "a"), 1);
   EXPECT_EQ(RowColumn(a, "state"), kVideoAddedState);
+}
+
+// The site added a copy's file: no write on the way there leaves the row on
+// disk saying that the add was answered while it still names the file as
+// not on the site. A client killed right after such a write would restore
+// the copy and send the file into the site's archive a second time, without
+// a look there first.
+TEST_F(MainWindowLocalCopyTest, NoWriteOfAnAddedFileLeavesItToBeAddedAgain) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  const qint64 a = CopyOfMembersArchive(&aid, &archive);
+  LogRowWrites("archive_video", "NEW.status || ':' || NEW.state");
+  Restore();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(SiteParts(aid, "a"), 1);
+
+  const std::vector<std::string> writes = RowWrites(a);
+  const std::string sent_out = std::string("1:") + kVideoLocalState;
+  const std::string answered_not_added = std::string("0:") + kVideoLocalState;
+  const auto sent = std::find(writes.begin(), writes.end(), sent_out);
+  ASSERT_NE(sent, writes.end());
+  EXPECT_TRUE(std::find(sent, writes.end(), answered_not_added) == writes.end())
+      << "writes (status:state): " << testing::PrintToString(writes);
 }
 
 // A local copy's part order waits for a file that is still uploading, or

@@ -107,6 +107,39 @@ TEST_F(MainWindowSiteArchiveTest, AKeptAidWhoseArchiveIsGoneFromTheSiteDoesNotFa
   EXPECT_TRUE(site.All()[0].submitted);
 }
 
+// A commit that went through: until the archive has left the database, no
+// write leaves its row naming neither the site's archive (a kept aid) nor a
+// commit whose outcome is unknown. A client killed right after such a write
+// would come back with the archive local, and its next commit would add it
+// to the site a second time instead of finding the one submitted.
+TEST_F(MainWindowSiteArchiveTest, NoWriteOfACommitThatWentThroughLeavesItToBeAddedAgain) {
+  const Earlier cases[] = {Earlier::kNone, Earlier::kSubmitRefused, Earlier::kAddLost};
+  for (const Earlier earlier : cases) {
+    SCOPED_TRACE(NameOf(earlier));
+    const qint64 archive = ReadyArchive();
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    LogRowWrites("archive", "NEW.forward || ':' || NEW.round");
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(*site_).All();
+    ASSERT_EQ(all.size(), 1u);
+    ASSERT_TRUE(all[0].submitted);
+
+    const std::vector<std::string> writes = RowWrites(archive);
+    const auto sent = std::find_if(writes.begin(), writes.end(), [](const std::string& w) {
+      return w.size() > 2 && w.compare(w.size() - 2, 2, ":1") == 0;
+    });
+    ASSERT_NE(sent, writes.end()) << testing::PrintToString(writes);
+    EXPECT_TRUE(std::find(sent, writes.end(), "0:0") == writes.end())
+        << "writes (forward:round): " << testing::PrintToString(writes);
+    TearDown();
+    SetUp();
+  }
+}
+
 // The add's answer was lost (the archive is on the site with the file
 // "clip"); the user then gives the part another file ("clip2") and submits
 // again. That commit finds the archive and is adding "clip2" when the

@@ -212,6 +212,29 @@ class MainWindowUploadEnv : public MainWindowTest {
     return db.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt();
   }
 
+  // From now on the database notes each update of a row of `table` as the
+  // SQL expression `what` of its new values has it: every state on disk a
+  // client killed between two writes would come back to.
+  void LogRowWrites(const std::string& table, const std::string& what) {
+    SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
+                        SQLite::OPEN_READWRITE);
+    db.exec("CREATE TABLE IF NOT EXISTS test_write_log(n INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "row INTEGER, what TEXT);");
+    db.exec("CREATE TRIGGER test_log_" + table + " AFTER UPDATE ON " + table +
+            " BEGIN INSERT INTO test_write_log(row, what) VALUES (NEW.id, " + what + "); END;");
+  }
+
+  // What LogRowWrites noted of that row, in the order of the writes.
+  std::vector<std::string> RowWrites(qint64 row) {
+    SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
+                        SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT what FROM test_write_log WHERE row = ? ORDER BY n;");
+    query.bind(1, static_cast<int64_t>(row));
+    std::vector<std::string> writes;
+    while (query.executeStep()) writes.push_back(query.getColumn(0).getString());
+    return writes;
+  }
+
   // The client ends and starts again: a new window, the store and the
   // database read afresh, the demo user logged in by itself.
   void Restart() {

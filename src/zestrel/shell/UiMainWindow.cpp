@@ -482,8 +482,8 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
   LOG(INFO) << "add video";
   const videoInfo part = store_->GetVideoInfo(part_id);
   if (part.upload.id == -1) return;  // deleted meanwhile
-  store_->SetAddOutcome(part_id, outcome_unknown);
   if (code != 0) {
+    store_->SetAddOutcome(part_id, outcome_unknown);
     // The file is up: it stays, and its row says it failed and retries,
     // which asks the site to add it again (sltStartItem) without uploading
     // it again, after a look at the site's archive when the outcome is
@@ -496,9 +496,12 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
   }
   // The site has the part now: a later edit of it must go to the site.
   store_->ModifyVideoInfo(part_id, [](videoInfo& added) { added.state = kVideoAddedState; });
-  // Written now, as the outcome is: a restore adds a finished file that is
-  // not on the site, and would add this one a second time.
+  // Written now: a restore adds a finished file that is not on the site,
+  // and would add this one a second time. Only then is the outcome known on
+  // disk: a client killed in between comes back with the file added (and
+  // its add still of unknown outcome), never with it answered but not added.
   store_->SaveVideoRows({part_id});
+  store_->SetAddOutcome(part_id, false);
   emit sigUpdatePartInfo(part_id, 100, QString(), false, QString());
   // An archive open in the editor is sent when the editor closes, with
   // what it holds then; one whose edit is on its way, after that edit.
@@ -530,7 +533,11 @@ void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string
   archive.state = -30;
   archive.aid = AidOfText(aid_text);
   store_->UpdateUgcInfo(archive_id, archive);
-  store_->SetCommitOutcome(archive_id, -1, false);
+  // The outcome is known, and the row leaves the database below. Until it
+  // has, it names the site's archive: a client killed in between comes back
+  // with the archive local, and its next commit goes on with the one the
+  // site holds (submitted already) instead of adding another.
+  store_->SetCommitOutcome(archive_id, archive.aid, false);
   if (archive.IsOnSite()) state_monitor_->AddAid(archive.aid);
   // The card names the archive as the site got it.
   const QString sent_title = QString::fromStdString(sent.title.empty() ? archive.title : sent.title);
