@@ -20,8 +20,13 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+# A build folder is configured when it has no cache yet, and only once the
+# packages are in: deps is an order-only prerequisite, so with -j the
+# configure no longer runs beside the install (and fails for want of what it
+# installs). A configure that fails leaves a cache but no build system; its
+# cache goes, so the next make configures again.
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) || { rm -f $@; exit 1; }
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,9 +39,11 @@ test: build
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (optimised lightly, line tables only, to keep the build short).
-test-sanitize: deps
-	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(SANITIZE_BUILD) \
-		-DZESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" $(CMAKE_FLAGS)
+$(SANITIZE_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(SANITIZE_BUILD) -DZESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=None \
+		-DCMAKE_CXX_FLAGS="-O1 -g1" $(CMAKE_FLAGS) || { rm -f $@; exit 1; }
+
+test-sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen \
 		ctest --output-on-failure -j $(JOBS)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/MessageReceiver.h"
+#include "platform/Thread.h"
 #include "server/tasks/Task.h"
 
 namespace servertest {
@@ -49,6 +50,17 @@ inline int ThreadCount() {
     closedir(dir);
   }
   return count;
+}
+
+// Threads of this process other than the OS threads the pool keeps idle
+// for the next loop (see Thread): the idle ones are there by design and their
+// number depends on the loops that ran before, so a count of all threads does
+// too. A loop that goes on, or an OS thread that neither waits idle nor ends,
+// counts here. The threads are counted first: an OS thread that goes idle
+// in between is then counted as idle, not as a busy one.
+inline int BusyThreadCount() {
+  const int threads = ThreadCount();
+  return threads - static_cast<int>(Thread::IdleOsThreadsForTesting());
 }
 
 // A TCP socket bound to a free loopback port; *port receives the port.

@@ -3,10 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeSite.h"
+#include "platform/TaskRunner.h"
 #include "server/transport/QuorApi.h"
 #include "server/transport/QuorApiImpl.h"
 #include "server/tasks/Task.h"
@@ -16,24 +19,45 @@
 
 namespace {
 
+using servertest::BusyThreadCount;
 using servertest::Received;
 using servertest::Recorder;
-using servertest::ThreadCount;
 
 constexpr UINT kProbeMessage = WM_USER + 0x7F;
+
+// What the probe tasks of one test did: their runs, their destructions and
+// the loop each ran on. Shared with the tasks, so a task ending after its
+// test never touches another test's counts.
+struct Probes {
+  std::atomic<int> runs{0};
+  std::atomic<int> destroyed{0};
+  std::mutex mutex;
+  std::vector<std::weak_ptr<TaskRunner>> loops;
+
+  // Whether every loop a task ran on has ended and been let go by its OS
+  // thread.
+  bool LoopsEnded() {
+    std::lock_guard<std::mutex> guard(mutex);
+    for (const auto& loop : loops)
+      if (!loop.expired()) return false;
+    return true;
+  }
+};
 
 // Keeps a reply, parses it and reports back like a request task does.
 class ProbeTask : public Task {
  public:
-  ProbeTask(HWND window, std::string reply, std::atomic<int>* runs)
-      : Task(window), canned_(std::move(reply)), runs_(runs) {}
-  ~ProbeTask() override { ++destroyed; }
-
-  static std::atomic<int> destroyed;
+  ProbeTask(HWND window, std::string reply, std::shared_ptr<Probes> probes)
+      : Task(window), canned_(std::move(reply)), probes_(std::move(probes)) {}
+  ~ProbeTask() override { ++probes_->destroyed; }
 
  protected:
   void Run() override {
-    ++*runs_;
+    {
+      std::lock_guard<std::mutex> guard(probes_->mutex);
+      probes_->loops.push_back(TaskRunner::Current());
+    }
+    ++probes_->runs;
     reply_ = canned_;
     ParseError();
     Notify(kProbeMessage, static_cast<WPARAM>(code_));
@@ -41,9 +65,8 @@ class ProbeTask : public Task {
 
  private:
   std::string canned_;
-  std::atomic<int>* runs_;
+  std::shared_ptr<Probes> probes_;
 };
-std::atomic<int> ProbeTask::destroyed{0};
 
 TEST(TaskTest, RunsOnceAndReportsToTheWindowWithItselfAsLParam) {
   Recorder window;
@@ -54,16 +77,16 @@ TEST(TaskTest, RunsOnceAndReportsToTheWindowWithItselfAsLParam) {
     seen_message = task->message();
     seen_code = task->code();
   };
-  std::atomic<int> runs{0};
+  auto probes = std::make_shared<Probes>();
   StartTask<ProbeTask>(window.MessageHandle(), R"({"error":{"code":-3,"message":"bad sign"}})",
-                       &runs);
+                       probes);
   ASSERT_TRUE(testutil::WaitUntil([&] { return !window.received.empty(); }));
   EXPECT_EQ(window.received[0].message, kProbeMessage);
   EXPECT_EQ(static_cast<int>(window.received[0].wparam), -3);
   EXPECT_EQ(seen_code, -3);
   EXPECT_EQ(seen_message, "bad sign");
   testutil::PumpEvents();
-  EXPECT_EQ(runs.load(), 1);
+  EXPECT_EQ(probes->runs.load(), 1);
 }
 
 struct ParseCase {
@@ -84,8 +107,7 @@ TEST_P(ParseErrorTest, ReadsTheErrorObjectElseTheTopLevelCode) {
     code = seen->code();
     message = seen->message();
   };
-  std::atomic<int> runs{0};
-  StartTask<ProbeTask>(window.MessageHandle(), GetParam().reply, &runs);
+  StartTask<ProbeTask>(window.MessageHandle(), GetParam().reply, std::make_shared<Probes>());
   ASSERT_TRUE(testutil::WaitUntil([&] { return seen != nullptr; }));
   EXPECT_EQ(code, GetParam().code);
   EXPECT_EQ(message, GetParam().message);
@@ -105,34 +127,40 @@ INSTANTIATE_TEST_SUITE_P(
         // A transfer failure's text carries libcurl's code.
         ParseCase{R"({ "code":7})", 7, ""}));
 
+// A task's thread is a loop on an OS thread of a pool: once the loop has
+// ended, its OS thread waits idle for the next loop (or ends), so the tests
+// count the threads busy beside the idle ones. Only these tests' own tasks
+// are counted, and the loops they ran on are watched themselves.
 TEST(TaskTest, WindowZeroRunsTheWorkAndEndsItsThreadWithoutAnyMessage) {
-  const int before = ThreadCount();
-  const int destroyed_before = ProbeTask::destroyed.load();
-  std::atomic<int> runs{0};
-  for (int i = 0; i < 5; ++i) StartTask<ProbeTask>(HWND(0), R"({"code":0})", &runs);
-  EXPECT_TRUE(testutil::WaitUntil([&] { return runs.load() == 5; }));
+  const int before = BusyThreadCount();
+  auto probes = std::make_shared<Probes>();
+  for (int i = 0; i < 5; ++i) StartTask<ProbeTask>(HWND(0), R"({"code":0})", probes);
+  EXPECT_TRUE(testutil::WaitUntil([&] { return probes->runs.load() == 5; }));
   // Every task is destroyed on its own thread and every thread ends.
-  EXPECT_TRUE(testutil::WaitUntil([&] { return ProbeTask::destroyed.load() == destroyed_before + 5; }));
-  EXPECT_TRUE(testutil::WaitUntil([&] { return ThreadCount() <= before; }));
+  EXPECT_TRUE(testutil::WaitUntil([&] { return probes->destroyed.load() == 5; }));
+  EXPECT_TRUE(testutil::WaitUntil([&] { return probes->LoopsEnded(); }));
+  EXPECT_TRUE(testutil::WaitUntil([&] { return BusyThreadCount() <= before; }));
 }
 
 TEST(TaskTest, ThreadsEndAfterTheReceiverStopsThem) {
   Recorder window;
-  const int before = ThreadCount();
-  std::atomic<int> runs{0};
-  for (int i = 0; i < 5; ++i) StartTask<ProbeTask>(window.MessageHandle(), R"({"code":0})", &runs);
+  const int before = BusyThreadCount();
+  auto probes = std::make_shared<Probes>();
+  for (int i = 0; i < 5; ++i) StartTask<ProbeTask>(window.MessageHandle(), R"({"code":0})", probes);
   ASSERT_TRUE(testutil::WaitUntil([&] { return window.received.size() == 5; }));
-  EXPECT_TRUE(testutil::WaitUntil([&] { return ThreadCount() <= before; }));
+  EXPECT_TRUE(testutil::WaitUntil([&] { return probes->LoopsEnded(); }));
+  EXPECT_TRUE(testutil::WaitUntil([&] { return BusyThreadCount() <= before; }));
 }
 
 TEST(TaskTest, ATaskNeverStartedEndsItsThreadWhenDropped) {
-  const int before = ThreadCount();
-  std::atomic<int> runs{0};
+  const int before = BusyThreadCount();
+  auto probes = std::make_shared<Probes>();
   {
-    auto task = std::make_shared<ProbeTask>(HWND(0), "{}", &runs);
+    auto task = std::make_shared<ProbeTask>(HWND(0), "{}", probes);
   }
-  EXPECT_EQ(runs.load(), 0);
-  EXPECT_TRUE(testutil::WaitUntil([&] { return ThreadCount() <= before; }));
+  EXPECT_EQ(probes->runs.load(), 0);
+  EXPECT_EQ(probes->destroyed.load(), 1);
+  EXPECT_TRUE(testutil::WaitUntil([&] { return BusyThreadCount() <= before; }));
 }
 
 // Asks the site for a path and keeps the reply, telling nobody.
