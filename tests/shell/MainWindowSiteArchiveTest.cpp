@@ -22,6 +22,7 @@
 #include "fakesite/FakeReplyGate.h"
 #include "foundation/ArchiveStore.h"
 #include "foundation/GetJsonValue.h"
+#include "foundation/PresentationInfo.h"
 #include "foundation/Profile.h"
 #include "lists/UiUploadedVideoItem.h"
 #include "server/transport/QuorApi.h"
@@ -416,3 +417,24 @@ TEST_F(MainWindowSiteArchiveTest, AnArchiveAddedAnewAfterItsKeptAidWentIsAddedOn
 }
 
 }  // namespace
+
+// The site added the archive and refused its submission; the submitted
+// page shows that archive's details. The user retitles the local archive
+// and submits it: the commit brings the site's archive to the new title,
+// and the details shown say so.
+TEST_F(MainWindowSiteArchiveTest, TheDetailsOfAKeptAidsArchiveShowWhatItsCommitSent) {
+  const qint64 archive = ReadyArchive();
+  const qint64 aid = AddedNotSubmitted(archive);
+  // Opened as the page opens it, from its tile.
+  UiUploadedVideoInfoWidget* details = Window()->UploadedPanel()->Details();
+  PresentationInfo tile;
+  tile.aid = aid;
+  details->LoadArchive(tile);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return !details->ArchiveInfo().title.empty(); }));
+  ASSERT_NE(details->ArchiveInfo().title, "retitled");
+  ArchiveStore::GetInstance()->ModifyUgcInfo(archive, [](ugcInfo& a) { a.title = "retitled"; });
+  Window()->sltSubmit(archive);
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "retitled");
+  EXPECT_TRUE(testutil::WaitUntil([&] { return details->ArchiveInfo().title == "retitled"; }));
+}

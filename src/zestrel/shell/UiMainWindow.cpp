@@ -511,6 +511,10 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
 void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string& message,
                                   const std::string& aid_text, bool outcome_unknown,
                                   bool site_archive_gone, const TasksInFlight::Mark& sent) {
+  // A commit that went on with an archive the site holds may have changed
+  // its texts and parts: the details shown on the submitted page are asked
+  // for again, so that they show what the site holds now.
+  if (!aid_text.empty()) emit sigReload();
   if (code != 0) {
     // The archive stays local. An aid the site gave it is submitted by the
     // next commit instead of adding another archive; an unknown outcome
