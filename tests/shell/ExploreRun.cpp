@@ -176,6 +176,7 @@ ExploreResult RunExplore(std::uint64_t seed, int steps, bool verbose, const std:
     world.BeginStep(LastExploreStep(steps) + 1);
     world.Note("site: stops holding; every waiting request is answered");
     site.OpenAll();
+    checks.Ending();
     after_step();
   }
   result.steps = world.StepsText();

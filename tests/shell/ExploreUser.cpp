@@ -161,7 +161,7 @@ std::vector<ExploreAction> ExploreUser::Actions() {
   // Right after the user started something, the client is more often left
   // or killed, or the member switched.
   static const std::set<std::string> kStarting = {
-      "new archive",          "add part",         "submit a row",         "delete archive",       "drag part",
+      "new archive",          "add part",         "submit a row",         "delete archive",       "drag part", "act on a sliding row",
       "replace part",         "retitle unknown",  "submit editor",        "type detail",
       "edit submitted",       "add part to submitted", "edit submitted part",
       "delete submitted part", "drag submitted part",  "replace submitted part",
@@ -175,6 +175,7 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"delete part", 4, [this] { return DeletePart(); }},
       {"delete archive", 3, [this] { return DeleteArchive(); }},
       {"drag part", 4, [this] { return DragPart(); }},
+      {"act on a sliding row", 4, [this] { return ActOnSlidingRow(); }},
       {"edit part", 3, [this] { return EditPart(); }},
       {"edit from card", 2, [this] { return EditFromCard(); }},
       {"replace part", 2, [this] { return ReplacePart(); }},
@@ -498,6 +499,80 @@ bool ExploreUser::DragPart() {
   world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) + " onto the " +
               (drag.lower ? "lower" : "upper") + " half of " + ItemName(items[drag.to]));
   DragRow(list, items[drag.from], items[drag.to], drag.lower);
+  return true;
+}
+
+bool ExploreUser::ActOnSlidingRow() {
+  const ExploreMember* member = world_.Current();
+  std::vector<UiUploadingVideoWidget*> with_parts;
+  for (UiUploadingVideoWidget* row : Rows(world_.Window()))
+    if (row->FileList()->Items().size() >= 2) with_parts.push_back(row);
+  if (!member || with_parts.empty()) return false;
+  UiUploadingVideoWidget* row = world_.Any(with_parts);
+  UiUploadVideoScrollWidget* list = row->FileList();
+  PartRowChain* chain = list->findChild<PartRowChain*>();
+  if (!chain) return false;
+  std::vector<UiUploadVideoItem*> items = list->Items();
+  const Drag drag = PickDrag(static_cast<int>(items.size()));
+  // Mostly far enough into the slide that a sliding row covers the middle
+  // of the one next to it.
+  const int ticks = world_.Chance(75) ? 3 + world_.Pick(2) : world_.Pick(3);
+  world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) + " onto the " +
+              (drag.lower ? "lower" : "upper") + " half of " + ItemName(items[drag.to]) + "; " +
+              std::to_string(ticks * PartRowChain::kTickMs) + " ms into the slide");
+  chain->Finish();
+  DragRow(list, items[drag.from], items[drag.to], drag.lower);
+  for (int i = 0; i < ticks; ++i) chain->Tick();
+  items = list->Items();
+  UiUploadVideoItem* item = SeenAt(list, world_.Any(items));
+  if (!item) return true;
+  const qint64 seen = item->GetVideoId();
+  const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(seen);
+  QPointer<UiUploadVideoScrollWidget> guarded(list);
+  const auto listed = [guarded] {
+    std::set<qint64> ids;
+    if (guarded)
+      for (UiUploadVideoItem* shown : guarded->Items()) ids.insert(shown->GetVideoId());
+    return ids;
+  };
+  const std::set<qint64> before = listed();
+  const qint64 archive_id = row->GetArchiveId();
+  if (!part.upload.finished && world_.Chance(35)) {
+    const bool pause = !part.upload.paused;
+    world_.AddToNote(std::string(", then ") + (pause ? "pause " : "start ") + ItemName(item) +
+                     ", the row seen there");
+    const auto paused = [] {
+      std::set<qint64> ids;
+      ArchiveStore* store = ArchiveStore::GetInstance();
+      for (const auto& entry : store->GetAllUgcInfo())
+        for (const videoInfo& stored : store->GetVideosOfUgc(entry.first))
+          if (stored.upload.paused) ids.insert(stored.upload.id);
+      return ids;
+    };
+    const std::set<qint64> paused_before = paused();
+    checks_.PartPaused(member->mid, seen, pause);
+    ChosenMenuEntry chosen(pause ? QStringLiteral("pause") : QStringLiteral("start"));
+    list->sltMenuOpt(item->geometry().center());
+    for (qint64 id : paused())
+      if (!paused_before.count(id) && id != seen)
+        checks_.Saw("the menu of part " + std::to_string(seen) + " paused part " +
+                    std::to_string(id));
+    return true;
+  }
+  world_.AddToNote(", then delete " + ItemName(item) + ", the row seen there");
+  {
+    ChosenMenuEntry chosen(QStringLiteral("delete"));
+    list->sltMenuOpt(item->geometry().center());
+  }
+  if (!guarded) return true;
+  Answer(list, true, [&] {
+    checks_.PartDeleted(member->mid, archive_id, seen, part.upload.filename, part.IsOnSite());
+  });
+  const std::set<qint64> after = listed();
+  for (qint64 id : before)
+    if (guarded && !after.count(id) && id != seen)
+      checks_.Saw("deleting part " + std::to_string(seen) + " removed part " + std::to_string(id) +
+                  " from its list");
   return true;
 }
 

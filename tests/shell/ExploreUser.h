@@ -40,6 +40,9 @@ class ExploreUser {
   bool DeletePart();
   bool DeleteArchive();
   bool DragPart();
+  // Drags a part, and while the rows still slide (the list's animation
+  // stepped on by hand) opens the menu of a row another may cover.
+  bool ActOnSlidingRow();
   bool EditPart();
   bool EditFromCard();
   bool ReplacePart();
