@@ -666,6 +666,9 @@ std::string ExploreChecks::CheckSiteArchives() const {
     if (deleted_in > 0) {
       if (!all_deleted || last_kill_step_ >= deleted_in ||
           Waiting("/api/archive/del", "aid", std::to_string(archive.aid)) ||
+          // The withdrawal looks at the archive first.
+          Waiting("/api/archive/view", "aid", std::to_string(archive.aid)) ||
+          !FakeReplyGate::Of(world_.Site()).WaitingParams("/api/archive/all").empty() ||
           world_.FailureToldSince(mid, deleted_in - 1))
         continue;
       std::ostringstream out;

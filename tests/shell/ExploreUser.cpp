@@ -167,12 +167,20 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       "delete submitted part", "drag submitted part",  "replace submitted part",
       "held copy on submitted page"};
   const int ending = kStarting.count(last_) ? 2 : 1;
+  // Local copies of submitted archives (parts added or replaced on the
+  // submitted page) are few: they are made more often, and while one
+  // exists the client is more often left, killed or logged out of.
+  bool copy = false;
+  if (world_.Current())
+    for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
+      copy |= entry.second.IsOnSite();
+  const int copying = copy ? 2 : 1;
   return {
       {"new archive", 6, [this] { return NewArchive(); }},
       {"add part", 8, [this] { return AddPart(); }},
       {"pause or start", 6, [this] { return PauseOrStart(); }},
       {"retry", 2, [this] { return RetryPart(); }},
-      {"delete part", 4, [this] { return DeletePart(); }},
+      {"delete part", 2 + 2 * copying, [this] { return DeletePart(); }},
       {"delete archive", 3, [this] { return DeleteArchive(); }},
       {"drag part", 4, [this] { return DragPart(); }},
       {"act on a sliding row", 4, [this] { return ActOnSlidingRow(); }},
@@ -191,20 +199,20 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"show uploading", 3, [this] { return ShowUploading(); }},
       {"open submitted", refused ? 8 : 4, [this] { return OpenSubmittedArchive(); }},
       {"edit submitted", 4, [this] { return EditSubmittedArchive(); }},
-      {"add part to submitted", 3, [this] { return AddPartToSubmitted(); }},
+      {"add part to submitted", 6, [this] { return AddPartToSubmitted(); }},
       {"edit submitted part", 2, [this] { return EditSubmittedPart(); }},
       {"delete submitted part", 1, [this] { return DeleteSubmittedPart(); }},
       {"drag submitted part", 2, [this] { return DragSubmittedPart(); }},
       {"delete submitted archive", 1, [this] { return DeleteSubmittedArchive(); }},
-      {"replace submitted part", 1, [this] { return ReplaceSubmittedPart(); }},
+      {"replace submitted part", 3, [this] { return ReplaceSubmittedPart(); }},
       {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
-      {"log out", 1 * ending, [this] { return LogOut(); }},
+      {"log out", copying * ending, [this] { return LogOut(); }},
       {"log in", 20, [this] { return LogIn(); }},
-      {"leave and start", 1 * ending, [this] { return LeaveAndStart(); }},
+      {"leave and start", copying * ending, [this] { return LeaveAndStart(); }},
       {"leave then stay", 1, [this] { return LeaveThenStay(); }},
       {"time passes", 2, [this] { return TimePasses(); }},
       {"switch member", (waiting ? 3 : 1) * ending, [this] { return SwitchMember(); }},
-      {"kill", (waiting ? 3 : 1) * ending, [this] { return Kill(); }},
+      {"kill", (waiting ? 3 : copying) * ending, [this] { return Kill(); }},
   };
 }
 
@@ -385,7 +393,13 @@ UiUploadingVideoWidget* ExploreUser::PickRow() {
   std::vector<UiUploadingVideoWidget*> held;
   for (UiUploadingVideoWidget* row : rows)
     if (HeldArchives::Contains(row->GetArchiveId())) held.push_back(row);
-  return world_.Any(!held.empty() && world_.Chance(60) ? held : rows);
+  if (!held.empty() && world_.Chance(60)) return world_.Any(held);
+  // Else often a local copy of a submitted archive.
+  std::vector<UiUploadingVideoWidget*> copies;
+  for (UiUploadingVideoWidget* row : rows)
+    if (ArchiveStore::GetInstance()->GetUgcInfo(row->GetArchiveId()).IsOnSite())
+      copies.push_back(row);
+  return world_.Any(!copies.empty() && world_.Chance(50) ? copies : rows);
 }
 
 UiUploadVideoItem* ExploreUser::PickPart(UiUploadingVideoWidget** row) {
