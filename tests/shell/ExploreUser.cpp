@@ -30,6 +30,7 @@
 #include "editor/UiPartionListItem.h"
 #include "editor/UiTemplateDialog.h"
 #include "foundation/ArchiveStore.h"
+#include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/HeldArchives.h"
@@ -165,7 +166,7 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       "replace part",         "retitle unknown",  "submit editor",        "type detail",
       "edit submitted",       "add part to submitted", "edit submitted part",
       "delete submitted part", "drag submitted part",  "replace submitted part",
-      "held copy on submitted page"};
+      "held copy on submitted page", "change a submitted archive"};
   const int ending = kStarting.count(last_) ? 2 : 1;
   // Local copies of submitted archives (parts added or replaced on the
   // submitted page) are few: they are made more often, and while one
@@ -206,6 +207,7 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"delete submitted archive", 1, [this] { return DeleteSubmittedArchive(); }},
       {"replace submitted part", 3, [this] { return ReplaceSubmittedPart(); }},
       {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
+      {"change a submitted archive", 6, [this] { return ChangeSubmitted(); }},
       {"log out", copying * ending, [this] { return LogOut(); }},
       {"log in", 20, [this] { return LogIn(); }},
       {"leave and start", copying * ending, [this] { return LeaveAndStart(); }},
@@ -1033,18 +1035,8 @@ bool ExploreUser::ReplaceSubmittedPart() {
   return true;
 }
 
-bool ExploreUser::HeldCopyOnSubmitted() {
+bool ExploreUser::OpenOnSubmitted(qint64 aid) {
   UiMainWindow* window = world_.Window();
-  const ExploreMember* member = world_.Current();
-  if (!window || !member || EditorOpenFlag) return false;
-  std::vector<qint64> aids;
-  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
-    if (HeldArchives::Contains(entry.first) && ugcInfo::IsSiteAid(entry.second.aid))
-      aids.push_back(entry.second.aid);
-  if (aids.empty()) return false;
-  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
-  world_.Note("user: open archive " + std::to_string(aid) +
-              " on the submitted page (its local copy has a request on its way)");
   if (window->CurrentPage() != window->UploadedPanel())
     window->Navigation()->UploadedItem()->click();
   UiUploadedPanel* page = window->UploadedPanel();
@@ -1067,14 +1059,54 @@ bool ExploreUser::HeldCopyOnSubmitted() {
     });
     if (!tile) {
       world_.AddToNote(" - not listed");
-      return true;
+      return false;
     }
     tile->click();
   }
   if (!wait_for([&] { return SubmittedDetails(window) != nullptr; })) {
     world_.AddToNote(" - no details");
-    return true;
+    return false;
   }
+  return true;
+}
+
+bool ExploreUser::ChangeSubmitted() {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || EditorOpenFlag || OpenPartEditor(window)) return false;
+  std::vector<qint64> aids;
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
+    if (archive.mid == member->mid) aids.push_back(archive.aid);
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page");
+  if (!OpenOnSubmitted(aid)) return true;
+  // Mostly what makes a local copy of it: a file added or replaced.
+  const std::vector<std::pair<int, std::function<bool()>>> changes = {
+      {5, [this] { return AddPartToSubmitted(); }}, {2, [this] { return ReplaceSubmittedPart(); }},
+      {2, [this] { return DragSubmittedPart(); }},  {1, [this] { return EditSubmittedPart(); }},
+      {1, [this] { return DeleteSubmittedPart(); }}};
+  int pick = world_.Pick(11);
+  for (const auto& change : changes) {
+    pick -= change.first;
+    if (pick < 0) return change.second() || true;
+  }
+  return true;
+}
+
+bool ExploreUser::HeldCopyOnSubmitted() {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || EditorOpenFlag) return false;
+  std::vector<qint64> aids;
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
+    if (HeldArchives::Contains(entry.first) && ugcInfo::IsSiteAid(entry.second.aid))
+      aids.push_back(entry.second.aid);
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  world_.Note("user: open archive " + std::to_string(aid) +
+              " on the submitted page (its local copy has a request on its way)");
+  if (!OpenOnSubmitted(aid)) return true;
   const std::vector<std::function<bool()>> changes = {
       [this] { return EditSubmittedArchive(); },  [this] { return EditSubmittedPart(); },
       [this] { return DeleteSubmittedPart(); },   [this] { return DragSubmittedPart(); },
