@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -19,6 +20,8 @@
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
 #include "lists/UiUploadVideoItem.h"
+#include "foundation/EditorOpenFlag.h"
+#include "lists/PartRowChain.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
@@ -82,6 +85,7 @@ void ExploreChecks::NoteDeletedFile(int mid, const std::string& file_name, bool 
 void ExploreChecks::PartDeleted(int mid, qint64 archive_id, qint64 part_id,
                                 const std::string& file_name, bool on_site) {
   NoteDeletedFile(mid, file_name, on_site);
+  replaced_.erase({mid, part_id});
   // The archive may be committed without it before the step ends.
   auto known = known_.find({mid, archive_id});
   if (known == known_.end() || known->second.gone) return;
@@ -110,6 +114,9 @@ void ExploreChecks::PartReplaced(int mid, qint64 archive_id, qint64 part_id,
                                  const std::string& path) {
   // The old file is one the user deleted.
   NoteDeletedFile(mid, old_file_name, old_on_site);
+  replaced_[{mid, part_id}] = path;
+  // The new file starts uploading, whether the old one was paused or not.
+  paused_[{mid, part_id}] = false;
   auto known = known_.find({mid, archive_id});
   if (known == known_.end() || known->second.gone) return;
   for (Part& part : known->second.last_seen.parts) {
@@ -425,11 +432,19 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
       {"files", &ExploreChecks::CheckFiles},
       {"details", &ExploreChecks::CheckDetails},
       {"paused", &ExploreChecks::CheckPaused},
+      {"replaced files", &ExploreChecks::CheckReplacedFiles},
   };
+  note("what the user saw", seen_wrong_);
+  seen_wrong_.clear();
   for (const auto& entry : kChecks) note(entry.first, (this->*entry.second)());
+  if (ending_) note("settled copies", CheckSettledCopies());
   note("expectations", CheckExpectations());
   note("local archives", CheckLocalArchives());
   return first;
+}
+
+void ExploreChecks::Saw(const std::string& wrong) {
+  if (seen_wrong_.empty()) seen_wrong_ = wrong;
 }
 
 bool ExploreChecks::Superseded(const Expectation& expectation) const {
@@ -498,9 +513,23 @@ std::string ExploreChecks::CheckDetails() const {
   if (!showing || web_stale_.count(aid)) return std::string();
   const auto on_site = FakeArchiveState::Of(world_.Site()).Find(aid);
   if (!on_site) return std::string();
+  const std::string aid_text = std::to_string(aid);
+  // Once nothing of the part order is on its way (no view, no order, no
+  // slide) and the parts are the site's, they show in the site's order.
+  UiUploadedVideoScrollWidget* list = details->PartList();
+  const std::vector<std::string> files = ShownFiles(details);
+  const std::vector<std::string> order = SiteOrder(*on_site);
+  auto changed = page_changed_.find(aid);
+  if (files != order && !Waiting("/api/archive/view", "aid", aid_text) &&
+      !Waiting("/api/archive/updateIndex", "aid", aid_text) && !list->Chain()->Animating() &&
+      list->OrderSettled(aid) &&
+      std::set<std::string>(files.begin(), files.end()) ==
+          std::set<std::string>(order.begin(), order.end()) &&
+      !world_.FailureToldSince(current->mid, changed == page_changed_.end() ? 0 : changed->second))
+    return "the details of archive " + aid_text + " show the parts in the order " + Join(files) +
+           "; the site holds " + Join(order) + " and nothing of the order is on its way";
   const std::string shown = details->TitleLabel()->text().toStdString();
   if (shown == on_site->title) return std::string();
-  const std::string aid_text = std::to_string(aid);
   // A reload on its way brings the site's title.
   if (Waiting("/api/archive/view", "aid", aid_text)) return std::string();
   auto edits = edits_.find(aid);
@@ -510,6 +539,57 @@ std::string ExploreChecks::CheckDetails() const {
     return std::string();
   return "the details of archive " + aid_text + " show the title " + Quoted(shown) +
          "; the site holds " + Quoted(on_site->title) + " and no edit to it is on its way";
+}
+
+std::string ExploreChecks::CheckReplacedFiles() const {
+  // A part the user gave another file names it from then on, also in a
+  // client killed and started again.
+  const ExploreMember* member = world_.StoreMember();
+  if (!world_.Window() || !member) return std::string();
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  for (const auto& entry : replaced_) {
+    if (entry.first.first != member->mid) continue;
+    const videoInfo part = store->GetVideoInfo(entry.first.second);
+    if (part.upload.id != entry.first.second) continue;
+    const std::string path = QString::fromStdWString(part.upload.filepath).toStdString();
+    if (path != entry.second)
+      return "part " + std::to_string(part.upload.id) + " names the file " + Quoted(path) +
+             "; the user gave it " + Quoted(entry.second);
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckSettledCopies() const {
+  // With every answer given, a local copy of a site archive whose files
+  // are all up has sent its parts and order, and the order's answer took
+  // it off the page: one left is stuck, unless the user was told of a
+  // failure, can retry, or has its editor open.
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* current = world_.Current();
+  if (!window || !current || window->RowsToRestore() > 0 || EditorOpenFlag ||
+      world_.FailureToldSince(current->mid, 0))
+    return std::string();
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  for (const auto& entry : store->GetAllUgcInfo()) {
+    const ugcInfo& archive = entry.second;
+    if (!archive.IsOnSite() || !FakeArchiveState::Of(world_.Site()).Find(archive.aid)) continue;
+    const std::vector<videoInfo> parts = store->GetVideosOfUgc(entry.first);
+    if (parts.empty() || !store->IsUgcUploadFinished(entry.first)) continue;
+    bool retry = false;
+    for (UiUploadingVideoWidget* row :
+         window->UploadingPanel()->findChildren<UiUploadingVideoWidget*>())
+      if (row->GetArchiveId() == entry.first)
+        for (UiUploadVideoItem* item : row->FileList()->Items())
+          retry |= !item->RetryButton()->isHidden();
+    if (retry) continue;
+    std::ostringstream out;
+    out << "the local copy " << entry.first << " of archive " << archive.aid
+        << " has every file up and nothing on its way, yet stays:";
+    for (const videoInfo& part : parts)
+      out << " " << part.upload.filename << (part.IsOnSite() ? " (on the site)" : " (not added)");
+    return out.str();
+  }
+  return std::string();
 }
 
 std::string ExploreChecks::CheckPaused() const {
@@ -588,8 +668,9 @@ std::string ExploreChecks::CheckSiteArchives() const {
     if (deleted_in > 0) {
       if (!all_deleted || std::max(last_kill_step_, last_leave_step_) >= deleted_in ||
           Waiting("/api/archive/del", "aid", std::to_string(archive.aid)) ||
-          // The withdrawal looks at the site's archive before it deletes it.
+          // The withdrawal looks at the archive first.
           Waiting("/api/archive/view", "aid", std::to_string(archive.aid)) ||
+          !FakeReplyGate::Of(world_.Site()).WaitingParams("/api/archive/all").empty() ||
           world_.FailureToldSince(mid, deleted_in - 1))
         continue;
       std::ostringstream out;

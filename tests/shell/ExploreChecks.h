@@ -73,6 +73,12 @@ class ExploreChecks {
   // The client left the ordinary way: the requests on their way were cut,
   // a withdrawal among them too, and nothing takes it up again.
   void Left();
+  // What the user saw go wrong while taking a step (the row a menu acted
+  // on was not the one clicked): reported by the next Check.
+  void Saw(const std::string& wrong);
+  // The site answers everything from now on: what waits only for answers
+  // is to be done at the next check.
+  void Ending() { ending_ = true; }
 
   // Empty when everything holds after the step, else what broke first
   // (leaving out what `known` says is a known fault); `check` gets the name
@@ -161,6 +167,8 @@ class ExploreChecks {
   std::string CheckExpectations();
   std::string CheckDetails() const;
   std::string CheckPaused() const;
+  std::string CheckSettledCopies() const;
+  std::string CheckReplacedFiles() const;
 
   ExploreWorld& world_;
   std::map<Key, Known> known_;
@@ -185,4 +193,8 @@ class ExploreChecks {
   std::map<qint64, int> page_changed_;
   int last_kill_step_ = 0;
   int last_leave_step_ = 0;
+  std::string seen_wrong_;
+  // Per member and part, the file the user gave it last.
+  std::map<Key, std::string> replaced_;
+  bool ending_ = false;
 };

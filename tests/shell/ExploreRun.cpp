@@ -71,8 +71,15 @@ std::string FailureKind(const std::string& check, const std::string& failure) {
     if (!word.empty() && !digit) text += (text.empty() ? "" : " ") + word;
     word.clear();
   };
-  for (char c : failure) {
-    if (c == '\'') {
+  for (std::size_t i = 0; i < failure.size(); ++i) {
+    const char c = failure[i];
+    // A quote opens after a space and closes before one: the apostrophe
+    // of "site's" is a letter of its word.
+    const bool opens = !quoted && (i == 0 || failure[i - 1] == ' ');
+    const bool closes = quoted && (i + 1 == failure.size() || failure[i + 1] == ' ' ||
+                                   failure[i + 1] == ',' || failure[i + 1] == ';' ||
+                                   failure[i + 1] == ':' || failure[i + 1] == ')');
+    if (c == '\'' && (opens || closes)) {
       quoted = !quoted;
       continue;
     }
@@ -176,6 +183,7 @@ ExploreResult RunExplore(std::uint64_t seed, int steps, bool verbose, const std:
     world.BeginStep(LastExploreStep(steps) + 1);
     world.Note("site: stops holding; every waiting request is answered");
     site.OpenAll();
+    checks.Ending();
     after_step();
   }
   result.steps = world.StepsText();

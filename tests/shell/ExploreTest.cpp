@@ -33,24 +33,25 @@
 namespace {
 
 // The sanitizer build, slower, runs a part of the seeds.
-constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 21;
+constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 22;
 constexpr int kSteps = 40;
 // Runs a shortening may take, and its time.
 constexpr int kShrinkRuns = 160;
 constexpr double kShrinkSeconds = 600;
 
 // Seeds that run clean; a seed that finds a fault stays out until it is
-// fixed. Together they catch the faults of tests/mutants/ (make
-// test-mutants): 01 (seed 10), 03 and 04 (seed 5); the last ones were
-// added for the faults the others miss: a part order still sliding at the
-// end (900057), a member's answer taken by the next login (900024), an
-// archive an earlier commit added left on the site when its local archive
-// is deleted (900048). 600611 and 701076 found a fault of their own with
-// the generator before the steps had streams of their own.
+// fixed. Together they catch faults of tests/mutants/ (make test-mutants):
+// 01 (seed 2), 03 (seed 12), 04 (seed 19), 07 (seed 18); the last ones were
+// added for faults the others miss: an archive an earlier commit added left
+// on the site when its local archive is deleted (900014), a member's answer
+// taken by the next login (900016), a replaced file not written at once
+// (900012), a menu on a row covered while rows slide acting on another
+// row (910042). 600611 and 701076 found a fault of
+// their own with the generator before the steps had streams of their own.
 const std::vector<std::uint64_t>& FixedSeeds() {
   static const std::vector<std::uint64_t> seeds = {
       1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
-      900057, 900024, 900048, 600611, 701076};
+      900014, 900016, 900012, 910042, 600611, 701076};
   return seeds;
 }
 

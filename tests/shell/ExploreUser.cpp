@@ -30,6 +30,7 @@
 #include "editor/UiPartionListItem.h"
 #include "editor/UiTemplateDialog.h"
 #include "foundation/ArchiveStore.h"
+#include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/HeldArchives.h"
@@ -161,20 +162,29 @@ std::vector<ExploreAction> ExploreUser::Actions() {
   // Right after the user started something, the client is more often left
   // or killed, or the member switched.
   static const std::set<std::string> kStarting = {
-      "new archive",          "add part",         "submit a row",         "delete archive",       "drag part",
+      "new archive",          "add part",         "submit a row",         "delete archive",       "drag part", "act on a sliding row",
       "replace part",         "retitle unknown",  "submit editor",        "type detail",
       "edit submitted",       "add part to submitted", "edit submitted part",
       "delete submitted part", "drag submitted part",  "replace submitted part",
-      "held copy on submitted page"};
+      "held copy on submitted page", "change a submitted archive"};
   const int ending = kStarting.count(last_) ? 2 : 1;
+  // Local copies of submitted archives (parts added or replaced on the
+  // submitted page) are few: they are made more often, and while one
+  // exists the client is more often left, killed or logged out of.
+  bool copy = false;
+  if (world_.Current())
+    for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
+      copy |= entry.second.IsOnSite();
+  const int copying = copy ? 2 : 1;
   return {
       {"new archive", 6, [this] { return NewArchive(); }},
       {"add part", 8, [this] { return AddPart(); }},
       {"pause or start", 6, [this] { return PauseOrStart(); }},
       {"retry", 2, [this] { return RetryPart(); }},
-      {"delete part", 4, [this] { return DeletePart(); }},
+      {"delete part", 2 + 2 * copying, [this] { return DeletePart(); }},
       {"delete archive", 3, [this] { return DeleteArchive(); }},
       {"drag part", 4, [this] { return DragPart(); }},
+      {"act on a sliding row", 4, [this] { return ActOnSlidingRow(); }},
       {"edit part", 3, [this] { return EditPart(); }},
       {"edit from card", 2, [this] { return EditFromCard(); }},
       {"replace part", 2, [this] { return ReplacePart(); }},
@@ -190,20 +200,21 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"show uploading", 3, [this] { return ShowUploading(); }},
       {"open submitted", refused ? 8 : 4, [this] { return OpenSubmittedArchive(); }},
       {"edit submitted", 4, [this] { return EditSubmittedArchive(); }},
-      {"add part to submitted", 3, [this] { return AddPartToSubmitted(); }},
+      {"add part to submitted", 6, [this] { return AddPartToSubmitted(); }},
       {"edit submitted part", 2, [this] { return EditSubmittedPart(); }},
       {"delete submitted part", 1, [this] { return DeleteSubmittedPart(); }},
       {"drag submitted part", 2, [this] { return DragSubmittedPart(); }},
       {"delete submitted archive", 1, [this] { return DeleteSubmittedArchive(); }},
-      {"replace submitted part", 1, [this] { return ReplaceSubmittedPart(); }},
+      {"replace submitted part", 3, [this] { return ReplaceSubmittedPart(); }},
       {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
-      {"log out", 1 * ending, [this] { return LogOut(); }},
+      {"change a submitted archive", 6, [this] { return ChangeSubmitted(); }},
+      {"log out", copying * ending, [this] { return LogOut(); }},
       {"log in", 20, [this] { return LogIn(); }},
-      {"leave and start", 1 * ending, [this] { return LeaveAndStart(); }},
+      {"leave and start", copying * ending, [this] { return LeaveAndStart(); }},
       {"leave then stay", 1, [this] { return LeaveThenStay(); }},
       {"time passes", 2, [this] { return TimePasses(); }},
       {"switch member", (waiting ? 3 : 1) * ending, [this] { return SwitchMember(); }},
-      {"kill", (waiting ? 3 : 1) * ending, [this] { return Kill(); }},
+      {"kill", (waiting ? 3 : copying) * ending, [this] { return Kill(); }},
   };
 }
 
@@ -386,7 +397,13 @@ UiUploadingVideoWidget* ExploreUser::PickRow() {
   std::vector<UiUploadingVideoWidget*> held;
   for (UiUploadingVideoWidget* row : rows)
     if (HeldArchives::Contains(row->GetArchiveId())) held.push_back(row);
-  return world_.Any(!held.empty() && world_.Chance(60) ? held : rows);
+  if (!held.empty() && world_.Chance(60)) return world_.Any(held);
+  // Else often a local copy of a submitted archive.
+  std::vector<UiUploadingVideoWidget*> copies;
+  for (UiUploadingVideoWidget* row : rows)
+    if (ArchiveStore::GetInstance()->GetUgcInfo(row->GetArchiveId()).IsOnSite())
+      copies.push_back(row);
+  return world_.Any(!copies.empty() && world_.Chance(50) ? copies : rows);
 }
 
 UiUploadVideoItem* ExploreUser::PickPart(UiUploadingVideoWidget** row) {
@@ -500,6 +517,80 @@ bool ExploreUser::DragPart() {
   world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) + " onto the " +
               (drag.lower ? "lower" : "upper") + " half of " + ItemName(items[drag.to]));
   DragRow(list, items[drag.from], items[drag.to], drag.lower);
+  return true;
+}
+
+bool ExploreUser::ActOnSlidingRow() {
+  const ExploreMember* member = world_.Current();
+  std::vector<UiUploadingVideoWidget*> with_parts;
+  for (UiUploadingVideoWidget* row : Rows(world_.Window()))
+    if (row->FileList()->Items().size() >= 2) with_parts.push_back(row);
+  if (!member || with_parts.empty()) return false;
+  UiUploadingVideoWidget* row = world_.Any(with_parts);
+  UiUploadVideoScrollWidget* list = row->FileList();
+  PartRowChain* chain = list->findChild<PartRowChain*>();
+  if (!chain) return false;
+  std::vector<UiUploadVideoItem*> items = list->Items();
+  const Drag drag = PickDrag(static_cast<int>(items.size()));
+  // Mostly far enough into the slide that a sliding row covers the middle
+  // of the one next to it.
+  const int ticks = world_.Chance(75) ? 3 + world_.Pick(2) : world_.Pick(3);
+  world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) + " onto the " +
+              (drag.lower ? "lower" : "upper") + " half of " + ItemName(items[drag.to]) + "; " +
+              std::to_string(ticks * PartRowChain::kTickMs) + " ms into the slide");
+  chain->Finish();
+  DragRow(list, items[drag.from], items[drag.to], drag.lower);
+  for (int i = 0; i < ticks; ++i) chain->Tick();
+  items = list->Items();
+  UiUploadVideoItem* item = SeenAt(list, world_.Any(items));
+  if (!item) return true;
+  const qint64 seen = item->GetVideoId();
+  const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(seen);
+  QPointer<UiUploadVideoScrollWidget> guarded(list);
+  const auto listed = [guarded] {
+    std::set<qint64> ids;
+    if (guarded)
+      for (UiUploadVideoItem* shown : guarded->Items()) ids.insert(shown->GetVideoId());
+    return ids;
+  };
+  const std::set<qint64> before = listed();
+  const qint64 archive_id = row->GetArchiveId();
+  if (!part.upload.finished && world_.Chance(35)) {
+    const bool pause = !part.upload.paused;
+    world_.AddToNote(std::string(", then ") + (pause ? "pause " : "start ") + ItemName(item) +
+                     ", the row seen there");
+    const auto paused = [] {
+      std::set<qint64> ids;
+      ArchiveStore* store = ArchiveStore::GetInstance();
+      for (const auto& entry : store->GetAllUgcInfo())
+        for (const videoInfo& stored : store->GetVideosOfUgc(entry.first))
+          if (stored.upload.paused) ids.insert(stored.upload.id);
+      return ids;
+    };
+    const std::set<qint64> paused_before = paused();
+    checks_.PartPaused(member->mid, seen, pause);
+    ChosenMenuEntry chosen(pause ? QStringLiteral("pause") : QStringLiteral("start"));
+    list->sltMenuOpt(item->geometry().center());
+    for (qint64 id : paused())
+      if (!paused_before.count(id) && id != seen)
+        checks_.Saw("the menu of part " + std::to_string(seen) + " paused part " +
+                    std::to_string(id));
+    return true;
+  }
+  world_.AddToNote(", then delete " + ItemName(item) + ", the row seen there");
+  {
+    ChosenMenuEntry chosen(QStringLiteral("delete"));
+    list->sltMenuOpt(item->geometry().center());
+  }
+  if (!guarded) return true;
+  Answer(list, true, [&] {
+    checks_.PartDeleted(member->mid, archive_id, seen, part.upload.filename, part.IsOnSite());
+  });
+  const std::set<qint64> after = listed();
+  for (qint64 id : before)
+    if (guarded && !after.count(id) && id != seen)
+      checks_.Saw("deleting part " + std::to_string(seen) + " removed part " + std::to_string(id) +
+                  " from its list");
   return true;
 }
 
@@ -946,18 +1037,8 @@ bool ExploreUser::ReplaceSubmittedPart() {
   return true;
 }
 
-bool ExploreUser::HeldCopyOnSubmitted() {
+bool ExploreUser::OpenOnSubmitted(qint64 aid) {
   UiMainWindow* window = world_.Window();
-  const ExploreMember* member = world_.Current();
-  if (!window || !member || EditorOpenFlag) return false;
-  std::vector<qint64> aids;
-  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
-    if (HeldArchives::Contains(entry.first) && ugcInfo::IsSiteAid(entry.second.aid))
-      aids.push_back(entry.second.aid);
-  if (aids.empty()) return false;
-  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
-  world_.Note("user: open archive " + std::to_string(aid) +
-              " on the submitted page (its local copy has a request on its way)");
   if (window->CurrentPage() != window->UploadedPanel())
     window->Navigation()->UploadedItem()->click();
   UiUploadedPanel* page = window->UploadedPanel();
@@ -980,14 +1061,54 @@ bool ExploreUser::HeldCopyOnSubmitted() {
     });
     if (!tile) {
       world_.AddToNote(" - not listed");
-      return true;
+      return false;
     }
     tile->click();
   }
   if (!wait_for([&] { return SubmittedDetails(window) != nullptr; })) {
     world_.AddToNote(" - no details");
-    return true;
+    return false;
   }
+  return true;
+}
+
+bool ExploreUser::ChangeSubmitted() {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || EditorOpenFlag || OpenPartEditor(window)) return false;
+  std::vector<qint64> aids;
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
+    if (archive.mid == member->mid) aids.push_back(archive.aid);
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page");
+  if (!OpenOnSubmitted(aid)) return true;
+  // Mostly what makes a local copy of it: a file added or replaced.
+  const std::vector<std::pair<int, std::function<bool()>>> changes = {
+      {5, [this] { return AddPartToSubmitted(); }}, {2, [this] { return ReplaceSubmittedPart(); }},
+      {2, [this] { return DragSubmittedPart(); }},  {1, [this] { return EditSubmittedPart(); }},
+      {1, [this] { return DeleteSubmittedPart(); }}};
+  int pick = world_.Pick(11);
+  for (const auto& change : changes) {
+    pick -= change.first;
+    if (pick < 0) return change.second() || true;
+  }
+  return true;
+}
+
+bool ExploreUser::HeldCopyOnSubmitted() {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || EditorOpenFlag) return false;
+  std::vector<qint64> aids;
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
+    if (HeldArchives::Contains(entry.first) && ugcInfo::IsSiteAid(entry.second.aid))
+      aids.push_back(entry.second.aid);
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  world_.Note("user: open archive " + std::to_string(aid) +
+              " on the submitted page (its local copy has a request on its way)");
+  if (!OpenOnSubmitted(aid)) return true;
   const std::vector<std::function<bool()>> changes = {
       [this] { return EditSubmittedArchive(); },  [this] { return EditSubmittedPart(); },
       [this] { return DeleteSubmittedPart(); },   [this] { return DragSubmittedPart(); },

@@ -40,6 +40,9 @@ class ExploreUser {
   bool DeletePart();
   bool DeleteArchive();
   bool DragPart();
+  // Drags a part, and while the rows still slide (the list's animation
+  // stepped on by hand) opens the menu of a row another may cover.
+  bool ActOnSlidingRow();
   bool EditPart();
   bool EditFromCard();
   bool ReplacePart();
@@ -66,6 +69,12 @@ class ExploreUser {
   // Opens, on the submitted page, an archive whose local copy has a request
   // on its way, and changes it there.
   bool HeldCopyOnSubmitted();
+  // Opens one of the member's submitted archives on the submitted page and
+  // changes it there (mostly adds or replaces a file: a local copy).
+  bool ChangeSubmitted();
+  // Shows the archive's details on the submitted page; false (noted) when
+  // it is not listed or its details do not come.
+  bool OpenOnSubmitted(qint64 aid);
   // --- the session ---
   bool LogOut();
   bool LogIn();

@@ -517,12 +517,15 @@ std::vector<std::string> ExploreWorld::States() const {
     if (current->mid != Members().front().mid) states.push_back("second member");
     bool held = false;
     bool unknown = false;
+    bool copy = false;
     for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
       held |= HeldArchives::Contains(entry.first);
       unknown |= entry.second.commit_outcome_unknown || entry.second.added_aid != -1;
+      copy |= entry.second.IsOnSite();
     }
     if (held) states.push_back("archive held");
     if (unknown) states.push_back("earlier commit on site");
+    if (copy) states.push_back("local copy");
     if (window_->CurrentPage() == window_->UploadedPanel()) states.push_back("submitted page");
   }
   if (EditorOpenFlag) states.push_back("editor open");
