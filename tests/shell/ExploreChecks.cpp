@@ -484,10 +484,11 @@ std::string ExploreChecks::CheckExpectations() {
       continue;
     }
     const bool pending = expectation.pending();
-    // A member who left before the answer is not asked about it again.
+    // A member who left before the answer is not asked about it again. A
+    // refusal answered at once is told in the step that sent the request.
     const bool gone = !current || current->mid != expectation.mid;
     if ((gone && !pending) ||
-        (!pending && world_.FailureToldSince(expectation.mid, expectation.step))) {
+        (!pending && world_.FailureToldSince(expectation.mid, expectation.step - 1))) {
       it = expectations_.erase(it);
       continue;
     }
