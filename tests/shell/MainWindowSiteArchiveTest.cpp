@@ -30,6 +30,7 @@
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoItem.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
+#include "lists/UiUploadWidget.h"
 #include "lists/UiUploadingVideoWidget.h"
 #include "server/transport/QuorApi.h"
 #include "support/ChosenMenuEntry.h"
@@ -423,10 +424,10 @@ TEST_F(MainWindowSiteArchiveTest, AnArchiveAddedAnewAfterItsKeptAidWentIsAddedOn
 }
 
 // The site added the archive (with the files "clip" and "clip2") and
-// refused its submission. On the submitted page the user retitles a part
-// of it, deletes one, or puts the second first: the local archive takes
-// the change too, and its next commit keeps it on the site instead of
-// bringing back what the local archive held.
+// refused its submission, or the add's answer was lost. On the submitted
+// page the user retitles a part of it, deletes one, or puts the second
+// first: the local archive takes the change too, and its next commit keeps
+// it on the site instead of bringing back what the local archive held.
 TEST_F(MainWindowSiteArchiveTest, AChangeOnTheSubmittedPageToAKeptAidsArchiveOutlivesItsCommit) {
   using Parts = std::vector<std::pair<std::string, std::string>>;
   enum class Change { kRetitle, kDelete, kReorder };
@@ -439,13 +440,17 @@ TEST_F(MainWindowSiteArchiveTest, AChangeOnTheSubmittedPageToAKeptAidsArchiveOut
       {"a part deleted", Change::kDelete, Parts{{"clip2", "clip2"}}},
       {"the parts reordered", Change::kReorder, Parts{{"clip2", "clip2"}, {"clip", "clip"}}},
   };
+  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(NameOf(earlier)) + ", " + c.name);
     const qint64 archive = ReadyArchive();
     StorePart(archive, "clip2", 2, true);
     Window()->ReloadUploads();
     ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
-    const qint64 aid = AddedNotSubmitted(archive);
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
     UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
     ASSERT_EQ(list->GetItemCount(), 2);
     videoInfo part = list->Item(0)->Part();
@@ -467,9 +472,10 @@ TEST_F(MainWindowSiteArchiveTest, AChangeOnTheSubmittedPageToAKeptAidsArchiveOut
     QCoreApplication::processEvents();
     ASSERT_EQ(PartsOnSite(aid), c.expected);
     // The local archive's row shows what it holds now.
-    UiUploadingVideoWidget* row = Window()->UploadingPanel()->FindArchiveWidgetByAid(aid);
+    UiUploadingVideoWidget* row = RowOf(archive);
+    for (auto* built : Window()->UploadingPanel()->Body()->Rows())
+      if (built->GetArchiveId() == archive) row = built;
     ASSERT_NE(row, nullptr);
-    ASSERT_EQ(row->GetArchiveId(), archive);
     std::vector<std::string> shown;
     for (UiUploadVideoItem* item : row->FileList()->Items())
       shown.push_back(item->Title().toStdString());

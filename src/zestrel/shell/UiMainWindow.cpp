@@ -1010,15 +1010,26 @@ bool UiMainWindow::ReplaceInLocalCopy(qint64 aid, const QString& path, const vid
   return true;
 }
 
-qint64 UiMainWindow::AddedArchiveOf(qint64 aid) const {
+qint64 UiMainWindow::AddedArchiveOf(qint64 aid, const QStringList& files_there) const {
   if (!ugcInfo::IsSiteAid(aid)) return -1;
-  for (const auto& entry : store_->GetAllUgcInfo())
+  const std::map<qint64, ugcInfo> archives = store_->GetAllUgcInfo();
+  for (const auto& entry : archives)
     if (!entry.second.IsOnSite() && entry.second.added_aid == aid) return entry.first;
+  // A commit of unknown outcome whose files are there: its next commit
+  // finds that archive by them and goes on with it.
+  for (const auto& entry : archives) {
+    const ugcInfo& archive = entry.second;
+    if (archive.IsOnSite() || ugcInfo::IsSiteAid(archive.added_aid) ||
+        !archive.commit_outcome_unknown)
+      continue;
+    for (const std::string& sent : archive.sent_files)
+      if (!sent.empty() && files_there.contains(QString::fromStdString(sent))) return entry.first;
+  }
   return -1;
 }
 
 qint64 UiMainWindow::AddedArchivePart(qint64 aid, const std::string& file_name) const {
-  const qint64 archive_id = AddedArchiveOf(aid);
+  const qint64 archive_id = AddedArchiveOf(aid, {QString::fromStdString(file_name)});
   if (archive_id == -1 || file_name.empty()) return -1;
   for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
     if (part.upload.filename == file_name) return part.upload.id;
@@ -1031,8 +1042,9 @@ UiUploadingVideoWidget* UiMainWindow::BuiltRowOf(qint64 archive_id) const {
   return nullptr;
 }
 
-// The site's archive an earlier commit of a local archive added is that
-// archive's: its next commit brings the site's archive to the local record.
+// The site's archive an earlier commit of a local archive added (or may
+// have added) is that archive's: its next commit brings the site's archive
+// to the local record.
 // A change the site took on the submitted page goes into that record too,
 // else the commit would undo it.
 void UiMainWindow::sltSitePartEdited(qint64 aid, videoInfo edited) {
@@ -1062,7 +1074,7 @@ void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
 }
 
 void UiMainWindow::sltSiteOrderChanged(qint64 aid, QStringList file_names) {
-  const qint64 archive_id = AddedArchiveOf(aid);
+  const qint64 archive_id = AddedArchiveOf(aid, file_names);
   if (archive_id == -1) return;
   // The parts the site has go in its order; those it has not yet, after
   // them as they were.

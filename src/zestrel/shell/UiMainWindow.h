@@ -222,9 +222,11 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // there is neither.
   bool ReplaceInLocalCopy(qint64 aid, const QString& path, const videoInfo& server_part);
   // The local archive whose earlier commit added the site's archive `aid`
-  // (the aid kept, the archive not submitted from here), and its part of
-  // that server file name; -1 when there is none.
-  qint64 AddedArchiveOf(qint64 aid) const;
+  // (the aid kept, the archive not submitted from here; or the commit's
+  // outcome unknown and one of the files it sent among `files_there`, the
+  // site archive's), and its part of that server file name; -1 when there
+  // is none.
+  qint64 AddedArchiveOf(qint64 aid, const QStringList& files_there) const;
   qint64 AddedArchivePart(qint64 aid, const std::string& file_name) const;
   // That archive's row, when it is built.
   UiUploadingVideoWidget* BuiltRowOf(qint64 archive_id) const;
