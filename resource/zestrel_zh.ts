@@ -470,6 +470,10 @@
         <translation>视频文件是空的（0字节），无法上传</translation>
     </message>
     <message>
+        <source>the file was not taken: the archive on the uploading page does not hold this part</source>
+        <translation>文件没有更换：上传列表中的这个稿件里没有这个分P</translation>
+    </message>
+    <message>
         <source>pls do not upload same video</source>
         <translation>请不要重复上传相同视频</translation>
     </message>

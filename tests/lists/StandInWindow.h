@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <utility>
@@ -51,5 +52,8 @@ class StandInWindow : public QWidget {
   void sltLogin() { ++logins; }
   void sltAddPartFromUploaded(qint64 aid, QString path) { added_parts.emplace_back(aid, path); }
   void sltChangeVideoFromUploaded(QString, videoInfo) {}
+  void sltSitePartEdited(qint64, videoInfo) {}
+  void sltSitePartDeleted(qint64, QString) {}
+  void sltSiteOrderChanged(qint64, QStringList) {}
   void sltSwitchPanel(int index) { switches.push_back(index); }
 };

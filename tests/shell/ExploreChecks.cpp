@@ -159,6 +159,12 @@ void ExploreChecks::Expect(const std::string& key, Expectation expectation) {
   expectations_[key] = std::move(expectation);
 }
 
+void ExploreChecks::SiteFileGiven(qint64 aid, const std::string& path,
+                                  const std::string& replaced_file) {
+  page_given_[aid].insert(path);
+  if (!replaced_file.empty()) page_replaced_[aid].insert(replaced_file);
+}
+
 bool ExploreChecks::Waiting(const std::string& path, const std::string& key,
                             const std::string& value) const {
   for (const FakeReplyGate::Params& params : FakeReplyGate::Of(world_.Site()).WaitingParams(path))
@@ -794,17 +800,38 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
     out << ", and the site holds no archive of its files (" << Join(files) << ")";
     return out.str();
   }
+  // What the user gave the site's archive on the submitted page is the
+  // user's too: the files given there belong in it (the local archive may
+  // have taken them in, and left, within one step), and those they replaced
+  // there do not.
+  std::set<std::string> given;
+  const auto given_paths = page_given_.find(on_site->aid);
+  if (given_paths != page_given_.end())
+    for (const std::string& path : given_paths->second)
+      for (const std::string& upload : UploadsOf(path)) given.insert(upload);
+  const auto replaced_there = page_replaced_.find(on_site->aid);
+  const auto replaced_on_page = [&](const std::string& file) {
+    return replaced_there != page_replaced_.end() && replaced_there->second.count(file) != 0;
+  };
   std::vector<std::string> missing;
   for (const std::string& file : files) {
     bool there = false;
     for (const FakeArchiveState::Part& part : on_site->parts) there |= part.filename == file;
-    if (!there) missing.push_back(file);
+    if (!there && !replaced_on_page(file)) missing.push_back(file);
   }
   if (!missing.empty()) {
     out << ": the site's archive " << on_site->aid << " lacks its files " << Join(missing);
     return out.str();
   }
-  if (!on_site->submitted && !Waiting("/api/archive/submit", "aid", std::to_string(on_site->aid))) {
+  // A local copy made of a site archive whose commit had not been
+  // answered yet (the submitted page lists an archive once it is added):
+  // the local archive whose commit added it is still there, and its next
+  // commit goes on with it and submits it.
+  bool submitted_later = false;
+  for (const FakeArchiveState::Part& part : on_site->parts)
+    submitted_later = submitted_later || NextCommitGoesOnWith(mid, on_site->aid, part.filename);
+  if (!on_site->submitted && !submitted_later &&
+      !Waiting("/api/archive/submit", "aid", std::to_string(on_site->aid))) {
     out << ": the site's archive " << on_site->aid << " is not submitted";
     return out.str();
   }
@@ -825,7 +852,8 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   }
   std::vector<std::string> extra;
   for (const FakeArchiveState::Part& part : on_site->parts)
-    if (std::find(files.begin(), files.end(), part.filename) == files.end())
+    if (std::find(files.begin(), files.end(), part.filename) == files.end() &&
+        !given.count(part.filename))
       extra.push_back(part.filename);
   if (!copy && !extra.empty()) {
     out << ": the site's archive " << on_site->aid
@@ -837,8 +865,16 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   std::stable_sort(parts.begin(), parts.end(),
                    [](const Part& l, const Part& r) { return l.index < r.index; });
   std::vector<std::string> local_order;
-  for (const Part& part : parts) local_order.push_back(part.file_name);
-  const std::vector<std::string> site_order = SiteOrder(*on_site);
+  for (const Part& part : parts)
+    if (!replaced_on_page(part.file_name)) local_order.push_back(part.file_name);
+  std::vector<std::string> site_order = SiteOrder(*on_site);
+  site_order.erase(std::remove_if(site_order.begin(), site_order.end(),
+                                  [&](const std::string& file) {
+                                    return given.count(file) != 0 &&
+                                           std::find(files.begin(), files.end(), file) ==
+                                               files.end();
+                                  }),
+                   site_order.end());
   if (!shared && extra.empty() && local_order != site_order) {
     out << ": the site's archive " << on_site->aid << " has its files in the order "
         << Join(site_order) << ", the user left " << Join(local_order);

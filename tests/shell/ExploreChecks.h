@@ -60,6 +60,12 @@ class ExploreChecks {
   void SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files);
   void SitePartDeleteConfirmed(int mid, qint64 aid, const std::string& file_name);
   void SiteArchiveDeleteConfirmed(int mid, qint64 aid);
+  // A file given to an archive on the submitted page: a new part, or a new
+  // file for the part of `replaced_file` (empty for a new part). Wherever
+  // the client keeps it meanwhile (the local archive the site's archive
+  // belongs to, a new local copy), the site's archive is to hold it, and
+  // no longer the replaced file.
+  void SiteFileGiven(qint64 aid, const std::string& path, const std::string& replaced_file);
   // A local part given another file.
   void PartReplaced(int mid, qint64 archive_id, qint64 part_id, const std::string& old_file_name,
                     bool old_on_site, const std::string& path);
@@ -191,6 +197,10 @@ class ExploreChecks {
   // Per aid, the step of the last change the user sent from the submitted
   // page.
   std::map<qint64, int> page_changed_;
+  // Per aid, the files given on the submitted page (local paths), and the
+  // upload file names they replaced there.
+  std::map<qint64, std::set<std::string>> page_given_;
+  std::map<qint64, std::set<std::string>> page_replaced_;
   int last_kill_step_ = 0;
   int last_leave_step_ = 0;
   std::string seen_wrong_;

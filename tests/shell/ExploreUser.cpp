@@ -928,8 +928,11 @@ bool ExploreUser::AddPartToSubmitted() {
   const QString path = world_.NewVideo(*member);
   world_.Note("user: add the file " + Quoted(path.section('/', -1)) + " to the submitted archive " +
               Quoted(details->TitleLabel()->text()));
+  const qint64 aid = details->ArchiveInfo().aid;
+  const bool held = HeldArchives::ContainsSiteAid(aid);
   ChosenFile chosen(path);
   details->PartList()->AddButton()->click();
+  if (!held) checks_.SiteFileGiven(aid, path.toStdString(), std::string());
   return true;
 }
 
@@ -1032,8 +1035,12 @@ bool ExploreUser::ReplaceSubmittedPart() {
     ChosenMenuEntry none(QStringLiteral("(none)"));
     list->sltMenuOpt(item->geometry().center());
   }
+  const qint64 aid = details->ArchiveInfo().aid;
+  const std::string replaced_file = item->Part().upload.filename;
+  const bool held = HeldArchives::ContainsSiteAid(aid);
   ChosenFile chosen(path);
   list->sltChangeVideo();
+  if (!held) checks_.SiteFileGiven(aid, path.toStdString(), replaced_file);
   return true;
 }
 

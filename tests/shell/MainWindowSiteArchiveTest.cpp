@@ -24,7 +24,14 @@
 #include "foundation/GetJsonValue.h"
 #include "foundation/PresentationInfo.h"
 #include "foundation/Profile.h"
+#include "lists/PartRowChain.h"
+#include "lists/UiUploadVideoItem.h"
+#include "lists/UiUploadVideoScrollWidget.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoItem.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
+#include "lists/UiUploadWidget.h"
+#include "lists/UiUploadingVideoWidget.h"
 #include "server/transport/QuorApi.h"
 #include "support/ChosenMenuEntry.h"
 #include "widgets/FileChooser.h"
@@ -414,6 +421,110 @@ TEST_F(MainWindowSiteArchiveTest, AnArchiveAddedAnewAfterItsKeptAidWentIsAddedOn
     TearDown();
     SetUp();
   }
+}
+
+// The site added the archive (with the files "clip" and "clip2") and
+// refused its submission, or the add's answer was lost. On the submitted
+// page the user retitles a part of it, deletes one, or puts the second
+// first: the local archive takes the change too, and its next commit keeps
+// it on the site instead of bringing back what the local archive held.
+TEST_F(MainWindowSiteArchiveTest, AChangeOnTheSubmittedPageToAKeptAidsArchiveOutlivesItsCommit) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  enum class Change { kRetitle, kDelete, kReorder };
+  struct Case {
+    const char* name;
+    Change change;
+    Parts expected;
+  } const cases[] = {
+      {"a part retitled", Change::kRetitle, Parts{{"clip", "retitled there"}, {"clip2", "clip2"}}},
+      {"a part deleted", Change::kDelete, Parts{{"clip2", "clip2"}}},
+      {"the parts reordered", Change::kReorder, Parts{{"clip2", "clip2"}, {"clip", "clip"}}},
+  };
+  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost})
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(NameOf(earlier)) + ", " + c.name);
+    const qint64 archive = ReadyArchive();
+    StorePart(archive, "clip2", 2, true);
+    Window()->ReloadUploads();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    videoInfo part = list->Item(0)->Part();
+    ASSERT_EQ(part.upload.filename, "clip");
+    if (c.change == Change::kDelete) {
+      {
+        ChosenMenuEntry none(QStringLiteral("(none)"));
+        list->sltMenuOpt(list->Item(0)->geometry().center());
+      }
+      list->sltDoDel();
+    } else if (c.change == Change::kRetitle) {
+      part.eptitle = "retitled there";
+      list->sltEditVideo(aid, part);
+    } else {
+      ASSERT_TRUE(list->Chain()->Move(list->Item(1), 0));
+      list->Chain()->Finish();  // the order goes once the rows are in place
+    }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(PartsOnSite(aid), c.expected);
+    // The local archive's row shows what it holds now.
+    UiUploadingVideoWidget* row = RowOf(archive);
+    for (auto* built : Window()->UploadingPanel()->Body()->Rows())
+      if (built->GetArchiveId() == archive) row = built;
+    ASSERT_NE(row, nullptr);
+    std::vector<std::string> shown;
+    for (UiUploadVideoItem* item : row->FileList()->Items())
+      shown.push_back(item->Title().toStdString());
+    std::vector<std::string> titles;
+    for (const auto& on_site : c.expected) titles.push_back(on_site.second);
+    EXPECT_EQ(shown, titles);
+
+    CloseDialogs();
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(PartsOnSite(aid), c.expected);
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    EXPECT_TRUE(FakeArchiveState::Of(*site_).All()[0].submitted);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The site added the archive and refused its submission; then a file this
+// client never sent was put into it. On the submitted page the user gives
+// that part another file: the local archive the site's archive belongs to
+// holds no such part, and neither a part of its own (the site's part would
+// stay beside it) nor a second local archive would replace it. The file is
+// not taken, and the user is told so, instead of it being dropped unsaid.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenForAPartTheLocalArchiveLacksIsNotDroppedUnsaid) {
+  const qint64 archive = ReadyArchive();
+  const qint64 aid = AddedNotSubmitted(archive);
+  videoInfo theirs;
+  theirs.eptitle = "theirs";
+  theirs.index_order = 2;
+  theirs.upload.filename = "their_file";
+  ASSERT_EQ(GetJsonValue<int>(
+                QuorApi().AddPart(Profile::GetInstance()->GetAccessKey(), aid, theirs), "code"),
+            0);
+  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+  ASSERT_EQ(list->GetItemCount(), 2);
+  ASSERT_EQ(list->Item(1)->Part().upload.filename, "their_file");
+
+  Window()->sltChangeVideoFromUploaded(MakeVideo(QStringLiteral("given.mp4"), 700),
+                                       list->Item(1)->Part());
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ConfirmTexts(), QStringList{"the file was not taken: the archive on the uploading "
+                                        "page does not hold this part"});
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetVideosOfUgc(archive).size(), 1u);
+  EXPECT_EQ(PartsOnSite(aid), (std::vector<std::pair<std::string, std::string>>{
+                                  {"clip", "clip"}, {"their_file", "theirs"}}));
 }
 
 }  // namespace

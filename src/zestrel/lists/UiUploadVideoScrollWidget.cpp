@@ -118,6 +118,28 @@ void UiUploadVideoScrollWidget::SetVideoTitle(qint64 id, const QString& title) {
     if (item->GetVideoId() == id) item->SetTitle(title);
 }
 
+void UiUploadVideoScrollWidget::RemoveVideoItem(qint64 id) {
+  for (UiUploadVideoItem* item : Items()) {
+    if (item->GetVideoId() != id || chain_->PositionOf(item) < 0) continue;
+    if (current_ == item) current_ = nullptr;
+    chain_->Remove(item);
+    return;
+  }
+}
+
+void UiUploadVideoScrollWidget::ShowOrder(const std::vector<qint64>& ids) {
+  chain_->Finish();
+  int place = 0;
+  for (qint64 id : ids) {
+    for (QWidget* row : chain_->Rows()) {
+      if (AsItem(row)->GetVideoId() != id) continue;
+      if (chain_->Move(row, place)) chain_->Finish();
+      ++place;
+      break;
+    }
+  }
+}
+
 void UiUploadVideoScrollWidget::sltAddPartACK(qint64 archive_id, videoInfo info) {
   if (archive_id == archive_id_) AddVideoItem(info);
 }

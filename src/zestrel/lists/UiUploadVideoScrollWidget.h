@@ -41,6 +41,11 @@ class UiUploadVideoScrollWidget : public QWidget {
   void AddDroppedFile(const QString& path);
   // The title shown for the part (after it was given another file).
   void SetVideoTitle(qint64 id, const QString& title);
+  // Takes the part's row away; the part has left the store already.
+  void RemoveVideoItem(qint64 id);
+  // Puts the rows of these parts in this order, at once (the others after
+  // them); their "P" numbers and stored places follow.
+  void ShowOrder(const std::vector<qint64>& ids);
   // The list's height once its animation has ended.
   int SettledHeight() const;
 

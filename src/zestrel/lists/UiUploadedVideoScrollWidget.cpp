@@ -81,6 +81,8 @@ UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWid
   // refusal is told by the sender.
   edit_sender_ = new PartEditSender(this);
   connect(edit_sender_, &PartEditSender::sigAnswered, this, &UiUploadedVideoScrollWidget::sigReload);
+  connect(edit_sender_, &PartEditSender::sigAccepted, this,
+          &UiUploadedVideoScrollWidget::sigSitePartEdited);
 
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
@@ -93,6 +95,12 @@ UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWid
                    SLOT(sltAddPartFromUploaded(qint64,QString)));
     ConnectChecked(this, SIGNAL(sigChangeVideo(QString,videoInfo)), main_window,
                    SLOT(sltChangeVideoFromUploaded(QString,videoInfo)));
+    ConnectChecked(this, SIGNAL(sigSitePartEdited(qint64,videoInfo)), main_window,
+                   SLOT(sltSitePartEdited(qint64,videoInfo)));
+    ConnectChecked(this, SIGNAL(sigSitePartDeleted(qint64,QString)), main_window,
+                   SLOT(sltSitePartDeleted(qint64,QString)));
+    ConnectChecked(this, SIGNAL(sigSiteOrderChanged(qint64,QStringList)), main_window,
+                   SLOT(sltSiteOrderChanged(qint64,QStringList)));
   }
 }
 
@@ -263,7 +271,11 @@ void UiUploadedVideoScrollWidget::SendOrder() {
                                    [](const OrderOut& order) { return order.task.expired(); }),
                     orders_out_.end());
   ++orders_sent_[aid];
-  orders_out_.push_back({aid, StartTask<ModifyVideoIndexTask>(MessageHandle(), aid, OrdersJson())});
+  QStringList files;
+  for (QWidget* row : chain_->Rows())
+    files << QString::fromStdString(static_cast<UiUploadedVideoItem*>(row)->Part().upload.filename);
+  orders_out_.push_back(
+      {aid, StartTask<ModifyVideoIndexTask>(MessageHandle(), aid, OrdersJson()), files});
 }
 
 bool UiUploadedVideoScrollWidget::OrderSettled(qint64 aid) const {
@@ -356,10 +368,13 @@ void UiUploadedVideoScrollWidget::ShowNotice(const QString& text) {
   dialog->ShowDialog();
 }
 
-void UiUploadedVideoScrollWidget::OnOrderChanged(const TaskResult* result, qint64 aid) {
+void UiUploadedVideoScrollWidget::OnOrderChanged(const TaskResult* result, qint64 aid,
+                                                 const QStringList& files) {
   if (!result) {
     LOG(WARNING) << "modify video index fail";
-  } else if (result->code != 0) {
+  } else if (result->code == 0) {
+    if (ugcInfo::IsSiteAid(aid)) emit sigSiteOrderChanged(aid, files);
+  } else {
     emit sigReload();
     auto* dialog = new UiConfirmDialog(this);
     dialog->SetText(tr("change the order error"));
@@ -378,6 +393,8 @@ void UiUploadedVideoScrollWidget::OnPartDeleted(const TaskResult* result, qint64
     ShowNotice(tr("delete failed"));
     return;
   }
+  // The site no longer has the part, whichever archive is shown now.
+  if (ugcInfo::IsSiteAid(aid)) emit sigSitePartDeleted(aid, QString::fromStdString(file_name));
   // The row of the part that was deleted, whichever row is current now;
   // none when the list shows another archive by now.
   if (!ugcInfo::IsSiteAid(aid) || aid != Aid()) return;
@@ -397,13 +414,15 @@ bool UiUploadedVideoScrollWidget::HandleWindowMessage(UINT message, WPARAM wpara
     case WM_TASK_MODIFY_VIDEO_INDEX: {
       // The order is answered: it no longer waits.
       qint64 aid = -1;
+      QStringList files;
       for (auto it = orders_out_.begin(); it != orders_out_.end(); ++it) {
         if (!task || it->task.lock().get() != task) continue;
         aid = it->aid;
+        files = it->files;
         orders_out_.erase(it);
         break;
       }
-      OnOrderChanged(task_result, aid);
+      OnOrderChanged(task_result, aid, files);
       break;
     }
     case WM_TASK_DEL_PARTION: {

@@ -1,12 +1,14 @@
 // The parts of the submitted archive shown in the details view, one row per
 // part, with an "add" button below the last. Part edits, deletions and new
-// orders go to the site directly; a new part goes to the main window, which
-// uploads it and adds it to the archive.
+// orders go to the site directly, and what the site took is told to the
+// main window (a local archive may hold the same parts); a new part goes to
+// the main window, which uploads it and adds it to the archive.
 #pragma once
 
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <deque>
@@ -89,6 +91,13 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   void sigDeleteVideo(qint64 id);
   // The last part order sent for the archive has been answered.
   void sigOrderSettled(qint64 aid);
+  // The site took the new title and description of the archive's part, or
+  // deleted the part of that server file name.
+  void sigSitePartEdited(qint64 aid, videoInfo part);
+  void sigSitePartDeleted(qint64 aid, QString file_name);
+  // The site took the archive's part order (server file names, first to
+  // last).
+  void sigSiteOrderChanged(qint64 aid, QStringList file_names);
 
  public slots:
   void sltAbleToEdit(bool editable);
@@ -122,7 +131,7 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   // The rows' order as the site takes it: [{"fn":..., "index":"1"}, ...].
   std::string OrdersJson() const;
 
-  void OnOrderChanged(const TaskResult* result, qint64 aid);
+  void OnOrderChanged(const TaskResult* result, qint64 aid, const QStringList& files);
   void OnPartDeleted(const TaskResult* result, qint64 aid, const std::string& file_name);
   void ShowNotice(const QString& text);
 
@@ -144,6 +153,7 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   struct OrderOut {
     qint64 aid;
     std::weak_ptr<Task> task;
+    QStringList files;  // the parts' server file names, first to last
   };
   std::vector<OrderOut> orders_out_;
   std::map<qint64, int> orders_sent_;

@@ -33,6 +33,7 @@
 #include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadVideoScrollWidget.h"
+#include "lists/UiUploadWidget.h"
 #include "lists/UiUploadingVideoWidget.h"
 #include "platform/Logging.h"
 #include "platform/PowerOff.h"
@@ -984,21 +985,121 @@ bool UiMainWindow::ReplaceInLocalCopy(qint64 aid, const QString& path, const vid
   // The archive has its local copy on the uploading page already: its part
   // takes the file there. A second copy would upload beside it, and each
   // copy's part order would leave out the other's parts.
-  navigation_->SetCurrentItem(0);
-  uploaded_panel_->ShowView(0);
   // (The local archive whose earlier commit added the site's archive holds
   // the parts it sent there as its own.)
   for (const videoInfo& copy_part : store_->GetVideosOfUgc(row->GetArchiveId())) {
     if (copy_part.upload.filename.empty() ||
         copy_part.upload.filename != server_part.upload.filename)
       continue;
+    navigation_->SetCurrentItem(0);
+    uploaded_panel_->ShowView(0);
     sltChangeVideo(path, copy_part.upload.id);
     row->FileList()->SetVideoTitle(copy_part.upload.id, GetFileTitle(path));
     return true;
   }
-  // The copy's part has been given another file already: that one stays.
-  LOG(WARNING) << "part " << server_part.upload.filename << " already replaced in the local copy";
+  // That archive does not hold the part: it was given another file there
+  // already, or the site's archive got the file otherwise. Neither a part
+  // of its own (the site's part would stay beside it) nor a second copy
+  // (see above) would replace it: the file is not taken, and the user is
+  // told so. The details show the site's part again.
+  LOG(WARNING) << "part " << server_part.upload.filename
+               << " is not in the local archive of archive " << aid << ", its file is kept";
+  ShowConfirm(tr("the file was not taken: the archive on the uploading page does not hold "
+                 "this part"));
+  emit sigReload();
   return true;
+}
+
+qint64 UiMainWindow::AddedArchiveOf(qint64 aid, const QStringList& files_there) const {
+  if (!ugcInfo::IsSiteAid(aid)) return -1;
+  const std::map<qint64, ugcInfo> archives = store_->GetAllUgcInfo();
+  for (const auto& entry : archives)
+    if (!entry.second.IsOnSite() && entry.second.added_aid == aid) return entry.first;
+  // A commit of unknown outcome whose files are there: its next commit
+  // finds that archive by them and goes on with it.
+  for (const auto& entry : archives) {
+    const ugcInfo& archive = entry.second;
+    if (archive.IsOnSite() || ugcInfo::IsSiteAid(archive.added_aid) ||
+        !archive.commit_outcome_unknown)
+      continue;
+    for (const std::string& sent : archive.sent_files)
+      if (!sent.empty() && files_there.contains(QString::fromStdString(sent))) return entry.first;
+  }
+  return -1;
+}
+
+qint64 UiMainWindow::AddedArchivePart(qint64 aid, const std::string& file_name) const {
+  const qint64 archive_id = AddedArchiveOf(aid, {QString::fromStdString(file_name)});
+  if (archive_id == -1 || file_name.empty()) return -1;
+  for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
+    if (part.upload.filename == file_name) return part.upload.id;
+  return -1;
+}
+
+UiUploadingVideoWidget* UiMainWindow::BuiltRowOf(qint64 archive_id) const {
+  for (UiUploadingVideoWidget* row : uploading_panel_->Body()->Rows())
+    if (row->GetArchiveId() == archive_id) return row;
+  return nullptr;
+}
+
+// The site's archive an earlier commit of a local archive added (or may
+// have added) is that archive's: its next commit brings the site's archive
+// to the local record.
+// A change the site took on the submitted page goes into that record too,
+// else the commit would undo it.
+void UiMainWindow::sltSitePartEdited(qint64 aid, videoInfo edited) {
+  const qint64 part_id = AddedArchivePart(aid, edited.upload.filename);
+  if (part_id == -1) return;
+  LOG(INFO) << "part " << part_id << " takes the title its file has on the site now";
+  store_->ModifyVideoInfo(part_id, [&edited](videoInfo& part) {
+    part.eptitle = edited.eptitle;
+    part.description = edited.description;
+  });
+  store_->SaveVideoRows({part_id});
+  if (UiUploadingVideoWidget* row = BuiltRowOf(store_->GetVideoInfo(part_id).tree_id))
+    row->FileList()->SetVideoTitle(part_id, QString::fromStdString(edited.eptitle));
+}
+
+void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
+  const qint64 part_id = AddedArchivePart(aid, file_name.toStdString());
+  if (part_id == -1) return;
+  // Not as a deletion on the uploading page: that commits an archive whose
+  // other files are up, and the user asked for nothing of the kind.
+  LOG(INFO) << "part " << part_id << " leaves its archive with its file on the site";
+  const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
+  upload_manager_->DeleteUpload(part_id);
+  store_->DeleteVideoInfo(part_id);
+  if (UiUploadingVideoWidget* row = BuiltRowOf(archive_id))
+    row->FileList()->RemoveVideoItem(part_id);
+}
+
+void UiMainWindow::sltSiteOrderChanged(qint64 aid, QStringList file_names) {
+  const qint64 archive_id = AddedArchiveOf(aid, file_names);
+  if (archive_id == -1) return;
+  // The parts the site has go in its order; those it has not yet, after
+  // them as they were.
+  std::vector<videoInfo> parts = store_->GetVideosOfUgc(archive_id);
+  const auto place = [&file_names](const videoInfo& part) {
+    const int at = part.upload.filename.empty()
+                       ? -1
+                       : file_names.indexOf(QString::fromStdString(part.upload.filename));
+    return at < 0 ? file_names.size() : at;
+  };
+  std::stable_sort(parts.begin(), parts.end(),
+                   [&place](const videoInfo& l, const videoInfo& r) { return place(l) < place(r); });
+  std::vector<qint64> ids;
+  bool moved = false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    moved = moved || parts[i].index_order != index;
+    ids.push_back(parts[i].upload.id);
+    store_->ModifyVideoInfo(parts[i].upload.id,
+                            [index](videoInfo& part) { part.index_order = index; });
+  }
+  if (!moved) return;
+  LOG(INFO) << "archive " << archive_id << " takes the part order its site archive has now";
+  store_->SaveVideoRows(ids);
+  if (UiUploadingVideoWidget* row = BuiltRowOf(archive_id)) row->FileList()->ShowOrder(ids);
 }
 
 void UiMainWindow::sltDeleteItem(qint64 part_id) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <QtGlobal>
@@ -148,6 +149,11 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void sltSearchUpdatedFunction(QString keyword);
   void sltChangeVideo(QString path, qint64 part_id);
   void sltChangeVideoFromUploaded(QString path, videoInfo part);
+  // The site took a change made on the submitted page to one of its
+  // archives: a part's new title, a part deleted.
+  void sltSitePartEdited(qint64 aid, videoInfo part);
+  void sltSitePartDeleted(qint64 aid, QString file_name);
+  void sltSiteOrderChanged(qint64 aid, QStringList file_names);
   void sltSubmit(ugcInfo archive);
   void sltStartAll();
   void sltPauseAll();
@@ -215,6 +221,15 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // local archive added: that archive's part takes the file. False when
   // there is neither.
   bool ReplaceInLocalCopy(qint64 aid, const QString& path, const videoInfo& server_part);
+  // The local archive whose earlier commit added the site's archive `aid`
+  // (the aid kept, the archive not submitted from here; or the commit's
+  // outcome unknown and one of the files it sent among `files_there`, the
+  // site archive's), and its part of that server file name; -1 when there
+  // is none.
+  qint64 AddedArchiveOf(qint64 aid, const QStringList& files_there) const;
+  qint64 AddedArchivePart(qint64 aid, const std::string& file_name) const;
+  // That archive's row, when it is built.
+  UiUploadingVideoWidget* BuiltRowOf(qint64 archive_id) const;
   // Edit of a local copy of a submitted archive (its part order follows
   // once the site has accepted it); nothing while one is on its way.
   void ModifyArchive(qint64 archive_id);

@@ -9,6 +9,8 @@ class EditPartInfoTask : public Task {
  public:
   EditPartInfoTask(HWND window, qint64 aid, const videoInfo& part);
 
+  qint64 aid() const { return aid_; }
+
  protected:
   void Run() override;
 
