@@ -163,9 +163,9 @@ TEST_F(CommitOnceTest, AnAddWhoseAnswerWasLostIsFoundAndSubmitted) {
   EXPECT_EQ((std::map<qint64, bool>{{added.begin()->first, true}}), Titled());
 }
 
-// What the look-up finds among the member's archives: only an archive of
-// exactly that title that holds one of the commit's files (a server file
-// name belongs to one upload) is the one to go on with; otherwise the
+// What the look-up finds among the member's archives: only an archive that
+// holds one of the commit's files (a server file name belongs to one
+// upload) is the one to go on with, whatever its title; otherwise the
 // archive is added as before.
 TEST_F(CommitOnceTest, TheLookUpMatchesTitleAndFiles) {
   struct Site {
@@ -179,7 +179,7 @@ TEST_F(CommitOnceTest, TheLookUpMatchesTitleAndFiles) {
   } const cases[] = {
       {"nothing on the site", {}, -1},
       {"same title, other files", {{kTitle, {"other_file"}}}, -1},
-      {"same files, longer title", {{"my first video 2", {"srv_name"}}}, -1},
+      {"same files, longer title", {{"my first video 2", {"srv_name"}}}, 0},
       {"same files among more", {{kTitle, {"srv_name", "more"}}}, 0},
       {"the one among others", {{kTitle, {"other_file"}}, {kTitle, {"srv_name"}}, {kTitle, {}}}, 1},
       {"beyond the first page",
@@ -210,21 +210,96 @@ TEST_F(CommitOnceTest, TheLookUpMatchesTitleAndFiles) {
   }
 }
 
+// The member retitled the archive a commit of unknown outcome added on the
+// site (its files stay): no archive of the sent titles holds the files, and
+// the member's newest archives are looked through for them, each viewed
+// once, a bounded number of list pages; the title look-up, when it finds
+// the archive, asks for no list.
+TEST_F(CommitOnceTest, ARetitledArchiveIsFoundByItsFiles) {
+  struct Site {
+    std::string title;
+    std::vector<std::string> files;
+  };
+  // Archives of other files, added after the one sought.
+  const auto newer = [](int count) {
+    std::vector<Site> site;
+    for (int i = 0; i < count; ++i) site.push_back({"other " + std::to_string(i), {"o" + std::to_string(i)}});
+    return site;
+  };
+  const auto with = [](Site first, std::vector<Site> rest) {
+    rest.insert(rest.begin(), std::move(first));
+    return rest;
+  };
+  const Site retitled = {"retitled on the site", {"srv_name"}};
+  struct Case {
+    const char* name;
+    std::vector<Site> site;  // oldest first
+    int found;               // index into site of the archive to go on with; -1: added anew
+    int lists;               // pages of the member's archives asked for
+    int views;               // archive views, the catch-up's included
+    std::string sent_title = kTitle;  // the record's title is kTitle now
+  } const cases[] = {
+      {"found by its title", {{kTitle, {"srv_name"}}}, 0, 0, 2},
+      // The earlier title finds it where the newest archives would not.
+      {"sent under an earlier title, beyond the newest",
+       with({"my old title", {"srv_name"}}, newer(24)), 0, 0, 2, "my old title"},
+      {"retitled", {retitled}, 0, 1, 2},
+      {"retitled, a newer one of the sent title",
+       {retitled, {kTitle, {"other_file"}}, {"else", {"o"}}}, 0, 1, 4},
+      {"retitled, among the second page", with(retitled, newer(12)), 0, 2, 14},
+      {"retitled, beyond the pages looked through", with(retitled, newer(24)), -1, 2, 24},
+      {"nothing holds the files", newer(3), -1, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state().Restore({});
+    std::vector<qint64> aids;
+    for (const Site& s : c.site) aids.push_back(SiteArchive(s.title, s.files));
+    site_->ClearRequests();
+    submitInfo info = Again(-1, true);
+    info.sent_titles = {c.sent_title};
+    info.sent_files = {"srv_name"};
+
+    const TaskResult result = Commit(info);
+    EXPECT_EQ(0, result.code);
+    EXPECT_FALSE(result.outcome_unknown);
+    EXPECT_EQ(c.found == -1 ? 1 : 0, Count("/api/archive/add"));
+    EXPECT_EQ(c.lists, Count("/api/archive/all"));
+    EXPECT_EQ(c.views, Count("/api/archive/view"));
+    if (c.found != -1) {
+      const qint64 aid = aids[static_cast<std::size_t>(c.found)];
+      EXPECT_EQ(std::to_string(aid), result.aid_text);
+      EXPECT_EQ(c.site.size(), state().All().size());
+      ASSERT_TRUE(state().Find(aid));
+      EXPECT_TRUE(state().Find(aid)->submitted);
+      // The record's title goes with the catch-up.
+      EXPECT_EQ(kTitle, state().Find(aid)->title);
+    }
+  }
+}
+
 // The look-up itself fails: nothing is added (the archive may be on the
 // site), and the outcome stays unknown for the next commit.
 TEST_F(CommitOnceTest, AFailedLookUpAddsNothing) {
+  const char* const busy = R"({"code":-500,"message":"busy"})";
   struct Case {
     const char* name;
+    std::string site_title;  // of the one archive on the site (other files)
     std::function<void()> fail;
   } const cases[] = {
-      {"search refused",
-       [&] { state().InjectReply("/api/search/adminSubVideo", R"({"code":-500,"message":"busy"})"); }},
-      {"search lost", [&] { state().DropReply("/api/search/adminSubVideo"); }},
-      {"view lost", [&] { state().DropReply("/api/archive/view"); }},
+      {"search refused", kTitle,
+       [&] { state().InjectReply("/api/search/adminSubVideo", busy); }},
+      {"search lost", kTitle, [&] { state().DropReply("/api/search/adminSubVideo"); }},
+      {"view lost", kTitle, [&] { state().DropReply("/api/archive/view"); }},
+      {"list refused", kTitle, [&] { state().InjectReply("/api/archive/all", busy); }},
+      {"list lost", kTitle, [&] { state().DropReply("/api/archive/all"); }},
+      {"view of a newest archive refused", "another title",
+       [&] { state().InjectReply("/api/archive/view", busy); }},
   };
-  SiteArchive(kTitle, {"other_file"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    state().Restore({});
+    SiteArchive(c.site_title, {"other_file"});
     c.fail();
     const TaskResult result = Commit(Again(-1, true));
     EXPECT_NE(0, result.code);

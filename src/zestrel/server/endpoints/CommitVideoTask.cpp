@@ -26,6 +26,10 @@ namespace {
 // Archives per page of the look-up's search, as the list pages ask.
 constexpr int kSearchPageSize = 12;
 
+// Pages of the member's newest archives (12 a page) the look-up goes
+// through when no archive of the sent titles holds a sent file.
+constexpr int kNewestPages = 2;
+
 // The site's code for a document that does not exist.
 constexpr int kNotFound = -404;
 
@@ -96,18 +100,26 @@ CommitVideoTask::Found CommitVideoTask::LookUp(const std::string& access_key, qi
   for (const std::string& name :
        JsonFields::PartFileNames(nlohmann::json::parse(info_.videos, nullptr, false)))
     files.insert(name);
+  if (files.empty()) {
+    // No file was sent: no archive on the site can be told to be this one.
+    LOG(INFO) << "commit outcome unknown, but no file of it to look for on the site";
+    return Found::kNo;
+  }
+  std::set<qint64> viewed;
   for (const std::string& title : titles) {
-    const Found found = LookUpTitle(access_key, title, files, aid);
+    const Found found = LookUpTitle(access_key, title, files, &viewed, aid);
     if (found != Found::kNo) return found;
   }
+  // The member may have retitled the archive on the site since: its files
+  // stay, so the newest archives are looked through for them.
   LOG(INFO) << "no archive of those titles with these files on the site";
-  return Found::kNo;
+  return LookUpNewest(access_key, files, &viewed, aid);
 }
 
 CommitVideoTask::Found CommitVideoTask::LookUpTitle(const std::string& access_key,
                                                     const std::string& title,
                                                     const std::set<std::string>& files,
-                                                    qint64* aid) {
+                                                    std::set<qint64>* viewed, qint64* aid) {
   LOG(INFO) << "commit outcome unknown, looking on the site for " << TextForLog(title);
   for (int page = 1, pages = 1; page <= pages; ++page) {
     Take(QuorApi().SearchUploadedVideo(title, access_key, kSearchPageSize, page));
@@ -121,23 +133,57 @@ CommitVideoTask::Found CommitVideoTask::LookUpTitle(const std::string& access_ke
     GetUserUgcTask::AppendArchives(*list, "aid", "pubdate", &archives);
     if (archives.empty()) break;
     for (const PresentationInfo& candidate : archives) {
-      if (candidate.title.toStdString() != title || !ugcInfo::IsSiteAid(candidate.aid)) continue;
-      std::unique_ptr<nlohmann::json> parts;
-      if (Take(QuorApi().GetUgcInfo(candidate.aid, access_key)) == 0)
-        parts = GetJsonValue<JsonList>(reply_, "data.videos");
-      if (!parts) {
-        LOG(WARNING) << "look-up view of archive " << candidate.aid << " failed, code " << code_;
-        return Found::kUnknown;
-      }
-      for (const std::string& name : JsonFields::PartFileNames(*parts)) {
-        if (!files.count(name)) continue;
-        LOG(INFO) << "archive " << candidate.aid << " on the site holds the file " << name;
-        *aid = candidate.aid;
-        return Found::kYes;
-      }
-      LOG(INFO) << "archive " << candidate.aid << " on the site holds other files";
+      if (candidate.title.toStdString() != title) continue;
+      const Found found = HoldsAny(access_key, candidate.aid, files, viewed);
+      if (found == Found::kYes) *aid = candidate.aid;
+      if (found != Found::kNo) return found;
     }
   }
+  return Found::kNo;
+}
+
+CommitVideoTask::Found CommitVideoTask::LookUpNewest(const std::string& access_key,
+                                                     const std::set<std::string>& files,
+                                                     std::set<qint64>* viewed, qint64* aid) {
+  LOG(INFO) << "looking through the member's newest archives for these files";
+  for (int page = 1, pages = 1; page <= pages && page <= kNewestPages; ++page) {
+    Take(QuorApi().GetUserUgc(page, access_key));
+    std::unique_ptr<nlohmann::json> list = GetJsonValue<JsonList>(reply_, "data.result");
+    if (code_ != 0 || !list) {
+      LOG(WARNING) << "look-up list of archives failed, code " << code_;
+      return Found::kUnknown;
+    }
+    pages = GetJsonValue<int>(reply_, "data.pagenum");
+    std::vector<PresentationInfo> archives;
+    GetUserUgcTask::AppendArchives(*list, "id", "pubtime", &archives);
+    if (archives.empty()) break;
+    for (const PresentationInfo& candidate : archives) {
+      const Found found = HoldsAny(access_key, candidate.aid, files, viewed);
+      if (found == Found::kYes) *aid = candidate.aid;
+      if (found != Found::kNo) return found;
+    }
+  }
+  LOG(INFO) << "no archive among the newest holds these files";
+  return Found::kNo;
+}
+
+CommitVideoTask::Found CommitVideoTask::HoldsAny(const std::string& access_key, qint64 candidate,
+                                                 const std::set<std::string>& files,
+                                                 std::set<qint64>* viewed) {
+  if (!ugcInfo::IsSiteAid(candidate) || !viewed->insert(candidate).second) return Found::kNo;
+  std::unique_ptr<nlohmann::json> parts;
+  if (Take(QuorApi().GetUgcInfo(candidate, access_key)) == 0)
+    parts = GetJsonValue<JsonList>(reply_, "data.videos");
+  if (!parts) {
+    LOG(WARNING) << "look-up view of archive " << candidate << " failed, code " << code_;
+    return Found::kUnknown;
+  }
+  for (const std::string& name : JsonFields::PartFileNames(*parts)) {
+    if (!files.count(name)) continue;
+    LOG(INFO) << "archive " << candidate << " on the site holds the file " << name;
+    return Found::kYes;
+  }
+  LOG(INFO) << "archive " << candidate << " on the site holds other files";
   return Found::kNo;
 }
 

@@ -8,7 +8,10 @@
 // the titles those commits sent are looked for first; one that holds any
 // of the files they sent or the archive has now (server file names) is the
 // one a commit added, and it is gone on with instead of adding another.
-// Should the look-up itself fail, nothing is added and the outcome stays
+// The member may have retitled that archive on the site since: when no
+// archive of those titles holds such a file, the member's newest archives
+// (a bounded number of list pages) are looked through for one. Should a
+// request of the look-up fail, nothing is added and the outcome stays
 // unknown.
 //
 // Going on with an archive the site holds brings it to what the record
@@ -43,15 +46,23 @@ class CommitVideoTask : public Task {
   void Run() override;
 
   enum class Found { kYes, kNo, kUnknown };
-  // Looks among the member's archives of the sent titles for the one an
-  // earlier commit added; its aid goes into aid.
+  // Looks among the member's archives of the sent titles, then among the
+  // newest ones, for the one an earlier commit added; its aid goes into aid.
   Found LookUp(const std::string& access_key, qint64* aid);
   const submitInfo& Info() const { return info_; }
 
  private:
   // The same among the archives of one title, for one holding any of files.
   Found LookUpTitle(const std::string& access_key, const std::string& title,
-                    const std::set<std::string>& files, qint64* aid);
+                    const std::set<std::string>& files, std::set<qint64>* viewed,
+                    qint64* aid);
+  // The same among the member's newest archives, whatever their titles.
+  Found LookUpNewest(const std::string& access_key, const std::set<std::string>& files,
+                     std::set<qint64>* viewed, qint64* aid);
+  // Whether the site's archive candidate holds any of files, by its view;
+  // kNo without a request for one in viewed (which it joins).
+  Found HoldsAny(const std::string& access_key, qint64 candidate,
+                 const std::set<std::string>& files, std::set<qint64>* viewed);
   // Brings the site's archive aid to the record; 0 when it holds it now,
   // else the failed step's code. *submitted: whether the site shows the
   // archive submitted; *gone: the site says it holds no such archive.
