@@ -148,6 +148,41 @@ TEST_F(MainWindowSiteArchiveTest, NoWriteOfACommitThatWentThroughLeavesItToBeAdd
   }
 }
 
+// A commit that went through: the archive's row leaves the database before
+// (or with) its part rows, never after one of them. A client killed after a
+// part row went would come back with the archive local, naming the site's
+// archive, without that part: its next commit would take the part's file
+// away from the submitted archive on the site.
+TEST_F(MainWindowSiteArchiveTest, ACommittedArchiveLeavesTheDatabaseBeforeItsParts) {
+  const qint64 archive = ReadyArchive();
+  StorePart(archive, "clip2", 2, true);
+  {
+    SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
+                        SQLite::OPEN_READWRITE);
+    db.exec("CREATE TABLE test_delete_log(n INTEGER PRIMARY KEY AUTOINCREMENT, what TEXT);");
+    db.exec("CREATE TRIGGER test_delete_archive AFTER DELETE ON archive BEGIN INSERT INTO "
+            "test_delete_log(what) VALUES ('archive ' || OLD.id); END;");
+    db.exec("CREATE TRIGGER test_delete_part AFTER DELETE ON archive_video BEGIN INSERT INTO "
+            "test_delete_log(what) VALUES ('part of ' || OLD.tree_id); END;");
+  }
+  Window()->sltSubmit(archive);
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+  ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+
+  // Within the deletion's one write the archive row goes first: a part
+  // row deleted before it went in a write of its own.
+  SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
+                      SQLite::OPEN_READONLY);
+  SQLite::Statement query(db, "SELECT what FROM test_delete_log ORDER BY n;");
+  std::vector<std::string> deletes;
+  while (query.executeStep()) deletes.push_back(query.getColumn(0).getString());
+  ASSERT_FALSE(deletes.empty());
+  EXPECT_EQ(deletes.front(), "archive " + std::to_string(archive))
+      << "deletes: " << testing::PrintToString(deletes);
+}
+
 // The add's answer was lost (the archive is on the site with the file
 // "clip"); the user then gives the part another file ("clip2") and submits
 // again. That commit finds the archive and is adding "clip2" when the
@@ -527,6 +562,64 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenForAPartTheLocalArchiveLacksIsNotDro
                                   {"clip", "clip"}, {"their_file", "theirs"}}));
 }
 
+    TearDown();
+    SetUp();
+  }
+}
+
+
+// A part of a submitted archive is given another file: in the archive's
+// local copy on the uploading page, on the submitted page, or there a
+// second time (the copy's part has the first new file then). Once the new
+// file is up, the site's archive holds it in the old file's place, the copy
+// leaves the uploading page and no box is shown; the last file chosen is
+// the one that goes.
+// Disabled: fails today. The old file stays in the site's archive (nothing
+// takes it away), the copy's part order names one file less than the site
+// holds and is refused ("调整视频顺序失败"), and the copy stays. A second
+// new file chosen on the submitted page is dropped without a word.
+TEST_F(MainWindowSiteArchiveTest, DISABLED_AReplacedFileOfASubmittedArchiveTakesTheOldOnesPlace) {
+  enum class Where { kUploadingPage, kSubmittedPage, kSubmittedPageTwice };
+  struct Case {
+    const char* name;
+    Where where;
+  } const cases[] = {{"uploading page", Where::kUploadingPage},
+                     {"submitted page", Where::kSubmittedPage},
+                     {"submitted page, twice", Where::kSubmittedPageTwice}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    const QString path = MakeVideo(QStringLiteral("better take.mp4"), 3000);
+    if (c.where == Where::kUploadingPage) {
+      const qint64 copy = StoreArchive(true, aid);
+      const videoInfo p1 = StorePart(copy, "p1", 1, true, false, true, 1000, 1000, false);
+      StorePart(copy, "p2", 2, true, false, true, 1000, 1000, false);
+      Restore();
+      Window()->sltChangeVideo(path, p1.upload.id);
+    } else {
+      UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+      const videoInfo p1 = details->PartList()->Item(0)->Part();
+      if (c.where == Where::kSubmittedPageTwice) {
+        FakeReplyGate::Of(*site_).Hold("/get_vupload_url");
+        Window()->sltChangeVideoFromUploaded(MakeVideo(QStringLiteral("first take.mp4"), 2000),
+                                             p1);
+        FakeReplyGate::Of(*site_).Open("/get_vupload_url");
+      }
+      Window()->sltChangeVideoFromUploaded(path, p1);
+    }
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+      return Count("/api/archive/updateIndex") > 0 || !ConfirmTexts().isEmpty();
+    }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    std::vector<std::string> titles;
+    for (const auto& part : PartsOnSite(aid)) titles.push_back(part.second);
+    EXPECT_EQ(titles, (std::vector<std::string>{"better take", "p2"}));
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }  // namespace
 
 // The site added the archive and refused its submission; the submitted

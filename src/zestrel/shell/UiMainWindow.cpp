@@ -1141,14 +1141,19 @@ void UiMainWindow::sltDelArchive(qint64 archive_id, int rows_left) {
       StartTask<WithdrawArchiveTask>(MessageHandle(), submission,
                                      Profile::GetInstance()->GetAccessKey());
   }
-  RemoveCover(store_mid_, archive.cover_path);
+  // The archive row goes first, with all its part rows in one write: a
+  // client killed on the way never comes back with the archive missing some
+  // of its parts (a committed one would then take those files away from the
+  // site's archive at its next commit) nor naming a cover file that is gone.
+  const std::vector<videoInfo> parts = store_->GetVideosOfUgc(archive_id);
+  LOG(INFO) << "delete db ugc info";
+  store_->DeleteUgcInfo(archive_id);
   LOG(INFO) << "delete video info";
-  for (const videoInfo& part : store_->GetVideosOfUgc(archive_id)) {
+  for (const videoInfo& part : parts) {
     upload_manager_->DeleteUpload(part.upload.id);
     store_->DeleteVideoInfo(part.upload.id);
   }
-  LOG(INFO) << "delete db ugc info";
-  store_->DeleteUgcInfo(archive_id);
+  RemoveCover(store_mid_, archive.cover_path);
   archives_left_ = rows_left + RowsToRestore();
   if (archives_left_ == 0) ShowEmptyPage();
 }

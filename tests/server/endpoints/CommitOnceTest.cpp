@@ -563,4 +563,21 @@ TEST_F(CommitOnceTest, AKeptAidWhoseArchiveIsGoneAddsNothing) {
   EXPECT_TRUE(state().All().empty());
 }
 
+// The look-up meets an archive of the title that the site no longer holds
+// (deleted after the search listed it, or still listed by a search that
+// lags behind) before the one the earlier commit added: that one cannot be
+// the archive to go on with, and the look-up goes on to the next.
+// Disabled: fails today. A view answered "not found" ends the look-up as
+// failed: the commit adds nothing and fails, at every try while the search
+// still lists the deleted archive.
+TEST_F(CommitOnceTest, DISABLED_ALookUpPassesOverAnArchiveGoneMeanwhile) {
+  const qint64 mine = SiteArchive(kTitle, {"srv_name"});
+  SiteArchive(kTitle, {"other_file"});  // listed first (newest)
+  state().InjectReply("/api/archive/view", R"({"code":-404,"message":"archive not found"})");
+  const TaskResult result = Commit(Again(-1, true));
+  EXPECT_EQ(0, result.code) << result.message;
+  EXPECT_EQ(std::to_string(mine), result.aid_text);
+  EXPECT_EQ(0, Count("/api/archive/add"));
+}
+
 }  // namespace
