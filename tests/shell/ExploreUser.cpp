@@ -1032,8 +1032,21 @@ bool ExploreUser::ReplaceSubmittedPart() {
     ChosenMenuEntry none(QStringLiteral("(none)"));
     list->sltMenuOpt(item->geometry().center());
   }
+  // A local archive on the uploading page that holds the part already (a
+  // local copy, or the archive whose commit added the site's archive) has
+  // its own part take the file: that part names the file from now on.
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  const std::map<qint64, videoInfo> before = store->GetAllVideoInfo();
   ChosenFile chosen(path);
   list->sltChangeVideo();
+  for (const auto& entry : before) {
+    const videoInfo after = store->GetVideoInfo(entry.first);
+    if (after.upload.id != entry.first || QString::fromStdWString(after.upload.filepath) != path ||
+        entry.second.upload.filepath == after.upload.filepath)
+      continue;
+    checks_.PartReplaced(member->mid, after.tree_id, entry.first, entry.second.upload.filename,
+                         entry.second.IsOnSite(), path.toStdString());
+  }
   return true;
 }
 
