@@ -262,6 +262,14 @@ void ExploreChecks::SiteOrderConfirmed(int mid, qint64 aid, const std::vector<st
   };
   expectation.pending = [this, aid, aid_text, files] {
     if (Waiting("/api/archive/updateIndex", "aid", aid_text)) return true;
+    // Rows still sliding into the user's order send it once they are
+    // there, shown or not (the user may have gone to another page).
+    UiMainWindow* window = world_.Window();
+    if (window && world_.Current()) {
+      UiUploadedVideoInfoWidget* rows_of = window->UploadedPanel()->Details();
+      if (rows_of->ArchiveInfo().aid == aid && !rows_of->PartList()->OrderSettled(aid))
+        return true;
+    }
     UiUploadedVideoInfoWidget* details = DetailsOf(world_, aid);
     return details && ShownFiles(details) == files;
   };

@@ -1038,9 +1038,22 @@ bool ExploreUser::ReplaceSubmittedPart() {
   const qint64 aid = details->ArchiveInfo().aid;
   const std::string replaced_file = item->Part().upload.filename;
   const bool held = HeldArchives::ContainsSiteAid(aid);
+  // A local archive on the uploading page that holds the part already (a
+  // local copy, or the archive whose commit added the site's archive) has
+  // its own part take the file: that part names the file from now on.
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  const std::map<qint64, videoInfo> before = store->GetAllVideoInfo();
   ChosenFile chosen(path);
   list->sltChangeVideo();
   if (!held) checks_.SiteFileGiven(aid, path.toStdString(), replaced_file);
+  for (const auto& entry : before) {
+    const videoInfo after = store->GetVideoInfo(entry.first);
+    if (after.upload.id != entry.first || QString::fromStdWString(after.upload.filepath) != path ||
+        entry.second.upload.filepath == after.upload.filepath)
+      continue;
+    checks_.PartReplaced(member->mid, after.tree_id, entry.first, entry.second.upload.filename,
+                         entry.second.IsOnSite(), path.toStdString());
+  }
   return true;
 }
 

@@ -315,4 +315,39 @@ TEST_F(MainWindowLocalCopyTest, AReplacedFileIsOnDiskAtOnce) {
   }
 }
 
+// The add of a local copy's file reached the site, but its answer was lost:
+// the client does not know the site's archive holds the file. The user then
+// deletes the file, or the whole copy: the file leaves the site's archive
+// too, rather than go out for review with it.
+TEST_F(MainWindowLocalCopyTest, ADeletedFileWhoseAddWentUnansweredLeavesTheSite) {
+  struct Case {
+    const char* name;
+    bool whole_copy;
+  } const cases[] = {{"the file", false}, {"the copy", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    AddHeld(a, [](FakeReplyGate& gate) {
+      gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kLoseAnswer);
+    });
+    ASSERT_TRUE(WaitForTasks());
+    CloseDialogs();
+    ASSERT_EQ(SiteParts(aid, "a"), 1);
+    ASSERT_TRUE(ArchiveStore::GetInstance()->GetVideoInfo(a).add_outcome_unknown);
+
+    if (c.whole_copy)
+      Window()->sltDelArchive(archive, 0);
+    else
+      Window()->sltDeleteItem(a);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SiteParts(aid, "a"), 0);
+    EXPECT_EQ(SiteParts(aid, "p1"), 1);
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace

@@ -39,6 +39,7 @@
 #include "platform/PowerOff.h"
 #include "server/endpoints/AddPartToExistAvTask.h"
 #include "server/endpoints/CommitVideoTask.h"
+#include "server/endpoints/DelPartionTask.h"
 #include "server/endpoints/GetMissionListTask.h"
 #include "server/endpoints/GetNoticeTask.h"
 #include "server/endpoints/GetPartionTask.h"
@@ -431,6 +432,11 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
         OnArchiveStateResult(*reinterpret_cast<const std::string*>(wparam), lparam == 1);
       *result = 1;
       return true;  // the monitor keeps running
+    case WM_TASK_DEL_PARTION:
+      // A deleted part's unanswered add taken back: a site without the
+      // file refuses, and nothing is left to do either way.
+      if (!task_result || task_result->code != 0) LOG(INFO) << "no part taken back";
+      break;
     case WM_TASK_WITHDRAW_ARCHIVE:
       // The archive left the uploading page; one of its earlier commits
       // stays on the site, where the user can delete it.
@@ -1102,7 +1108,23 @@ void UiMainWindow::sltSiteOrderChanged(qint64 aid, QStringList file_names) {
   if (UiUploadingVideoWidget* row = BuiltRowOf(archive_id)) row->FileList()->ShowOrder(ids);
 }
 
+void UiMainWindow::WithdrawUnansweredAdd(const videoInfo& part) {
+  // A local copy's file whose add to the site's archive went out and was
+  // never answered may be there (the site acted, the answer was lost): the
+  // user deleted it, so it is taken out of the site's archive too, else it
+  // would be published with the archive. A site that does not hold it
+  // refuses, which changes nothing.
+  if (!part.add_outcome_unknown || part.IsOnSite() || part.upload.filename.empty() ||
+      in_flight_.Has(part.upload.id, InFlightKind::kAddPart))
+    return;
+  const ugcInfo archive = store_->GetUgcInfo(part.tree_id);
+  if (archive.id != part.tree_id || !archive.IsOnSite()) return;
+  LOG(INFO) << "part " << part.upload.id << " deleted, its unanswered add is taken back";
+  StartTask<DelPartionTask>(MessageHandle(), archive.aid, part.upload.filename);
+}
+
 void UiMainWindow::sltDeleteItem(qint64 part_id) {
+  WithdrawUnansweredAdd(store_->GetVideoInfo(part_id));
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
   auto task = std::make_shared<StoreArchiveInfoTask>(MessageHandle(), 2);
   task->SetVideoId(part_id);
@@ -1146,6 +1168,7 @@ void UiMainWindow::sltDelArchive(qint64 archive_id, int rows_left) {
   // of its parts (a committed one would then take those files away from the
   // site's archive at its next commit) nor naming a cover file that is gone.
   const std::vector<videoInfo> parts = store_->GetVideosOfUgc(archive_id);
+  for (const videoInfo& part : parts) WithdrawUnansweredAdd(part);
   LOG(INFO) << "delete db ugc info";
   store_->DeleteUgcInfo(archive_id);
   LOG(INFO) << "delete video info";

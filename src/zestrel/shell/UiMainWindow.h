@@ -237,6 +237,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // confirmed for submission whose other files are all up, or the part
   // order of a local copy whose other files are all on the site.
   void AfterPartDeleted(qint64 archive_id);
+  // A deleted part of a local copy whose add may have reached the site's
+  // archive unanswered is taken out of it there.
+  void WithdrawUnansweredAdd(const videoInfo& part);
   // After the site accepted that edit: the part order when every part has
   // finished.
   void OrderAfterEdit(qint64 archive_id);
