@@ -447,7 +447,9 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
       {"details", &ExploreChecks::CheckDetails},
       {"paused", &ExploreChecks::CheckPaused},
       {"replaced files", &ExploreChecks::CheckReplacedFiles},
+      {"early orders", &ExploreChecks::CheckEarlyOrders},
   };
+  NoteUnsettledCopies();
   note("what the user saw", seen_wrong_);
   seen_wrong_.clear();
   for (const auto& entry : kChecks) note(entry.first, (this->*entry.second)());
@@ -579,15 +581,20 @@ std::string ExploreChecks::CheckSettledCopies() const {
   // are all up has sent its parts and order, and the order's answer took
   // it off the page: one left is stuck, unless the user was told of a
   // failure, can retry, or has its editor open.
+  // (A failure told since the copy last waited for a file may be its
+  // order's.)
   UiMainWindow* window = world_.Window();
   const ExploreMember* current = world_.Current();
-  if (!window || !current || window->RowsToRestore() > 0 || EditorOpenFlag ||
-      world_.FailureToldSince(current->mid, 0))
+  if (!window || !current || window->RowsToRestore() > 0 || EditorOpenFlag)
     return std::string();
   ArchiveStore* store = ArchiveStore::GetInstance();
   for (const auto& entry : store->GetAllUgcInfo()) {
     const ugcInfo& archive = entry.second;
     if (!archive.IsOnSite() || !FakeArchiveState::Of(world_.Site()).Find(archive.aid)) continue;
+    const auto unsettled = unsettled_step_.find({current->mid, entry.first});
+    if (world_.FailureToldSince(current->mid,
+                                unsettled == unsettled_step_.end() ? 0 : unsettled->second))
+      continue;
     const std::vector<videoInfo> parts = store->GetVideosOfUgc(entry.first);
     if (parts.empty() || !store->IsUgcUploadFinished(entry.first)) continue;
     bool retry = false;
@@ -603,6 +610,43 @@ std::string ExploreChecks::CheckSettledCopies() const {
     for (const videoInfo& part : parts)
       out << " " << part.upload.filename << (part.IsOnSite() ? " (on the site)" : " (not added)");
     return out.str();
+  }
+  return std::string();
+}
+
+void ExploreChecks::NoteUnsettledCopies() {
+  const ExploreMember* member = world_.StoreMember();
+  if (!world_.Window() || !member) return;
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  for (const auto& entry : store->GetAllUgcInfo()) {
+    if (!entry.second.IsOnSite()) continue;
+    bool settled = store->IsUgcUploadFinished(entry.first);
+    for (const videoInfo& part : store->GetVideosOfUgc(entry.first)) settled &= part.IsOnSite();
+    if (!settled) unsettled_step_[{member->mid, entry.first}] = world_.StepNumber();
+  }
+}
+
+std::string ExploreChecks::CheckEarlyOrders() const {
+  // The site refuses a part order that names other files than its archive
+  // holds. A local copy's order names its new files: it goes once the site
+  // has added them all, never while the addition of one waits there.
+  const ExploreMember* member = world_.StoreMember();
+  if (!world_.Window() || !member) return std::string();
+  for (const ExploreShown& shown : world_.ShownThisStep()) {
+    if (!shown.text.contains(QLatin1String("orders do not match the parts")) &&
+        !shown.text.contains(QLatin1String("unknown file")))
+      continue;
+    for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
+      const qint64 aid = entry.second.aid;
+      if (!ugcInfo::IsSiteAid(aid) ||
+          !Waiting("/api/archive/video/add", "aid", std::to_string(aid)))
+        continue;
+      return "the part order of the local copy " + std::to_string(entry.first) + " of archive " +
+             std::to_string(aid) +
+             " went while the addition of one of its files waited at the site: the site refused "
+             "it with " +
+             Quoted(shown.text.toStdString());
+    }
   }
   return std::string();
 }

@@ -174,6 +174,10 @@ class ExploreChecks {
   std::string CheckDetails() const;
   std::string CheckPaused() const;
   std::string CheckSettledCopies() const;
+  std::string CheckEarlyOrders() const;
+  // Notes the step for every local copy of the store whose files are not
+  // all up and on the site.
+  void NoteUnsettledCopies();
   std::string CheckReplacedFiles() const;
 
   ExploreWorld& world_;
@@ -207,4 +211,7 @@ class ExploreChecks {
   // Per member and part, the file the user gave it last.
   std::map<Key, std::string> replaced_;
   bool ending_ = false;
+  // Per member and local copy, the last step it waited for a file (up or
+  // added to the site).
+  std::map<Key, int> unsettled_step_;
 };

@@ -13,6 +13,7 @@
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
+#include "foundation/ArchiveStore.h"
 
 namespace {
 
@@ -83,10 +84,21 @@ bool ExploreSiteAnswers::Hold() {
   static const std::set<std::string> kCommit = {"/api/archive/add", "/api/archive/submit",
                                                 "/api/archive/edit", "/api/archive/video/add",
                                                 "/api/archive/updateIndex"};
+  // With a local copy in the store (or archives on the site to make one
+  // of), the additions of its files more often: its part order waits for
+  // them all.
+  bool copy = false;
+  if (world_.Window() && world_.StoreMember()) {
+    for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
+      copy |= entry.second.IsOnSite();
+    for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
+      copy |= archive.mid == world_.StoreMember()->mid && archive.submitted;
+  }
   for (const std::string& path : Paths()) {
     if (only && *only && list.find("," + path + ",") == std::string::npos) continue;
     paths.push_back(path);
     if (kCommit.count(path)) paths.push_back(path);
+    if (copy && path == "/api/archive/video/add") paths.insert(paths.end(), 3, path);
   }
   if (paths.empty()) return false;
   const std::string& path = paths[world_.Pick(static_cast<int>(paths.size()))];

@@ -60,6 +60,7 @@
 #include "widgets/UiExtendTextEdit.h"
 #include "widgets/UiMenu.h"
 #include "widgets/UiNoticeDialog.h"
+#include "widgets/UiTransparentInformDialog.h"
 #include "support/ChosenMenuEntry.h"
 
 namespace {
@@ -146,6 +147,30 @@ UiEditArchive* OpenArchiveEditor(UiMainWindow* window) {
 UiEditVideoDialog* OpenPartEditor(UiMainWindow* window) {
   std::vector<UiEditVideoDialog*> dialogs = Shown<UiEditVideoDialog>(window);
   return dialogs.empty() ? nullptr : dialogs.front();
+}
+
+// The notices "archive is on its way" shown now (the step's notices are
+// read and closed after it).
+int HeldNoticesShown() {
+  int shown = 0;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto* toast = qobject_cast<UiTransparentInformDialog*>(widget);
+    if (toast && !toast->isHidden() &&
+        toast->TextLabel()->text().contains(QLatin1String("archive is on its way")))
+      ++shown;
+  }
+  return shown;
+}
+
+// The stored archive with a request on its way that changes the site's
+// archive aid (its local copy, or the archive an earlier commit added it
+// for); -1 when none.
+qint64 HeldArchiveOf(qint64 aid) {
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
+    if ((entry.second.aid == aid || entry.second.added_aid == aid) &&
+        ugcInfo::IsSiteAid(aid) && HeldArchives::Contains(entry.first))
+      return entry.first;
+  return -1;
 }
 
 }  // namespace
@@ -435,10 +460,29 @@ bool ExploreUser::AddPart() {
     if (!part.upload.filepath.empty()) path = QString::fromStdWString(part.upload.filepath);
   }
   world_.Note("user: add the file " + Quoted(path.section('/', -1)) + " to " + RowName(row));
-  ChosenFile chosen(path);
-  checks_.PartAdded(member->mid, row->GetArchiveId(), path.toStdString());
-  row->FileList()->AddButton()->click();
+  const qint64 archive_id = row->GetArchiveId();
+  QPointer<UiUploadingVideoWidget> guarded(row);
+  {
+    ChosenFile chosen(path);
+    checks_.PartAdded(member->mid, archive_id, path.toStdString());
+    row->FileList()->AddButton()->click();
+  }
+  if (guarded) AddSecondFileAtOnce(*member, guarded);
   return true;
+}
+
+void ExploreUser::AddSecondFileAtOnce(const ExploreMember& member, UiUploadingVideoWidget* row) {
+  // To a local copy often a second file at once, while the first still
+  // goes up: their additions to the site's archive overlap.
+  const qint64 archive_id = row->GetArchiveId();
+  if (!ArchiveStore::GetInstance()->GetUgcInfo(archive_id).IsOnSite() || !world_.Chance(40))
+    return;
+  const QString second = world_.NewVideo(member);
+  world_.AddToNote(", then at once the file " + Quoted(second.section('/', -1)) + " to " +
+                   RowName(row));
+  ChosenFile chosen(second);
+  checks_.PartAdded(member.mid, archive_id, second.toStdString());
+  row->FileList()->AddButton()->click();
 }
 
 bool ExploreUser::PauseOrStart() {
@@ -476,6 +520,15 @@ bool ExploreUser::DeletePart() {
   UiUploadingVideoWidget* row = nullptr;
   UiUploadVideoItem* item = member ? PickPart(&row) : nullptr;
   if (!item) return false;
+  // In a local copy mostly a file the user added there (one still going up,
+  // or whose addition failed): the rest of the copy is on the site.
+  if (ArchiveStore::GetInstance()->GetUgcInfo(row->GetArchiveId()).IsOnSite()) {
+    std::vector<UiUploadVideoItem*> added;
+    for (UiUploadVideoItem* shown : row->FileList()->Items())
+      if (!ArchiveStore::GetInstance()->GetVideoInfo(shown->GetVideoId()).IsOnSite())
+        added.push_back(shown);
+    if (!added.empty() && world_.Chance(70)) item = SeenAt(row->FileList(), world_.Any(added));
+  }
   const bool sure = world_.Chance(90);
   world_.Note("user: delete " + ItemName(item) + " of " + RowName(row) +
               (sure ? "" : ", then cancel"));
@@ -1104,15 +1157,59 @@ bool ExploreUser::ChangeSubmitted() {
   world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page");
   if (!OpenOnSubmitted(aid)) return true;
   // Mostly what makes a local copy of it: a file added or replaced.
+  const auto add = [this, member, aid] {
+    if (!AddPartToSubmitted()) return false;
+    // The file went to the archive's local copy (made for it if need be).
+    UiMainWindow* shown = world_.Window();
+    UiUploadingVideoWidget* row =
+        shown ? shown->UploadingPanel()->FindArchiveWidgetByAid(aid) : nullptr;
+    if (!row || row->isHidden()) return true;
+    if (!world_.Chance(25)) {
+      AddSecondFileAtOnce(*member, row);
+      return true;
+    }
+    // Or the user thinks better of it and deletes the new file at once,
+    // while it still goes up: the rest of the copy is on the site.
+    UiUploadVideoItem* added = nullptr;
+    for (UiUploadVideoItem* item : row->FileList()->Items())
+      if (!ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId()).IsOnSite()) added = item;
+    if (!added) return true;
+    const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(added->GetVideoId());
+    world_.AddToNote(", then at once delete it (" + ItemName(added) + ")");
+    {
+      ChosenMenuEntry chosen(QStringLiteral("delete"));
+      row->FileList()->sltMenuOpt(added->geometry().center());
+    }
+    Answer(row->FileList(), true, [&] {
+      checks_.PartDeleted(member->mid, row->GetArchiveId(), part.upload.id, part.upload.filename,
+                          part.IsOnSite());
+    });
+    return true;
+  };
   const std::vector<std::pair<int, std::function<bool()>>> changes = {
-      {5, [this] { return AddPartToSubmitted(); }}, {2, [this] { return ReplaceSubmittedPart(); }},
+      {5, add}, {2, [this] { return ReplaceSubmittedPart(); }},
       {2, [this] { return DragSubmittedPart(); }},  {1, [this] { return EditSubmittedPart(); }},
       {1, [this] { return DeleteSubmittedPart(); }}};
   int pick = world_.Pick(11);
   for (const auto& change : changes) {
     pick -= change.first;
-    if (pick < 0) return change.second() || true;
+    if (pick < 0) return ChangeOnSubmitted(aid, change.second) || true;
   }
+  return true;
+}
+
+bool ExploreUser::ChangeOnSubmitted(qint64 aid, const std::function<bool()>& change) {
+  // While a request of its local archive is on its way (an edit, a part
+  // order, a file's addition), every change of the archive on the page is
+  // refused with a word of why: the request's answer may take the copy, or
+  // race the change.
+  const qint64 held = HeldArchiveOf(aid);
+  const int notices = HeldNoticesShown();
+  if (!change()) return false;
+  if (held != -1 && HeldNoticesShown() == notices)
+    checks_.Saw("the submitted page took a change of archive " + std::to_string(aid) +
+                " without a word while its local archive " + std::to_string(held) +
+                " had a request on its way");
   return true;
 }
 
@@ -1136,7 +1233,7 @@ bool ExploreUser::HeldCopyOnSubmitted() {
       [this] { return ReplaceSubmittedPart(); }};
   const int first = world_.Pick(static_cast<int>(changes.size()));
   for (std::size_t i = 0; i < changes.size(); ++i)
-    if (changes[(first + i) % changes.size()]()) return true;
+    if (ChangeOnSubmitted(aid, changes[(first + i) % changes.size()])) return true;
   world_.AddToNote(" - nothing to change there");
   return true;
 }

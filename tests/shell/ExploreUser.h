@@ -16,6 +16,7 @@
 
 class ExploreChecks;
 class ExploreWorld;
+struct ExploreMember;
 class QWidget;
 class UiUploadVideoItem;
 class UiUploadingVideoWidget;
@@ -46,6 +47,8 @@ class ExploreUser {
   bool EditPart();
   bool EditFromCard();
   bool ReplacePart();
+  // Now and then adds a second new file to the row (a local copy) at once.
+  void AddSecondFileAtOnce(const ExploreMember& member, UiUploadingVideoWidget* row);
   bool SubmitRow();
   bool RetitleUnknown();
   // --- the archive editor ---
@@ -72,6 +75,10 @@ class ExploreUser {
   // Opens one of the member's submitted archives on the submitted page and
   // changes it there (mostly adds or replaces a file: a local copy).
   bool ChangeSubmitted();
+  // Takes the change of the archive aid shown on the submitted page (false
+  // when it could not be taken); one the page takes without a word while
+  // a request of the archive's local copy is on its way is noted as wrong.
+  bool ChangeOnSubmitted(qint64 aid, const std::function<bool()>& change);
   // Shows the archive's details on the submitted page; false (noted) when
   // it is not listed or its details do not come.
   bool OpenOnSubmitted(qint64 aid);
