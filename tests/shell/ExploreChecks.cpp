@@ -128,7 +128,9 @@ void ExploreChecks::PartReplaced(int mid, qint64 archive_id, qint64 part_id,
   }
 }
 
-void ExploreChecks::WebChanged(qint64 aid, const std::vector<std::string>& removed) {
+void ExploreChecks::WebChanged(qint64 aid, const std::vector<std::string>& removed, int owner_mid,
+                               const std::string& title_before) {
+  web_titles_before_.insert({owner_mid, title_before});
   web_changed_[aid] = world_.StepNumber();
   web_stale_.insert(aid);
   web_removed_.insert(removed.begin(), removed.end());
@@ -1078,7 +1080,11 @@ std::string ExploreChecks::CheckCards() const {
     if (shown.text != QLatin1String("commit success") &&
         shown.text != QLatin1String("modify video success"))
       continue;
-    bool held = false;
+    // A card may name the title the archive had when the user acted: the
+    // client names the archive as it knew it then (an order sent after
+    // parts were added to a submitted archive carries no title), and a
+    // retitle or deletion on the web since is not its doing.
+    bool held = web_titles_before_.count({shown.mid, shown.title.toStdString()}) > 0;
     for (const FakeArchiveState::Archive& archive : all)
       held |=
           MidOfOwner(archive.owner_key) == shown.mid && archive.title == shown.title.toStdString();

@@ -70,9 +70,11 @@ class ExploreChecks {
   void PartReplaced(int mid, qint64 archive_id, qint64 part_id, const std::string& old_file_name,
                     bool old_on_site, const std::string& path);
   // The member changed the site's archive on the web (`removed`: the files
-  // that left it): what the client shows of it may be old, and the client
-  // is not to bring back what the member removed there.
-  void WebChanged(qint64 aid, const std::vector<std::string>& removed);
+  // that left it; `owner_mid` and `title_before`: whose it is and its title
+  // before the change): what the client shows of it may be old, and the
+  // client is not to bring back what the member removed there.
+  void WebChanged(qint64 aid, const std::vector<std::string>& removed, int owner_mid,
+                  const std::string& title_before);
   // The client was killed and started again from its files: what it had
   // not saved is gone, and what it had sent may or may not have arrived.
   void Killed();
@@ -198,6 +200,9 @@ class ExploreChecks {
   mutable std::set<qint64> web_stale_;
   // Files the member removed from the site's archives on the web.
   std::set<std::string> web_removed_;
+  // Per member, the titles their archives had on the site before a change
+  // on the web (a retitle, a deletion).
+  std::set<std::pair<int, std::string>> web_titles_before_;
   // Per aid, the step of the last change the user sent from the submitted
   // page.
   std::map<qint64, int> page_changed_;

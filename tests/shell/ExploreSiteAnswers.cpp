@@ -239,7 +239,7 @@ bool ExploreSiteAnswers::WebChange() {
     }
   }
   world_.Mark("web change before");
-  checks_.WebChanged(archive.aid, removed);
+  checks_.WebChanged(archive.aid, removed, owner->mid, archive.title);
   return true;
 }
 
