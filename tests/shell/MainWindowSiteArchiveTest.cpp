@@ -562,12 +562,6 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenForAPartTheLocalArchiveLacksIsNotDro
                                   {"clip", "clip"}, {"their_file", "theirs"}}));
 }
 
-    TearDown();
-    SetUp();
-  }
-}
-
-
 // A part of a submitted archive is given another file: in the archive's
 // local copy on the uploading page, on the submitted page, or there a
 // second time (the copy's part has the first new file then). Once the new
@@ -620,6 +614,11 @@ TEST_F(MainWindowSiteArchiveTest, DISABLED_AReplacedFileOfASubmittedArchiveTakes
     EXPECT_EQ(titles, (std::vector<std::string>{"better take", "p2"}));
     EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
     EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace
 
 // The site added the archive and refused its submission; the submitted
