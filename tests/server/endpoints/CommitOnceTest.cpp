@@ -566,11 +566,10 @@ TEST_F(CommitOnceTest, AKeptAidWhoseArchiveIsGoneAddsNothing) {
 // The look-up meets an archive of the title that the site no longer holds
 // (deleted after the search listed it, or still listed by a search that
 // lags behind) before the one the earlier commit added: that one cannot be
-// the archive to go on with, and the look-up goes on to the next.
-// Disabled: fails today. A view answered "not found" ends the look-up as
-// failed: the commit adds nothing and fails, at every try while the search
-// still lists the deleted archive.
-TEST_F(CommitOnceTest, DISABLED_ALookUpPassesOverAnArchiveGoneMeanwhile) {
+// the archive to go on with, and the look-up goes on to the next (before,
+// it ended as failed: the commit added nothing and failed, at every try
+// while the search still listed the deleted archive).
+TEST_F(CommitOnceTest, ALookUpPassesOverAnArchiveGoneMeanwhile) {
   const qint64 mine = SiteArchive(kTitle, {"srv_name"});
   SiteArchive(kTitle, {"other_file"});  // listed first (newest)
   state().InjectReply("/api/archive/view", R"({"code":-404,"message":"archive not found"})");

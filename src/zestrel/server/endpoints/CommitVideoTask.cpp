@@ -174,6 +174,12 @@ CommitVideoTask::Found CommitVideoTask::HoldsAny(const std::string& access_key, 
   std::unique_ptr<nlohmann::json> parts;
   if (Take(QuorApi().GetUgcInfo(candidate, access_key)) == 0)
     parts = GetJsonValue<JsonList>(reply_, "data.videos");
+  if (code_ == kNotFound) {
+    // Listed, but gone since (or listed by a search that lags behind): it
+    // is not the archive to go on with; the next may be.
+    LOG(INFO) << "archive " << candidate << " is no longer on the site";
+    return Found::kNo;
+  }
   if (!parts) {
     LOG(WARNING) << "look-up view of archive " << candidate << " failed, code " << code_;
     return Found::kUnknown;
