@@ -266,10 +266,17 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenOnTheSubmittedPageToAKeptAidsArchive
     const char* name;
     bool replace;  // the part's file replaced; else a part added
   } const cases[] = {{"a part added", false}, {"the part's file replaced", true}};
+  // The site's archive is the local archive's whether its aid is kept (the
+  // submit was refused) or the add's answer was lost (its next commit finds
+  // the archive by the files it sent).
+  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(NameOf(earlier)) + ", " + c.name);
     const qint64 archive = ReadyArchive();
-    const qint64 aid = AddedNotSubmitted(archive);
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
     UiUploadedVideoInfoWidget* details = ShowDetails(aid);
     const QString path = MakeVideo(QStringLiteral("given.mp4"), 700);
     if (c.replace)

@@ -894,13 +894,13 @@ void UiMainWindow::sltAddPartToArchive(qint64 archive_id, QString path) {
 
 void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
   FinishRowRestore();
-  UiUploadingVideoWidget* row = uploading_panel_->FindArchiveWidgetByAid(aid);
+  UiUploadingVideoWidget* row = RowOfSiteArchive(aid);
   ugcInfo archive;
   if (row) {
     // The row is the archive's local copy, or the local archive whose
     // earlier commit added it: the file goes there, and with it to the site.
     archive = store_->GetUgcInfo(row->GetArchiveId());
-    if (archive.aid != aid && archive.added_aid != aid) return;
+    if (archive.id != row->GetArchiveId()) return;
     // A request of the copy's is on its way, whose answer may take the copy.
     if (HeldArchiveNotice::Refused(this, archive.id)) return;
     // The local copy exists already: its parts are the ones to compare.
@@ -986,7 +986,7 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
 
 bool UiMainWindow::ReplaceInLocalCopy(qint64 aid, const QString& path, const videoInfo& server_part) {
   if (!ugcInfo::IsSiteAid(aid)) return false;
-  UiUploadingVideoWidget* row = uploading_panel_->FindArchiveWidgetByAid(aid);
+  UiUploadingVideoWidget* row = RowOfSiteArchive(aid);
   if (!row) return false;
   // The archive has its local copy on the uploading page already: its part
   // takes the file there. A second copy would upload beside it, and each
@@ -1046,6 +1046,19 @@ UiUploadingVideoWidget* UiMainWindow::BuiltRowOf(qint64 archive_id) const {
   for (UiUploadingVideoWidget* row : uploading_panel_->Body()->Rows())
     if (row->GetArchiveId() == archive_id) return row;
   return nullptr;
+}
+
+UiUploadingVideoWidget* UiMainWindow::RowOfSiteArchive(qint64 aid) const {
+  if (UiUploadingVideoWidget* row = uploading_panel_->FindArchiveWidgetByAid(aid)) return row;
+  // A commit of unknown outcome that added it: its next commit finds the
+  // archive by the files it sent and goes on with it, so what is given here
+  // goes there too rather than into a second local archive.
+  if (uploaded_panel_->GetShownUgcInfo().aid != aid) return nullptr;
+  QStringList files_there;
+  for (const videoInfo& part : uploaded_panel_->GetShownVideoInfos())
+    files_there << QString::fromStdString(part.upload.filename);
+  const qint64 archive_id = AddedArchiveOf(aid, files_there);
+  return archive_id == -1 ? nullptr : BuiltRowOf(archive_id);
 }
 
 // The site's archive an earlier commit of a local archive added (or may

@@ -230,6 +230,10 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   qint64 AddedArchivePart(qint64 aid, const std::string& file_name) const;
   // That archive's row, when it is built.
   UiUploadingVideoWidget* BuiltRowOf(qint64 archive_id) const;
+  // The row on the uploading page the submitted page's archive `aid` (shown
+  // in the details) belongs to: its local copy, or the local archive an
+  // earlier commit added it for (see AddedArchiveOf); null when none.
+  UiUploadingVideoWidget* RowOfSiteArchive(qint64 aid) const;
   // Edit of a local copy of a submitted archive (its part order follows
   // once the site has accepted it); nothing while one is on its way.
   void ModifyArchive(qint64 archive_id);
