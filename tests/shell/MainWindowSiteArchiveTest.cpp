@@ -50,6 +50,18 @@ class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
 
   // The stored archive, committed once: the site added it (with the file
   // "clip") and refused its submission; returns the aid it keeps.
+  // A file this client never sent ("their_file"), put into the site's
+  // archive otherwise (on the web) as its second part.
+  void PutTheirPart(qint64 aid) {
+    videoInfo theirs;
+    theirs.eptitle = "theirs";
+    theirs.index_order = 2;
+    theirs.upload.filename = "their_file";
+    ASSERT_EQ(GetJsonValue<int>(
+                  QuorApi().AddPart(Profile::GetInstance()->GetAccessKey(), aid, theirs), "code"),
+              0);
+  }
+
   qint64 AddedNotSubmitted(qint64 archive) {
     CommitEndingAs(archive, Earlier::kSubmitRefused);
     CloseDialogs();
@@ -380,14 +392,7 @@ TEST_F(MainWindowSiteArchiveTest, AFileThisClientNeverSentStaysInTheSitesArchive
     SCOPED_TRACE(c.name);
     const qint64 archive = ReadyArchive();
     const qint64 aid = AddedNotSubmitted(archive);
-    videoInfo theirs;
-    theirs.eptitle = "theirs";
-    theirs.index_order = 2;
-    theirs.upload.filename = "their_file";
-    ASSERT_EQ(GetJsonValue<int>(QuorApi().AddPart(Profile::GetInstance()->GetAccessKey(), aid,
-                                                  theirs),
-                                "code"),
-              0);
+    PutTheirPart(aid);
 
     if (c.delete_local) {
       UiUploadingVideoWidget* row = RowOf(archive);
@@ -546,13 +551,7 @@ TEST_F(MainWindowSiteArchiveTest, AChangeOnTheSubmittedPageToAKeptAidsArchiveOut
 TEST_F(MainWindowSiteArchiveTest, AFileGivenForAPartTheLocalArchiveLacksIsNotDroppedUnsaid) {
   const qint64 archive = ReadyArchive();
   const qint64 aid = AddedNotSubmitted(archive);
-  videoInfo theirs;
-  theirs.eptitle = "theirs";
-  theirs.index_order = 2;
-  theirs.upload.filename = "their_file";
-  ASSERT_EQ(GetJsonValue<int>(
-                QuorApi().AddPart(Profile::GetInstance()->GetAccessKey(), aid, theirs), "code"),
-            0);
+  PutTheirPart(aid);
   UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
   ASSERT_EQ(list->GetItemCount(), 2);
   ASSERT_EQ(list->Item(1)->Part().upload.filename, "their_file");
