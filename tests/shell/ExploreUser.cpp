@@ -974,6 +974,12 @@ bool ExploreUser::EditSubmittedArchive() {
   return true;
 }
 
+bool ExploreUser::FileStored(const QString& path) {
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllVideoInfo())
+    if (QString::fromStdWString(entry.second.upload.filepath) == path) return true;
+  return false;
+}
+
 bool ExploreUser::AddPartToSubmitted() {
   UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
   const ExploreMember* member = world_.Current();
@@ -982,10 +988,11 @@ bool ExploreUser::AddPartToSubmitted() {
   world_.Note("user: add the file " + Quoted(path.section('/', -1)) + " to the submitted archive " +
               Quoted(details->TitleLabel()->text()));
   const qint64 aid = details->ArchiveInfo().aid;
-  const bool held = HeldArchives::ContainsSiteAid(aid);
   ChosenFile chosen(path);
   details->PartList()->AddButton()->click();
-  if (!held) checks_.SiteFileGiven(aid, path.toStdString(), std::string());
+  // Given, unless the client refused it (a request of the archive it goes
+  // to is on its way, or the file check said no): then no part holds it.
+  if (FileStored(path)) checks_.SiteFileGiven(aid, path.toStdString(), std::string());
   return true;
 }
 
@@ -1090,7 +1097,6 @@ bool ExploreUser::ReplaceSubmittedPart() {
   }
   const qint64 aid = details->ArchiveInfo().aid;
   const std::string replaced_file = item->Part().upload.filename;
-  const bool held = HeldArchives::ContainsSiteAid(aid);
   // A local archive on the uploading page that holds the part already (a
   // local copy, or the archive whose commit added the site's archive) has
   // its own part take the file: that part names the file from now on.
@@ -1098,7 +1104,7 @@ bool ExploreUser::ReplaceSubmittedPart() {
   const std::map<qint64, videoInfo> before = store->GetAllVideoInfo();
   ChosenFile chosen(path);
   list->sltChangeVideo();
-  if (!held) checks_.SiteFileGiven(aid, path.toStdString(), replaced_file);
+  if (FileStored(path)) checks_.SiteFileGiven(aid, path.toStdString(), replaced_file);
   for (const auto& entry : before) {
     const videoInfo after = store->GetVideoInfo(entry.first);
     if (after.upload.id != entry.first || QString::fromStdWString(after.upload.filepath) != path ||

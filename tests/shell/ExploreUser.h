@@ -63,6 +63,8 @@ class ExploreUser {
   bool ShowUploading();
   bool OpenSubmittedArchive();
   bool EditSubmittedArchive();
+  // Some stored part names the file at `path` (the client took it).
+  static bool FileStored(const QString& path);
   bool AddPartToSubmitted();
   bool EditSubmittedPart();
   bool DeleteSubmittedPart();

@@ -542,6 +542,41 @@ TEST_F(MainWindowSiteArchiveTest, AChangeOnTheSubmittedPageToAKeptAidsArchiveOut
   }
 }
 
+// The commit of a local archive is on its way: the site added the archive
+// and holds the submission's answer, so the client knows no aid of it yet.
+// On the submitted page the user gives that archive's part another file:
+// it belongs to the local archive, whose request is on its way, so it is
+// refused (the user is told) and the part keeps its file and its title; no
+// second local archive takes it.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenWhileTheAddingCommitWaitsIsRefusedAndChangesNothing) {
+  const qint64 archive = ReadyArchive();
+  SubmitHeld(archive, "/api/archive/submit");
+  ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+  const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+  ASSERT_EQ(list->GetItemCount(), 1);
+
+  Window()->sltChangeVideoFromUploaded(MakeVideo(QStringLiteral("given.mp4"), 700),
+                                       list->Item(0)->Part());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ToastShown("archive is on its way, pls wait"));
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
+  const std::vector<videoInfo> parts = ArchiveStore::GetInstance()->GetVideosOfUgc(archive);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].upload.filename, "clip");
+  UiUploadingVideoWidget* row = RowOf(archive);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->FileList()->Items().size(), 1u);
+  EXPECT_EQ(row->FileList()->Items()[0]->Title().toStdString(), "clip");
+
+  FakeReplyGate::Of(*site_).Open("/api/archive/submit");
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+  ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+  EXPECT_TRUE(FakeArchiveState::Of(*site_).All()[0].submitted);
+  EXPECT_EQ(PartsOnSite(aid), (std::vector<std::pair<std::string, std::string>>{{"clip", "clip"}}));
+}
+
 // The site added the archive and refused its submission; then a file this
 // client never sent was put into it. On the submitted page the user gives
 // that part another file: the local archive the site's archive belongs to

@@ -1000,7 +1000,10 @@ bool UiMainWindow::ReplaceInLocalCopy(qint64 aid, const QString& path, const vid
     navigation_->SetCurrentItem(0);
     uploaded_panel_->ShowView(0);
     sltChangeVideo(path, copy_part.upload.id);
-    row->FileList()->SetVideoTitle(copy_part.upload.id, GetFileTitle(path));
+    // Refused (a request of that archive is on its way: the user was told),
+    // the part keeps its file and its title.
+    if (store_->GetVideoInfo(copy_part.upload.id).upload.filepath == path.toStdWString())
+      row->FileList()->SetVideoTitle(copy_part.upload.id, GetFileTitle(path));
     return true;
   }
   // That archive does not hold the part: it was given another file there
