@@ -61,6 +61,14 @@ Screen confirm_not_a_file("confirm_dialog_not_a_file", [] {
   return dialog;
 });
 
+// A file the local archive cannot take for a part of the site's archive.
+Screen confirm_not_taken("confirm_dialog_not_taken", [] {
+  auto* dialog = new UiConfirmDialog;
+  dialog->SetText(Tr("UiMainWindow", "the file was not taken: the archive on the uploading page "
+                                     "does not hold this part"));
+  return dialog;
+});
+
 Screen confirm_choice("confirm_dialog_choice", [] {
   auto* dialog = new UiConfirmDialog;
   dialog->SetTitle(Tr("UiMainWindow", "Uncompleted upload work?"));
