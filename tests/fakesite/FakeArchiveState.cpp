@@ -219,6 +219,12 @@ std::optional<std::string> FakeArchiveState::TakeInjectedReply(const std::string
   return reply;
 }
 
+std::size_t FakeArchiveState::InjectedReplies(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = injected_.find(path);
+  return it == injected_.end() ? 0 : it->second.size();
+}
+
 void FakeArchiveState::DropReply(const std::string& path, int times) {
   std::lock_guard<std::mutex> lock(mutex_);
   dropped_[path] += times;

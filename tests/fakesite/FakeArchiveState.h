@@ -102,6 +102,8 @@ class FakeArchiveState {
   // The next `times` requests to the path get this reply instead.
   void InjectReply(const std::string& path, const std::string& reply, int times = 1);
   std::optional<std::string> TakeInjectedReply(const std::string& path);
+  // How many of them are still to come.
+  std::size_t InjectedReplies(const std::string& path) const;
   // The next `times` requests to the path are carried out, then their
   // connection is cut before the reply: the client sees a transfer failure
   // while the site has done what was asked.

@@ -315,7 +315,27 @@ void ExploreChecks::SiteArchiveDeleteConfirmed(int mid, qint64 aid) {
   Expect("deletion " + aid_text, std::move(expectation));
 }
 
-void ExploreChecks::Left() { last_leave_step_ = world_.StepNumber(); }
+void ExploreChecks::Leaving() {
+  sliding_at_leave_.clear();
+  for (const auto& entry : expectations_)
+    if (entry.first.rfind("order ", 0) == 0 && !entry.second.holds() && entry.second.pending())
+      sliding_at_leave_.push_back(entry.first);
+  order_refusals_at_leave_ =
+      FakeArchiveState::Of(world_.Site()).InjectedReplies("/api/archive/updateIndex");
+}
+
+void ExploreChecks::Left() {
+  last_leave_step_ = world_.StepNumber();
+  // A part order still sliding is sent as the client leaves; when the site
+  // refused one then, its answer found nobody to tell.
+  if (FakeArchiveState::Of(world_.Site()).InjectedReplies("/api/archive/updateIndex") >=
+      order_refusals_at_leave_)
+    return;
+  for (const std::string& key : sliding_at_leave_) {
+    auto it = expectations_.find(key);
+    if (it != expectations_.end() && !it->second.holds()) expectations_.erase(it);
+  }
+}
 
 void ExploreChecks::Killed() {
   last_kill_step_ = world_.StepNumber();

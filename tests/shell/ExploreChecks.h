@@ -78,6 +78,8 @@ class ExploreChecks {
   // The client was killed and started again from its files: what it had
   // not saved is gone, and what it had sent may or may not have arrived.
   void Killed();
+  // The client is about to leave the ordinary way (before Left).
+  void Leaving();
   // The client left the ordinary way: the requests on their way were cut,
   // a withdrawal among them too, and nothing takes it up again.
   void Left();
@@ -212,6 +214,10 @@ class ExploreChecks {
   std::map<qint64, std::set<std::string>> page_replaced_;
   int last_kill_step_ = 0;
   int last_leave_step_ = 0;
+  // Taken by Leaving: the orders still sliding then, and the refusals of
+  // part orders the site had in store.
+  std::vector<std::string> sliding_at_leave_;
+  std::size_t order_refusals_at_leave_ = 0;
   std::string seen_wrong_;
   // Per member and part, the file the user gave it last.
   std::map<Key, std::string> replaced_;

@@ -312,6 +312,7 @@ bool ExploreUser::LogOut() {
 bool ExploreUser::LeaveAndStart() {
   if (!world_.Window()) return false;
   world_.Note("user: leave the client and start it again");
+  checks_.Leaving();
   world_.LeaveWindow();
   checks_.Left();
   world_.StartWindow();
@@ -330,6 +331,7 @@ bool ExploreUser::LeaveThenStay() {
   }
   // Without a warning the client leaves at once: it is started again.
   world_.AddToNote(" - no warning: the client leaves and starts again");
+  checks_.Leaving();
   world_.LeaveWindow();
   checks_.Left();
   world_.StartWindow();
