@@ -350,4 +350,41 @@ TEST_F(MainWindowLocalCopyTest, ADeletedFileWhoseAddWentUnansweredLeavesTheSite)
   }
 }
 
+// The user deletes a local copy's file (or the copy) while its add to the
+// site's archive is on its way. The add is then acted on: answered, or its
+// answer lost. Either way the file leaves the site's archive again instead
+// of being published with it. A refused add leaves nothing to take away.
+TEST_F(MainWindowLocalCopyTest, AFileDeletedWhileItsAddIsOnItsWayLeavesTheSite) {
+  using Outcome = FakeReplyGate::Outcome;
+  struct Case {
+    const char* name;
+    bool whole_copy;
+    Outcome add;
+  } const cases[] = {{"the file, answered", false, Outcome::kAnswer},
+                     {"the file, answer lost", false, Outcome::kLoseAnswer},
+                     {"the copy, answered", true, Outcome::kAnswer},
+                     {"the file, refused", false, Outcome::kRefuse}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    AddHeld(a, [&](FakeReplyGate& gate) {
+      if (c.whole_copy)
+        Window()->sltDelArchive(archive, 0);
+      else
+        Window()->sltDeleteItem(a);
+      gate.Release("/api/archive/video/add", 0, c.add);
+    });
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    CloseDialogs();
+    EXPECT_EQ(SiteParts(aid, "a"), 0);
+    EXPECT_EQ(SiteParts(aid, "p1"), 1);
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace

@@ -488,7 +488,17 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
                                    bool outcome_unknown) {
   LOG(INFO) << "add video";
   const videoInfo part = store_->GetVideoInfo(part_id);
-  if (part.upload.id == -1) return;  // deleted meanwhile
+  if (part.upload.id == -1) {
+    // Deleted meanwhile: what the site added (or may have) goes again.
+    auto deleted = deleted_while_added_.find(part_id);
+    if (deleted == deleted_while_added_.end()) return;
+    if (code == 0 || outcome_unknown) {
+      LOG(INFO) << "part " << part_id << " deleted while it was added, taken back";
+      StartTask<DelPartionTask>(MessageHandle(), deleted->second.first, deleted->second.second);
+    }
+    deleted_while_added_.erase(deleted);
+    return;
+  }
   if (code != 0) {
     store_->SetAddOutcome(part_id, outcome_unknown);
     // The file is up: it stays, and its row says it failed and retries,
@@ -1130,11 +1140,15 @@ void UiMainWindow::WithdrawUnansweredAdd(const videoInfo& part) {
   // user deleted it, so it is taken out of the site's archive too, else it
   // would be published with the archive. A site that does not hold it
   // refuses, which changes nothing.
-  if (!part.add_outcome_unknown || part.IsOnSite() || part.upload.filename.empty() ||
-      in_flight_.Has(part.upload.id, InFlightKind::kAddPart))
-    return;
+  if (part.IsOnSite() || part.upload.filename.empty()) return;
+  const bool on_its_way = in_flight_.Has(part.upload.id, InFlightKind::kAddPart);
+  if (!part.add_outcome_unknown && !on_its_way) return;
   const ugcInfo archive = store_->GetUgcInfo(part.tree_id);
   if (archive.id != part.tree_id || !archive.IsOnSite()) return;
+  if (on_its_way) {
+    deleted_while_added_[part.upload.id] = {archive.aid, part.upload.filename};
+    return;
+  }
   LOG(INFO) << "part " << part.upload.id << " deleted, its unanswered add is taken back";
   StartTask<DelPartionTask>(MessageHandle(), archive.aid, part.upload.filename);
 }
@@ -1367,6 +1381,7 @@ void UiMainWindow::ReloadUploads() {
   in_flight_.SetMember(store_mid_);
   PublishHolds();
   add_part_failures_told_.clear();
+  deleted_while_added_.clear();
   const std::map<qint64, ugcInfo> archives = store_->GetAllUgcInfo();
   // Rows of an earlier restore go first: no archive is listed twice.
   DropRowRestore();

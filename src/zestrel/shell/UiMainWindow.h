@@ -242,7 +242,8 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // order of a local copy whose other files are all on the site.
   void AfterPartDeleted(qint64 archive_id);
   // A deleted part of a local copy whose add may have reached the site's
-  // archive unanswered is taken out of it there.
+  // archive unanswered is taken out of it there; one whose add is still on
+  // its way, once that add was acted on.
   void WithdrawUnansweredAdd(const videoInfo& part);
   // After the site accepted that edit: the part order when every part has
   // finished.
@@ -295,6 +296,10 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   int store_mid_ = -1;
   // Parts whose failed adding to a submitted archive the user has been told of.
   std::set<qint64> add_part_failures_told_;
+  // Parts deleted while their add to a site's archive was on its way, with
+  // that archive's aid and the file: taken out of it again once the add is
+  // acted on.
+  std::map<qint64, std::pair<qint64, std::string>> deleted_while_added_;
   // The latest account-info request (one per login or renewal): an earlier
   // one answering late may name the account of an earlier login.
   const Task* pending_user_info_ = nullptr;
