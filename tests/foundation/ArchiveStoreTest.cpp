@@ -208,6 +208,50 @@ TEST_F(ArchiveStoreTest, WhatCommitsSentIsKeptWhileTheirOutcomeIsUnknown) {
   EXPECT_EQ(Count("select count(*) from archive where reserved is not null"), 0);
 }
 
+// An archive deleted while the site may hold an earlier commit of it
+// leaves with its parts in the write that keeps what finds that archive
+// there (a wide aid, the titles and files sent); that stays across a
+// reload until it is ended. A damaged record names nothing on the site.
+TEST_F(ArchiveStoreTest, AWithdrawalTakesTheDeletedArchivesPlaceUntilItEnds) {
+  const qint64 id = AddArchive("deleted");
+  AddPart(id, "p1", 1, true);
+  const qint64 kept = AddArchive("kept");
+  ugcInfo archive = store()->GetUgcInfo(id);
+  archive.added_aid = qint64(1) << 40;
+  archive.commit_outcome_unknown = true;
+  archive.sent_titles = {"first \"title\"", "标题"};
+  archive.sent_files = {"a.mp4", "b.mp4"};
+  const submitInfo sent(archive, R"([{"filename":"c.mp4"}])");
+
+  const qint64 withdrawal = store()->DeleteUgcInfoWithdrawing(id, sent);
+  ASSERT_NE(withdrawal, -1);
+  EXPECT_EQ(Count("select count(*) from archive"), 1);
+  EXPECT_EQ(Count("select count(*) from archive_video where tree_id = " + std::to_string(id)), 0);
+  store()->Reload();
+  EXPECT_EQ(store()->GetUgcInfo(kept).title, "kept");
+  const auto withdrawals = store()->Withdrawals();
+  ASSERT_EQ(withdrawals.size(), 1u);
+  EXPECT_EQ(withdrawals[0].first, withdrawal);
+  const submitInfo& back = withdrawals[0].second;
+  EXPECT_EQ(back.id, id);
+  EXPECT_EQ(back.title, "deleted");
+  EXPECT_EQ(back.videos, sent.videos);
+  EXPECT_EQ(back.added_aid, qint64(1) << 40);
+  EXPECT_TRUE(back.outcome_unknown);
+  EXPECT_EQ(back.sent_titles, sent.sent_titles);
+  EXPECT_EQ(back.sent_files, sent.sent_files);
+
+  store()->EndWithdrawal(withdrawal);
+  EXPECT_TRUE(store()->Withdrawals().empty());
+
+  for (const char* damaged : {"", "{", "[]", R"({"added_aid":"12","outcome_unknown":1})"}) {
+    const submitInfo none = submitInfo::FromLookUpRecord(damaged);
+    EXPECT_EQ(none.added_aid, -1) << damaged;
+    EXPECT_FALSE(none.outcome_unknown) << damaged;
+    EXPECT_EQ(none.videos, "[]") << damaged;
+  }
+}
+
 // The upload engine's saves while uploading: only the given parts' rows are
 // written, as memory holds them; other rows and archives wait for the next
 // full save, and a part deleted meanwhile is left out.

@@ -33,7 +33,8 @@ TEST_F(DBHelperTest, FreshDatabaseHasTheExactSchemaAndIsOwnerOnly) {
   ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
   const std::string expected = std::string(DBHelper::kCreateArchiveTable) + "\n" +
                                "CREATE TABLE sqlite_sequence(name,seq);\n" +
-                               DBHelper::kCreateArchiveVideoTable + "\n";
+                               DBHelper::kCreateArchiveVideoTable + "\n" +
+                               DBHelper::kCreateWithdrawalTable + "\n";
   EXPECT_EQ(sqlite.readAllStandardOutput().toStdString(), expected);
 
   struct stat st {};
@@ -46,7 +47,7 @@ TEST_F(DBHelperTest, FreshDatabaseHasTheExactSchemaAndIsOwnerOnly) {
   EXPECT_EQ(log_->Count("INFO:DBHelper.cpp init tables"), 2);
   EXPECT_EQ(log_->Count("INFO:DBHelper.cpp alter archive col"), 0);
   EXPECT_FALSE(log_->HasPrefix("ERROR:"));
-  EXPECT_EQ(Count("select count(*) from sqlite_master where type='table'"), 3);
+  EXPECT_EQ(Count("select count(*) from sqlite_master where type='table'"), 4);
 
   Singleton<DBHelper>::Destroy();
   EXPECT_EQ(log_->Count("INFO:DBHelper.cpp Close DB!"), 1);

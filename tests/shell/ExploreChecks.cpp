@@ -400,6 +400,18 @@ std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadStore(int mid) const
   return archives;
 }
 
+int ExploreChecks::KeptWithdrawals(int mid) const {
+  const std::string path =
+      (world_.DataDir() + "/" + QString::number(mid) + "/ugc_info.db").toStdString();
+  try {
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    SQLite::Statement count(db, "SELECT count(*) FROM withdrawal");
+    return count.executeStep() ? count.getColumn(0).getInt() : 0;
+  } catch (const SQLite::Exception&) {
+    return 0;
+  }
+}
+
 std::map<qint64, ExploreChecks::Archive> ExploreChecks::ReadDatabase(int mid) const {
   std::map<qint64, Archive> archives;
   const std::string path =
@@ -735,7 +747,9 @@ std::string ExploreChecks::CheckSiteArchives() const {
     if (known) continue;
     // The user deleted the archive it was added for: it is withdrawn from
     // the site (or its withdrawal is on its way, or the user was told it
-    // failed, or the client was killed before it could).
+    // failed, or another member is logged in and the member's database
+    // keeps the withdrawal for their next login; a client that ended takes
+    // it up as it starts).
     int deleted_in = 0;
     bool all_deleted = !archive.parts.empty();
     for (const FakeArchiveState::Part& part : archive.parts) {
@@ -747,8 +761,9 @@ std::string ExploreChecks::CheckSiteArchives() const {
       deleted_in = std::max(deleted_in, deleted->second.second);
     }
     if (deleted_in > 0) {
-      if (!all_deleted || std::max(last_kill_step_, last_leave_step_) >= deleted_in ||
-          Waiting("/api/archive/del", "aid", std::to_string(archive.aid)) ||
+      const ExploreMember* current = world_.Current();
+      if (!all_deleted || Waiting("/api/archive/del", "aid", std::to_string(archive.aid)) ||
+          ((!current || current->mid != mid) && KeptWithdrawals(mid) > 0) ||
           // The withdrawal looks at the archive first.
           Waiting("/api/archive/view", "aid", std::to_string(archive.aid)) ||
           !FakeReplyGate::Of(world_.Site()).WaitingParams("/api/archive/all").empty() ||

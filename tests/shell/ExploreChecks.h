@@ -80,8 +80,8 @@ class ExploreChecks {
   void Killed();
   // The client is about to leave the ordinary way (before Left).
   void Leaving();
-  // The client left the ordinary way: the requests on their way were cut,
-  // a withdrawal among them too, and nothing takes it up again.
+  // The client left the ordinary way: the requests on their way were cut
+  // (a withdrawal among them is taken up as it starts again).
   void Left();
   // What the user saw go wrong while taking a step (the row a menu acted
   // on was not the one clicked): reported by the next Check.
@@ -158,6 +158,8 @@ class ExploreChecks {
   // database file for the others.
   std::map<qint64, Archive> ReadStore(int mid) const;
   std::map<qint64, Archive> ReadDatabase(int mid) const;
+  // The withdrawals the member's database keeps for their next login.
+  int KeptWithdrawals(int mid) const;
 
   std::string CheckSiteArchives() const;
   std::string CheckLocalArchives();

@@ -671,6 +671,66 @@ TEST_F(MainWindowUploadTest, DeletingAnArchiveWhoseCommitReachedTheSiteTakesItBa
   }
 }
 
+// The user deletes an archive whose submission the site refused (its
+// archive stays there, unpublished), and the taking back of that archive
+// does not end: the client ends while the deletion is on its way (the site
+// never gets it), or the site refuses it once another member has logged in
+// (nobody to tell). The member's next login takes it up again and the
+// site's archive goes. One that went through is not asked for again.
+TEST_F(MainWindowUploadTest, ATakingBackCutShortGoesOnAtTheNextLogin) {
+  enum class End { kClientEnds, kRefusedForAnEndedLogin, kAnswered };
+  struct Case {
+    const char* name;
+    End end;
+  } const cases[] = {{"the client ends", End::kClientEnds},
+                     {"refused after another login", End::kRefusedForAnEndedLogin},
+                     {"answered", End::kAnswered}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 archive = ReadyArchive();
+    FakeArchiveState& site = FakeArchiveState::Of(*site_);
+    CommitEndingAs(archive, Earlier::kSubmitRefused);
+    ASSERT_EQ(site.All().size(), 1u);
+    CloseDialogs();
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/del");
+    Window()->sltDelArchive(archive, 0);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/del") == 1; }));
+    switch (c.end) {
+      case End::kClientEnds:
+        DestroyWindow();
+        gate.Release("/api/archive/del", 0, FakeReplyGate::Outcome::kDrop);
+        ASSERT_TRUE(WaitForTasks());
+        ASSERT_EQ(site.All().size(), 1u);
+        gate.Open("/api/archive/del");
+        Restart();
+        break;
+      case End::kRefusedForAnEndedLogin:
+        Window()->sltLogout();
+        OpenOtherUsersDatabase();
+        Window()->ReloadUploads();
+        gate.Release("/api/archive/del", 0, FakeReplyGate::Outcome::kRefuse);
+        ASSERT_TRUE(WaitForTasks());
+        ASSERT_EQ(site.All().size(), 1u);
+        gate.Open("/api/archive/del");
+        Window()->sltLogout();
+        LogIn();
+        break;
+      case End::kAnswered:
+        gate.Open("/api/archive/del");
+        ASSERT_TRUE(WaitForTasks());
+        Restart();
+        break;
+    }
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_TRUE(site.All().empty());
+    EXPECT_EQ(ArchiveStore::GetInstance()->Withdrawals().size(), 0u);
+    EXPECT_EQ(Count("/api/archive/del"), c.end == End::kAnswered ? 1 : 2);
+    TearDown();
+    SetUp();
+  }
+}
+
 // What the user changed after the site added the archive (its title, a
 // part added, replaced or retitled, the order) is on the site when the next
 // submit goes on with that archive: its aid kept after a refused

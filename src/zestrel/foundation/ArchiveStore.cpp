@@ -46,6 +46,32 @@ void ArchiveStore::DeleteUgcInfo(qint64 id) {
   DBHelper::GetInstance()->DeleteUgcInfo(id);
 }
 
+qint64 ArchiveStore::DeleteUgcInfoWithdrawing(qint64 id, const submitInfo& what) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    archives.erase(id);
+  }
+  const qint64 withdrawal =
+      DBHelper::GetInstance()->DeleteUgcInfoWithdrawing(id, what.LookUpRecord());
+  if (withdrawal == -1) DBHelper::GetInstance()->DeleteUgcInfo(id);
+  return withdrawal;
+}
+
+std::vector<std::pair<qint64, submitInfo>> ArchiveStore::Withdrawals() {
+  std::vector<std::pair<qint64, submitInfo>> withdrawals;
+  for (const auto& row : DBHelper::GetInstance()->Withdrawals())
+    withdrawals.emplace_back(row.first, submitInfo::FromLookUpRecord(row.second));
+  return withdrawals;
+}
+
+void ArchiveStore::EndWithdrawal(qint64 withdrawal_id) {
+  DBHelper::GetInstance()->EndWithdrawal(withdrawal_id);
+}
+
+bool ArchiveStore::EndWithdrawalOf(int mid, qint64 withdrawal_id) {
+  return DBHelper::EndWithdrawalOf(mid, withdrawal_id);
+}
+
 bool ArchiveStore::DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path) {
   return DBHelper::DeleteUgcInfoOf(mid, id, cover_path);
 }

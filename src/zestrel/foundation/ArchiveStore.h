@@ -18,10 +18,12 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/missionInfo.h"
 #include "foundation/partionInfo.h"
+#include "foundation/submitInfo.h"
 #include "foundation/templateInfo.h"
 #include "foundation/ugcInfo.h"
 #include "foundation/uploadInfo.h"
@@ -50,6 +52,16 @@ class ArchiveStore {
   // memory changes. `cover_path` gets the archive's cover path. False when
   // nothing was deleted.
   static bool DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path);
+  // As DeleteUgcInfo, and in the same write a withdrawal of the site's
+  // archive an earlier commit of it may have added is kept (what finds it
+  // there), until EndWithdrawal. The withdrawal's id, or -1 when the write
+  // failed (the archive is then deleted without it).
+  qint64 DeleteUgcInfoWithdrawing(qint64 id, const submitInfo& what);
+  // The withdrawals kept, oldest first.
+  std::vector<std::pair<qint64, submitInfo>> Withdrawals();
+  void EndWithdrawal(qint64 withdrawal_id);
+  // The same in the database of member `mid`, as DeleteUgcInfoOf.
+  static bool EndWithdrawalOf(int mid, qint64 withdrawal_id);
 
   // Records what is known of the archive's commit, in memory and at once in
   // the database: the aid the site added it under while its submission has

@@ -82,6 +82,15 @@ const char DBHelper::kCreateArchiveVideoTable[] =
     "    [reserved] VARCHAR(1024)\n"
     ");";
 
+// An archive the user deleted whose earlier commit may have reached the
+// site: what finds that archive there, kept until it is taken back (a
+// client that ends first takes it up at the member's next login).
+const char DBHelper::kCreateWithdrawalTable[] =
+    "CREATE TABLE [withdrawal](\n"
+    "    [id] INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "    [record] TEXT\n"
+    ");";
+
 namespace {
 
 constexpr int kBusyTimeoutMs = 60000;
@@ -386,6 +395,11 @@ void DBHelper::InitTables() {
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
   }
+  try {
+    if (!TableExists("withdrawal")) Db().exec(kCreateWithdrawalTable);
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+  }
 }
 
 qint64 DBHelper::InsertUgc(const ugcInfo& info) {
@@ -478,6 +492,70 @@ bool DBHelper::DeleteUgcInfo(qint64 id) {
       Db().exec("DELETE FROM archive_video WHERE tree_id=" + std::to_string(id) + ";");
     });
     return true;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
+qint64 DBHelper::DeleteUgcInfoWithdrawing(qint64 id, const std::string& record) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "delete ugc info " << id << ", its site archive to be taken back";
+  if (id == -1) return -1;
+  try {
+    qint64 withdrawal = -1;
+    ExecInTransaction([&] {
+      SQLite::Statement insert(Db(), "INSERT INTO withdrawal (record) VALUES (?);");
+      insert.bind(1, record);
+      insert.exec();
+      withdrawal = Db().getLastInsertRowid();
+      SQLite::Statement archive(Db(), "DELETE FROM archive WHERE id=?;");
+      archive.bind(1, static_cast<int64_t>(id));
+      archive.exec();
+      SQLite::Statement parts(Db(), "DELETE FROM archive_video WHERE tree_id=?;");
+      parts.bind(1, static_cast<int64_t>(id));
+      parts.exec();
+    });
+    return withdrawal;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return -1;
+  }
+}
+
+std::vector<std::pair<qint64, std::string>> DBHelper::Withdrawals() {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  std::vector<std::pair<qint64, std::string>> rows;
+  try {
+    if (!TableExists("withdrawal")) return rows;
+    SQLite::Statement query(Db(), "SELECT id, record FROM withdrawal ORDER BY id;");
+    while (query.executeStep())
+      rows.emplace_back(query.getColumn(0).getInt64(), query.getColumn(1).getString());
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+  }
+  return rows;
+}
+
+bool DBHelper::EndWithdrawal(qint64 withdrawal_id) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  try {
+    SQLite::Statement remove(Db(), "DELETE FROM withdrawal WHERE id=?;");
+    remove.bind(1, static_cast<int64_t>(withdrawal_id));
+    return remove.exec() == 1;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
+bool DBHelper::EndWithdrawalOf(int mid, qint64 withdrawal_id) {
+  if (mid < 0 || withdrawal_id < 0) return false;
+  try {
+    SQLite::Database db = OpenDatabaseOf(mid);
+    SQLite::Statement remove(db, "DELETE FROM withdrawal WHERE id=?;");
+    remove.bind(1, static_cast<int64_t>(withdrawal_id));
+    return remove.exec() == 1;
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
     return false;

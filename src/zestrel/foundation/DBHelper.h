@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ugcInfo.h"
@@ -53,6 +54,16 @@ class DBHelper {
   // archive's stored cover path. False when the file, the row or the
   // deletion fails.
   static bool DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path);
+  // One transaction: the archive and its parts go as DeleteUgcInfo, and a
+  // withdrawal row with `record` (what finds the site's archive an earlier
+  // commit of it added) takes their place until EndWithdrawal. The
+  // withdrawal's id, or -1 when nothing was written.
+  qint64 DeleteUgcInfoWithdrawing(qint64 id, const std::string& record);
+  // The withdrawal rows: id and record, oldest first.
+  std::vector<std::pair<qint64, std::string>> Withdrawals();
+  bool EndWithdrawal(qint64 withdrawal_id);
+  // The same in the database of member `mid`, as DeleteUgcInfoOf.
+  static bool EndWithdrawalOf(int mid, qint64 withdrawal_id);
 
   // Writes at once what is known of the archive's commit (ugcInfo's
   // added_aid and commit_outcome_unknown), which the full saves leave
@@ -91,6 +102,7 @@ class DBHelper {
   // The schema the helper creates (tests compare against it).
   static const char kCreateArchiveTable[];
   static const char kCreateArchiveVideoTable[];
+  static const char kCreateWithdrawalTable[];
 
  private:
   friend class Singleton<DBHelper>;

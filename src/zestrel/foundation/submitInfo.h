@@ -18,6 +18,13 @@ struct submitInfo {
   // the description, or the description alone without a source.
   std::string SentDescription() const;
 
+  // What a look-up of the site's archive needs of it (id, title, videos and
+  // what is known of earlier commits) as JSON text, kept for a withdrawal
+  // that may be cut before its answer; and back. A damaged text gives a
+  // record that may be on the site nowhere (added_aid -1, outcome known).
+  std::string LookUpRecord() const;
+  static submitInfo FromLookUpRecord(const std::string& text);
+
   qint64 id = -1;          // local archive id
   int mid = -1;            // member id
   qint64 aid = -1;         // server archive id (edits)

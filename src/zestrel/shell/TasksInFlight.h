@@ -22,9 +22,12 @@ class TasksInFlight {
   // kAddress and kAddPart are marked by part id; kStaleAddress is an
   // address asked for a file the part has been given another file since.
   // kSiteEdit is an edit sent from the submitted page, by the site's id;
-  // kPartDeletion a part's removal from the store, by its archive's id.
+  // kPartDeletion a part's removal from the store, by its archive's id;
+  // kWithdrawal the taking back of a deleted archive's site archive, by the
+  // id of its withdrawal row.
   enum class Kind {
-    kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart, kSiteEdit, kPartDeletion
+    kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart, kSiteEdit, kPartDeletion,
+    kWithdrawal
   };
   struct Mark {
     qint64 id = -1;  // the archive's id, the part's for kAddress and kAddPart, the aid for kSiteEdit

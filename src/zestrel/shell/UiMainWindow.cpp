@@ -437,13 +437,17 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       // file refuses, and nothing is left to do either way.
       if (!task_result || task_result->code != 0) LOG(INFO) << "no part taken back";
       break;
-    case WM_TASK_WITHDRAW_ARCHIVE:
+    case WM_TASK_WITHDRAW_ARCHIVE: {
       // The archive left the uploading page; one of its earlier commits
       // stays on the site, where the user can delete it.
+      TasksInFlight::Mark mark;
+      TakeInFlight(lparam, &mark);
+      if (mark.kind == InFlightKind::kWithdrawal && mark.id != -1) store_->EndWithdrawal(mark.id);
       if (task_result && task_result->code != 0)
         ShowConfirm(tr("the archive could not be deleted on the site, pls delete it among the "
                        "submitted ones"));
       break;
+    }
     case WM_TASK_GET_USER_TEMPLATE:
       if (task_result)
         store_->SetTemplateList(task_result->templates);
@@ -479,6 +483,11 @@ void UiMainWindow::DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   else if (message == WM_TASK_ADD_PART_TO_EXIST_AV && task_result && task_result->code == 0 &&
            mark.id != -1 && mark.mid != -1)
     ArchiveStore::MarkPartAddedOf(mark.mid, mark.id);
+  // A withdrawal that failed is taken up at that member's next login: they
+  // were not told.
+  else if (message == WM_TASK_WITHDRAW_ARCHIVE && task_result && task_result->code == 0 &&
+           mark.kind == InFlightKind::kWithdrawal && mark.id != -1 && mark.mid != -1)
+    ArchiveStore::EndWithdrawalOf(mark.mid, mark.id);
   if (Task* task = Task::FromLParam(lparam)) task->StopSoon();
 }
 
@@ -1182,25 +1191,39 @@ void UiMainWindow::AfterPartDeleted(qint64 archive_id) {
   CommitArchive(archive_id);
 }
 
+void UiMainWindow::StartWithdrawal(qint64 withdrawal, const submitInfo& submission) {
+  if (in_flight_.Has(withdrawal, InFlightKind::kWithdrawal)) return;
+  StartMarked(std::make_shared<WithdrawArchiveTask>(MessageHandle(), submission,
+                                                    Profile::GetInstance()->GetAccessKey()),
+              withdrawal, InFlightKind::kWithdrawal);
+}
+
 void UiMainWindow::sltDelArchive(qint64 archive_id, int rows_left) {
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
   // An earlier commit of it may have reached the site (added there, its
   // submission failed or unanswered): the user deleted it, so it goes
   // there too rather than stay, or go out for review later.
-  if (archive.id == archive_id && !archive.IsOnSite()) {
-    const submitInfo submission(archive, store_->GetVideosJson(archive_id));
-    if (WithdrawArchiveTask::MayBeOnSite(submission))
-      StartTask<WithdrawArchiveTask>(MessageHandle(), submission,
-                                     Profile::GetInstance()->GetAccessKey());
-  }
   // The archive row goes first, with all its part rows in one write: a
   // client killed on the way never comes back with the archive missing some
   // of its parts (a committed one would then take those files away from the
   // site's archive at its next commit) nor naming a cover file that is gone.
+  // A withdrawal is kept in the same write: one cut by the client's end is
+  // taken up again at the next login.
   const std::vector<videoInfo> parts = store_->GetVideosOfUgc(archive_id);
   for (const videoInfo& part : parts) WithdrawUnansweredAdd(part);
   LOG(INFO) << "delete db ugc info";
-  store_->DeleteUgcInfo(archive_id);
+  const submitInfo submission(archive, store_->GetVideosJson(archive_id));
+  if (archive.id == archive_id && !archive.IsOnSite() &&
+      WithdrawArchiveTask::MayBeOnSite(submission)) {
+    const qint64 withdrawal = store_->DeleteUgcInfoWithdrawing(archive_id, submission);
+    if (withdrawal != -1)
+      StartWithdrawal(withdrawal, submission);
+    else
+      StartTask<WithdrawArchiveTask>(MessageHandle(), submission,
+                                     Profile::GetInstance()->GetAccessKey());
+  } else {
+    store_->DeleteUgcInfo(archive_id);
+  }
   LOG(INFO) << "delete video info";
   for (const videoInfo& part : parts) {
     upload_manager_->DeleteUpload(part.upload.id);
@@ -1382,6 +1405,10 @@ void UiMainWindow::ReloadUploads() {
   PublishHolds();
   add_part_failures_told_.clear();
   deleted_while_added_.clear();
+  // Withdrawals cut by the client's end, or failed after another login
+  // (unseen), are taken up again.
+  if (!LoggedOutFlag)
+    for (const auto& kept : store_->Withdrawals()) StartWithdrawal(kept.first, kept.second);
   const std::map<qint64, ugcInfo> archives = store_->GetAllUgcInfo();
   // Rows of an earlier restore go first: no archive is listed twice.
   DropRowRestore();

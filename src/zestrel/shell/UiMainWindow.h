@@ -45,6 +45,7 @@ class UiUploadedPanel;
 class UiUploadingPanel;
 class UiUploadingVideoWidget;
 class VideoUploadManager;
+struct submitInfo;
 struct updateInfo;
 
 class UiMainWindow : public QWidget, public MessageReceiver {
@@ -245,6 +246,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // archive unanswered is taken out of it there; one whose add is still on
   // its way, once that add was acted on.
   void WithdrawUnansweredAdd(const videoInfo& part);
+  // Takes back from the site the archive a kept withdrawal names, unless
+  // that is on its way already.
+  void StartWithdrawal(qint64 withdrawal, const submitInfo& submission);
   // After the site accepted that edit: the part order when every part has
   // finished.
   void OrderAfterEdit(qint64 archive_id);
