@@ -157,6 +157,42 @@ TEST_F(ArchiveStoreTest, AddOutcomeIsWrittenAtOnceAndKeptBySaves) {
   EXPECT_EQ(Count("select count(*) from archive_video where status = 0"), 2);
 }
 
+// The server file names a part is to take out of its archive on the site
+// reach the database with the new row, and at once when they change; no
+// full save, record copied before they changed or upload state brings the
+// old ones back.
+TEST_F(ArchiveStoreTest, ReplacedFilesAreWrittenAtOnceAndKeptBySaves) {
+  const qint64 archive = AddArchive("copy");
+  videoInfo inserted = Part(archive, "new", 1);
+  inserted.replaced_files = {"old"};
+  store()->AddVideoInfo(inserted);
+  const qint64 id = inserted.upload.id;
+  const qint64 other = AddPart(archive, "other", 2, true);
+  EXPECT_EQ(Count("select count(*) from archive_video where reserved is not null"), 1);
+  store()->Reload();
+  EXPECT_EQ(store()->GetVideoInfo(id).replaced_files, std::vector<std::string>{"old"});
+
+  videoInfo before = store()->GetVideoInfo(id);
+  ASSERT_TRUE(store()->SetReplacedFiles(id, {"old", "first"}));
+  EXPECT_FALSE(store()->SetReplacedFiles(id + 100, {"x"}));
+  before.eptitle = "retitled";
+  store()->UpdateVideoInfo(id, before);
+  store()->ModifyVideoInfo(id, [](videoInfo& part) { part.replaced_files.clear(); });
+  store()->SaveUploadInfos({{id, store()->GetVideoInfo(id).upload}});
+  store()->SaveVideoRows({id});
+  const std::vector<std::string> both{"old", "first"};
+  EXPECT_EQ(store()->GetVideoInfo(id).replaced_files, both);
+  store()->Reload();
+  EXPECT_EQ(store()->GetVideoInfo(id).eptitle, "retitled");
+  EXPECT_EQ(store()->GetVideoInfo(id).replaced_files, both);
+  EXPECT_TRUE(store()->GetVideoInfo(other).replaced_files.empty());
+
+  ASSERT_TRUE(store()->SetReplacedFiles(id, {}));
+  store()->Reload();
+  EXPECT_TRUE(store()->GetVideoInfo(id).replaced_files.empty());
+  EXPECT_EQ(Count("select count(*) from archive_video where reserved is null"), 2);
+}
+
 // What the commits sent (titles and server file names) gathers over the
 // commits, reaches the database at once, outlasts saves, reloads and copies
 // taken before, and stays while the site may hold the archive: while the

@@ -102,6 +102,45 @@ TEST_F(DBHelperTest, OldArchiveTableGainsTheColumn) {
   EXPECT_EQ(Count("select count(*) from sqlite_master where name='archive_video'"), 1);
 }
 
+// A part table made with only the columns the client reads gains those it
+// writes apart from the saves, and its parts are read.
+TEST_F(DBHelperTest, OldPartTableGainsTheColumns) {
+  {
+    QDir().mkpath(QFileInfo(DbPath()).path());
+    SQLite::Database old(DbPath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    old.exec(DBHelper::kCreateArchiveTable);
+    old.exec("CREATE TABLE [archive_video]([id] INTEGER PRIMARY KEY AUTOINCREMENT, "
+             "[tree_id] INTEGER, [eptitle] VARCHAR(120), [description] VARCHAR(750), "
+             "[filepath] VARCHAR(1024), [filename] VARCHAR(50), [upload_url] VARCHAR(255), "
+             "[paused] BOOLEAN, [finished] BOOLEAN, [offset] INTEGER DEFAULT 0, "
+             "[state] VARCHAR(40), [cid] INTEGER, [duration] INTEGER DEFAULT 0, "
+             "[filesize] INTEGER DEFAULT 0, [index_order] INTEGER, [ctime] VARCHAR(40), "
+             "[mtime] VARCHAR(40))");
+    old.exec("INSERT INTO archive (title) VALUES ('old')");
+    old.exec("INSERT INTO archive_video (tree_id, eptitle, filename) VALUES (1, 'p1', 'f1')");
+  }
+  DBHelper* db = DBHelper::GetInstance();
+  EXPECT_EQ(log_->Count("INFO:DBHelper.cpp alter archive_video col"), 1);
+  EXPECT_FALSE(log_->HasPrefix("ERROR:"));
+  std::map<qint64, videoInfo> parts;
+  db->GetVideoInfo(parts);
+  ASSERT_EQ(parts.size(), 1u);
+  const videoInfo& old = parts.begin()->second;
+  EXPECT_EQ(old.eptitle, "p1");
+  EXPECT_FALSE(old.add_outcome_unknown);
+  EXPECT_TRUE(old.replaced_files.empty());
+  EXPECT_TRUE(db->SetAddOutcome(old.upload.id, true));
+  EXPECT_TRUE(db->SetReplacedFiles(old.upload.id, {"f0"}));
+  db->GetVideoInfo(parts);
+  EXPECT_TRUE(parts.begin()->second.add_outcome_unknown);
+  EXPECT_EQ(parts.begin()->second.replaced_files, std::vector<std::string>{"f0"});
+
+  // The next open finds the columns and leaves them be.
+  db->Reopen();
+  EXPECT_EQ(log_->Count("INFO:DBHelper.cpp alter archive_video col"), 1);
+  EXPECT_FALSE(log_->HasPrefix("ERROR:"));
+}
+
 // A schema that is really broken is still reported: the set-up asks what
 // exists, it does not hide what fails.
 TEST_F(DBHelperTest, BrokenSchemaIsStillLogged) {

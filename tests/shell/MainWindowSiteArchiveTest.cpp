@@ -72,6 +72,21 @@ class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
     return all[0].aid;
   }
 
+  // An archive on the site of the logged-in member's, which stays theirs
+  // across logins with new keys.
+  qint64 MembersSiteArchive(const std::vector<FakeArchiveState::Part>& parts) {
+    FakeSite* site = site_.get();
+    FakeArchiveState::Of(*site_).SetOwnerOf([site](const std::string& key) {
+      return "mid:" + std::to_string(FakeAccounts::MidForKey(*site, key));
+    });
+    FakeArchiveState::Archive on_site;
+    on_site.owner_key = "mid:" + std::to_string(FakeAccounts::kDemoMid);
+    on_site.mid = FakeAccounts::kDemoMid;
+    on_site.title = "on the site";
+    on_site.parts = parts;
+    return FakeArchiveState::Of(*site_).AddArchive(on_site);
+  }
+
   // The submitted page shows the details of the site's archive as its view
   // has them, every part row built.
   UiUploadedVideoInfoWidget* ShowDetails(qint64 aid) {
@@ -609,11 +624,7 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenForAPartTheLocalArchiveLacksIsNotDro
 // file is up, the site's archive holds it in the old file's place, the copy
 // leaves the uploading page and no box is shown; the last file chosen is
 // the one that goes.
-// Disabled: fails today. The old file stays in the site's archive (nothing
-// takes it away), the copy's part order names one file less than the site
-// holds and is refused ("调整视频顺序失败"), and the copy stays. A second
-// new file chosen on the submitted page is dropped without a word.
-TEST_F(MainWindowSiteArchiveTest, DISABLED_AReplacedFileOfASubmittedArchiveTakesTheOldOnesPlace) {
+TEST_F(MainWindowSiteArchiveTest, AReplacedFileOfASubmittedArchiveTakesTheOldOnesPlace) {
   enum class Where { kUploadingPage, kSubmittedPage, kSubmittedPageTwice };
   struct Case {
     const char* name;
@@ -658,6 +669,123 @@ TEST_F(MainWindowSiteArchiveTest, DISABLED_AReplacedFileOfASubmittedArchiveTakes
     TearDown();
     SetUp();
   }
+}
+
+// A part of a local copy is given another file, and the client is killed
+// on the way: before the site's answer to the new file's add, before the
+// old file's deletion reached the site, after it without its answer, or
+// before the part order. After the restart the site's archive holds the
+// new file once, in the old one's place, and the copy leaves the uploading
+// page.
+TEST_F(MainWindowSiteArchiveTest, AReplacementCutShortByAKillGoesOnAfterTheRestart) {
+  struct Case {
+    const char* name;
+    const char* held;  // the request the client is killed on
+    FakeReplyGate::Outcome outcome;
+  } const cases[] = {
+      {"add answer lost", "/api/archive/video/add", FakeReplyGate::Outcome::kLoseAnswer},
+      {"deletion not sent", "/api/archive/video/del", FakeReplyGate::Outcome::kDrop},
+      {"deletion answer lost", "/api/archive/video/del", FakeReplyGate::Outcome::kLoseAnswer},
+      {"order not sent", "/api/archive/updateIndex", FakeReplyGate::Outcome::kDrop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    const qint64 copy = StoreArchive(true, aid);
+    const videoInfo p1 = StorePart(copy, "p1", 1, true, false, true, 1000, 1000, false);
+    StorePart(copy, "p2", 2, true, false, true, 1000, 1000, false);
+    Restore();
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold(c.held);
+    Window()->sltChangeVideo(MakeVideo(QStringLiteral("better take.mp4"), 3000), p1.upload.id);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(c.held) == 1; }));
+
+    DestroyWindow();
+    gate.Unhold(c.held);
+    gate.Release(c.held, 0, c.outcome);
+    ASSERT_TRUE(WaitForTasks());
+    Restart();
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+      return ArchiveStore::GetInstance()->GetUgcInfo(copy).id == -1 || !ConfirmTexts().isEmpty();
+    }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    std::vector<std::string> titles;
+    for (const auto& part : PartsOnSite(aid)) titles.push_back(part.second);
+    EXPECT_EQ(titles, (std::vector<std::string>{"better take", "p2"}));
+    EXPECT_EQ(Count("/api/archive/video/add"), 1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
+// A client killed while a part of a local copy was being given another
+// file noted the part's site file as the one to take away, but the row
+// never came to name the new file. After the restart the part keeps its
+// file, on the site too, and the copy's order goes with it.
+TEST_F(MainWindowSiteArchiveTest, AFileNotedForReplacingThatThePartStillHasStays) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+  const qint64 copy = StoreArchive(true, aid);
+  const videoInfo p1 = StorePart(copy, "p1", 1, true, false, true, 1000, 1000, false);
+  StorePart(copy, "p2", 2, true, false, true, 1000, 1000, false);
+  StorePart(copy, "p3", 3, true);  // what made the copy
+  ASSERT_TRUE(ArchiveStore::GetInstance()->SetReplacedFiles(p1.upload.id, {"p1"}));
+  Restart();
+  ASSERT_TRUE(testutil::WaitUntil([&] {
+    return ArchiveStore::GetInstance()->GetUgcInfo(copy).id == -1 || !ConfirmTexts().isEmpty();
+  }));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+
+  std::vector<std::string> titles;
+  for (const auto& part : PartsOnSite(aid)) titles.push_back(part.second);
+  EXPECT_EQ(titles, (std::vector<std::string>{"p1", "p2", "p3"}));
+  EXPECT_EQ(Count("/api/archive/video/del"), 0);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
+// A local copy's part was given a file whose add reached the site without
+// an answer; the user gives the part yet another file. The site's archive
+// ends with that last file alone in the part's place: neither the site's
+// old file nor the one given first stays beside it.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenAfterAnUnansweredAddTakesBothEarlierFilesAway) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+  const qint64 copy = StoreArchive(true, aid);
+  const videoInfo p1 = StorePart(copy, "p1", 1, true, false, true, 1000, 1000, false);
+  StorePart(copy, "p2", 2, true, false, true, 1000, 1000, false);
+  Restore();
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/archive/video/add");
+  Window()->sltChangeVideo(MakeVideo(QStringLiteral("first take.mp4"), 2000), p1.upload.id);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/video/add") == 1; }));
+  gate.Unhold("/api/archive/video/add");
+  gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kLoseAnswer);
+  ASSERT_TRUE(WaitForTasks());
+  CloseDialogs();
+  ASSERT_EQ(PartsOnSite(aid).size(), 3u);
+
+  Window()->sltChangeVideo(MakeVideo(QStringLiteral("better take.mp4"), 3000), p1.upload.id);
+  ASSERT_TRUE(testutil::WaitUntil([&] {
+    return ArchiveStore::GetInstance()->GetUgcInfo(copy).id == -1 || !ConfirmTexts().isEmpty();
+  }));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+
+  std::vector<std::string> titles;
+  for (const auto& part : PartsOnSite(aid)) titles.push_back(part.second);
+  EXPECT_EQ(titles, (std::vector<std::string>{"better take", "p2"}));
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
 }  // namespace

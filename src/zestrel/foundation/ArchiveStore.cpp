@@ -129,6 +129,16 @@ bool ArchiveStore::SetAddOutcome(qint64 part_id, bool outcome_unknown) {
   return DBHelper::GetInstance()->SetAddOutcome(part_id, outcome_unknown);
 }
 
+bool ArchiveStore::SetReplacedFiles(qint64 part_id, const std::vector<std::string>& files) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = parts.find(part_id);
+    if (it == parts.end()) return false;
+    it->second.replaced_files = files;
+  }
+  return DBHelper::GetInstance()->SetReplacedFiles(part_id, files);
+}
+
 bool ArchiveStore::MarkPartAddedOf(int mid, qint64 part_id) {
   return DBHelper::SetPartStateOf(mid, part_id, kVideoAddedState);
 }
@@ -177,12 +187,15 @@ bool ArchiveStore::ModifyVideoInfo(qint64 id, const std::function<void(videoInfo
   std::lock_guard<std::mutex> guard(mutex_);
   auto it = parts.find(id);
   if (it == parts.end()) return false;
-  // The add outcome is SetAddOutcome's alone, as the commit outcome above.
+  // The add outcome is SetAddOutcome's alone, as the commit outcome above,
+  // and the replaced files SetReplacedFiles'.
   const uploadInfo upload = it->second.upload;
   const bool add_outcome_unknown = it->second.add_outcome_unknown;
+  std::vector<std::string> replaced_files = it->second.replaced_files;
   change(it->second);
   it->second.upload = upload;
   it->second.add_outcome_unknown = add_outcome_unknown;
+  it->second.replaced_files = std::move(replaced_files);
   return true;
 }
 

@@ -80,6 +80,10 @@ class ArchiveStore {
   // part to its archive on the site is out whose outcome is unknown. False
   // for an absent id or a failed write.
   bool SetAddOutcome(qint64 part_id, bool outcome_unknown);
+  // Records, in memory and at once in the database, the server file names
+  // the part is still to take out of its archive on the site. False for an
+  // absent id or a failed write.
+  bool SetReplacedFiles(qint64 part_id, const std::vector<std::string>& files);
   // Marks part `part_id` of member `mid` (as DeleteUgcInfoOf) as added to
   // its archive on the site.
   static bool MarkPartAddedOf(int mid, qint64 part_id);
@@ -93,7 +97,7 @@ class ArchiveStore {
   // Change a present record in place under the store's lock, so that no
   // other thread's change made meanwhile is overwritten; false for an
   // absent id. `change` must not call the store; a part keeps its upload
-  // state and its add outcome. Not saved yet.
+  // state, its add outcome and its replaced files. Not saved yet.
   bool ModifyUgcInfo(qint64 id, const std::function<void(ugcInfo&)>& change);
   bool ModifyVideoInfo(qint64 id, const std::function<void(videoInfo&)>& change);
   // The upload engine's state of a present part (memory only); false for an

@@ -101,8 +101,8 @@ const char kInsertArchive[] =
     "?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char kInsertVideo[] =
     "INSERT INTO archive_video (tree_id, eptitle, description, filepath, filename, upload_url, "
-    "paused, finished, offset, state, cid, duration, filesize, index_order, ctime, mtime) VALUES "
-    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
+    "paused, finished, offset, state, cid, duration, filesize, index_order, ctime, mtime, "
+    "reserved) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
 const char kSelectArchives[] =
     "SELECT id, aid, type_id, title, mission_id, refer, cover_url, cover_path, tag, description, "
     "copyright, state, keywords_change, is_conform_autoSubmit, forward, round, reserved FROM "
@@ -123,11 +123,17 @@ const char kUpdateCommitSent[] = "UPDATE archive SET round = 1, reserved = ? WHE
 // start, is 1 while an add of the part to its archive on the site is out
 // whose outcome is unknown; only this statement writes it.
 const char kUpdateAddOutcome[] = "UPDATE archive_video SET status = ? WHERE id=?;";
+// And [reserved] of a part row holds the server file names of the files the
+// part had on the site before it was given another one, still to be taken
+// out of the site's archive, as ["name",...] (NULL: none). It is written
+// with the new row and by this statement only.
+const char kUpdateReplacedFiles[] = "UPDATE archive_video SET reserved = ? WHERE id=?;";
 // The state of a part row of another member's database (an add settled).
 const char kUpdatePartState[] = "UPDATE archive_video SET state = ? WHERE id=?;";
 const char kSelectVideos[] =
     "SELECT id, tree_id, eptitle, description, filepath, filename, upload_url, paused, finished, "
-    "offset, state, cid, duration, filesize, index_order, ctime, mtime, status FROM archive_video;";
+    "offset, state, cid, duration, filesize, index_order, ctime, mtime, status, reserved FROM "
+    "archive_video;";
 // The row id is bound as the last parameter.
 const char kUpdateArchive[] =
     "UPDATE archive SET aid = ?, type_id = ?, title = ?, mission_id = ?, refer = ?, cover_url = "
@@ -217,6 +223,28 @@ void BindVideo(SQLite::Statement& statement, const videoInfo& info) {
   statement.bind(14, info.index_order);
   statement.bind(15, info.ctime);
   statement.bind(16, info.mtime);
+}
+
+// The [reserved] text of a part's replaced files (NULL for none) bound at
+// `index`, and back.
+void BindReplacedFiles(SQLite::Statement& statement, int index,
+                       const std::vector<std::string>& files) {
+  if (files.empty())
+    statement.bind(index);
+  else
+    statement.bind(index, json_text::WriteCompact(files));
+}
+
+std::vector<std::string> ReadReplacedFiles(const std::string& text) {
+  std::vector<std::string> files;
+  const nlohmann::json list = json_text::Parse(text);
+  if (!list.is_array()) return files;
+  for (const nlohmann::json& name : list) {
+    if (!name.is_string()) continue;
+    const std::string file = name.get<std::string>();
+    if (!file.empty()) files.push_back(file);
+  }
+  return files;
 }
 
 // Writes the commit outcome columns of one archive row; whether the row
@@ -390,8 +418,24 @@ void DBHelper::InitTables() {
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
   }
+  // Likewise a part table made with only the columns the client reads
+  // lacks those the client writes apart from the saves (the add outcome,
+  // the replaced files): without them no part could be read.
   try {
-    if (!TableExists("archive_video")) Db().exec(kCreateArchiveVideoTable);
+    if (!TableExists("archive_video")) {
+      Db().exec(kCreateArchiveVideoTable);
+    } else {
+      bool announced = false;
+      const std::pair<const char*, const char*> columns[] = {{"status", "INTEGER DEFAULT 0"},
+                                                             {"reserved", "VARCHAR(1024)"}};
+      for (const auto& column : columns) {
+        if (ColumnExists("archive_video", column.first)) continue;
+        if (!announced) LOG(INFO) << "alter archive_video col";
+        announced = true;
+        Db().exec(std::string("ALTER TABLE archive_video ADD COLUMN ") + column.first + " " +
+                  column.second + ";");
+      }
+    }
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
   }
@@ -412,6 +456,7 @@ qint64 DBHelper::InsertUgc(const ugcInfo& info) {
 qint64 DBHelper::InsertVideo(const videoInfo& info) {
   SQLite::Statement insert(Db(), kInsertVideo);
   BindVideo(insert, info);
+  BindReplacedFiles(insert, 17, info.replaced_files);
   insert.exec();
   return Db().getLastInsertRowid();
 }
@@ -651,6 +696,20 @@ bool DBHelper::SetAddOutcome(qint64 part_id, bool outcome_unknown) {
   }
 }
 
+bool DBHelper::SetReplacedFiles(qint64 part_id, const std::vector<std::string>& files) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "set replaced files of part " << part_id << ": " << files.size();
+  try {
+    SQLite::Statement update(Db(), kUpdateReplacedFiles);
+    BindReplacedFiles(update, 1, files);
+    update.bind(2, static_cast<int64_t>(part_id));
+    return update.exec() > 0;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
 bool DBHelper::SetPartStateOf(int mid, qint64 part_id, const std::string& state) {
   LOG(INFO) << "set state of part " << part_id << " of member " << mid << ": " << state;
   if (mid < 0 || part_id < 0) return false;
@@ -754,6 +813,7 @@ void DBHelper::GetVideoInfo(std::map<qint64, videoInfo>& videos) {
       info.ctime = query.getColumn(15).getString();
       info.mtime = query.getColumn(16).getString();
       info.add_outcome_unknown = query.getColumn(17).getInt() != 0;
+      info.replaced_files = ReadReplacedFiles(query.getColumn(18).getString());
       videos[info.upload.id] = std::move(info);
     }
   } catch (const SQLite::Exception& e) {

@@ -83,6 +83,10 @@ class DBHelper {
   // the full saves leave alone. False when the row is missing or the write
   // fails.
   bool SetAddOutcome(qint64 part_id, bool outcome_unknown);
+  // Writes at once the server file names the part is to take out of its
+  // archive on the site (videoInfo's replaced_files), which the full saves
+  // leave alone. False when the row is missing or the write fails.
+  bool SetReplacedFiles(qint64 part_id, const std::vector<std::string>& files);
   // Sets the state of part `part_id` in the database of member `mid`, the
   // same way. False when no such part was written.
   static bool SetPartStateOf(int mid, qint64 part_id, const std::string& state);

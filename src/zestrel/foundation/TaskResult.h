@@ -36,7 +36,8 @@ struct TaskResult {
   std::wstring face_path;
   // A commit (1026) or a part's add (1025) that may have reached the site
   // without the client learning of it (no reply, or one that said nothing
-  // of the archive or the part).
+  // of the archive or the part); a part's deletion (1059) that no reply of
+  // the site's answered (the site may still hold the file).
   bool outcome_unknown = false;
   // A commit (1026): the site no longer holds the archive an earlier commit
   // added, which this one was to go on with; nothing was added in its place.

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <string>
+#include <vector>
 
 #include "foundation/ArchiveStates.h"
 #include "foundation/uploadInfo.h"
@@ -24,6 +25,11 @@ struct videoInfo {
   // said what became of it: the site may hold the file, so the next add
   // looks for it there first.
   bool add_outcome_unknown = false;
+  // Server file names of files this part had in its archive on the site
+  // before it was given another file, oldest first. Once the site has
+  // added the part's file they are taken out of that archive, and only
+  // then does the part order go, which names the files the site holds.
+  std::vector<std::string> replaced_files;
 
   // Whether the site has this part: a part that came from the site, or a
   // new part once the site has added it; a part still local has the

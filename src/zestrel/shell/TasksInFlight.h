@@ -23,14 +23,18 @@ class TasksInFlight {
   // address asked for a file the part has been given another file since.
   // kSiteEdit is an edit sent from the submitted page, by the site's id;
   // kPartDeletion a part's removal from the store, by its archive's id;
-  // kWithdrawal the taking back of a deleted archive's site archive, by the
-  // id of its withdrawal row.
+  // kReplacedDeletion the deletion on the site of a file a part had there
+  // before it was given another one, by the part's id; kWithdrawal the
+  // taking back of a deleted archive's site archive, by the id of its
+  // withdrawal row.
   enum class Kind {
     kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart, kSiteEdit, kPartDeletion,
-    kWithdrawal
+    kReplacedDeletion, kWithdrawal
   };
   struct Mark {
-    qint64 id = -1;  // the archive's id, the part's for kAddress and kAddPart, the aid for kSiteEdit
+    // The archive's id, the part's for kAddress, kAddPart and
+    // kReplacedDeletion, the aid for kSiteEdit.
+    qint64 id = -1;
     Kind kind = Kind::kCommit;
     int mid = -1;  // whose database the id is of
     qint64 held = -1;  // the local archive the request holds until its answer, or -1

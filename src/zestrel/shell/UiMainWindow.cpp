@@ -432,11 +432,19 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
         OnArchiveStateResult(*reinterpret_cast<const std::string*>(wparam), lparam == 1);
       *result = 1;
       return true;  // the monitor keeps running
-    case WM_TASK_DEL_PARTION:
-      // A deleted part's unanswered add taken back: a site without the
-      // file refuses, and nothing is left to do either way.
-      if (!task_result || task_result->code != 0) LOG(INFO) << "no part taken back";
+    case WM_TASK_DEL_PARTION: {
+      TasksInFlight::Mark mark;
+      TakeInFlight(lparam, &mark);
+      const auto* deletion = dynamic_cast<const DelPartionTask*>(Task::FromLParam(lparam));
+      if (mark.id != -1 && mark.kind == InFlightKind::kReplacedDeletion && deletion) {
+        OnReplacedFileResult(mark.id, deletion->file_name(), task_result);
+      } else if (!task_result || task_result->code != 0) {
+        // A deleted part's unanswered add taken back: a site without the
+        // file refuses, and nothing is left to do either way.
+        LOG(INFO) << "no part taken back";
+      }
       break;
+    }
     case WM_TASK_WITHDRAW_ARCHIVE: {
       // The archive left the uploading page; one of its earlier commits
       // stays on the site, where the user can delete it.
@@ -530,8 +538,42 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
   store_->SetAddOutcome(part_id, false);
   emit sigUpdatePartInfo(part_id, 100, QString(), false, QString());
   // An archive open in the editor is sent when the editor closes, with
-  // what it holds then; one whose edit is on its way, after that edit.
-  if (!in_flight_.Has(part.tree_id, InFlightKind::kEdit)) OrderWhenPartsAreIn(part.tree_id);
+  // what it holds then; one whose edit is on its way, after that edit. The
+  // file the part had on the site before leaves the site's archive at once
+  // (the order goes after that too).
+  if (in_flight_.Has(part.tree_id, InFlightKind::kEdit))
+    TakeAwayReplacedFiles(part.tree_id);
+  else
+    OrderWhenPartsAreIn(part.tree_id);
+}
+
+void UiMainWindow::OnReplacedFileResult(qint64 part_id, const std::string& file_name,
+                                        const TaskResult* result) {
+  const videoInfo part = store_->GetVideoInfo(part_id);
+  if (part.upload.id == -1) return;  // deleted meanwhile
+  if (!result || result->outcome_unknown || result->code != 0) {
+    // The site holds the file still (it refused), or may (no answer), and
+    // would refuse an order without it: the copy stays, and the next try
+    // (its next edit, the next start) asks the site again. The user is
+    // told, as of a failed order.
+    LOG(WARNING) << "replaced file " << file_name << " of part " << part_id
+                 << " not taken away, code " << (result ? result->code : -1);
+    const bool told = result && !result->outcome_unknown && !result->message.empty();
+    ShowConfirm(told ? QString::fromStdString(result->message)
+                     : QString::fromUtf8("调整视频顺序失败"));
+    return;
+  }
+  // (Also when the site no longer held it: an earlier deletion whose
+  // answer was lost took it away.)
+  LOG(INFO) << "replaced file " << file_name << " of part " << part_id << " taken away";
+  std::vector<std::string> left = part.replaced_files;
+  left.erase(std::remove(left.begin(), left.end(), file_name), left.end());
+  store_->SetReplacedFiles(part_id, left);
+  // The next one, if any; then the part order, as after an added file.
+  if (in_flight_.Has(part.tree_id, InFlightKind::kEdit))
+    TakeAwayReplacedFiles(part.tree_id);
+  else
+    OrderWhenPartsAreIn(part.tree_id);
 }
 
 void UiMainWindow::OnCommitResult(int code, qint64 archive_id, const std::string& message,
@@ -972,6 +1014,18 @@ void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
   if (part.upload.id == -1) return;
   // An address still on its way was asked for the old file.
   in_flight_.MarkAddressStale(part_id);
+  // A local copy's part whose file the site's archive holds (or may hold:
+  // its add went unanswered) keeps the file's name, to take it out of that
+  // archive once the new file is in. Noted before the row names the new
+  // file: a client killed in between finds the name still the part's own.
+  const bool may_be_on_site = part.IsOnSite() || part.add_outcome_unknown;
+  const std::string old_file = part.upload.filename;
+  if (may_be_on_site && !old_file.empty() && store_->GetUgcInfo(part.tree_id).IsOnSite() &&
+      std::find(part.replaced_files.begin(), part.replaced_files.end(), old_file) ==
+          part.replaced_files.end()) {
+    part.replaced_files.push_back(old_file);
+    store_->SetReplacedFiles(part_id, part.replaced_files);
+  }
   SetFile(part, path);
   part.upload.id = part_id;
   store_->UpdateVideoInfo(part_id, part);
@@ -979,6 +1033,10 @@ void UiMainWindow::sltChangeVideo(QString path, qint64 part_id) {
   // On disk at once: until the next save the row would name the old,
   // finished file, which a client killed meanwhile shows and commits.
   store_->SaveVideoRows({part_id});
+  // The new file has never been sent (only after the row names it: the
+  // old one, should the client end first, is looked for before it is
+  // added again).
+  if (part.add_outcome_unknown) store_->SetAddOutcome(part_id, false);
   StartUploadInfoTask(part_id);
 }
 
@@ -988,7 +1046,12 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   ugcInfo archive = uploaded_panel_->GetShownUgcInfo();
   FinishRowRestore();
   if (ReplaceInLocalCopy(archive.aid, path, part)) return;
+  // The copy's part takes the site's file out of the site's archive once
+  // the new one is in.
+  const std::string old_file = part.upload.filename;
   SetFile(part, path);
+  part.replaced_files.clear();
+  if (!old_file.empty()) part.replaced_files.push_back(old_file);
   std::vector<videoInfo> copies = uploaded_panel_->GetShownVideoInfos();
   std::size_t replaced = copies.size();
   for (std::size_t i = 0; i < copies.size(); ++i) {
@@ -1012,9 +1075,14 @@ bool UiMainWindow::ReplaceInLocalCopy(qint64 aid, const QString& path, const vid
   // copy's part order would leave out the other's parts.
   // (The local archive whose earlier commit added the site's archive holds
   // the parts it sent there as its own.)
+  // (A part given another file already still stands for the site's file
+  // it replaces, until the site's archive has the new one instead.)
+  const std::string& server_file = server_part.upload.filename;
   for (const videoInfo& copy_part : store_->GetVideosOfUgc(row->GetArchiveId())) {
-    if (copy_part.upload.filename.empty() ||
-        copy_part.upload.filename != server_part.upload.filename)
+    const bool replacing =
+        std::find(copy_part.replaced_files.begin(), copy_part.replaced_files.end(),
+                  server_file) != copy_part.replaced_files.end();
+    if (server_file.empty() || (copy_part.upload.filename != server_file && !replacing))
       continue;
     navigation_->SetCurrentItem(0);
     uploaded_panel_->ShowView(0);
@@ -1589,7 +1657,7 @@ void UiMainWindow::StartMarked(const std::shared_ptr<Task>& task, qint64 id, InF
   // answer: nothing the user does to it meanwhile is left out or lost.
   if (kind == InFlightKind::kCommit || kind == InFlightKind::kEdit || kind == InFlightKind::kOrder)
     mark.held = id;
-  else if (kind == InFlightKind::kAddPart)
+  else if (kind == InFlightKind::kAddPart || kind == InFlightKind::kReplacedDeletion)
     mark.held = store_->GetVideoInfo(id).tree_id;
   in_flight_.AddHolding(task.get(), std::move(mark));
   PublishHolds();
@@ -1688,10 +1756,43 @@ void UiMainWindow::OrderWhenPartsAreIn(qint64 archive_id) {
   // The order names every part: it goes once each is up and none is still
   // being added (the site refuses an order with a file it does not hold;
   // the last addition's answer sends it), and not under an open editor.
+  // Nor while a file a part had there before is still in the site's
+  // archive beside the one that replaced it.
+  if (TakeAwayReplacedFiles(archive_id)) return;
   if (!store_->IsUgcUploadFinished(archive_id) || IsBeingEdited(archive_id)) return;
   for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
     if (!part.IsOnSite() || in_flight_.Has(part.upload.id, InFlightKind::kAddPart)) return;
   SendPartOrder(archive_id);
+}
+
+bool UiMainWindow::TakeAwayReplacedFiles(qint64 archive_id) {
+  const ugcInfo archive = store_->GetUgcInfo(archive_id);
+  if (archive.id != archive_id || !archive.IsOnSite()) return false;
+  bool left = false;
+  for (videoInfo part : store_->GetVideosOfUgc(archive_id)) {
+    if (part.replaced_files.empty()) continue;
+    // A name the part still has was noted for a new file whose row never
+    // reached the disk (the client ended in between): it is the part's
+    // file, and stays.
+    const auto own = std::find(part.replaced_files.begin(), part.replaced_files.end(),
+                               part.upload.filename);
+    if (own != part.replaced_files.end()) {
+      part.replaced_files.erase(own);
+      store_->SetReplacedFiles(part.upload.id, part.replaced_files);
+      if (part.replaced_files.empty()) continue;
+    }
+    left = true;
+    // Until the site holds the new file the old one keeps the part's place
+    // there; one deletion at a time.
+    if (!part.IsOnSite() || in_flight_.Has(part.upload.id, InFlightKind::kReplacedDeletion))
+      continue;
+    LOG(INFO) << "part " << part.upload.id << " takes its replaced file "
+              << part.replaced_files.front() << " out of archive " << archive.aid;
+    StartMarked(std::make_shared<DelPartionTask>(MessageHandle(), archive.aid,
+                                                 part.replaced_files.front(), true),
+                part.upload.id, InFlightKind::kReplacedDeletion);
+  }
+  return left;
 }
 
 void UiMainWindow::sltSubmit(qint64 archive_id) {

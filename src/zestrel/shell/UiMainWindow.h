@@ -45,6 +45,7 @@ class UiUploadedPanel;
 class UiUploadingPanel;
 class UiUploadingVideoWidget;
 class VideoUploadManager;
+struct TaskResult;
 struct submitInfo;
 struct updateInfo;
 
@@ -191,6 +192,10 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void OnUploadInfoResult(qint64 part_id, const std::string& upload_url,
                           const std::string& file_name);
   void OnVideoIndexResult(int code, const std::string& message, qint64 archive_id);
+  // Answer to the deletion on the site of a file the part had there before
+  // it was given another one.
+  void OnReplacedFileResult(qint64 part_id, const std::string& file_name,
+                            const TaskResult* result);
   void OnModifyResult(int code, const std::string& message, const std::string& title);
   void OnRenewTokenResult(int code);
   void OnUpdateInfoResult(const updateInfo& info);
@@ -255,6 +260,10 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // The part order of a local copy once every part is up and none is being
   // added, and no editor of the archive is open.
   void OrderWhenPartsAreIn(qint64 archive_id);
+  // Takes out of the local copy's archive on the site the files its parts
+  // had there before they were given others, each once the site holds the
+  // part's new file; whether any is still to go (the part order waits).
+  bool TakeAwayReplacedFiles(qint64 archive_id);
 
   void ShowConfirm(const QString& text);
   void ShowNotice(int kind, const QString& title, const QString& text);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "server/ArchiveTaskEnv.h"
 #include "server/endpoints/AddPartToExistAvTask.h"
@@ -457,6 +459,50 @@ TEST_F(ArchiveTasksTest, EditSendsTheRecordsAidAndReportsTheTitle) {
   EXPECT_FALSE(edit.Has("videos"));
   EXPECT_FALSE(edit.Has("mid"));
   EXPECT_EQ("new title", state().Find(aid)->title);
+}
+
+// A part's deletion made to look when refused says whether the file has
+// left the site's archive: a refusal because the archive no longer holds
+// it (an earlier deletion took it) counts as done, one while it is still
+// there does not, and an answer that never came, or a look that failed,
+// leaves the outcome unknown.
+TEST_F(ArchiveTasksTest, APartDeletionThatLooksWhenRefusedSaysWhetherTheFileIsGone) {
+  const char* const refusal = R"({"code":21099,"message":"no"})";
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // the site's archive holds
+    const char* del_reply;           // injected, or null
+    bool del_dropped;                // acted on, answer lost
+    const char* view_reply;          // injected, or null
+    bool deleted;                    // code 0
+    bool unknown;
+    std::size_t parts_left;
+  } const cases[] = {
+      {"deleted", {"f1", "f2"}, nullptr, false, nullptr, true, false, 1},
+      {"gone already", {"f2"}, nullptr, false, nullptr, true, false, 1},
+      {"refused while there", {"f1", "f2"}, refusal, false, nullptr, false, false, 2},
+      {"answer lost", {"f1", "f2"}, nullptr, true, nullptr, false, true, 1},
+      {"look failed", {"f1", "f2"}, refusal, false, R"({"code":-500,"message":"busy"})", false,
+       true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 aid = AddServerArchive(c.files);
+    if (c.del_reply) state().InjectReply("/api/archive/video/del", c.del_reply);
+    if (c.del_dropped) state().DropReply("/api/archive/video/del");
+    if (c.view_reply) state().InjectReply("/api/archive/view", c.view_reply);
+    const CaughtMessage& answer = RunTask<DelPartionTask>(window(), aid, "f1", true);
+    ASSERT_TRUE(answer.result);
+    EXPECT_EQ(c.deleted, answer.result->code == 0) << answer.result->code;
+    EXPECT_EQ(c.unknown, answer.result->outcome_unknown);
+    EXPECT_EQ(c.parts_left, state().Find(aid)->parts.size());
+  }
+  // Made not to look, a refusal is the site's answer as it came.
+  const qint64 aid = AddServerArchive({"f2"});
+  const CaughtMessage& plain = RunTask<DelPartionTask>(window(), aid, "f1");
+  ASSERT_TRUE(plain.result);
+  EXPECT_NE(0, plain.result->code);
+  EXPECT_FALSE(plain.result->outcome_unknown);
 }
 
 TEST_F(ArchiveTasksTest, PartEditDeleteAndReorderChangeTheSiteArchive) {
