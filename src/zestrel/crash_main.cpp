@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "foundation/DataDir.h"
@@ -46,6 +47,9 @@ int main(int argc, char* argv[]) {
   // The profile the upload read ends while Qt's thread pool still exists.
   Singleton<Profile>::Destroy();
   app.reset();
+  // No worker thread is left running, or ending, when the process ends.
+  AtExitManager::ProcessCallbacksNow();
+  if (!Task::EndWorkers(std::chrono::seconds(2))) std::_Exit(0);
   QuorApi::GlobalCleanup();
   return 0;
 }

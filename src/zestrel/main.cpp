@@ -106,6 +106,12 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  // The singletons go (their threads stop; the report service may hand a
+  // last post to a task), then every worker thread ends, its transfer ended
+  // at once: none may still be running, or ending, while libcurl's and
+  // OpenSSL's global state is freed and the process ends.
+  AtExitManager::ProcessCallbacksNow();
+  if (!Task::EndWorkers(std::chrono::seconds(2))) std::_Exit(0);
   QuorApi::GlobalCleanup();
   return 0;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QThread>
 
 #include <pthread.h>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/GuiTaskRunner.h"
@@ -389,6 +392,67 @@ TEST_F(HandOffTest, AnOsThreadTheWatcherWokeMayEndWithItsLoop) {
   // Its OS thread ended rather than waiting idle.
   EXPECT_EQ(Thread::IdleOsThreadsForTesting(), Thread::kMaxIdleOsThreads);
   EXPECT_EQ(Thread::OsThreadsMadeForTesting(), made);
+}
+
+// How many threads of this process bear the name now.
+int ThreadsNamed(const std::string& name) {
+  int count = 0;
+  QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(id + QStringLiteral("/comm")));
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed().toStdString() == name) ++count;
+  }
+  return count;
+}
+
+// At the end of a program: the idle OS threads end, and so does one whose
+// loop ends while the end is waited for; each has ended (been joined) by
+// the time the call returns. Loops started afterwards still run.
+TEST(Thread, EndOsThreadsEndsTheIdleOnesAndOneWhoseLoopEndsMeanwhile) {
+  RunOnce("Ended_Thread");  // its OS thread waits idle, named so
+  ASSERT_EQ(ThreadsNamed("Ended_Thread"), 1);
+  Thread busy("Busy_Thread");
+  ASSERT_TRUE(busy.Start());
+  WaitableEvent running;
+  WaitableEvent release;
+  busy.PostTask([&] {
+    running.Signal();
+    release.TimedWait(milliseconds(20000));
+  });
+  busy.StopSoon();
+  ASSERT_TRUE(running.TimedWait(milliseconds(5000)));
+  // The loop is let go once the end has begun (no OS thread waits idle).
+  std::thread releaser([&] {
+    for (int i = 0; i < 20000 && Thread::IdleOsThreadsForTesting() != 0; ++i)
+      std::this_thread::sleep_for(milliseconds(1));
+    release.Signal();
+  });
+  EXPECT_TRUE(Thread::EndOsThreads(milliseconds(20000)));
+  releaser.join();
+  EXPECT_EQ(ThreadsNamed("Ended_Thread"), 0);
+  EXPECT_EQ(ThreadsNamed("Busy_Thread"), 0);
+  EXPECT_EQ(Thread::IdleOsThreadsForTesting(), 0u);
+  busy.Stop();
+  EXPECT_EQ(RunOnce("After_Thread").name, "After_Thread");
+}
+
+TEST(Thread, EndOsThreadsLeavesALoopGoingOnPastTheTimeRunning) {
+  Thread going("Going_Thread");
+  ASSERT_TRUE(going.Start());
+  WaitableEvent running;
+  WaitableEvent release;
+  going.PostTask([&] {
+    running.Signal();
+    release.TimedWait(milliseconds(20000));
+  });
+  ASSERT_TRUE(running.TimedWait(milliseconds(5000)));
+  EXPECT_FALSE(Thread::EndOsThreads(milliseconds(0)));
+  EXPECT_EQ(ThreadsNamed("Going_Thread"), 1);
+  std::atomic<bool> later{false};
+  EXPECT_TRUE(going.PostTask([&] { later = true; }));
+  release.Signal();
+  going.Stop();
+  EXPECT_TRUE(later.load());
 }
 
 TEST(WorkerPool, ShutdownWaitsForEveryPostedTask) {

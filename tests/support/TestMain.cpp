@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "platform/AtExitManager.h"
 #include "platform/Logging.h"
+#include "platform/MessageRegistry.h"
 #include "platform/PowerOff.h"
+#include "server/tasks/Task.h"
 #include "server/transport/NetworkCheck.h"
 #include "widgets/FileChooser.h"
 #include "shell/InstallerRunner.h"
@@ -58,6 +61,14 @@ int main(int argc, char** argv) {
   const int result = RUN_ALL_TESTS();
   if (testutil::BadConnectionSeen()) {
     std::fprintf(stderr, "a connection named a signal or slot that does not exist\n");
+    return 1;
+  }
+  // As the client does at its end: the singletons go, then no worker thread
+  // may be left running (or still ending) when the process ends.
+  MessageRegistry::Shutdown();
+  AtExitManager::ProcessCallbacksNow();
+  if (!Task::EndWorkers(std::chrono::seconds(20))) {
+    std::fprintf(stderr, "worker threads still running at the end of the tests\n");
     return 1;
   }
   return result;

@@ -29,14 +29,17 @@ struct LoopJob {
 
 }  // namespace
 
-// An OS thread that runs loops one after the other. It deletes itself when
-// it ends (when more than the kept number are idle); a kept one waits for
-// its next loop until the process ends.
+// An OS thread that runs loops one after the other. It ends when more than
+// the kept number are idle, or when told to (quit, at the end of the
+// process); a kept one waits for its next loop until then. Whoever joins it
+// deletes it.
 class Thread::OsThread {
  public:
+  pthread_t handle{};
   std::mutex mutex;
   std::condition_variable cv;
-  LoopJob job;  // the loop to run next
+  LoopJob job;        // the loop to run next
+  bool quit = false;  // end instead of waiting for a loop
   // A loop is kept for this thread (HandOffs); read without a lock as a
   // hint, set and cleared under HandOffs' lock.
   std::atomic<bool> has_successor{false};
@@ -50,7 +53,11 @@ using OsThread = Thread::OsThread;
 // runs its static destructors.
 struct OsThreadPool {
   std::mutex mutex;
-  std::vector<OsThread*> idle;  // most recently idle last
+  std::condition_variable retired_more;  // an OS thread has retired
+  std::vector<OsThread*> idle;           // most recently idle last
+  std::size_t live = 0;                  // made and not yet joined
+  std::vector<OsThread*> retired;        // ended or ending, not yet joined
+  bool ending = false;                   // EndOsThreads waits: none goes idle
   std::size_t made = 0;
 };
 
@@ -63,6 +70,27 @@ OsThreadPool& Pool() {
 // OS thread a loop started here now is handed to (Thread::HandOffScope).
 thread_local OsThread* t_current = nullptr;
 thread_local OsThread* t_hand_off_to = nullptr;
+
+// Joins the retired OS threads that have ended by now; the caller holds the
+// pool's lock and deletes what is returned.
+std::vector<OsThread*> ReapEndedLocked(OsThreadPool& pool) {
+  std::vector<OsThread*> ended;
+  for (auto it = pool.retired.begin(); it != pool.retired.end();) {
+    if (pthread_tryjoin_np((*it)->handle, nullptr) != 0) {
+      ++it;
+      continue;
+    }
+    ended.push_back(*it);
+    it = pool.retired.erase(it);
+    --pool.live;
+  }
+  return ended;
+}
+
+void DeleteAll(std::vector<OsThread*>& threads) {
+  for (OsThread* thread : threads) delete thread;
+  threads.clear();
+}
 
 void SetName(const std::string& name) {
   pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());  // the kernel keeps 15
@@ -98,8 +126,9 @@ class HandOffs {
     std::lock_guard<std::mutex> guard(mutex_);
     if (sender->has_successor.load()) return false;
     if (!watching_) {
+      if (stopping_) return false;  // the watcher ends: nothing is kept now
       try {
-        std::thread([this] { Watch(); }).detach();
+        watcher_ = std::thread([this] { Watch(); });
       } catch (const std::system_error&) {
         return false;
       }
@@ -129,6 +158,22 @@ class HandOffs {
     return job;
   }
 
+  // Ends the watcher and waits for its end; the loops it kept start
+  // elsewhere now. A later offer starts a new one.
+  void Stop() {
+    std::thread watcher;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (!watcher_.joinable()) return;
+      stopping_ = true;
+      watcher = std::move(watcher_);
+    }
+    cv_.notify_one();
+    watcher.join();
+    std::lock_guard<std::mutex> guard(mutex_);
+    stopping_ = false;
+  }
+
   void SetWait(std::chrono::milliseconds wait) {
     {
       std::lock_guard<std::mutex> guard(mutex_);
@@ -151,10 +196,23 @@ class HandOffs {
     SetName("Hand_Off_Watch");
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+      if (stopping_) {
+        std::vector<LoopJob> kept;
+        for (Kept& each : kept_) {
+          kept.push_back(std::move(each.job));
+          each.sender->has_successor = false;
+        }
+        kept_.clear();
+        watching_ = false;
+        lock.unlock();
+        for (LoopJob& job : kept) StartElsewhere(job);
+        return;
+      }
       if (kept_.empty() && !offered_) {
         idle_ = true;
-        cv_.wait(lock, [this] { return offered_; });
+        cv_.wait(lock, [this] { return offered_ || stopping_; });
         idle_ = false;
+        continue;
       }
       offered_ = false;
       if (kept_.empty()) continue;
@@ -189,7 +247,9 @@ class HandOffs {
   std::condition_variable cv_;
   std::vector<Kept> kept_;
   std::chrono::milliseconds wait_ = Thread::kHandOffWait;
+  std::thread watcher_;
   bool watching_ = false;  // the watcher thread runs
+  bool stopping_ = false;  // Stop waits for the watcher's end
   bool idle_ = false;      // the watcher sleeps until the next offer
   bool offered_ = false;   // an offer came since the watcher last looked
   // When the watcher looks next (max while it does not wait for a loop).
@@ -202,6 +262,20 @@ void ReleaseSuccessor(OsThread* thread) {
   if (job) StartElsewhere(job);
 }
 
+// Tells the pool this OS thread has run its last loop; it may be joined
+// (and deleted) from then on.
+void Retire(OsThread* self) {
+  OsThreadPool& pool = Pool();
+  std::vector<OsThread*> ended;
+  {
+    std::lock_guard<std::mutex> guard(pool.mutex);
+    ended = ReapEndedLocked(pool);
+    pool.retired.push_back(self);
+  }
+  pool.retired_more.notify_all();
+  DeleteAll(ended);
+}
+
 void OsThreadMain(OsThread* self) {
   t_current = self;
   std::string named;
@@ -209,7 +283,8 @@ void OsThreadMain(OsThread* self) {
   for (;;) {
     if (!job) {
       std::unique_lock<std::mutex> lock(self->mutex);
-      self->cv.wait(lock, [self] { return static_cast<bool>(self->job); });
+      self->cv.wait(lock, [self] { return static_cast<bool>(self->job) || self->quit; });
+      if (!self->job) break;  // told to end while idle
       job = std::move(self->job);
       self->job = LoopJob();
     }
@@ -226,7 +301,7 @@ void OsThreadMain(OsThread* self) {
     if (!job) {
       OsThreadPool& pool = Pool();
       std::lock_guard<std::mutex> guard(pool.mutex);
-      keep = pool.idle.size() < Thread::kMaxIdleOsThreads;
+      keep = !pool.ending && pool.idle.size() < Thread::kMaxIdleOsThreads;
       if (keep) pool.idle.push_back(self);
     }
     // Once the loop's end is told, the thread is ready for the next loop:
@@ -235,7 +310,12 @@ void OsThreadMain(OsThread* self) {
     ended = nullptr;
     if (!keep) break;
   }
-  delete self;
+  Retire(self);  // nothing here may follow: self may be gone
+}
+
+void* OsThreadStart(void* self) {
+  OsThreadMain(static_cast<OsThread*>(self));
+  return nullptr;
 }
 
 // Runs job on the OS thread a handler's first loop is handed to, else on an
@@ -268,16 +348,23 @@ bool RunOnOsThread(LoopJob& job, bool may_hand_off) {
   }
   thread = new OsThread;
   thread->job = std::move(job);
-  try {
-    std::thread(OsThreadMain, thread).detach();
-  } catch (const std::system_error&) {
-    job = std::move(thread->job);
-    delete thread;
-    return false;
+  std::vector<OsThread*> ended;
+  bool made = false;
+  {
+    // Made under the lock: the thread is counted before it can retire.
+    std::lock_guard<std::mutex> guard(pool.mutex);
+    ended = ReapEndedLocked(pool);
+    made = pthread_create(&thread->handle, nullptr, OsThreadStart, thread) == 0;
+    if (made) {
+      ++pool.live;
+      ++pool.made;
+    }
   }
-  std::lock_guard<std::mutex> guard(pool.mutex);
-  ++pool.made;
-  return true;
+  DeleteAll(ended);
+  if (made) return true;
+  job = std::move(thread->job);
+  delete thread;
+  return false;
 }
 
 }  // namespace
@@ -535,6 +622,38 @@ Thread::HandOffScope::~HandOffScope() { t_hand_off_to = previous_; }
 
 void Thread::SetHandOffWaitForTesting(std::chrono::milliseconds wait) {
   HandOffs::Get().SetWait(wait);
+}
+
+bool Thread::EndOsThreads(std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  HandOffs::Get().Stop();
+  OsThreadPool& pool = Pool();
+  std::vector<OsThread*> idle;
+  {
+    std::lock_guard<std::mutex> guard(pool.mutex);
+    pool.ending = true;
+    idle.swap(pool.idle);
+  }
+  for (OsThread* thread : idle) {
+    // Under its lock: the thread may end and be joined once it is free.
+    std::lock_guard<std::mutex> guard(thread->mutex);
+    thread->quit = true;
+    thread->cv.notify_one();
+  }
+  std::vector<OsThread*> retired;
+  bool all = false;
+  {
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    all = pool.retired_more.wait_until(lock, deadline,
+                                       [&pool] { return pool.retired.size() == pool.live; });
+    retired.swap(pool.retired);
+    pool.live -= retired.size();
+    pool.ending = false;
+  }
+  // Each has run its last loop; the join waits for the rest of its end.
+  for (OsThread* thread : retired) pthread_join(thread->handle, nullptr);
+  DeleteAll(retired);
+  return all;
 }
 
 std::size_t Thread::IdleOsThreadsForTesting() {

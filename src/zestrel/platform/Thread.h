@@ -10,7 +10,11 @@
 // and runs the next Thread's loop: a request task has a thread per request,
 // and making and ending an OS thread costs more than a request on a kept
 // connection. Nothing of a loop outlives it on the kept thread: its runner
-// is cleared, and the next loop sets the thread's name again.
+// is cleared, and the next loop sets the thread's name again. Every OS
+// thread is joined by someone: one that ends with its loop by the next
+// thread that ends or is made, the others by EndOsThreads at the end of the
+// process, so none is still ending (its thread-local state half freed) when
+// the process is.
 #pragma once
 
 #include <chrono>
@@ -74,6 +78,14 @@ class Thread {
   // its message, as a monitor does, holds nothing back).
   static void ResumeAfterMessage();
   static void SetHandOffWaitForTesting(std::chrono::milliseconds wait);
+
+  // At the end of the process, once the owners of loops have stopped them:
+  // ends the OS threads waiting idle and each one whose loop ends before the
+  // time is up (the hand-off watcher too), and waits until every one of them
+  // has ended, its thread-local state freed. True when no OS thread of the
+  // pool is left; one whose loop goes on past the time is left running. A
+  // loop started afterwards gets an OS thread again.
+  static bool EndOsThreads(std::chrono::milliseconds timeout);
 
   // OS threads waiting for a loop now, and OS threads made so far (tests).
   static std::size_t IdleOsThreadsForTesting();

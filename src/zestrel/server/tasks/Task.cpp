@@ -59,6 +59,16 @@ bool Task::EndAll(std::chrono::milliseconds grace, std::chrono::milliseconds tim
   return WaitForAllTasks(timeout);
 }
 
+bool Task::EndWorkers(std::chrono::milliseconds timeout) {
+  QuorApiImpl::SetTransfersAborted(true);
+  if (!Thread::EndOsThreads(timeout)) {
+    LOG(ERROR) << "worker threads still running at exit";
+    return false;
+  }
+  QuorApiImpl::SetTransfersAborted(false);
+  return true;
+}
+
 int Task::LiveTaskCount() {
   LiveTasks& live = Live();
   std::lock_guard<std::mutex> lock(live.mutex);

@@ -63,6 +63,13 @@ class Task : public std::enable_shared_from_this<Task> {
   // left. A task thread still inside a transfer while that state is freed
   // would use freed memory.
   static bool EndAll(std::chrono::milliseconds grace, std::chrono::milliseconds timeout);
+  // The last step before the process ends, once the owners of threads have
+  // stopped them (the singletons have gone): ends the transfers still
+  // running and waits up to timeout for every worker thread to end (see
+  // Thread::EndOsThreads), so that none is still ending, its thread-local
+  // state half freed, when the process is. True when none is left; transfers
+  // stay ended otherwise.
+  static bool EndWorkers(std::chrono::milliseconds timeout);
 
   // The task a completion message's LPARAM carries.
   static Task* FromLParam(LPARAM lparam) { return reinterpret_cast<Task*>(lparam); }
