@@ -581,8 +581,12 @@ std::string ExploreChecks::CheckDetails() const {
            "; the site holds " + Join(order) + " and nothing of the order is on its way";
   const std::string shown = details->TitleLabel()->text().toStdString();
   if (shown == on_site->title) return std::string();
-  // A reload on its way brings the site's title.
-  if (Waiting("/api/archive/view", "aid", aid_text)) return std::string();
+  // A reload on its way brings the site's title; so does the end of a
+  // commit going on with the archive whose later requests wait (its edit
+  // went through).
+  for (const char* path : {"/api/archive/view", "/api/archive/submit", "/api/archive/updateIndex",
+                           "/api/archive/video/add", "/api/archive/video/del"})
+    if (Waiting(path, "aid", aid_text)) return std::string();
   auto edits = edits_.find(aid);
   if (edits != edits_.end() && edits->second.first.count(shown) &&
       (Waiting("/api/archive/edit", "aid", aid_text) ||
