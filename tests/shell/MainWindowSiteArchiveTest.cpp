@@ -110,6 +110,21 @@ class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
       parts.emplace_back(part.filename, part.eptitle);
     return parts;
   }
+  // Their titles alone.
+  std::vector<std::string> TitlesOnSite(qint64 aid) {
+    std::vector<std::string> titles;
+    for (const auto& part : PartsOnSite(aid)) titles.push_back(part.second);
+    return titles;
+  }
+  // Until the local copy has left the store or a box was shown, and every
+  // task has ended.
+  void WaitUntilTheCopySettles(qint64 copy) {
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+      return ArchiveStore::GetInstance()->GetUgcInfo(copy).id == -1 || !ConfirmTexts().isEmpty();
+    }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+  }
 };
 
 // The site added the archive and refused its submission; the archive shows
@@ -326,11 +341,9 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenOnTheSubmittedPageToAKeptAidsArchive
       ASSERT_TRUE(WaitForTasks());
     }
 
-    std::vector<std::string> titles;
-    for (const auto& part : PartsOnSite(aid)) titles.push_back(part.second);
     const std::vector<std::string> expected =
         c.replace ? std::vector<std::string>{"given"} : std::vector<std::string>{"clip", "given"};
-    EXPECT_EQ(titles, expected);
+    EXPECT_EQ(TitlesOnSite(aid), expected);
     ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
     EXPECT_TRUE(FakeArchiveState::Of(*site_).All()[0].submitted);
     EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
@@ -661,9 +674,7 @@ TEST_F(MainWindowSiteArchiveTest, AReplacedFileOfASubmittedArchiveTakesTheOldOne
     ASSERT_TRUE(WaitForTasks());
     QCoreApplication::processEvents();
 
-    std::vector<std::string> titles;
-    for (const auto& part : PartsOnSite(aid)) titles.push_back(part.second);
-    EXPECT_EQ(titles, (std::vector<std::string>{"better take", "p2"}));
+    EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"better take", "p2"}));
     EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
     EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
     TearDown();
@@ -707,15 +718,9 @@ TEST_F(MainWindowSiteArchiveTest, AReplacementCutShortByAKillGoesOnAfterTheResta
     gate.Release(c.held, 0, c.outcome);
     ASSERT_TRUE(WaitForTasks());
     Restart();
-    ASSERT_TRUE(testutil::WaitUntil([&] {
-      return ArchiveStore::GetInstance()->GetUgcInfo(copy).id == -1 || !ConfirmTexts().isEmpty();
-    }));
-    ASSERT_TRUE(WaitForTasks());
-    QCoreApplication::processEvents();
+    WaitUntilTheCopySettles(copy);
 
-    std::vector<std::string> titles;
-    for (const auto& part : PartsOnSite(aid)) titles.push_back(part.second);
-    EXPECT_EQ(titles, (std::vector<std::string>{"better take", "p2"}));
+    EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"better take", "p2"}));
     EXPECT_EQ(Count("/api/archive/video/add"), 1);
     EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
     EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
@@ -738,15 +743,9 @@ TEST_F(MainWindowSiteArchiveTest, AFileNotedForReplacingThatThePartStillHasStays
   StorePart(copy, "p3", 3, true);  // what made the copy
   ASSERT_TRUE(ArchiveStore::GetInstance()->SetReplacedFiles(p1.upload.id, {"p1"}));
   Restart();
-  ASSERT_TRUE(testutil::WaitUntil([&] {
-    return ArchiveStore::GetInstance()->GetUgcInfo(copy).id == -1 || !ConfirmTexts().isEmpty();
-  }));
-  ASSERT_TRUE(WaitForTasks());
-  QCoreApplication::processEvents();
+  WaitUntilTheCopySettles(copy);
 
-  std::vector<std::string> titles;
-  for (const auto& part : PartsOnSite(aid)) titles.push_back(part.second);
-  EXPECT_EQ(titles, (std::vector<std::string>{"p1", "p2", "p3"}));
+  EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"p1", "p2", "p3"}));
   EXPECT_EQ(Count("/api/archive/video/del"), 0);
   EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
@@ -775,15 +774,9 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenAfterAnUnansweredAddTakesBothEarlier
   ASSERT_EQ(PartsOnSite(aid).size(), 3u);
 
   Window()->sltChangeVideo(MakeVideo(QStringLiteral("better take.mp4"), 3000), p1.upload.id);
-  ASSERT_TRUE(testutil::WaitUntil([&] {
-    return ArchiveStore::GetInstance()->GetUgcInfo(copy).id == -1 || !ConfirmTexts().isEmpty();
-  }));
-  ASSERT_TRUE(WaitForTasks());
-  QCoreApplication::processEvents();
+  WaitUntilTheCopySettles(copy);
 
-  std::vector<std::string> titles;
-  for (const auto& part : PartsOnSite(aid)) titles.push_back(part.second);
-  EXPECT_EQ(titles, (std::vector<std::string>{"better take", "p2"}));
+  EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"better take", "p2"}));
   EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
