@@ -110,7 +110,15 @@ class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
       parts.emplace_back(part.filename, part.eptitle);
     return parts;
   }
-  // Their titles alone.
+  // A local copy of the site's archive holding its parts p1 and p2 as the
+  // site has them; its first part.
+  videoInfo CopyOfTwoParts(qint64 aid, qint64* copy) {
+    *copy = StoreArchive(true, aid);
+    const videoInfo p1 = StorePart(*copy, "p1", 1, true, false, true, 1000, 1000, false);
+    StorePart(*copy, "p2", 2, true, false, true, 1000, 1000, false);
+    return p1;
+  }
+  // The titles of the site's archive's parts, in its order.
   std::vector<std::string> TitlesOnSite(qint64 aid) {
     std::vector<std::string> titles;
     for (const auto& part : PartsOnSite(aid)) titles.push_back(part.second);
@@ -652,9 +660,8 @@ TEST_F(MainWindowSiteArchiveTest, AReplacedFileOfASubmittedArchiveTakesTheOldOne
     const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
     const QString path = MakeVideo(QStringLiteral("better take.mp4"), 3000);
     if (c.where == Where::kUploadingPage) {
-      const qint64 copy = StoreArchive(true, aid);
-      const videoInfo p1 = StorePart(copy, "p1", 1, true, false, true, 1000, 1000, false);
-      StorePart(copy, "p2", 2, true, false, true, 1000, 1000, false);
+      qint64 copy = -1;
+      const videoInfo p1 = CopyOfTwoParts(aid, &copy);
       Restore();
       Window()->sltChangeVideo(path, p1.upload.id);
     } else {
@@ -704,9 +711,8 @@ TEST_F(MainWindowSiteArchiveTest, AReplacementCutShortByAKillGoesOnAfterTheResta
     LogIn();
     ASSERT_TRUE(WaitForTasks());
     const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
-    const qint64 copy = StoreArchive(true, aid);
-    const videoInfo p1 = StorePart(copy, "p1", 1, true, false, true, 1000, 1000, false);
-    StorePart(copy, "p2", 2, true, false, true, 1000, 1000, false);
+    qint64 copy = -1;
+    const videoInfo p1 = CopyOfTwoParts(aid, &copy);
     Restore();
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     gate.Hold(c.held);
@@ -737,9 +743,8 @@ TEST_F(MainWindowSiteArchiveTest, AFileNotedForReplacingThatThePartStillHasStays
   LogIn();
   ASSERT_TRUE(WaitForTasks());
   const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
-  const qint64 copy = StoreArchive(true, aid);
-  const videoInfo p1 = StorePart(copy, "p1", 1, true, false, true, 1000, 1000, false);
-  StorePart(copy, "p2", 2, true, false, true, 1000, 1000, false);
+  qint64 copy = -1;
+  const videoInfo p1 = CopyOfTwoParts(aid, &copy);
   StorePart(copy, "p3", 3, true);  // what made the copy
   ASSERT_TRUE(ArchiveStore::GetInstance()->SetReplacedFiles(p1.upload.id, {"p1"}));
   Restart();
@@ -759,9 +764,8 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenAfterAnUnansweredAddTakesBothEarlier
   LogIn();
   ASSERT_TRUE(WaitForTasks());
   const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
-  const qint64 copy = StoreArchive(true, aid);
-  const videoInfo p1 = StorePart(copy, "p1", 1, true, false, true, 1000, 1000, false);
-  StorePart(copy, "p2", 2, true, false, true, 1000, 1000, false);
+  qint64 copy = -1;
+  const videoInfo p1 = CopyOfTwoParts(aid, &copy);
   Restore();
   FakeReplyGate& gate = FakeReplyGate::Of(*site_);
   gate.Hold("/api/archive/video/add");
