@@ -405,6 +405,18 @@ int ThreadsNamed(const std::string& name) {
   return count;
 }
 
+// Starts the thread with a task that runs until `release` (at most 20 s);
+// true once it runs.
+bool StartHeld(Thread& thread, WaitableEvent& release) {
+  if (!thread.Start()) return false;
+  WaitableEvent running;
+  thread.PostTask([&running, &release] {
+    running.Signal();
+    release.TimedWait(milliseconds(20000));
+  });
+  return running.TimedWait(milliseconds(5000));
+}
+
 // At the end of a program: the idle OS threads end, and so does one whose
 // loop ends while the end is waited for; each has ended (been joined) by
 // the time the call returns. Loops started afterwards still run.
@@ -412,15 +424,9 @@ TEST(Thread, EndOsThreadsEndsTheIdleOnesAndOneWhoseLoopEndsMeanwhile) {
   RunOnce("Ended_Thread");  // its OS thread waits idle, named so
   ASSERT_EQ(ThreadsNamed("Ended_Thread"), 1);
   Thread busy("Busy_Thread");
-  ASSERT_TRUE(busy.Start());
-  WaitableEvent running;
   WaitableEvent release;
-  busy.PostTask([&] {
-    running.Signal();
-    release.TimedWait(milliseconds(20000));
-  });
+  ASSERT_TRUE(StartHeld(busy, release));
   busy.StopSoon();
-  ASSERT_TRUE(running.TimedWait(milliseconds(5000)));
   // The loop is let go once the end has begun (no OS thread waits idle).
   std::thread releaser([&] {
     for (int i = 0; i < 20000 && Thread::IdleOsThreadsForTesting() != 0; ++i)
@@ -438,14 +444,8 @@ TEST(Thread, EndOsThreadsEndsTheIdleOnesAndOneWhoseLoopEndsMeanwhile) {
 
 TEST(Thread, EndOsThreadsLeavesALoopGoingOnPastTheTimeRunning) {
   Thread going("Going_Thread");
-  ASSERT_TRUE(going.Start());
-  WaitableEvent running;
   WaitableEvent release;
-  going.PostTask([&] {
-    running.Signal();
-    release.TimedWait(milliseconds(20000));
-  });
-  ASSERT_TRUE(running.TimedWait(milliseconds(5000)));
+  ASSERT_TRUE(StartHeld(going, release));
   EXPECT_FALSE(Thread::EndOsThreads(milliseconds(0)));
   EXPECT_EQ(ThreadsNamed("Going_Thread"), 1);
   std::atomic<bool> later{false};
