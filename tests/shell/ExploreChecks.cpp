@@ -245,6 +245,10 @@ void ExploreChecks::SitePartEditConfirmed(int mid, qint64 aid, const std::string
   Expect("part edit " + file_name, std::move(expectation));
 }
 
+void ExploreChecks::PartRetitledLocally(const std::string& file_name) {
+  if (!file_name.empty()) expectations_.erase("part edit " + file_name);
+}
+
 void ExploreChecks::SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files) {
   FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
   const std::string aid_text = std::to_string(aid);
@@ -455,7 +459,9 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
   note("what the user saw", seen_wrong_);
   seen_wrong_.clear();
   for (const auto& entry : kChecks) note(entry.first, (this->*entry.second)());
-  if (ending_) note("settled copies", CheckSettledCopies());
+  // Also whenever nothing waits at the site: every answer has come then.
+  if (ending_ || FakeReplyGate::Of(world_.Site()).WaitingTotal() == 0)
+    note("settled copies", CheckSettledCopies());
   note("expectations", CheckExpectations());
   note("local archives", CheckLocalArchives());
   return first;
@@ -549,8 +555,12 @@ std::string ExploreChecks::CheckDetails() const {
            "; the site holds " + Join(order) + " and nothing of the order is on its way";
   const std::string shown = details->TitleLabel()->text().toStdString();
   if (shown == on_site->title) return std::string();
-  // A reload on its way brings the site's title.
-  if (Waiting("/api/archive/view", "aid", aid_text)) return std::string();
+  // A reload on its way brings the site's title; so does the answer of a
+  // commit that went on with the archive (its edit done, its submission
+  // on its way).
+  if (Waiting("/api/archive/view", "aid", aid_text) ||
+      Waiting("/api/archive/submit", "aid", aid_text))
+    return std::string();
   auto edits = edits_.find(aid);
   if (edits != edits_.end() && edits->second.first.count(shown) &&
       (Waiting("/api/archive/edit", "aid", aid_text) ||
@@ -579,10 +589,10 @@ std::string ExploreChecks::CheckReplacedFiles() const {
 }
 
 std::string ExploreChecks::CheckSettledCopies() const {
-  // With every answer given, a local copy of a site archive whose files
-  // are all up has sent its parts and order, and the order's answer took
-  // it off the page: one left is stuck, unless the user was told of a
-  // failure, can retry, or has its editor open.
+  // With every answer given (none waits at the site), a local copy of a
+  // site archive whose files are all up has sent its parts and order, and
+  // the order's answer took it off the page: one left is stuck, unless the
+  // user was told of a failure, can retry, or has its editor open.
   // (A failure told since the copy last waited for a file may be its
   // order's.)
   UiMainWindow* window = world_.Window();

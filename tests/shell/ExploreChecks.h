@@ -58,6 +58,10 @@ class ExploreChecks {
   void SitePartEditConfirmed(int mid, qint64 aid, const std::string& file_name,
                              const std::string& title);
   void SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files);
+  // A part retitled in the local archive whose earlier commit added the
+  // site's archive (upload file name): a title given to it on the
+  // submitted page before is no longer the user's last word.
+  void PartRetitledLocally(const std::string& file_name);
   void SitePartDeleteConfirmed(int mid, qint64 aid, const std::string& file_name);
   void SiteArchiveDeleteConfirmed(int mid, qint64 aid);
   // A file given to an archive on the submitted page: a new part, or a new

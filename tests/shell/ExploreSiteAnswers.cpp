@@ -14,6 +14,8 @@
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
+#include "lists/UiUploadedPanel.h"
+#include "shell/UiMainWindow.h"
 
 namespace {
 
@@ -94,11 +96,16 @@ bool ExploreSiteAnswers::Hold() {
     for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
       copy |= archive.mid == world_.StoreMember()->mid && archive.submitted;
   }
+  const bool details = world_.Window() && world_.Current() &&
+                       world_.Window()->UploadedPanel()->IsDetailShown();
   for (const std::string& path : Paths()) {
     if (only && *only && list.find("," + path + ",") == std::string::npos) continue;
     paths.push_back(path);
     if (kCommit.count(path)) paths.push_back(path);
     if (copy && path == "/api/archive/video/add") paths.insert(paths.end(), 3, path);
+    // With an archive shown on the submitted page, its views more often:
+    // a reload held there meets the user's changes of its parts.
+    if (details && path == "/api/archive/view") paths.insert(paths.end(), 3, path);
   }
   if (paths.empty()) return false;
   const std::string& path = paths[world_.Pick(static_cast<int>(paths.size()))];

@@ -55,6 +55,12 @@ const std::vector<std::uint64_t>& FixedSeeds() {
   return seeds;
 }
 
+// Fixed seeds that run 80 steps: the fault they catch shows after step 40.
+int FixedSteps(std::uint64_t seed) {
+  static const std::set<std::uint64_t> kLong = {};
+  return kLong.count(seed) ? 80 : kSteps;
+}
+
 long long EnvNumber(const char* name, long long fallback) {
   const char* value = std::getenv(name);
   if (!value || !*value) return fallback;
@@ -157,8 +163,8 @@ TEST(ExploreTest, FixedSeeds) {
   const int count = static_cast<int>(EnvNumber("EXPLORE_FIXED_SEEDS", kFixedSeedCount));
   for (int i = 0; i < count && i < static_cast<int>(FixedSeeds().size()); ++i) {
     const std::uint64_t seed = FixedSeeds()[i];
-    const ExploreResult result = RunExplore(seed, kSteps);
-    EXPECT_TRUE(result.ok) << Report(seed, kSteps, result);
+    const ExploreResult result = RunExplore(seed, FixedSteps(seed));
+    EXPECT_TRUE(result.ok) << Report(seed, FixedSteps(seed), result);
     if (!result.ok) break;
   }
 }
@@ -196,7 +202,7 @@ TEST(ExploreTest, NewSeeds) {
     if (std::sscanf(fixed_part, "%d/%d", &part, &parts) == 2 && parts > 0)
       for (std::size_t i = static_cast<std::size_t>(part); i < FixedSeeds().size();
            i += static_cast<std::size_t>(parts))
-        seeds.push_back({FixedSeeds()[i], kSteps, true});
+        seeds.push_back({FixedSeeds()[i], FixedSteps(FixedSeeds()[i]), true});
   }
   const long long now = std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())
