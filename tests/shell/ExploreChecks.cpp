@@ -321,6 +321,8 @@ void ExploreChecks::SiteArchiveDeleteConfirmed(int mid, qint64 aid) {
 
 void ExploreChecks::Left() { last_leave_step_ = world_.StepNumber(); }
 
+void ExploreChecks::SiteRefused() { refused_step_ = world_.StepNumber(); }
+
 void ExploreChecks::Killed() {
   last_kill_step_ = world_.StepNumber();
   for (const ExploreMember& member : ExploreWorld::Members()) {
@@ -511,8 +513,13 @@ std::string ExploreChecks::CheckExpectations() {
     // A member who left before the answer is not asked about it again. A
     // refusal answered at once is told in the step that sent the request.
     const bool gone = !current || current->mid != expectation.mid;
+    // Nor is one the site may have refused when the client was left or
+    // killed before it could tell the user.
+    const bool untold_refusal = refused_step_ >= expectation.step &&
+                                std::max(last_kill_step_, last_leave_step_) >= refused_step_;
     if ((gone && !pending) ||
-        (!pending && world_.FailureToldSince(expectation.mid, expectation.step - 1))) {
+        (!pending && (untold_refusal ||
+                      world_.FailureToldSince(expectation.mid, expectation.step - 1)))) {
       it = expectations_.erase(it);
       continue;
     }

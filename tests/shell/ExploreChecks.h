@@ -85,6 +85,8 @@ class ExploreChecks {
   // The client left the ordinary way: the requests on their way were cut,
   // a withdrawal among them too, and nothing takes it up again.
   void Left();
+  // The site refused a request, or is to refuse the next one to a path.
+  void SiteRefused();
   // What the user saw go wrong while taking a step (the row a menu acted
   // on was not the one clicked): reported by the next Check.
   void Saw(const std::string& wrong);
@@ -215,6 +217,7 @@ class ExploreChecks {
   std::map<qint64, std::set<std::string>> page_given_;
   std::map<qint64, std::set<std::string>> page_replaced_;
   int last_kill_step_ = 0;
+  int refused_step_ = 0;  // the last step the site refused (or was to)
   int last_leave_step_ = 0;
   std::string seen_wrong_;
   // Per member and part, the file the user gave it last.

@@ -143,7 +143,10 @@ bool ExploreSiteAnswers::Let(int place, int outcome) {
               (n == 0 ? std::string("oldest") : "waiting no. " + std::to_string(n + 1)) +
               " request to " + path);
   if (how == Outcome::kLoseAnswer || how == Outcome::kDrop) world_.Mark("answer lost before");
-  if (how == Outcome::kRefuse) world_.Mark("refused before");
+  if (how == Outcome::kRefuse) {
+    world_.Mark("refused before");
+    checks_.SiteRefused();
+  }
   gate.Release(path, n, how);
   return true;
 }
@@ -174,6 +177,7 @@ bool ExploreSiteAnswers::SpoilNext(bool refuse) {
   if (refuse) {
     site.InjectReply(path, R"({"code":21099,"message":"refused by the site"})");
     world_.Mark("refused before");
+    checks_.SiteRefused();
   } else {
     site.DropReply(path);
     world_.Mark("answer lost before");

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,7 +34,7 @@
 namespace {
 
 // The sanitizer build, slower, runs a part of the seeds.
-constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 22;
+constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 23;
 constexpr int kSteps = 40;
 // Runs a shortening may take, and its time.
 constexpr int kShrinkRuns = 160;
@@ -41,24 +42,27 @@ constexpr double kShrinkSeconds = 600;
 
 // Seeds that run clean; a seed that finds a fault stays out until it is
 // fixed. Together they catch faults of tests/mutants/ (make test-mutants):
-// 01 (seed 2), 03 (seed 12), 04 (seed 19), 07 (seed 18); the last ones were
-// added for faults the others miss: an archive an earlier commit added left
-// on the site when its local archive is deleted (900014), a member's answer
-// taken by the next login (900016), a replaced file not written at once
-// (900012), a menu on a row covered while rows slide acting on another
-// row (910042). 600611 and 701076 found a fault of
+// 01 (seed 14), 03 and 06 (seed 5), 07 (seed 1), 13 (seed 21); the last
+// ones were added for faults the others miss: an archive an earlier commit
+// added left on the site when its local archive is deleted (900014), a
+// member's answer taken by the next login (900016), a replaced file not
+// written at once (900012), a menu on a row covered while rows slide acting
+// on another row (3510073), a part order still sliding lost when the
+// client is left (3502000, 45 steps). 600611 and 701076 found a fault of
 // their own with the generator before the steps had streams of their own.
 const std::vector<std::uint64_t>& FixedSeeds() {
   static const std::vector<std::uint64_t> seeds = {
       1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
-      900014, 900016, 900012, 910042, 600611, 701076};
+      900014, 900016, 900012, 3510073, 600611, 701076, 3502000};
   return seeds;
 }
 
-// Fixed seeds that run 80 steps: the fault they catch shows after step 40.
+// Fixed seeds that run more steps: the fault they catch shows after the
+// 40th.
 int FixedSteps(std::uint64_t seed) {
-  static const std::set<std::uint64_t> kLong = {};
-  return kLong.count(seed) ? 80 : kSteps;
+  static const std::map<std::uint64_t, int> kLonger = {{3502000, 45}};
+  const auto longer = kLonger.find(seed);
+  return longer == kLonger.end() ? kSteps : longer->second;
 }
 
 long long EnvNumber(const char* name, long long fallback) {
