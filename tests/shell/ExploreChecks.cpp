@@ -245,6 +245,10 @@ void ExploreChecks::SitePartEditConfirmed(int mid, qint64 aid, const std::string
   Expect("part edit " + file_name, std::move(expectation));
 }
 
+void ExploreChecks::PartRetitledLocally(const std::string& file_name) {
+  if (!file_name.empty()) expectations_.erase("part edit " + file_name);
+}
+
 void ExploreChecks::SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files) {
   FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
   const std::string aid_text = std::to_string(aid);
@@ -336,6 +340,8 @@ void ExploreChecks::Left() {
     if (it != expectations_.end() && !it->second.holds()) expectations_.erase(it);
   }
 }
+
+void ExploreChecks::SiteRefused() { refused_step_ = world_.StepNumber(); }
 
 void ExploreChecks::Killed() {
   last_kill_step_ = world_.StepNumber();
@@ -487,7 +493,9 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
   note("what the user saw", seen_wrong_);
   seen_wrong_.clear();
   for (const auto& entry : kChecks) note(entry.first, (this->*entry.second)());
-  if (ending_) note("settled copies", CheckSettledCopies());
+  // Also whenever nothing waits at the site: every answer has come then.
+  if (ending_ || FakeReplyGate::Of(world_.Site()).WaitingTotal() == 0)
+    note("settled copies", CheckSettledCopies());
   note("expectations", CheckExpectations());
   note("local archives", CheckLocalArchives());
   return first;
@@ -537,8 +545,13 @@ std::string ExploreChecks::CheckExpectations() {
     // A member who left before the answer is not asked about it again. A
     // refusal answered at once is told in the step that sent the request.
     const bool gone = !current || current->mid != expectation.mid;
+    // Nor is one the site may have refused when the client was left or
+    // killed before it could tell the user.
+    const bool untold_refusal = refused_step_ >= expectation.step &&
+                                std::max(last_kill_step_, last_leave_step_) >= refused_step_;
     if ((gone && !pending) ||
-        (!pending && world_.FailureToldSince(expectation.mid, expectation.step - 1))) {
+        (!pending && (untold_refusal ||
+                      world_.FailureToldSince(expectation.mid, expectation.step - 1)))) {
       it = expectations_.erase(it);
       continue;
     }
@@ -615,10 +628,10 @@ std::string ExploreChecks::CheckReplacedFiles() const {
 }
 
 std::string ExploreChecks::CheckSettledCopies() const {
-  // With every answer given, a local copy of a site archive whose files
-  // are all up has sent its parts and order, and the order's answer took
-  // it off the page: one left is stuck, unless the user was told of a
-  // failure, can retry, or has its editor open.
+  // With every answer given (none waits at the site), a local copy of a
+  // site archive whose files are all up has sent its parts and order, and
+  // the order's answer took it off the page: one left is stuck, unless the
+  // user was told of a failure, can retry, or has its editor open.
   // (A failure told since the copy last waited for a file may be its
   // order's.)
   UiMainWindow* window = world_.Window();

@@ -58,6 +58,10 @@ class ExploreChecks {
   void SitePartEditConfirmed(int mid, qint64 aid, const std::string& file_name,
                              const std::string& title);
   void SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files);
+  // A part retitled in the local archive whose earlier commit added the
+  // site's archive (upload file name): a title given to it on the
+  // submitted page before is no longer the user's last word.
+  void PartRetitledLocally(const std::string& file_name);
   void SitePartDeleteConfirmed(int mid, qint64 aid, const std::string& file_name);
   void SiteArchiveDeleteConfirmed(int mid, qint64 aid);
   // A file given to an archive on the submitted page: a new part, or a new
@@ -83,6 +87,8 @@ class ExploreChecks {
   // The client left the ordinary way: the requests on their way were cut
   // (a withdrawal among them is taken up as it starts again).
   void Left();
+  // The site refused a request, or is to refuse the next one to a path.
+  void SiteRefused();
   // What the user saw go wrong while taking a step (the row a menu acted
   // on was not the one clicked): reported by the next Check.
   void Saw(const std::string& wrong);
@@ -215,6 +221,7 @@ class ExploreChecks {
   std::map<qint64, std::set<std::string>> page_given_;
   std::map<qint64, std::set<std::string>> page_replaced_;
   int last_kill_step_ = 0;
+  int refused_step_ = 0;  // the last step the site refused (or was to)
   int last_leave_step_ = 0;
   // Taken by Leaving: the orders still sliding then, and the refusals of
   // part orders the site had in store.

@@ -14,6 +14,8 @@
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
+#include "lists/UiUploadedPanel.h"
+#include "shell/UiMainWindow.h"
 
 namespace {
 
@@ -94,11 +96,16 @@ bool ExploreSiteAnswers::Hold() {
     for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
       copy |= archive.mid == world_.StoreMember()->mid && archive.submitted;
   }
+  const bool details = world_.Window() && world_.Current() &&
+                       world_.Window()->UploadedPanel()->IsDetailShown();
   for (const std::string& path : Paths()) {
     if (only && *only && list.find("," + path + ",") == std::string::npos) continue;
     paths.push_back(path);
     if (kCommit.count(path)) paths.push_back(path);
     if (copy && path == "/api/archive/video/add") paths.insert(paths.end(), 3, path);
+    // With an archive shown on the submitted page, its views more often:
+    // a reload held there meets the user's changes of its parts.
+    if (details && path == "/api/archive/view") paths.insert(paths.end(), 3, path);
   }
   if (paths.empty()) return false;
   const std::string& path = paths[world_.Pick(static_cast<int>(paths.size()))];
@@ -136,7 +143,10 @@ bool ExploreSiteAnswers::Let(int place, int outcome) {
               (n == 0 ? std::string("oldest") : "waiting no. " + std::to_string(n + 1)) +
               " request to " + path);
   if (how == Outcome::kLoseAnswer || how == Outcome::kDrop) world_.Mark("answer lost before");
-  if (how == Outcome::kRefuse) world_.Mark("refused before");
+  if (how == Outcome::kRefuse) {
+    world_.Mark("refused before");
+    checks_.SiteRefused();
+  }
   gate.Release(path, n, how);
   return true;
 }
@@ -167,6 +177,7 @@ bool ExploreSiteAnswers::SpoilNext(bool refuse) {
   if (refuse) {
     site.InjectReply(path, R"({"code":21099,"message":"refused by the site"})");
     world_.Mark("refused before");
+    checks_.SiteRefused();
   } else {
     site.DropReply(path);
     world_.Mark("answer lost before");

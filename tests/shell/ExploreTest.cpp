@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,7 +34,7 @@
 namespace {
 
 // The sanitizer build, slower, runs a part of the seeds.
-constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 22;
+constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 23;
 constexpr int kSteps = 40;
 // Runs a shortening may take, and its time.
 constexpr int kShrinkRuns = 160;
@@ -41,18 +42,29 @@ constexpr double kShrinkSeconds = 600;
 
 // Seeds that run clean; a seed that finds a fault stays out until it is
 // fixed. Together they catch faults of tests/mutants/ (make test-mutants):
-// 01 (seed 2), 03 (seed 12), 04 (seed 19), 07 (seed 18); the last ones were
-// added for faults the others miss: an archive an earlier commit added left
-// on the site when its local archive is deleted (900014), a member's answer
-// taken by the next login (900016), a replaced file not written at once
-// (900012), a menu on a row covered while rows slide acting on another
-// row (910042). 600611 and 701076 found a fault of
-// their own with the generator before the steps had streams of their own.
+// 01 (seed 14), 03 and 06 (seed 5), 07 (seed 1), 13 (seed 21); the last
+// ones were added for faults the others miss: an archive an earlier commit
+// added left on the site when its local archive is deleted (900014), a
+// member's answer taken by the next login (900016), a replaced file not
+// written at once (900012), a menu on a row covered while rows slide acting
+// on another row (3510073), a part order still sliding lost when the
+// client is left (3502000, 45 steps; only when the slide, which runs in
+// real time, outlasts the step before the leave); 14 (seed 11). 600611
+// and 701076 found a fault of their own with the generator before the
+// steps had streams of their own.
 const std::vector<std::uint64_t>& FixedSeeds() {
   static const std::vector<std::uint64_t> seeds = {
       1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
-      900014, 900016, 900012, 910042, 600611, 701076};
+      900014, 900016, 900012, 3510073, 600611, 701076, 3502000};
   return seeds;
+}
+
+// Fixed seeds that run more steps: the fault they catch shows after the
+// 40th.
+int FixedSteps(std::uint64_t seed) {
+  static const std::map<std::uint64_t, int> kLonger = {{3502000, 45}};
+  const auto longer = kLonger.find(seed);
+  return longer == kLonger.end() ? kSteps : longer->second;
 }
 
 long long EnvNumber(const char* name, long long fallback) {
@@ -157,8 +169,8 @@ TEST(ExploreTest, FixedSeeds) {
   const int count = static_cast<int>(EnvNumber("EXPLORE_FIXED_SEEDS", kFixedSeedCount));
   for (int i = 0; i < count && i < static_cast<int>(FixedSeeds().size()); ++i) {
     const std::uint64_t seed = FixedSeeds()[i];
-    const ExploreResult result = RunExplore(seed, kSteps);
-    EXPECT_TRUE(result.ok) << Report(seed, kSteps, result);
+    const ExploreResult result = RunExplore(seed, FixedSteps(seed));
+    EXPECT_TRUE(result.ok) << Report(seed, FixedSteps(seed), result);
     if (!result.ok) break;
   }
 }
@@ -196,7 +208,7 @@ TEST(ExploreTest, NewSeeds) {
     if (std::sscanf(fixed_part, "%d/%d", &part, &parts) == 2 && parts > 0)
       for (std::size_t i = static_cast<std::size_t>(part); i < FixedSeeds().size();
            i += static_cast<std::size_t>(parts))
-        seeds.push_back({FixedSeeds()[i], kSteps, true});
+        seeds.push_back({FixedSeeds()[i], FixedSteps(FixedSeeds()[i]), true});
   }
   const long long now = std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())

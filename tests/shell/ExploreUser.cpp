@@ -173,6 +173,22 @@ qint64 HeldArchiveOf(qint64 aid) {
   return -1;
 }
 
+// The stored archives that hold the site's archive aid: its local copy, or
+// the local archive whose earlier commit added it.
+std::set<qint64> HoldersOf(qint64 aid) {
+  std::set<qint64> holders;
+  if (!ugcInfo::IsSiteAid(aid)) return holders;
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
+    if (entry.second.aid == aid || entry.second.added_aid == aid) holders.insert(entry.first);
+  return holders;
+}
+
+std::set<qint64> StoredArchives() {
+  std::set<qint64> ids;
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) ids.insert(entry.first);
+  return ids;
+}
+
 }  // namespace
 
 ExploreUser::ExploreUser(ExploreWorld& world, ExploreChecks& checks)
@@ -201,6 +217,20 @@ std::vector<ExploreAction> ExploreUser::Actions() {
     for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
       copy |= entry.second.IsOnSite();
   const int copying = copy ? 2 : 1;
+  // A view of the archive the submitted page shows that waits at the site
+  // (a reload after an edit there): its parts are more often edited or
+  // reordered meanwhile, so that the view comes after the user's order.
+  bool view_waits = false;
+  if (world_.Current() && world_.Window() && world_.Window()->UploadedPanel()->IsDetailShown())
+    view_waits = FakeReplyGate::Of(world_.Site()).Waiting("/api/archive/view") > 0;
+  const int viewing = view_waits ? 4 : 1;
+  // Rows still sliding into a new order (their slide outlasts a step): the
+  // client is more often left then, before the order is sent.
+  bool sliding = false;
+  if (world_.Window())
+    for (PartRowChain* chain : world_.Window()->findChildren<PartRowChain*>())
+      sliding |= chain->Reordering();
+  const int leaving = sliding ? 4 : 1;
   return {
       {"new archive", 6, [this] { return NewArchive(); }},
       {"add part", 8, [this] { return AddPart(); }},
@@ -226,16 +256,16 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"open submitted", refused ? 8 : 4, [this] { return OpenSubmittedArchive(); }},
       {"edit submitted", 4, [this] { return EditSubmittedArchive(); }},
       {"add part to submitted", 6, [this] { return AddPartToSubmitted(); }},
-      {"edit submitted part", 2, [this] { return EditSubmittedPart(); }},
+      {"edit submitted part", 2 * viewing, [this] { return EditSubmittedPart(); }},
       {"delete submitted part", 1, [this] { return DeleteSubmittedPart(); }},
-      {"drag submitted part", 2, [this] { return DragSubmittedPart(); }},
+      {"drag submitted part", 2 * viewing, [this] { return DragSubmittedPart(); }},
       {"delete submitted archive", 1, [this] { return DeleteSubmittedArchive(); }},
       {"replace submitted part", 3, [this] { return ReplaceSubmittedPart(); }},
       {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
       {"change a submitted archive", 6, [this] { return ChangeSubmitted(); }},
       {"log out", copying * ending, [this] { return LogOut(); }},
       {"log in", 20, [this] { return LogIn(); }},
-      {"leave and start", copying * ending, [this] { return LeaveAndStart(); }},
+      {"leave and start", copying * ending * leaving, [this] { return LeaveAndStart(); }},
       {"leave then stay", 1, [this] { return LeaveThenStay(); }},
       {"time passes", 2, [this] { return TimePasses(); }},
       {"switch member", (waiting ? 3 : 1) * ending, [this] { return SwitchMember(); }},
@@ -366,14 +396,26 @@ bool ExploreUser::Kill() {
   FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
   // The kill meets the client at rest, just after the site answered, or
   // while a file goes up (between its last block and what follows).
+  bool at_write = false;
   switch (world_.Pick(3)) {
-    case 1:
-      for (const std::string& path : gate.WaitingPaths()) {
-        world_.Note("site: answers the oldest request to " + path);
-        gate.Release(path, 0);
-        break;
+    case 1: {
+      // One of the paths with requests waiting.
+      const std::vector<std::string> waiting = gate.WaitingPaths();
+      if (waiting.empty()) break;
+      const std::string& path = waiting[world_.Pick(static_cast<int>(waiting.size()))];
+      world_.Note("site: answers the oldest request to " + path);
+      // Now and then the kill comes amid what the answer makes the client
+      // write: after one to three of its database writes.
+      at_write = world_.Chance(50);
+      if (at_write) {
+        const int writes = 1 + world_.Pick(3);
+        world_.ArmKillAtWrite(writes + 1);
+        world_.AddToNote("; the client is killed right after its database write no. " +
+                         std::to_string(writes) + " from now (it saves nothing more)");
       }
+      gate.Release(path, 0);
       break;
+    }
     case 2:
       if (world_.Current()) {
         if (SubmittedDetails(world_.Window()))
@@ -386,11 +428,21 @@ bool ExploreUser::Kill() {
       break;
   }
   const int ms = world_.Pick(40) * 5;
-  world_.Note("the client is killed " + std::to_string(ms) +
-              " ms later (it saves nothing) and started again");
+  if (at_write) {
+    // The answer's work runs to its end; the data folder is the one of
+    // the moment of that write.
+    std::string why;
+    world_.Settle(&why);
+    world_.Note(world_.KillAtWriteReached()
+                    ? "the client is killed at that write and started again"
+                    : "fewer writes came: the client is killed now and started again");
+  } else {
+    world_.Note("the client is killed " + std::to_string(ms) +
+                " ms later (it saves nothing) and started again");
+  }
   QElapsedTimer timer;
   timer.start();
-  while (timer.elapsed() < ms) {
+  while (!at_write && timer.elapsed() < ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThread::msleep(1);
   }
@@ -677,6 +729,10 @@ bool ExploreUser::EditPart() {
   if ((!guarded || guarded->isHidden()) && part.IsOnSite() && archive.IsOnSite())
     checks_.SitePartEditConfirmed(member->mid, archive.aid, part.upload.filename,
                                   title.toStdString());
+  // A part of the archive an earlier commit added to the site: its next
+  // commit brings this title there, over one given on the submitted page.
+  else if ((!guarded || guarded->isHidden()) && ugcInfo::IsSiteAid(archive.added_aid))
+    checks_.PartRetitledLocally(part.upload.filename);
   return true;
 }
 
@@ -725,11 +781,25 @@ bool ExploreUser::ReplacePart() {
 
 // ------------------------------------------------------ the archive editor
 
+UiEditArchive* ExploreUser::OpenRowEditor(UiUploadingVideoWidget* row) {
+  // While a request of the archive is on its way (a commit, an edit, a part
+  // order, a file's addition) its editor stays shut with a word of why: the
+  // answer may take the archive off the page, or race what the editor sends.
+  const qint64 archive_id = row->GetArchiveId();
+  const bool held = HeldArchives::Contains(archive_id);
+  row->EditButton()->click();
+  UiEditArchive* editor = OpenArchiveEditor(world_.Window());
+  if (held && editor && editor->ArchiveId() == archive_id)
+    checks_.Saw("the editor of archive " + std::to_string(archive_id) +
+                " opened while a request of it was on its way");
+  return editor;
+}
+
 bool ExploreUser::OpenEditor() {
   UiUploadingVideoWidget* row = EditorOpenFlag ? nullptr : PickRow();
   if (!row) return false;
   world_.Note("user: open the editor of " + RowName(row));
-  row->EditButton()->click();
+  OpenRowEditor(row);
   return true;
 }
 
@@ -874,8 +944,7 @@ bool ExploreUser::SubmitRow() {
   if (!row) return false;
   world_.Note("user: open the editor of " + RowName(row) +
               ", fill in what is missing and submit");
-  row->EditButton()->click();
-  UiEditArchive* editor = OpenArchiveEditor(world_.Window());
+  UiEditArchive* editor = OpenRowEditor(row);
   if (!editor) {
     world_.AddToNote(" - no editor");
     return true;
@@ -898,8 +967,7 @@ bool ExploreUser::RetitleUnknown() {
   const QString title = QString::fromStdString(member->Tag()) + QStringLiteral("_r%1").arg(++typed_);
   world_.Note("user: retitle " + RowName(row) + " (an earlier commit of it may be on the site) " +
               Quoted(title) + " in its editor and submit");
-  row->EditButton()->click();
-  UiEditArchive* editor = OpenArchiveEditor(world_.Window());
+  UiEditArchive* editor = OpenRowEditor(row);
   if (!editor) {
     world_.AddToNote(" - no editor");
     return true;
@@ -982,6 +1050,25 @@ bool ExploreUser::FileStored(const QString& path) {
   return false;
 }
 
+void ExploreUser::CheckGivenFileRoute(qint64 aid, const QString& path,
+                                      const std::set<qint64>& holders,
+                                      const std::set<qint64>& stored) {
+  // A site archive that a local archive holds already takes the file there:
+  // a second local archive of it would go to the site apart from the first,
+  // and one of them undo the other.
+  if (holders.empty()) return;
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllVideoInfo()) {
+    if (QString::fromStdWString(entry.second.upload.filepath) != path) continue;
+    const qint64 into = entry.second.tree_id;
+    if (stored.count(into)) continue;
+    checks_.Saw("the file " + Quoted(path.section('/', -1)) + " given to archive " +
+                std::to_string(aid) + " on the submitted page went into a new local archive " +
+                std::to_string(into) + ", though the local archive " +
+                std::to_string(*holders.begin()) + " holds that archive");
+    return;
+  }
+}
+
 bool ExploreUser::AddPartToSubmitted() {
   UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
   const ExploreMember* member = world_.Current();
@@ -990,11 +1077,14 @@ bool ExploreUser::AddPartToSubmitted() {
   world_.Note("user: add the file " + Quoted(path.section('/', -1)) + " to the submitted archive " +
               Quoted(details->TitleLabel()->text()));
   const qint64 aid = details->ArchiveInfo().aid;
+  const std::set<qint64> holders = HoldersOf(aid);
+  const std::set<qint64> stored = StoredArchives();
   ChosenFile chosen(path);
   details->PartList()->AddButton()->click();
   // Given, unless the client refused it (a request of the archive it goes
   // to is on its way, or the file check said no): then no part holds it.
   if (FileStored(path)) checks_.SiteFileGiven(aid, path.toStdString(), std::string());
+  CheckGivenFileRoute(aid, path, holders, stored);
   return true;
 }
 
@@ -1104,9 +1194,12 @@ bool ExploreUser::ReplaceSubmittedPart() {
   // its own part take the file: that part names the file from now on.
   ArchiveStore* store = ArchiveStore::GetInstance();
   const std::map<qint64, videoInfo> before = store->GetAllVideoInfo();
+  const std::set<qint64> holders = HoldersOf(aid);
+  const std::set<qint64> stored = StoredArchives();
   ChosenFile chosen(path);
   list->sltChangeVideo();
   if (FileStored(path)) checks_.SiteFileGiven(aid, path.toStdString(), replaced_file);
+  CheckGivenFileRoute(aid, path, holders, stored);
   for (const auto& entry : before) {
     const videoInfo after = store->GetVideoInfo(entry.first);
     if (after.upload.id != entry.first || QString::fromStdWString(after.upload.filepath) != path ||

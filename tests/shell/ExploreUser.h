@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ class ExploreUser {
   bool SubmitRow();
   bool RetitleUnknown();
   // --- the archive editor ---
+  // Opens the row's editor with its button; the editor shown then (null
+  // when none).
+  class UiEditArchive* OpenRowEditor(UiUploadingVideoWidget* row);
   bool OpenEditor();
   bool FillBase();
   bool TypeDetail();
@@ -66,6 +70,11 @@ class ExploreUser {
   // Some stored part names the file at `path` (the client took it).
   static bool FileStored(const QString& path);
   bool AddPartToSubmitted();
+  // The file given on the submitted page to the site's archive aid went
+  // into a local archive that holds it, when one did before (`holders`;
+  // `stored`: the stored archives then).
+  void CheckGivenFileRoute(qint64 aid, const QString& path, const std::set<qint64>& holders,
+                           const std::set<qint64>& stored);
   bool EditSubmittedPart();
   bool DeleteSubmittedPart();
   bool DragSubmittedPart();

@@ -13,11 +13,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <sstream>
 
+#include "ExploreSiteAnswers.h"
 #include "MainWindowEnv.h"
 #include "fakesite/FakeAccountRoutes.h"
 #include "fakesite/FakeArchiveState.h"
@@ -78,9 +81,18 @@ bool IsFailureText(const QString& text) {
   return true;
 }
 
+// Gives a new database connection the commit hook of the kill at a write.
+int HookConnection(sqlite3* db, const char**, const sqlite3_api_routines*);
+
 }  // namespace
 
 ExploreWorld::ExploreWorld(std::uint64_t seed) : seed_(seed), random_(seed) {
+  // Every database connection the client opens from now on counts its
+  // writes, for a kill at one of them.
+  static const bool hooked = [] {
+    return sqlite3_auto_extension(reinterpret_cast<void (*)()>(&HookConnection)) == SQLITE_OK;
+  }();
+  EXPECT_TRUE(hooked) << "no commit hook for the kill at a database write";
   home_ = std::make_unique<testutil::ScopedDataHome>();
   site_ = std::make_unique<FakeSite>();
   settings_ = std::make_unique<testutil::ScopedSiteSettings>(*site_);
@@ -283,17 +295,59 @@ void ExploreWorld::LeaveWindow() {
 
 namespace {
 
-void CopyFolder(const QString& from, const QString& to) {
+// `journals`: also the rollback journals of transactions going on.
+void CopyFolder(const QString& from, const QString& to, bool journals = true) {
   QDir().mkpath(to);
   const QDir source(from);
   for (const QFileInfo& entry :
        source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
     const QString target = to + QLatin1Char('/') + entry.fileName();
     if (entry.isDir())
-      CopyFolder(entry.filePath(), target);
-    else
+      CopyFolder(entry.filePath(), target, journals);
+    else if (journals || !entry.fileName().endsWith(QLatin1String("-journal")))
       QFile::copy(entry.filePath(), target);
   }
+}
+
+// A kill at a database write of the client: every connection the process
+// opens gets a commit hook, which counts the write transactions; at the
+// armed one the data folder is copied as it is before that transaction
+// commits (the writes before it whole, nothing of it), and from then on
+// the site holds every request, so that nothing the client sends after
+// that moment reaches it before the kill.
+struct WriteKill {
+  std::mutex mutex;
+  int left = 0;  // write transactions until the kill; 0: not armed
+  bool taken = false;
+  QString from;
+  QString to;
+  FakeSite* site = nullptr;
+  // Per path, the requests waiting when the copy was taken.
+  std::map<std::string, std::size_t> waiting;
+};
+
+WriteKill& TheWriteKill() {
+  static WriteKill kill;
+  return kill;
+}
+
+int OnCommit(void*) {
+  WriteKill& kill = TheWriteKill();
+  std::lock_guard<std::mutex> guard(kill.mutex);
+  if (kill.left <= 0 || kill.taken || --kill.left > 0) return 0;
+  CopyFolder(kill.from, kill.to, false);
+  kill.taken = true;
+  FakeReplyGate& gate = FakeReplyGate::Of(*kill.site);
+  for (const std::string& path : ExploreSiteAnswers::Paths()) {
+    kill.waiting[path] = gate.Waiting(path);
+    gate.Hold(path);
+  }
+  return 0;  // the write goes on: its process is gone all the same
+}
+
+int HookConnection(sqlite3* db, const char**, const sqlite3_api_routines*) {
+  sqlite3_commit_hook(db, &OnCommit, nullptr);
+  return SQLITE_OK;
 }
 
 // The database files under the folder.
@@ -311,11 +365,45 @@ QStringList Databases(const QString& folder) {
 
 }  // namespace
 
+void ExploreWorld::ArmKillAtWrite(int writes) {
+  const QString kept = home_->Home() + QStringLiteral("/killed");
+  QDir(kept).removeRecursively();
+  WriteKill& kill = TheWriteKill();
+  std::lock_guard<std::mutex> guard(kill.mutex);
+  kill.left = writes;
+  kill.taken = false;
+  kill.from = DataDir();
+  kill.to = kept;
+  kill.site = site_.get();
+  kill.waiting.clear();
+  held_before_kill_.clear();
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  for (const std::string& path : ExploreSiteAnswers::Paths())
+    if (gate.IsHeld(path)) held_before_kill_.insert(path);
+}
+
+bool ExploreWorld::KillAtWriteReached() {
+  WriteKill& kill = TheWriteKill();
+  std::lock_guard<std::mutex> guard(kill.mutex);
+  return kill.taken;
+}
+
 void ExploreWorld::KillWindow() {
   if (!window_) return;
   const QString kept = home_->Home() + QStringLiteral("/killed");
-  QDir(kept).removeRecursively();
+  WriteKill& write_kill = TheWriteKill();
+  bool at_write = false;
+  std::map<std::string, std::size_t> waiting_then;
   {
+    std::lock_guard<std::mutex> guard(write_kill.mutex);
+    at_write = write_kill.taken;
+    waiting_then = write_kill.waiting;
+    write_kill.left = 0;
+    write_kill.taken = false;
+  }
+  // A kill at a write has the data folder of its moment already.
+  if (!at_write) {
+    QDir(kept).removeRecursively();
     // A write transaction still going on in the upload engine ends first;
     // none starts while the files are copied.
     std::vector<std::unique_ptr<SQLite::Database>> locks;
@@ -348,6 +436,16 @@ void ExploreWorld::KillWindow() {
   FakeReplyGate& gate = FakeReplyGate::Of(Site());
   std::size_t acted_on = 0;
   std::size_t never = 0;
+  if (at_write) {
+    // What the client sent after the moment of the kill never was; the
+    // site holds again only what it held before.
+    for (const auto& entry : waiting_then)
+      while (gate.Waiting(entry.first) > entry.second &&
+             gate.Release(entry.first, entry.second, FakeReplyGate::Outcome::kDrop)) {
+      }
+    for (const std::string& path : ExploreSiteAnswers::Paths())
+      if (!held_before_kill_.count(path)) gate.Unhold(path);
+  }
   for (const std::string& path : gate.WaitingPaths()) {
     for (;;) {
       const bool reached = Chance(50);

@@ -119,6 +119,13 @@ class ExploreWorld {
   // for) and put back after the window and the singletons went; a request
   // the site holds is acted on (its answer lost) or never reaches it.
   void KillWindow();
+  // Makes the next KillWindow a kill at the client's database write: the
+  // data folder the next process finds is the one of the moment just
+  // before the `writes`-th write transaction from now (if that many come
+  // before the kill; else of the kill).
+  void ArmKillAtWrite(int writes);
+  // Whether that write came.
+  bool KillAtWriteReached();
 
   // Runs the event loop until the world is still (see above); false with
   // the reason when the bound passes.
@@ -167,6 +174,8 @@ class ExploreWorld {
   // Notice cards seen, with the step they were first seen in.
   std::map<const void*, int> cards_seen_;
   std::set<std::string> marks_;
+  // The paths the site held when a kill at a write was armed.
+  std::set<std::string> held_before_kill_;
 };
 
 // Prints, for every action taken in this program, how often it met each
