@@ -167,6 +167,20 @@ void ExploreChecks::SiteFileGiven(qint64 aid, const std::string& path,
   if (!replaced_file.empty()) page_replaced_[aid].insert(replaced_file);
 }
 
+void ExploreChecks::FileOffered(const std::string& path, bool taken) {
+  if (!taken) not_taken_.push_back(path);
+}
+
+std::string ExploreChecks::CheckOfferedFiles() {
+  const std::vector<std::string> not_taken = std::move(not_taken_);
+  not_taken_.clear();
+  // A box or a notice says why (a request of the archive is on its way,
+  // the file is refused, the archive does not hold the part).
+  if (not_taken.empty() || !world_.ShownThisStep().empty()) return std::string();
+  return "the file " + Quoted(not_taken.front()) +
+         " given on the submitted page was not taken, and the user was not told";
+}
+
 bool ExploreChecks::Waiting(const std::string& path, const std::string& key,
                             const std::string& value) const {
   for (const FakeReplyGate::Params& params : FakeReplyGate::Of(world_.Site()).WaitingParams(path))
@@ -319,6 +333,8 @@ void ExploreChecks::Left() { last_leave_step_ = world_.StepNumber(); }
 
 void ExploreChecks::Killed() {
   last_kill_step_ = world_.StepNumber();
+  // What showed before the kill went with the window.
+  not_taken_.clear();
   for (const ExploreMember& member : ExploreWorld::Members()) {
     const std::map<qint64, Archive> stored = ReadDatabase(member.mid);
     for (auto& entry : known_) {
@@ -450,10 +466,12 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
       {"paused", &ExploreChecks::CheckPaused},
       {"replaced files", &ExploreChecks::CheckReplacedFiles},
       {"early orders", &ExploreChecks::CheckEarlyOrders},
+      {"one local archive", &ExploreChecks::CheckOneLocalArchive},
   };
   NoteUnsettledCopies();
   note("what the user saw", seen_wrong_);
   seen_wrong_.clear();
+  note("offered files", CheckOfferedFiles());
   for (const auto& entry : kChecks) note(entry.first, (this->*entry.second)());
   if (ending_) note("settled copies", CheckSettledCopies());
   note("expectations", CheckExpectations());
@@ -649,6 +667,38 @@ std::string ExploreChecks::CheckEarlyOrders() const {
              "it with " +
              Quoted(shown.text.toStdString());
     }
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckOneLocalArchive() const {
+  // A site archive has one local archive at most: its local copy, or the
+  // one an earlier commit added it for (or may have: a commit of unknown
+  // outcome whose files it holds). A second would upload beside it, and the
+  // part order of each would leave out the other's parts.
+  const ExploreMember* member = world_.StoreMember();
+  if (!world_.Window() || !member) return std::string();
+  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world_.Site()).All();
+  std::map<qint64, qint64> local_of;
+  for (const auto& entry : ReadStore(member->mid)) {
+    const Archive& local = entry.second;
+    qint64 aid = ugcInfo::IsSiteAid(local.aid)         ? local.aid
+                 : ugcInfo::IsSiteAid(local.added_aid) ? local.added_aid
+                                                       : -1;
+    for (const FakeArchiveState::Archive& archive : all) {
+      if (aid != -1 || !local.outcome_unknown || archive.owner_key != OwnerOf(member->mid))
+        continue;
+      for (const FakeArchiveState::Part& part : archive.parts)
+        if (std::find(local.sent_files.begin(), local.sent_files.end(), part.filename) !=
+            local.sent_files.end())
+          aid = archive.aid;
+    }
+    if (aid == -1) continue;
+    const auto added = local_of.emplace(aid, entry.first);
+    if (added.second) continue;
+    return "the local archives " + std::to_string(added.first->second) + " and " +
+           std::to_string(entry.first) + " of member " + std::to_string(member->mid) +
+           " both belong to the site's archive " + std::to_string(aid);
   }
   return std::string();
 }

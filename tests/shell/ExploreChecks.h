@@ -9,7 +9,10 @@
 //   is on the site as the user left it (title, parts with their titles, in
 //   their order), or the user was told it failed; nothing the user deleted
 //   before the site had it is published unless they were told;
-// - the uploading page lists exactly the stored archives and parts;
+// - the uploading page lists exactly the stored archives and parts, and no
+//   two of them belong to one archive of the site;
+// - a file given on the submitted page is taken, or the user is told why
+//   not;
 // - every change the user confirmed on the submitted page (an edit, a part
 //   edit, a new part order, a deletion) is on the site, or still on its
 //   way, or still shown, or the user was told it failed; the details show
@@ -66,6 +69,9 @@ class ExploreChecks {
   // belongs to, a new local copy), the site's archive is to hold it, and
   // no longer the replaced file.
   void SiteFileGiven(qint64 aid, const std::string& path, const std::string& replaced_file);
+  // A file the user gave on the submitted page, and whether a part names it
+  // now: one the client did not take is to be told of in the same step.
+  void FileOffered(const std::string& path, bool taken);
   // A local part given another file.
   void PartReplaced(int mid, qint64 archive_id, qint64 part_id, const std::string& old_file_name,
                     bool old_on_site, const std::string& path);
@@ -181,6 +187,8 @@ class ExploreChecks {
   // all up and on the site.
   void NoteUnsettledCopies();
   std::string CheckReplacedFiles() const;
+  std::string CheckOfferedFiles();
+  std::string CheckOneLocalArchive() const;
 
   ExploreWorld& world_;
   std::map<Key, Known> known_;
@@ -219,4 +227,6 @@ class ExploreChecks {
   // Per member and local copy, the last step it waited for a file (up or
   // added to the site).
   std::map<Key, int> unsettled_step_;
+  // Files given on the submitted page in this step that no part took.
+  std::vector<std::string> not_taken_;
 };

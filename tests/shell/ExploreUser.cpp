@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <set>
 
 #include "ExploreAction.h"
@@ -165,6 +166,28 @@ int HeldNoticesShown() {
 // The stored archive with a request on its way that changes the site's
 // archive aid (its local copy, or the archive an earlier commit added it
 // for); -1 when none.
+// The member's archives on the site that a stored local archive's earlier
+// commit added (or may have, its outcome unknown), while no request of that
+// local archive is on its way.
+std::vector<qint64> AddedArchives(FakeSite& site, int mid) {
+  std::vector<qint64> aids;
+  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(site).All();
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
+    const ugcInfo& local = entry.second;
+    if (local.IsOnSite() || HeldArchives::Contains(entry.first)) continue;
+    for (const FakeArchiveState::Archive& archive : all) {
+      if (archive.owner_key != "mid:" + std::to_string(mid)) continue;
+      bool added = archive.aid == local.added_aid;
+      for (const FakeArchiveState::Part& part : archive.parts)
+        added |= local.commit_outcome_unknown && !ugcInfo::IsSiteAid(local.added_aid) &&
+                 std::find(local.sent_files.begin(), local.sent_files.end(), part.filename) !=
+                     local.sent_files.end();
+      if (added) aids.push_back(archive.aid);
+    }
+  }
+  return aids;
+}
+
 qint64 HeldArchiveOf(qint64 aid) {
   for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
     if ((entry.second.aid == aid || entry.second.added_aid == aid) &&
@@ -191,7 +214,7 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       "replace part",         "retitle unknown",  "submit editor",        "type detail",
       "edit submitted",       "add part to submitted", "edit submitted part",
       "delete submitted part", "drag submitted part",  "replace submitted part",
-      "held copy on submitted page", "change a submitted archive"};
+      "held copy on submitted page", "change a submitted archive", "change an added archive"};
   const int ending = kStarting.count(last_) ? 2 : 1;
   // Local copies of submitted archives (parts added or replaced on the
   // submitted page) are few: they are made more often, and while one
@@ -233,6 +256,9 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"replace submitted part", 3, [this] { return ReplaceSubmittedPart(); }},
       {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
       {"change a submitted archive", 6, [this] { return ChangeSubmitted(); }},
+      {"change an added archive",
+       world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 6 : 0,
+       [this] { return ChangeAddedArchive(); }},
       {"log out", copying * ending, [this] { return LogOut(); }},
       {"log in", 20, [this] { return LogIn(); }},
       {"leave and start", copying * ending, [this] { return LeaveAndStart(); }},
@@ -992,7 +1018,9 @@ bool ExploreUser::AddPartToSubmitted() {
   details->PartList()->AddButton()->click();
   // Given, unless the client refused it (a request of the archive it goes
   // to is on its way, or the file check said no): then no part holds it.
-  if (FileStored(path)) checks_.SiteFileGiven(aid, path.toStdString(), std::string());
+  const bool taken = FileStored(path);
+  checks_.FileOffered(path.toStdString(), taken);
+  if (taken) checks_.SiteFileGiven(aid, path.toStdString(), std::string());
   return true;
 }
 
@@ -1104,7 +1132,9 @@ bool ExploreUser::ReplaceSubmittedPart() {
   const std::map<qint64, videoInfo> before = store->GetAllVideoInfo();
   ChosenFile chosen(path);
   list->sltChangeVideo();
-  if (FileStored(path)) checks_.SiteFileGiven(aid, path.toStdString(), replaced_file);
+  const bool taken = FileStored(path);
+  checks_.FileOffered(path.toStdString(), taken);
+  if (taken) checks_.SiteFileGiven(aid, path.toStdString(), replaced_file);
   for (const auto& entry : before) {
     const videoInfo after = store->GetVideoInfo(entry.first);
     if (after.upload.id != entry.first || QString::fromStdWString(after.upload.filepath) != path ||
@@ -1200,6 +1230,37 @@ bool ExploreUser::ChangeSubmitted() {
   for (const auto& change : changes) {
     pick -= change.first;
     if (pick < 0) return ChangeOnSubmitted(aid, change.second) || true;
+  }
+  return true;
+}
+
+bool ExploreUser::ChangeAddedArchive() {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || EditorOpenFlag || OpenPartEditor(window)) return false;
+  const std::vector<qint64> aids = AddedArchives(world_.Site(), member->mid);
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  world_.Note("user: open archive " + std::to_string(aid) +
+              " on the submitted page (an earlier commit of a local archive added it)");
+  if (!OpenOnSubmitted(aid)) return true;
+  // Mostly what the local archive holds too: its parts' order and titles.
+  const std::vector<std::pair<int, std::function<bool()>>> changes = {
+      {3, [this] { return DragSubmittedPart(); }},   {2, [this] { return EditSubmittedPart(); }},
+      {1, [this] { return DeleteSubmittedPart(); }}, {1, [this] { return ReplaceSubmittedPart(); }},
+      {1, [this] { return AddPartToSubmitted(); }}};
+  int pick = world_.Pick(8);
+  for (const auto& change : changes) {
+    pick -= change.first;
+    if (pick >= 0) continue;
+    ChangeOnSubmitted(aid, change.second);
+    break;
+  }
+  // Then, often, back to the uploading page, where that archive waits.
+  if (world_.Chance(50) && world_.Window() && world_.Current() &&
+      world_.Window()->CurrentPage() == world_.Window()->UploadedPanel()) {
+    world_.AddToNote("; back to the uploading archives");
+    world_.Window()->Navigation()->UploadingItem()->click();
   }
   return true;
 }
