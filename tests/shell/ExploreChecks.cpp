@@ -19,6 +19,7 @@
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
+#include "foundation/HeldArchives.h"
 #include "lists/UiUploadVideoItem.h"
 #include "foundation/EditorOpenFlag.h"
 #include "lists/PartRowChain.h"
@@ -569,6 +570,14 @@ std::string ExploreChecks::CheckDetails() const {
   if (shown == on_site->title) return std::string();
   // A reload on its way brings the site's title.
   if (Waiting("/api/archive/view", "aid", aid_text)) return std::string();
+  // So does the answer of a commit on its way that goes on with the site's
+  // archive (its local copy's, the one an earlier commit added it for, or
+  // one of unknown outcome that looks for it first).
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
+    if ((entry.second.aid == aid || entry.second.added_aid == aid ||
+         entry.second.commit_outcome_unknown) &&
+        HeldArchives::Contains(entry.first))
+      return std::string();
   auto edits = edits_.find(aid);
   if (edits != edits_.end() && edits->second.first.count(shown) &&
       (Waiting("/api/archive/edit", "aid", aid_text) ||
