@@ -162,6 +162,24 @@ void ExploreChecks::Expect(const std::string& key, Expectation expectation) {
   expectations_[key] = std::move(expectation);
 }
 
+void ExploreChecks::LocalPartRetitled(const std::string& file_name) {
+  if (!file_name.empty()) expectations_.erase("part edit " + file_name);
+}
+
+void ExploreChecks::LocalOrderChanged(const std::vector<std::string>& file_names) {
+  FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  for (auto it = expectations_.begin(); it != expectations_.end();) {
+    bool shared = false;
+    const auto archive = it->first.rfind("order ", 0) == 0 ? site.Find(it->second.aid)
+                                                          : std::nullopt;
+    if (archive)
+      for (const FakeArchiveState::Part& part : archive->parts)
+        shared |= std::find(file_names.begin(), file_names.end(), part.filename) !=
+                  file_names.end();
+    it = shared ? expectations_.erase(it) : std::next(it);
+  }
+}
+
 void ExploreChecks::SiteFileGiven(qint64 aid, const std::string& path,
                                   const std::string& replaced_file) {
   page_given_[aid].insert(path);

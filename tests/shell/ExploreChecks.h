@@ -45,6 +45,12 @@ class ExploreChecks {
   // A local part deleted from its row (its upload file name when it had one).
   void PartDeleted(int mid, qint64 archive_id, qint64 part_id, const std::string& file_name,
                    bool on_site);
+  // The user retitled a local part (of that upload file name), or changed
+  // the part order of a local archive holding those files: a title or order
+  // they set for the same parts on the submitted page is no longer what they
+  // want (the local archive's next commit takes its own to the site).
+  void LocalPartRetitled(const std::string& file_name);
+  void LocalOrderChanged(const std::vector<std::string>& file_names);
   // A file the user added to a stored archive (it may be up and the
   // archive committed before the step ends).
   void PartAdded(int mid, qint64 archive_id, const std::string& path);

@@ -583,6 +583,13 @@ bool ExploreUser::DeleteArchive() {
   return true;
 }
 
+void ExploreUser::NoteLocalOrder(UiUploadingVideoWidget* row) {
+  std::vector<std::string> files;
+  for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(row->GetArchiveId()))
+    files.push_back(part.upload.filename);
+  checks_.LocalOrderChanged(files);
+}
+
 bool ExploreUser::DragPart() {
   std::vector<UiUploadingVideoWidget*> rows = Rows(world_.Window());
   std::vector<UiUploadingVideoWidget*> with_parts;
@@ -596,6 +603,7 @@ bool ExploreUser::DragPart() {
   world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) + " onto the " +
               (drag.lower ? "lower" : "upper") + " half of " + ItemName(items[drag.to]));
   DragRow(list, items[drag.from], items[drag.to], drag.lower);
+  NoteLocalOrder(row);
   return true;
 }
 
@@ -619,6 +627,7 @@ bool ExploreUser::ActOnSlidingRow() {
               std::to_string(ticks * PartRowChain::kTickMs) + " ms into the slide");
   chain->Finish();
   DragRow(list, items[drag.from], items[drag.to], drag.lower);
+  NoteLocalOrder(row);
   for (int i = 0; i < ticks; ++i) chain->Tick();
   items = list->Items();
   UiUploadVideoItem* item = SeenAt(list, world_.Any(items));
@@ -701,6 +710,8 @@ bool ExploreUser::EditPart() {
   if ((!guarded || guarded->isHidden()) && part.IsOnSite() && archive.IsOnSite())
     checks_.SitePartEditConfirmed(member->mid, archive.aid, part.upload.filename,
                                   title.toStdString());
+  else if (!guarded || guarded->isHidden())
+    checks_.LocalPartRetitled(part.upload.filename);
   return true;
 }
 

@@ -41,6 +41,8 @@ class ExploreUser {
   bool DeletePart();
   bool DeleteArchive();
   bool DragPart();
+  // Tells the checks that the row's part order changed here.
+  void NoteLocalOrder(UiUploadingVideoWidget* row);
   // Drags a part, and while the rows still slide (the list's animation
   // stepped on by hand) opens the menu of a row another may cover.
   bool ActOnSlidingRow();
