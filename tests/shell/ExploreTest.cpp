@@ -33,7 +33,7 @@
 namespace {
 
 // The sanitizer build, slower, runs a part of the seeds.
-constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 22;
+constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 23;
 constexpr int kSteps = 40;
 // Runs a shortening may take, and its time.
 constexpr int kShrinkRuns = 160;
@@ -48,10 +48,12 @@ constexpr double kShrinkSeconds = 600;
 // (900012), a menu on a row covered while rows slide acting on another
 // row (910042). 600611 and 701076 found a fault of
 // their own with the generator before the steps had streams of their own.
+// 3123029: a part order set on the submitted page for the archive an
+// earlier commit added, put back by that archive's next commit.
 const std::vector<std::uint64_t>& FixedSeeds() {
   static const std::vector<std::uint64_t> seeds = {
       1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
-      900014, 900016, 900012, 910042, 600611, 701076};
+      900014, 900016, 900012, 910042, 600611, 701076, 3123029};
   return seeds;
 }
 
