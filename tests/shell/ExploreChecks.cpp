@@ -19,6 +19,7 @@
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
+#include "foundation/HeldArchives.h"
 #include "lists/UiUploadVideoItem.h"
 #include "foundation/EditorOpenFlag.h"
 #include "lists/PartRowChain.h"
@@ -161,10 +162,42 @@ void ExploreChecks::Expect(const std::string& key, Expectation expectation) {
   expectations_[key] = std::move(expectation);
 }
 
+void ExploreChecks::LocalPartRetitled(const std::string& file_name) {
+  if (!file_name.empty()) expectations_.erase("part edit " + file_name);
+}
+
+void ExploreChecks::LocalOrderChanged(const std::vector<std::string>& file_names) {
+  FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  for (auto it = expectations_.begin(); it != expectations_.end();) {
+    bool shared = false;
+    const auto archive = it->first.rfind("order ", 0) == 0 ? site.Find(it->second.aid)
+                                                          : std::nullopt;
+    if (archive)
+      for (const FakeArchiveState::Part& part : archive->parts)
+        shared |= std::find(file_names.begin(), file_names.end(), part.filename) !=
+                  file_names.end();
+    it = shared ? expectations_.erase(it) : std::next(it);
+  }
+}
+
 void ExploreChecks::SiteFileGiven(qint64 aid, const std::string& path,
                                   const std::string& replaced_file) {
   page_given_[aid].insert(path);
   if (!replaced_file.empty()) page_replaced_[aid].insert(replaced_file);
+}
+
+void ExploreChecks::FileOffered(const std::string& path, bool taken) {
+  if (!taken) not_taken_.push_back(path);
+}
+
+std::string ExploreChecks::CheckOfferedFiles() {
+  const std::vector<std::string> not_taken = std::move(not_taken_);
+  not_taken_.clear();
+  // A box or a notice says why (a request of the archive is on its way,
+  // the file is refused, the archive does not hold the part).
+  if (not_taken.empty() || !world_.ShownThisStep().empty()) return std::string();
+  return "the file " + Quoted(not_taken.front()) +
+         " given on the submitted page was not taken, and the user was not told";
 }
 
 bool ExploreChecks::Waiting(const std::string& path, const std::string& key,
@@ -243,10 +276,6 @@ void ExploreChecks::SitePartEditConfirmed(int mid, qint64 aid, const std::string
     return Waiting("/api/archive/video/edit", "filename", file_name);
   };
   Expect("part edit " + file_name, std::move(expectation));
-}
-
-void ExploreChecks::PartRetitledLocally(const std::string& file_name) {
-  if (!file_name.empty()) expectations_.erase("part edit " + file_name);
 }
 
 void ExploreChecks::SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files) {
@@ -345,6 +374,8 @@ void ExploreChecks::SiteRefused() { refused_step_ = world_.StepNumber(); }
 
 void ExploreChecks::Killed() {
   last_kill_step_ = world_.StepNumber();
+  // What showed before the kill went with the window.
+  not_taken_.clear();
   for (const ExploreMember& member : ExploreWorld::Members()) {
     const std::map<qint64, Archive> stored = ReadDatabase(member.mid);
     for (auto& entry : known_) {
@@ -488,10 +519,12 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
       {"paused", &ExploreChecks::CheckPaused},
       {"replaced files", &ExploreChecks::CheckReplacedFiles},
       {"early orders", &ExploreChecks::CheckEarlyOrders},
+      {"one local archive", &ExploreChecks::CheckOneLocalArchive},
   };
   NoteUnsettledCopies();
   note("what the user saw", seen_wrong_);
   seen_wrong_.clear();
+  note("offered files", CheckOfferedFiles());
   for (const auto& entry : kChecks) note(entry.first, (this->*entry.second)());
   // Also whenever nothing waits at the site: every answer has come then.
   if (ending_ || FakeReplyGate::Of(world_.Site()).WaitingTotal() == 0)
@@ -600,6 +633,14 @@ std::string ExploreChecks::CheckDetails() const {
   for (const char* path : {"/api/archive/view", "/api/archive/submit", "/api/archive/updateIndex",
                            "/api/archive/video/add", "/api/archive/video/del"})
     if (Waiting(path, "aid", aid_text)) return std::string();
+  // So does the answer of a commit on its way that goes on with the site's
+  // archive (its local copy's, the one an earlier commit added it for, or
+  // one of unknown outcome that looks for it first).
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
+    if ((entry.second.aid == aid || entry.second.added_aid == aid ||
+         entry.second.commit_outcome_unknown) &&
+        HeldArchives::Contains(entry.first))
+      return std::string();
   auto edits = edits_.find(aid);
   if (edits != edits_.end() && edits->second.first.count(shown) &&
       (Waiting("/api/archive/edit", "aid", aid_text) ||
@@ -698,6 +739,38 @@ std::string ExploreChecks::CheckEarlyOrders() const {
              "it with " +
              Quoted(shown.text.toStdString());
     }
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckOneLocalArchive() const {
+  // A site archive has one local archive at most: its local copy, or the
+  // one an earlier commit added it for (or may have: a commit of unknown
+  // outcome whose files it holds). A second would upload beside it, and the
+  // part order of each would leave out the other's parts.
+  const ExploreMember* member = world_.StoreMember();
+  if (!world_.Window() || !member) return std::string();
+  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world_.Site()).All();
+  std::map<qint64, qint64> local_of;
+  for (const auto& entry : ReadStore(member->mid)) {
+    const Archive& local = entry.second;
+    qint64 aid = ugcInfo::IsSiteAid(local.aid)         ? local.aid
+                 : ugcInfo::IsSiteAid(local.added_aid) ? local.added_aid
+                                                       : -1;
+    for (const FakeArchiveState::Archive& archive : all) {
+      if (aid != -1 || !local.outcome_unknown || archive.owner_key != OwnerOf(member->mid))
+        continue;
+      for (const FakeArchiveState::Part& part : archive.parts)
+        if (std::find(local.sent_files.begin(), local.sent_files.end(), part.filename) !=
+            local.sent_files.end())
+          aid = archive.aid;
+    }
+    if (aid == -1) continue;
+    const auto added = local_of.emplace(aid, entry.first);
+    if (added.second) continue;
+    return "the local archives " + std::to_string(added.first->second) + " and " +
+           std::to_string(entry.first) + " of member " + std::to_string(member->mid) +
+           " both belong to the site's archive " + std::to_string(aid);
   }
   return std::string();
 }

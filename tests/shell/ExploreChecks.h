@@ -9,7 +9,10 @@
 //   is on the site as the user left it (title, parts with their titles, in
 //   their order), or the user was told it failed; nothing the user deleted
 //   before the site had it is published unless they were told;
-// - the uploading page lists exactly the stored archives and parts;
+// - the uploading page lists exactly the stored archives and parts, and no
+//   two of them belong to one archive of the site;
+// - a file given on the submitted page is taken, or the user is told why
+//   not;
 // - every change the user confirmed on the submitted page (an edit, a part
 //   edit, a new part order, a deletion) is on the site, or still on its
 //   way, or still shown, or the user was told it failed; the details show
@@ -42,6 +45,12 @@ class ExploreChecks {
   // A local part deleted from its row (its upload file name when it had one).
   void PartDeleted(int mid, qint64 archive_id, qint64 part_id, const std::string& file_name,
                    bool on_site);
+  // The user retitled a local part (of that upload file name), or changed
+  // the part order of a local archive holding those files: a title or order
+  // they set for the same parts on the submitted page is no longer what they
+  // want (the local archive's next commit takes its own to the site).
+  void LocalPartRetitled(const std::string& file_name);
+  void LocalOrderChanged(const std::vector<std::string>& file_names);
   // A file the user added to a stored archive (it may be up and the
   // archive committed before the step ends).
   void PartAdded(int mid, qint64 archive_id, const std::string& path);
@@ -58,10 +67,6 @@ class ExploreChecks {
   void SitePartEditConfirmed(int mid, qint64 aid, const std::string& file_name,
                              const std::string& title);
   void SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files);
-  // A part retitled in the local archive whose earlier commit added the
-  // site's archive (upload file name): a title given to it on the
-  // submitted page before is no longer the user's last word.
-  void PartRetitledLocally(const std::string& file_name);
   void SitePartDeleteConfirmed(int mid, qint64 aid, const std::string& file_name);
   void SiteArchiveDeleteConfirmed(int mid, qint64 aid);
   // A file given to an archive on the submitted page: a new part, or a new
@@ -70,6 +75,9 @@ class ExploreChecks {
   // belongs to, a new local copy), the site's archive is to hold it, and
   // no longer the replaced file.
   void SiteFileGiven(qint64 aid, const std::string& path, const std::string& replaced_file);
+  // A file the user gave on the submitted page, and whether a part names it
+  // now: one the client did not take is to be told of in the same step.
+  void FileOffered(const std::string& path, bool taken);
   // A local part given another file.
   void PartReplaced(int mid, qint64 archive_id, qint64 part_id, const std::string& old_file_name,
                     bool old_on_site, const std::string& path);
@@ -191,6 +199,8 @@ class ExploreChecks {
   // all up and on the site.
   void NoteUnsettledCopies();
   std::string CheckReplacedFiles() const;
+  std::string CheckOfferedFiles();
+  std::string CheckOneLocalArchive() const;
 
   ExploreWorld& world_;
   std::map<Key, Known> known_;
@@ -234,4 +244,6 @@ class ExploreChecks {
   // Per member and local copy, the last step it waited for a file (up or
   // added to the site).
   std::map<Key, int> unsettled_step_;
+  // Files given on the submitted page in this step that no part took.
+  std::vector<std::string> not_taken_;
 };

@@ -14,6 +14,7 @@
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
+#include "foundation/HeldArchives.h"
 #include "lists/UiUploadedPanel.h"
 #include "shell/UiMainWindow.h"
 
@@ -33,6 +34,38 @@ const char* OutcomeText(Outcome outcome) {
       return "acts on, and the client times out waiting for the answer of,";
   }
   return "";
+}
+
+// A local archive of the store's member whose last commit's outcome is
+// unknown (no aid came back, the commit is not on its way again), and the
+// site's archive of the member that holds a file that commit sent.
+struct UnknownOutcome {
+  ugcInfo local;
+  FakeArchiveState::Archive site;
+};
+
+std::vector<UnknownOutcome> UnknownOutcomes(ExploreWorld& world) {
+  std::vector<UnknownOutcome> found;
+  const ExploreMember* member = world.StoreMember();
+  if (!world.Window() || !member) return found;
+  const std::string owner = "mid:" + std::to_string(member->mid);
+  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world.Site()).All();
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
+    const ugcInfo& local = entry.second;
+    if (!local.commit_outcome_unknown || ugcInfo::IsSiteAid(local.added_aid) ||
+        local.IsOnSite() || HeldArchives::Contains(entry.first))
+      continue;
+    for (const FakeArchiveState::Archive& archive : all) {
+      bool holds = false;
+      for (const FakeArchiveState::Part& part : archive.parts)
+        holds |= std::find(local.sent_files.begin(), local.sent_files.end(), part.filename) !=
+                 local.sent_files.end();
+      if (archive.owner_key != owner || !holds) continue;
+      found.push_back({local, archive});
+      break;
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -70,6 +103,9 @@ bool ExploreSiteAnswers::Act() {
                                {"site refuse next", 2, [this] { return SpoilNext(true); }},
                                {"site lose next", 2, [this] { return SpoilNext(false); }},
                                {"site web change", 2, [this] { return WebChange(); }},
+                               {"site elsewhere after unknown outcome",
+                                UnknownOutcomes(world_).empty() ? 0 : 6,
+                                [this] { return ElsewhereAfterUnknown(); }},
                            });
 }
 
@@ -251,6 +287,63 @@ bool ExploreSiteAnswers::WebChange() {
   }
   world_.Mark("web change before");
   checks_.WebChanged(archive.aid, removed, owner->mid, archive.title);
+  return true;
+}
+
+bool ExploreSiteAnswers::ElsewhereAfterUnknown() {
+  const std::vector<UnknownOutcome> found = UnknownOutcomes(world_);
+  if (found.empty()) return false;
+  const UnknownOutcome& unknown = found[world_.Pick(static_cast<int>(found.size()))];
+  const FakeArchiveState::Archive& archive = unknown.site;
+  const ExploreMember* owner = ExploreWorld::MemberOf(std::atoi(archive.owner_key.c_str() + 4));
+  if (!owner) return false;
+  FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  int newer = 0;
+  for (const FakeArchiveState::Archive& other : site.All())
+    newer += other.owner_key == archive.owner_key && other.aid > archive.aid ? 1 : 0;
+  // Each alone leaves the archive to be found by the next commit: retitled,
+  // by its files among the member's newest archives; deep in the list, by a
+  // title a commit sent. Both at once would hide it.
+  constexpr int kMany = 25;  // more than two pages of the member's archives
+  const bool sent_title = std::find(unknown.local.sent_titles.begin(),
+                                    unknown.local.sent_titles.end(),
+                                    archive.title) != unknown.local.sent_titles.end();
+  const bool may_retitle = newer + 1 < 2 * 12;
+  if (!sent_title && !may_retitle) return false;
+  const std::string name = "archive " + std::to_string(archive.aid) + " '" + archive.title + "'";
+  if (may_retitle && (!sent_title || world_.Chance(50))) {
+    const std::string title = owner->Tag() + "_w" + std::to_string(++typed_);
+    world_.Note("site: member " + std::to_string(owner->mid) + " retitles " + name + " '" + title +
+                "' on the web (a commit of it had no answer)");
+    site.ChangeArchive(archive.aid, [&](FakeArchiveState::Archive& a) { a.title = title; });
+    world_.Mark("web change before");
+    checks_.WebChanged(archive.aid, {}, owner->mid, archive.title);
+    return true;
+  }
+  world_.Note("site: member " + std::to_string(owner->mid) + " submits " + std::to_string(kMany) +
+              " archives from elsewhere (a commit of " + name + " had no answer)");
+  for (int i = 0; i < kMany; ++i) {
+    const std::string n = std::to_string(++typed_);
+    FakeArchiveState::Part part;
+    part.filename = "elsewhere_" + owner->Tag() + "_" + n + ".mp4";
+    part.eptitle = owner->Tag() + "_ep" + n;
+    part.cid = 800000 + typed_;
+    const std::string bytes = "bytes of " + part.filename;
+    FakeUploads::Of(world_.Site()).Preload(part.filename, bytes,
+                                          static_cast<long long>(bytes.size()));
+    FakeArchiveState::Archive made;
+    made.owner_key = archive.owner_key;
+    made.mid = owner->mid;
+    made.title = owner->Tag() + "_e" + n;
+    made.tags = owner->Tag() + "e";
+    made.description = owner->Tag() + " elsewhere";
+    made.type_id = archive.type_id;
+    made.copyright = archive.copyright;
+    made.submitted = true;
+    made.parts.push_back(part);
+    site.AddArchive(made);
+  }
+  world_.Mark("many archives elsewhere");
   return true;
 }
 

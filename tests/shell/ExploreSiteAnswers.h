@@ -43,6 +43,11 @@ class ExploreSiteAnswers {
   // The member changes one of their submitted archives on the site's own
   // pages: deletes it, retitles it, deletes or retitles a part.
   bool WebChange();
+  // While a commit's outcome is unknown (the site added the archive, the
+  // answer was lost), the member goes on elsewhere: retitles that archive
+  // on the web, or submits many other archives from another device, after
+  // which it is no longer among their newest.
+  bool ElsewhereAfterUnknown();
 
   ExploreWorld& world_;
   ExploreChecks& checks_;

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <set>
 
 #include "ExploreAction.h"
@@ -165,6 +166,28 @@ int HeldNoticesShown() {
 // The stored archive with a request on its way that changes the site's
 // archive aid (its local copy, or the archive an earlier commit added it
 // for); -1 when none.
+// The member's archives on the site that a stored local archive's earlier
+// commit added (or may have, its outcome unknown), while no request of that
+// local archive is on its way.
+std::vector<qint64> AddedArchives(FakeSite& site, int mid) {
+  std::vector<qint64> aids;
+  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(site).All();
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
+    const ugcInfo& local = entry.second;
+    if (local.IsOnSite() || HeldArchives::Contains(entry.first)) continue;
+    for (const FakeArchiveState::Archive& archive : all) {
+      if (archive.owner_key != "mid:" + std::to_string(mid)) continue;
+      bool added = archive.aid == local.added_aid;
+      for (const FakeArchiveState::Part& part : archive.parts)
+        added |= local.commit_outcome_unknown && !ugcInfo::IsSiteAid(local.added_aid) &&
+                 std::find(local.sent_files.begin(), local.sent_files.end(), part.filename) !=
+                     local.sent_files.end();
+      if (added) aids.push_back(archive.aid);
+    }
+  }
+  return aids;
+}
+
 qint64 HeldArchiveOf(qint64 aid) {
   for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
     if ((entry.second.aid == aid || entry.second.added_aid == aid) &&
@@ -207,7 +230,7 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       "replace part",         "retitle unknown",  "submit editor",        "type detail",
       "edit submitted",       "add part to submitted", "edit submitted part",
       "delete submitted part", "drag submitted part",  "replace submitted part",
-      "held copy on submitted page", "change a submitted archive"};
+      "held copy on submitted page", "change a submitted archive", "change an added archive"};
   const int ending = kStarting.count(last_) ? 2 : 1;
   // Local copies of submitted archives (parts added or replaced on the
   // submitted page) are few: they are made more often, and while one
@@ -263,6 +286,9 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"replace submitted part", 3, [this] { return ReplaceSubmittedPart(); }},
       {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
       {"change a submitted archive", 6, [this] { return ChangeSubmitted(); }},
+      {"change an added archive",
+       world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 6 : 0,
+       [this] { return ChangeAddedArchive(); }},
       {"log out", copying * ending, [this] { return LogOut(); }},
       {"log in", 20, [this] { return LogIn(); }},
       {"leave and start", copying * ending * leaving, [this] { return LeaveAndStart(); }},
@@ -611,6 +637,13 @@ bool ExploreUser::DeleteArchive() {
   return true;
 }
 
+void ExploreUser::NoteLocalOrder(UiUploadingVideoWidget* row) {
+  std::vector<std::string> files;
+  for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(row->GetArchiveId()))
+    files.push_back(part.upload.filename);
+  checks_.LocalOrderChanged(files);
+}
+
 bool ExploreUser::DragPart() {
   std::vector<UiUploadingVideoWidget*> rows = Rows(world_.Window());
   std::vector<UiUploadingVideoWidget*> with_parts;
@@ -624,6 +657,7 @@ bool ExploreUser::DragPart() {
   world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) + " onto the " +
               (drag.lower ? "lower" : "upper") + " half of " + ItemName(items[drag.to]));
   DragRow(list, items[drag.from], items[drag.to], drag.lower);
+  NoteLocalOrder(row);
   return true;
 }
 
@@ -647,6 +681,7 @@ bool ExploreUser::ActOnSlidingRow() {
               std::to_string(ticks * PartRowChain::kTickMs) + " ms into the slide");
   chain->Finish();
   DragRow(list, items[drag.from], items[drag.to], drag.lower);
+  NoteLocalOrder(row);
   for (int i = 0; i < ticks; ++i) chain->Tick();
   items = list->Items();
   UiUploadVideoItem* item = SeenAt(list, world_.Any(items));
@@ -729,10 +764,8 @@ bool ExploreUser::EditPart() {
   if ((!guarded || guarded->isHidden()) && part.IsOnSite() && archive.IsOnSite())
     checks_.SitePartEditConfirmed(member->mid, archive.aid, part.upload.filename,
                                   title.toStdString());
-  // A part of the archive an earlier commit added to the site: its next
-  // commit brings this title there, over one given on the submitted page.
-  else if ((!guarded || guarded->isHidden()) && ugcInfo::IsSiteAid(archive.added_aid))
-    checks_.PartRetitledLocally(part.upload.filename);
+  else if (!guarded || guarded->isHidden())
+    checks_.LocalPartRetitled(part.upload.filename);
   return true;
 }
 
@@ -1083,7 +1116,9 @@ bool ExploreUser::AddPartToSubmitted() {
   details->PartList()->AddButton()->click();
   // Given, unless the client refused it (a request of the archive it goes
   // to is on its way, or the file check said no): then no part holds it.
-  if (FileStored(path)) checks_.SiteFileGiven(aid, path.toStdString(), std::string());
+  const bool taken = FileStored(path);
+  checks_.FileOffered(path.toStdString(), taken);
+  if (taken) checks_.SiteFileGiven(aid, path.toStdString(), std::string());
   CheckGivenFileRoute(aid, path, holders, stored);
   return true;
 }
@@ -1198,7 +1233,9 @@ bool ExploreUser::ReplaceSubmittedPart() {
   const std::set<qint64> stored = StoredArchives();
   ChosenFile chosen(path);
   list->sltChangeVideo();
-  if (FileStored(path)) checks_.SiteFileGiven(aid, path.toStdString(), replaced_file);
+  const bool taken = FileStored(path);
+  checks_.FileOffered(path.toStdString(), taken);
+  if (taken) checks_.SiteFileGiven(aid, path.toStdString(), replaced_file);
   CheckGivenFileRoute(aid, path, holders, stored);
   for (const auto& entry : before) {
     const videoInfo after = store->GetVideoInfo(entry.first);
@@ -1295,6 +1332,37 @@ bool ExploreUser::ChangeSubmitted() {
   for (const auto& change : changes) {
     pick -= change.first;
     if (pick < 0) return ChangeOnSubmitted(aid, change.second) || true;
+  }
+  return true;
+}
+
+bool ExploreUser::ChangeAddedArchive() {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || EditorOpenFlag || OpenPartEditor(window)) return false;
+  const std::vector<qint64> aids = AddedArchives(world_.Site(), member->mid);
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  world_.Note("user: open archive " + std::to_string(aid) +
+              " on the submitted page (an earlier commit of a local archive added it)");
+  if (!OpenOnSubmitted(aid)) return true;
+  // Mostly what the local archive holds too: its parts' order and titles.
+  const std::vector<std::pair<int, std::function<bool()>>> changes = {
+      {3, [this] { return DragSubmittedPart(); }},   {2, [this] { return EditSubmittedPart(); }},
+      {1, [this] { return DeleteSubmittedPart(); }}, {1, [this] { return ReplaceSubmittedPart(); }},
+      {1, [this] { return AddPartToSubmitted(); }}};
+  int pick = world_.Pick(8);
+  for (const auto& change : changes) {
+    pick -= change.first;
+    if (pick >= 0) continue;
+    ChangeOnSubmitted(aid, change.second);
+    break;
+  }
+  // Then, often, back to the uploading page, where that archive waits.
+  if (world_.Chance(50) && world_.Window() && world_.Current() &&
+      world_.Window()->CurrentPage() == world_.Window()->UploadedPanel()) {
+    world_.AddToNote("; back to the uploading archives");
+    world_.Window()->Navigation()->UploadingItem()->click();
   }
   return true;
 }

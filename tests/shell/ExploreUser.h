@@ -42,6 +42,8 @@ class ExploreUser {
   bool DeletePart();
   bool DeleteArchive();
   bool DragPart();
+  // Tells the checks that the row's part order changed here.
+  void NoteLocalOrder(UiUploadingVideoWidget* row);
   // Drags a part, and while the rows still slide (the list's animation
   // stepped on by hand) opens the menu of a row another may cover.
   bool ActOnSlidingRow();
@@ -86,6 +88,10 @@ class ExploreUser {
   // Opens one of the member's submitted archives on the submitted page and
   // changes it there (mostly adds or replaces a file: a local copy).
   bool ChangeSubmitted();
+  // Opens, on the submitted page, an archive that a local archive's
+  // earlier commit added (or may have: its outcome is unknown) and changes
+  // it there; its next commit is to keep what the user did there.
+  bool ChangeAddedArchive();
   // Takes the change of the archive aid shown on the submitted page (false
   // when it could not be taken); one the page takes without a word while
   // a request of the archive's local copy is on its way is noted as wrong.

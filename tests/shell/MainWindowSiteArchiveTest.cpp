@@ -785,6 +785,38 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenAfterAnUnansweredAddTakesBothEarlier
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
+// The site took an edit of the archive the submitted page shows, and its
+// answer was lost on the way: the user is told the edit failed, and the
+// details are asked for again, so that they show the title the site holds
+// now rather than the one from before the edit.
+TEST_F(MainWindowSiteArchiveTest, AnEditWhoseAnswerWasLostHasTheDetailsAskedForAgain) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = SiteArchive();
+  UiUploadedVideoInfoWidget* details = window->UploadedPanel()->Details();
+  PresentationInfo tile;
+  tile.aid = aid;
+  details->LoadArchive(tile);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return details->ArchiveInfo().title == "on the site"; }));
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/archive/edit");
+  ugcInfo edited;
+  edited.aid = aid;
+  edited.state = 0;
+  edited.title = "edited";
+  edited.type_id = 24;
+  edited.tag = {"one"};
+  edited.copyright = 1;
+  window->sltSubmit(edited);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+  gate.Release("/api/archive/edit", 0, FakeReplyGate::Outcome::kLoseAnswer);
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "edited");
+  EXPECT_FALSE(ConfirmTexts().isEmpty());
+  EXPECT_TRUE(testutil::WaitUntil([&] { return details->ArchiveInfo().title == "edited"; }));
+}
+
 }  // namespace
 
 // The site added the archive and refused its submission; the submitted

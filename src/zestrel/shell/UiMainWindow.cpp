@@ -672,6 +672,10 @@ void UiMainWindow::OnModifyResult(int code, const std::string& message, const st
   if (code != 0) {
     ShowConfirm(message.empty() ? QString::fromUtf8("修改视频信息失败")
                                 : QString::fromStdString(message));
+    // The site may have taken the edit all the same (its answer was lost on
+    // the way): the details shown are asked for again, so that they show
+    // what the site holds now.
+    emit sigReload();
     return;
   }
   LOG(INFO) << title << " modify success";
