@@ -387,4 +387,41 @@ TEST_F(MainWindowLocalCopyTest, AFileDeletedWhileItsAddIsOnItsWayLeavesTheSite) 
   }
 }
 
+// A deleted part of a local copy whose add may have reached the site is to
+// be taken out of the site's archive. When the site refuses that while it
+// still holds the file, the user is told where to delete it; a site that
+// never got the file refuses too, and that is no failure.
+TEST_F(MainWindowLocalCopyTest, AFileThatCouldNotBeTakenBackIsTold) {
+  using Outcome = FakeReplyGate::Outcome;
+  struct Case {
+    const char* name;
+    Outcome add;  // the add's end: acted on with its answer lost, or never acted on
+    bool told;
+  } const cases[] = {{"the site holds it", Outcome::kLoseAnswer, true},
+                     {"the site never got it", Outcome::kDrop, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    AddHeld(a, [&](FakeReplyGate& gate) { gate.Release("/api/archive/video/add", 0, c.add); });
+    ASSERT_TRUE(WaitForTasks());
+    CloseDialogs();
+    ASSERT_TRUE(ArchiveStore::GetInstance()->GetVideoInfo(a).add_outcome_unknown);
+    FakeArchiveState::Of(*site_).InjectReply("/api/archive/video/del",
+                                             R"({"code":-500,"message":"busy"})");
+    Window()->sltDeleteItem(a);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SiteParts(aid, "a"), c.told ? 1 : 0);
+    // While the file stays, the copy's order (one file short) is refused too.
+    EXPECT_EQ(ConfirmTexts().contains("the part could not be deleted on the site, pls delete it "
+                                      "among the submitted ones"),
+              c.told);
+    if (!c.told) { EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString(); }
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace

@@ -439,9 +439,12 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       if (mark.id != -1 && mark.kind == InFlightKind::kReplacedDeletion && deletion) {
         OnReplacedFileResult(mark.id, deletion->file_name(), task_result);
       } else if (!task_result || task_result->code != 0) {
-        // A deleted part's unanswered add taken back: a site without the
-        // file refuses, and nothing is left to do either way.
+        // A deleted part's file that may be in the site's archive was to be
+        // taken back (a site without it refuses, which counts as done): it
+        // may stay there, where the user can delete it.
         LOG(INFO) << "no part taken back";
+        ShowConfirm(tr("the part could not be deleted on the site, pls delete it among the "
+                       "submitted ones"));
       }
       break;
     }
@@ -511,7 +514,8 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
     if (deleted == deleted_while_added_.end()) return;
     if (code == 0 || outcome_unknown) {
       LOG(INFO) << "part " << part_id << " deleted while it was added, taken back";
-      StartTask<DelPartionTask>(MessageHandle(), deleted->second.first, deleted->second.second);
+      StartTask<DelPartionTask>(MessageHandle(), deleted->second.first, deleted->second.second,
+                                true);
     }
     deleted_while_added_.erase(deleted);
     return;
@@ -1231,7 +1235,7 @@ void UiMainWindow::WithdrawUnansweredAdd(const videoInfo& part) {
     return;
   }
   LOG(INFO) << "part " << part.upload.id << " deleted, its unanswered add is taken back";
-  StartTask<DelPartionTask>(MessageHandle(), archive.aid, part.upload.filename);
+  StartTask<DelPartionTask>(MessageHandle(), archive.aid, part.upload.filename, true);
 }
 
 void UiMainWindow::sltDeleteItem(qint64 part_id) {
