@@ -415,7 +415,7 @@
     </message>
     <message>
         <source>the part could not be deleted on the site, pls delete it among the submitted ones</source>
-        <translation>网站上稿件里的这个分P未能删除，请在“已投稿”中删除</translation>
+        <translation>网站上的分P未能删除，请在“已投稿”中删除</translation>
     </message>
     <message>
         <source>Upload</source>

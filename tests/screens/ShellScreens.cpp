@@ -69,6 +69,14 @@ Screen confirm_not_taken("confirm_dialog_not_taken", [] {
   return dialog;
 });
 
+// A deleted part's file that stayed in the site's archive.
+Screen confirm_part_kept("confirm_dialog_part_kept", [] {
+  auto* dialog = new UiConfirmDialog;
+  dialog->SetText(Tr("UiMainWindow", "the part could not be deleted on the site, pls delete it "
+                                     "among the submitted ones"));
+  return dialog;
+});
+
 Screen confirm_choice("confirm_dialog_choice", [] {
   auto* dialog = new UiConfirmDialog;
   dialog->SetTitle(Tr("UiMainWindow", "Uncompleted upload work?"));
