@@ -507,11 +507,10 @@ void UiMainWindow::DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 part_id,
                                    bool outcome_unknown) {
   LOG(INFO) << "add video";
-  const videoInfo part = store_->GetVideoInfo(part_id);
-  if (part.upload.id == -1) {
-    // Deleted meanwhile: what the site added (or may have) goes again.
-    auto deleted = deleted_while_added_.find(part_id);
-    if (deleted == deleted_while_added_.end()) return;
+  // Deleted meanwhile (its row may still be leaving the store): what the
+  // site added, or may have, goes again.
+  auto deleted = deleted_while_added_.find(part_id);
+  if (deleted != deleted_while_added_.end()) {
     if (code == 0 || outcome_unknown) {
       LOG(INFO) << "part " << part_id << " deleted while it was added, taken back";
       StartTask<DelPartionTask>(MessageHandle(), deleted->second.first, deleted->second.second,
@@ -520,6 +519,8 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
     deleted_while_added_.erase(deleted);
     return;
   }
+  const videoInfo part = store_->GetVideoInfo(part_id);
+  if (part.upload.id == -1) return;  // deleted meanwhile
   if (code != 0) {
     store_->SetAddOutcome(part_id, outcome_unknown);
     // The file is up: it stays, and its row says it failed and retries,
