@@ -799,17 +799,8 @@ TEST_F(MainWindowSiteArchiveTest, AnEditWhoseAnswerWasLostHasTheDetailsAskedForA
   tile.aid = aid;
   details->LoadArchive(tile);
   ASSERT_TRUE(testutil::WaitUntil([&] { return details->ArchiveInfo().title == "on the site"; }));
+  SiteEditHeld(aid, "edited");
   FakeReplyGate& gate = FakeReplyGate::Of(*site_);
-  gate.Hold("/api/archive/edit");
-  ugcInfo edited;
-  edited.aid = aid;
-  edited.state = 0;
-  edited.title = "edited";
-  edited.type_id = 24;
-  edited.tag = {"one"};
-  edited.copyright = 1;
-  window->sltSubmit(edited);
-  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
   gate.Release("/api/archive/edit", 0, FakeReplyGate::Outcome::kLoseAnswer);
   ASSERT_TRUE(WaitForTasks());
   ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "edited");

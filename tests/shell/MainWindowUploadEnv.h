@@ -119,6 +119,22 @@ class MainWindowUploadEnv : public MainWindowTest {
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(held) == 1; }));
   }
 
+  // An edit of the site's archive sent from the submitted page with that
+  // title, held at the site.
+  void SiteEditHeld(qint64 aid, const std::string& title) {
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/edit");
+    ugcInfo edited;
+    edited.aid = aid;
+    edited.state = 0;
+    edited.title = title;
+    edited.type_id = 24;
+    edited.tag = {"one"};
+    edited.copyright = 1;
+    Window()->sltSubmit(edited);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+  }
+
   // How an earlier commit of the archive ended.
   enum class Earlier { kNone, kAddRefused, kSubmitRefused, kAddLost, kClientLeft };
   static const char* NameOf(Earlier earlier) {

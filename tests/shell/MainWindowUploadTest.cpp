@@ -1823,17 +1823,7 @@ TEST_F(MainWindowUploadTest, EditAnsweredAfterAnotherLoginIsNotShown) {
       StorePart(archive, "uploading", 1, false, true);  // no part order yet
       SubmitHeld(archive, "/api/archive/edit");
     } else {
-      FakeReplyGate& gate = FakeReplyGate::Of(*site_);
-      gate.Hold("/api/archive/edit");
-      ugcInfo edited;
-      edited.aid = aid;
-      edited.state = 0;
-      edited.title = "edited on the submitted page";
-      edited.type_id = 24;
-      edited.tag = {"one"};
-      edited.copyright = 1;
-      window->sltSubmit(edited);
-      ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+      SiteEditHeld(aid, "edited on the submitted page");
     }
     window->sltLogout();
     OpenOtherUsersDatabase();
