@@ -349,6 +349,13 @@ void ExploreChecks::SiteArchiveDeleteConfirmed(int mid, qint64 aid) {
 }
 
 void ExploreChecks::Leaving() {
+  // What the user did within this step before the leave (a drag, say) is
+  // what they left in the local archives.
+  for (const ExploreMember& member : ExploreWorld::Members())
+    for (const auto& entry : ReadStore(member.mid)) {
+      auto known = known_.find({member.mid, entry.first});
+      if (known != known_.end() && !known->second.gone) known->second.last_seen = entry.second;
+    }
   sliding_at_leave_.clear();
   for (const auto& entry : expectations_)
     if (entry.first.rfind("order ", 0) == 0 && !entry.second.holds() && entry.second.pending())

@@ -51,13 +51,15 @@ constexpr double kShrinkSeconds = 600;
 // client is left (3502000, 45 steps; only when the slide, which runs in
 // real time, outlasts the step before the leave); 14 (seed 11); a part
 // order set on the submitted page for the archive an earlier commit added,
-// put back by that archive's next commit (3123029). 600611 and 701076
+// put back by that archive's next commit (3123029); a part order made on
+// the submitted page, lost when the client is left while the rows still
+// slide (4300019). 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
 const std::vector<std::uint64_t>& FixedSeeds() {
   static const std::vector<std::uint64_t> seeds = {
       1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
-      900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029};
+      900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019};
   return seeds;
 }
 
