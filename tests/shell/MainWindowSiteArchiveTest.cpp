@@ -618,6 +618,51 @@ TEST_F(MainWindowSiteArchiveTest, APartRetitledThereOutlivesAKillBeforeItsAnswer
   }
 }
 
+// The archive an earlier commit added is retitled on the submitted page:
+// the local archive takes what was sent there, so that its next commit
+// keeps it on the site instead of putting its own title back; also when the
+// client was killed before the edit's answer came.
+TEST_F(MainWindowSiteArchiveTest, AnArchiveRetitledThereKeepsItsTitleThroughItsCommit) {
+  for (const bool killed : {false, true})
+  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost}) {
+    SCOPED_TRACE(std::string(NameOf(earlier)) + (killed ? ", killed" : ""));
+    const qint64 archive = ReadyArchive();
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    ShowDetails(aid);
+    ugcInfo sent = Window()->UploadedPanel()->GetShownUgcInfo();
+    ASSERT_EQ(sent.aid, aid);
+    sent.title = "renamed there";
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/edit";
+    if (killed) gate.Hold(path);
+    Window()->sltSubmit(sent);
+    if (killed) {
+      ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+      DestroyWindow();
+      gate.Unhold(path);
+      gate.Release(path, 0, FakeReplyGate::Outcome::kLoseAnswer);
+      ASSERT_TRUE(WaitForTasks());
+      Restart();
+    }
+    ASSERT_TRUE(WaitForTasks());
+    ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "renamed there");
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).title, "renamed there");
+
+    CloseDialogs();
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    EXPECT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "renamed there");
+    EXPECT_TRUE(FakeArchiveState::Of(*site_).Find(aid)->submitted);
+    TearDown();
+    SetUp();
+  }
+}
+
 // The commit of a local archive is on its way: the site added the archive
 // and holds the submission's answer, so the client knows no aid of it yet.
 // On the submitted page the user gives that archive's part another file:

@@ -1178,6 +1178,32 @@ void UiMainWindow::sltSitePartEdited(qint64 aid, videoInfo edited) {
     row->FileList()->SetVideoTitle(part_id, QString::fromStdString(edited.eptitle));
 }
 
+// An edit of the site's archive an earlier commit of a local archive added
+// goes into that local archive as it is sent (not when it is answered: a
+// client killed in between would come back with the old title there), else
+// that archive's next commit would put its own title back.
+void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
+  QStringList files_there;
+  if (uploaded_panel_->GetShownUgcInfo().aid == sent.aid)
+    for (const videoInfo& part : uploaded_panel_->GetShownVideoInfos())
+      files_there << QString::fromStdString(part.upload.filename);
+  const qint64 archive_id = AddedArchiveOf(sent.aid, files_there);
+  if (archive_id == -1) return;
+  LOG(INFO) << "archive " << archive_id << " takes the edit sent for the site's archive "
+            << sent.aid;
+  store_->ModifyUgcInfo(archive_id, [&sent](ugcInfo& kept) {
+    kept.title = sent.title;
+    kept.type_id = sent.type_id;
+    kept.copyright = sent.copyright;
+    kept.refer = sent.refer;
+    kept.tag = sent.tag;
+    kept.description = sent.description;
+  });
+  store_->SaveAll();
+  if (UiUploadingVideoWidget* row = BuiltRowOf(archive_id))
+    row->SetArchiveInfo(store_->GetUgcInfo(archive_id));
+}
+
 void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
   const qint64 part_id = AddedArchivePart(aid, file_name.toStdString());
   if (part_id == -1) return;
@@ -1822,6 +1848,7 @@ void UiMainWindow::sltSubmit(qint64 archive_id) {
 }
 
 void UiMainWindow::sltSubmit(ugcInfo archive) {
+  TakeSiteArchiveEdit(archive);
   // Marked with the user it was sent for: its answer is not shown to another.
   StartMarked(std::make_shared<ModifyVideoTask>(MessageHandle(), archive.aid,
                                                 submitInfo(archive, std::string())),

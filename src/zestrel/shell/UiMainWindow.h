@@ -233,6 +233,7 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // site archive's), and its part of that server file name; -1 when there
   // is none.
   qint64 AddedArchiveOf(qint64 aid, const QStringList& files_there) const;
+  void TakeSiteArchiveEdit(const ugcInfo& sent);
   qint64 AddedArchivePart(qint64 aid, const std::string& file_name) const;
   // That archive's row, when it is built.
   UiUploadingVideoWidget* BuiltRowOf(qint64 archive_id) const;
