@@ -21,6 +21,7 @@
 #include "foundation/ArchiveStore.h"
 #include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadingPanel.h"
+#include "server/tasks/Task.h"
 #include "shell/UiMainWindow.h"
 
 namespace {
@@ -422,6 +423,38 @@ TEST_F(MainWindowLocalCopyTest, AFileThatCouldNotBeTakenBackIsTold) {
     TearDown();
     SetUp();
   }
+}
+
+// A deleted file of a local copy, whose add went unanswered, is being taken
+// out of the site's archive: the copy's part order waits for that answer
+// (the site refuses an order while it holds a file the order leaves out),
+// then goes, and the copy leaves the uploading page.
+TEST_F(MainWindowLocalCopyTest, TheOrderWaitsForADeletedFileToLeaveTheSite) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  const qint64 a = CopyOfMembersArchive(&aid, &archive);
+  AddHeld(a, [](FakeReplyGate& gate) {
+    gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kLoseAnswer);
+  });
+  ASSERT_TRUE(WaitForTasks());
+  CloseDialogs();
+  ASSERT_EQ(SiteParts(aid, "a"), 1);
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/archive/video/del");
+  Window()->sltDeleteItem(a);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/video/del") == 1; }));
+  // Everything else has ended: the part left the store, and an order
+  // started then has been answered.
+  ASSERT_TRUE(testutil::WaitUntil([] { return Task::LiveTaskCount() <= 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 0);
+  gate.Open("/api/archive/video/del");
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(SiteParts(aid, "a"), 0);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
 }  // namespace

@@ -445,6 +445,8 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
         LOG(INFO) << "no part taken back";
         ShowConfirm(tr("the part could not be deleted on the site, pls delete it among the "
                        "submitted ones"));
+      } else if (mark.kind == InFlightKind::kPartTakeBack && mark.id != -1) {
+        AfterPartDeleted(mark.id);
       }
       break;
     }
@@ -513,8 +515,7 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
   if (deleted != deleted_while_added_.end()) {
     if (code == 0 || outcome_unknown) {
       LOG(INFO) << "part " << part_id << " deleted while it was added, taken back";
-      StartTask<DelPartionTask>(MessageHandle(), deleted->second.first, deleted->second.second,
-                                true);
+      TakeBackFile(deleted->second.first, deleted->second.second);
     }
     deleted_while_added_.erase(deleted);
     return;
@@ -1236,7 +1237,17 @@ void UiMainWindow::WithdrawUnansweredAdd(const videoInfo& part) {
     return;
   }
   LOG(INFO) << "part " << part.upload.id << " deleted, its unanswered add is taken back";
-  StartTask<DelPartionTask>(MessageHandle(), archive.aid, part.upload.filename, true);
+  TakeBackFile(archive.aid, part.upload.filename);
+}
+
+void UiMainWindow::TakeBackFile(qint64 aid, const std::string& file_name) {
+  // Marked by the local copy, whose part order is refused while the site's
+  // archive holds a file the copy no longer has: it goes after the answer.
+  qint64 copy = -1;
+  for (const auto& entry : store_->GetAllUgcInfo())
+    if (entry.second.IsOnSite() && entry.second.aid == aid) copy = entry.first;
+  StartMarked(std::make_shared<DelPartionTask>(MessageHandle(), aid, file_name, true), copy,
+              InFlightKind::kPartTakeBack);
 }
 
 void UiMainWindow::sltDeleteItem(qint64 part_id) {
@@ -1769,6 +1780,11 @@ void UiMainWindow::OrderWhenPartsAreIn(qint64 archive_id) {
   // archive beside the one that replaced it.
   if (TakeAwayReplacedFiles(archive_id)) return;
   if (!store_->IsUgcUploadFinished(archive_id) || IsBeingEdited(archive_id)) return;
+  // Nor while a deleted part still leaves the store (the order would name
+  // it) or its file the site's archive: each answer sends it.
+  if (in_flight_.Has(archive_id, InFlightKind::kPartDeletion) ||
+      in_flight_.Has(archive_id, InFlightKind::kPartTakeBack))
+    return;
   for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
     if (!part.IsOnSite() || in_flight_.Has(part.upload.id, InFlightKind::kAddPart)) return;
   SendPartOrder(archive_id);
