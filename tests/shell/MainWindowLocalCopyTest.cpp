@@ -425,6 +425,34 @@ TEST_F(MainWindowLocalCopyTest, AFileThatCouldNotBeTakenBackIsTold) {
   }
 }
 
+// The site added a local copy's file (and answered), but refused the copy's
+// part order. The user then deletes that file: it leaves the site's archive
+// too, and the order (without it) goes, rather than be refused at every
+// try while the site's archive holds a file the copy no longer has.
+TEST_F(MainWindowLocalCopyTest, ADeletedFileTheSiteAddedLeavesTheSite) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  const qint64 a = CopyOfMembersArchive(&aid, &archive);
+  FakeArchiveState::Of(*site_).InjectReply("/api/archive/updateIndex",
+                                           R"({"code":-500,"message":"busy"})");
+  Restore();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  CloseDialogs();
+  ASSERT_EQ(SiteParts(aid, "a"), 1);
+  ASSERT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(a).state, kVideoAddedState);
+  ASSERT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
+
+  Window()->sltDeleteItem(a);
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(SiteParts(aid, "a"), 0);
+  EXPECT_EQ(SiteParts(aid, "p1"), 1);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
 // A deleted file of a local copy, whose add went unanswered, is being taken
 // out of the site's archive: the copy's part order waits for that answer
 // (the site refuses an order while it holds a file the order leaves out),

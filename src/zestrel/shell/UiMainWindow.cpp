@@ -1251,7 +1251,15 @@ void UiMainWindow::TakeBackFile(qint64 aid, const std::string& file_name) {
 }
 
 void UiMainWindow::sltDeleteItem(qint64 part_id) {
-  WithdrawUnansweredAdd(store_->GetVideoInfo(part_id));
+  const videoInfo part = store_->GetVideoInfo(part_id);
+  WithdrawUnansweredAdd(part);
+  // A file the copy's add put into the site's archive (answered) leaves it
+  // with the part too: while it stays there, the copy's part order, one
+  // file short, is refused.
+  const ugcInfo copy = store_->GetUgcInfo(part.tree_id);
+  if (part.state == kVideoAddedState && !part.upload.filename.empty() &&
+      copy.id == part.tree_id && copy.IsOnSite())
+    TakeBackFile(copy.aid, part.upload.filename);
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
   auto task = std::make_shared<StoreArchiveInfoTask>(MessageHandle(), 2);
   task->SetVideoId(part_id);
