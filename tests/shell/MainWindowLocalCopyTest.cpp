@@ -425,6 +425,56 @@ TEST_F(MainWindowLocalCopyTest, AFileThatCouldNotBeTakenBackIsTold) {
   }
 }
 
+// The user deletes a local copy's file while its add to the site's archive
+// is on its way; then the login ends (a logout, or the client is killed)
+// before the site acts on the add, which it then does. Sound: once the
+// member is back (the next login, the restart) the file leaves the site's
+// archive, as it does when the add is answered while the login lasts.
+// Disabled: which file is to leave is kept only in memory, and the access
+// key goes with the logout; the file stays in the site's archive, and the
+// copy's next part order is refused. A kept note of the file to take back
+// (written with the part's deletion, ended by the take-back's answer, gone
+// through again at each login, as for a deleted archive's withdrawal) is
+// what is missing.
+TEST_F(MainWindowLocalCopyTest, DISABLED_AFileDeletedWhileItsAddIsOnItsWayLeavesTheSiteAfterTheLoginEnds) {
+  struct Case {
+    const char* name;
+    bool kill;
+  } const cases[] = {{"logout", false}, {"kill", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    AddHeld(a, [&](FakeReplyGate& gate) {
+      Window()->sltDeleteItem(a);
+      if (c.kill) {
+        DestroyWindow();
+      } else {
+        Window()->sltLogout();
+      }
+      gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kAnswer);
+    });
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(SiteParts(aid, "a"), 1);
+    if (c.kill) {
+      Restart();
+    } else {
+      LogIn();
+    }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    CloseDialogs();
+    EXPECT_EQ(SiteParts(aid, "a"), 0);
+    EXPECT_EQ(SiteParts(aid, "p1"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(a).upload.id, -1);
+    TearDown();
+    SetUp();
+  }
+}
+
 // The site added a local copy's file (and answered), but refused the copy's
 // part order. The user then deletes that file: it leaves the site's archive
 // too, and the order (without it) goes, rather than be refused at every
