@@ -535,4 +535,28 @@ TEST_F(MainWindowLocalCopyTest, TheOrderWaitsForADeletedFileToLeaveTheSite) {
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
+// A part of a submitted archive is deleted on the submitted page while the
+// archive has a local copy on the uploading page (a new file waiting to go
+// in): the copy loses the part too. Its part order then names only what
+// the site's archive holds, goes through once the new file is in, and the
+// copy leaves the uploading page.
+TEST_F(MainWindowLocalCopyTest, APartDeletedOnTheSubmittedPageLeavesTheLocalCopy) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  CopyOfMembersArchive(&aid, &archive);
+  // As the submitted page's part list does once the site deleted it.
+  FakeArchiveState::Of(*site_).ChangeArchive(
+      aid, [](FakeArchiveState::Archive& on_site) { on_site.parts.clear(); });
+  Window()->sltSitePartDeleted(aid, "p1");
+  EXPECT_EQ(PartNamed(archive, "p1"), -1);
+  Restore();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(SiteParts(aid, "a"), 1);
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
 }  // namespace

@@ -1180,7 +1180,16 @@ void UiMainWindow::sltSitePartEdited(qint64 aid, videoInfo edited) {
 }
 
 void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
-  const qint64 part_id = AddedArchivePart(aid, file_name.toStdString());
+  const std::string file = file_name.toStdString();
+  qint64 part_id = AddedArchivePart(aid, file);
+  // The archive's local copy loses the part as well: its part order, which
+  // would name a file the site's archive no longer holds, is refused.
+  for (const auto& entry : store_->GetAllUgcInfo()) {
+    if (part_id != -1 || file.empty()) break;
+    if (!entry.second.IsOnSite() || entry.second.aid != aid) continue;
+    for (const videoInfo& part : store_->GetVideosOfUgc(entry.first))
+      if (part.upload.filename == file) part_id = part.upload.id;
+  }
   if (part_id == -1) return;
   // Not as a deletion on the uploading page: that commits an archive whose
   // other files are up, and the user asked for nothing of the kind.
