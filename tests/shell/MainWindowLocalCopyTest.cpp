@@ -559,4 +559,61 @@ TEST_F(MainWindowLocalCopyTest, APartDeletedOnTheSubmittedPageLeavesTheLocalCopy
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
+// The member sets a part order on the submitted page while the archive has
+// a local copy on the uploading page (a new file waiting to go in, or a
+// part given another file): the copy takes that order, a part given
+// another file in the place of the file it replaces, a new file after the
+// site's parts. Its own part order, sent once the file is in, keeps the
+// member's order instead of putting the old one back without a word.
+TEST_F(MainWindowLocalCopyTest, APartOrderSetOnTheSubmittedPageIsTheLocalCopys) {
+  struct Case {
+    const char* name;
+    bool replacing;  // a is p2's new file, else a new part
+    QStringList page_order;
+    const char* sent;
+  } const cases[] = {
+      {"a new file", false, {"p2", "p1"},
+       R"([{"fn":"p2","index":"1"},{"fn":"p1","index":"2"},{"fn":"a","index":"3"}])"},
+      {"a part given another file", true, {"p3", "p2", "p1"},
+       R"([{"fn":"p3","index":"1"},{"fn":"a","index":"2"},{"fn":"p1","index":"3"}])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    // The copy: p1, then p2 (or a in its place) and, with a replacing,
+    // p3; a new a goes last.
+    std::vector<FakeArchiveState::Part> site_parts;
+    for (const QString& name : c.page_order) {
+      const std::string file = name.toStdString();
+      const int at = static_cast<int>(site_parts.size()) + 1;
+      site_parts.push_back({file, file, "", at, at});
+    }
+    ArchiveStore* store = ArchiveStore::GetInstance();
+    if (c.replacing) {
+      store->ModifyVideoInfo(a, [](videoInfo& part) { part.index_order = 2; });
+      store->SetReplacedFiles(a, {"p2"});
+      StorePart(archive, "p3", 3, true, false, true, 1000, 1000, /*local=*/false);
+    } else {
+      StorePart(archive, "p2", 2, true, false, true, 1000, 1000, /*local=*/false);
+      store->ModifyVideoInfo(a, [](videoInfo& part) { part.index_order = 3; });
+    }
+    // The member's order on the submitted page, which the site took.
+    FakeArchiveState::Of(*site_).ChangeArchive(
+        aid, [&](FakeArchiveState::Archive& on_site) { on_site.parts = site_parts; });
+    Window()->sltSiteOrderChanged(aid, c.page_order);  // as the page's part list does
+    Restore();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(SiteParts(aid, "a"), 1);
+    EXPECT_EQ(site_->LastRequestTo("/api/archive/updateIndex").Param("orders"), c.sent);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace

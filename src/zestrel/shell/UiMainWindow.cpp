@@ -1202,15 +1202,23 @@ void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
 }
 
 void UiMainWindow::sltSiteOrderChanged(qint64 aid, QStringList file_names) {
-  const qint64 archive_id = AddedArchiveOf(aid, file_names);
+  qint64 archive_id = AddedArchiveOf(aid, file_names);
+  // So does the archive's local copy: its own part order, sent once its new
+  // files are in, would put the old one back.
+  for (const auto& entry : store_->GetAllUgcInfo())
+    if (archive_id == -1 && entry.second.IsOnSite() && entry.second.aid == aid)
+      archive_id = entry.first;
   if (archive_id == -1) return;
-  // The parts the site has go in its order; those it has not yet, after
+  // The parts the site has go in its order (a part given another file, in
+  // the place of the file it replaces there); those it has not yet, after
   // them as they were.
   std::vector<videoInfo> parts = store_->GetVideosOfUgc(archive_id);
   const auto place = [&file_names](const videoInfo& part) {
-    const int at = part.upload.filename.empty()
-                       ? -1
-                       : file_names.indexOf(QString::fromStdString(part.upload.filename));
+    int at = part.upload.filename.empty()
+                 ? -1
+                 : file_names.indexOf(QString::fromStdString(part.upload.filename));
+    for (const std::string& replaced : part.replaced_files)
+      if (at < 0) at = file_names.indexOf(QString::fromStdString(replaced));
     return at < 0 ? file_names.size() : at;
   };
   std::stable_sort(parts.begin(), parts.end(),
