@@ -658,6 +658,7 @@ bool ExploreUser::DragPart() {
               (drag.lower ? "lower" : "upper") + " half of " + ItemName(items[drag.to]));
   DragRow(list, items[drag.from], items[drag.to], drag.lower);
   NoteLocalOrder(row);
+  LeaveWhileSliding();
   return true;
 }
 
@@ -1193,7 +1194,19 @@ bool ExploreUser::DragSubmittedPart() {
   // have slid there.
   const std::vector<std::string> after = files();
   if (after != before) checks_.SiteOrderConfirmed(member->mid, details->ArchiveInfo().aid, after);
+  LeaveWhileSliding();
   return true;
+}
+
+// Now and then the user leaves the client while the rows still slide into
+// the order just made: the order is the user's all the same.
+void ExploreUser::LeaveWhileSliding() {
+  if (!world_.Chance(15)) return;
+  world_.AddToNote(" - at once the user leaves the client (the rows still slide) and starts it again");
+  checks_.Leaving();
+  world_.LeaveWindow();
+  checks_.Left();
+  world_.StartWindow();
 }
 
 bool ExploreUser::DeleteSubmittedArchive() {

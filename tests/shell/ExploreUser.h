@@ -102,6 +102,7 @@ class ExploreUser {
   // --- the session ---
   bool LogOut();
   bool LogIn();
+  void LeaveWhileSliding();
   bool LeaveAndStart();
   bool LeaveThenStay();
   bool TimePasses();

@@ -578,6 +578,46 @@ TEST_F(MainWindowSiteArchiveTest, AChangeOnTheSubmittedPageToAKeptAidsArchiveOut
   }
 }
 
+// A part retitled on the submitted page for the archive an earlier commit
+// added: the client is killed while the edit waits at the site, which takes
+// it. The local archive holds that title after the restart: its next commit
+// keeps it on the site instead of undoing it.
+TEST_F(MainWindowSiteArchiveTest, APartRetitledThereOutlivesAKillBeforeItsAnswer) {
+  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost}) {
+    SCOPED_TRACE(NameOf(earlier));
+    const qint64 archive = ReadyArchive();
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 1);
+    videoInfo part = list->Item(0)->Part();
+    part.eptitle = "retitled there";
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/edit";
+    gate.Hold(path);
+    list->sltEditVideo(aid, part);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+
+    DestroyWindow();
+    gate.Unhold(path);
+    gate.Release(path, 0, FakeReplyGate::Outcome::kLoseAnswer);
+    ASSERT_TRUE(WaitForTasks());
+    Restart();
+    ASSERT_EQ(PartsOnSite(aid), (std::vector<std::pair<std::string, std::string>>{
+                                    {"clip", "retitled there"}}));
+
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(PartsOnSite(aid), (std::vector<std::pair<std::string, std::string>>{
+                                    {"clip", "retitled there"}}));
+    TearDown();
+    SetUp();
+  }
+}
+
 // The commit of a local archive is on its way: the site added the archive
 // and holds the submission's answer, so the client knows no aid of it yet.
 // On the submitted page the user gives that archive's part another file:

@@ -22,16 +22,12 @@ bool PartEditSender::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpa
   const auto* answer = reinterpret_cast<const TaskResult*>(wparam);
   const videoInfo part = answer && answer->part ? *answer->part : videoInfo();
   const bool accepted = answer && answer->code == 0;
-  Task* task = lparam != 0 ? Task::FromLParam(lparam) : nullptr;
-  const auto* edit = dynamic_cast<const EditPartInfoTask*>(task);
-  const qint64 aid = edit ? edit->aid() : -1;
-  if (task) task->StopSoon();
+  if (Task* task = lparam != 0 ? Task::FromLParam(lparam) : nullptr) task->StopSoon();
   *result = 0;
   if (!accepted) {
     LOG(WARNING) << "edit partion fail";
     UiEditVideoDialog::ShowEditFailed(owner_);
   }
-  if (accepted && aid != -1) emit sigAccepted(aid, part);
   emit sigAnswered(accepted, part);
   return true;
 }

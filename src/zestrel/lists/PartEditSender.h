@@ -26,8 +26,6 @@ class PartEditSender : public QObject, public MessageReceiver {
  signals:
   // `part` is the record that was sent.
   void sigAnswered(bool accepted, videoInfo part);
-  // The site took the edit of the part of the archive `aid`.
-  void sigAccepted(qint64 aid, videoInfo part);
 
  private:
   QWidget* owner_;

@@ -78,11 +78,13 @@ UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWid
   fill_ = new SlicedFill(this, [this] { return BuildPendingRow(); }, kFillSliceMs);
 
   // Whether the site took an edit or not, the rows show what it holds; a
-  // refusal is told by the sender.
+  // refusal is told by the sender. The title goes into the local archive an
+  // earlier commit added the site's archive for (sigSitePartEdited) when the
+  // edit is sent, not when it is answered: a client killed before the answer
+  // would come back with the old title there, and that archive's next commit
+  // would undo the edit the site took.
   edit_sender_ = new PartEditSender(this);
   connect(edit_sender_, &PartEditSender::sigAnswered, this, &UiUploadedVideoScrollWidget::sigReload);
-  connect(edit_sender_, &PartEditSender::sigAccepted, this,
-          &UiUploadedVideoScrollWidget::sigSitePartEdited);
 
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
@@ -229,6 +231,7 @@ void UiUploadedVideoScrollWidget::sltEditItem() {
 
 void UiUploadedVideoScrollWidget::sltEditVideo(qint64 aid, videoInfo part) {
   edit_sender_->Send(aid, part);
+  if (ugcInfo::IsSiteAid(aid)) emit sigSitePartEdited(aid, part);
 }
 
 void UiUploadedVideoScrollWidget::sltDelItem() {

@@ -103,6 +103,12 @@ TEST_F(UploadResumeProcessTest, AKilledUploadResumesFromItsLastSave) {
   });
   QProcess* first = StartClient();
   ASSERT_TRUE(testutil::WaitUntil([&] { return StoredOffset() > kHalf; }, std::chrono::seconds(60)));
+  // The kill comes while the client's next block waits at the site: every
+  // block the first run sent has reached the site by then. (A block still
+  // in the socket when the client dies could reach the site only after the
+  // second run started, and pass for its first one.)
+  uploads_.Hold();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Waiting() == 1; }, std::chrono::seconds(60)));
   ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
   ASSERT_TRUE(Ended(first));
   uploads_.SetPolicy(nullptr);
@@ -117,6 +123,8 @@ TEST_F(UploadResumeProcessTest, AKilledUploadResumesFromItsLastSave) {
   // Never ahead of the site.
   EXPECT_LE(saved, sent_end);
 
+  // The held block of the dead client is stored (its answer finds nobody).
+  uploads_.Release();
   QProcess* second = StartClient();
   ASSERT_TRUE(testutil::WaitUntil([&] { return uploads_.Held(record_.filename) == kFileSize; },
                                   std::chrono::seconds(60)));
