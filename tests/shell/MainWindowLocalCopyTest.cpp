@@ -21,6 +21,7 @@
 #include "foundation/ArchiveStore.h"
 #include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadingPanel.h"
+#include "server/tasks/Task.h"
 #include "shell/UiMainWindow.h"
 
 namespace {
@@ -419,6 +420,197 @@ TEST_F(MainWindowLocalCopyTest, AFileThatCouldNotBeTakenBackIsTold) {
                                       "among the submitted ones"),
               c.told);
     if (!c.told) { EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString(); }
+    TearDown();
+    SetUp();
+  }
+}
+
+// The user deletes a local copy's file while its add to the site's archive
+// is on its way; then the login ends (a logout, or the client is killed)
+// before the site acts on the add, which it then does. Sound: once the
+// member is back (the next login, the restart) the file leaves the site's
+// archive, as it does when the add is answered while the login lasts.
+// Disabled: which file is to leave is kept only in memory, and the access
+// key goes with the logout; the file stays in the site's archive, and the
+// copy's next part order is refused. A kept note of the file to take back
+// (written with the part's deletion, ended by the take-back's answer, gone
+// through again at each login, as for a deleted archive's withdrawal) is
+// what is missing.
+TEST_F(MainWindowLocalCopyTest, DISABLED_AFileDeletedWhileItsAddIsOnItsWayLeavesTheSiteAfterTheLoginEnds) {
+  struct Case {
+    const char* name;
+    bool kill;
+  } const cases[] = {{"logout", false}, {"kill", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    AddHeld(a, [&](FakeReplyGate& gate) {
+      Window()->sltDeleteItem(a);
+      if (c.kill) {
+        DestroyWindow();
+      } else {
+        Window()->sltLogout();
+      }
+      gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kAnswer);
+    });
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(SiteParts(aid, "a"), 1);
+    if (c.kill) {
+      Restart();
+    } else {
+      LogIn();
+    }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    CloseDialogs();
+    EXPECT_EQ(SiteParts(aid, "a"), 0);
+    EXPECT_EQ(SiteParts(aid, "p1"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(a).upload.id, -1);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The site added a local copy's file (and answered), but refused the copy's
+// part order. The user then deletes that file: it leaves the site's archive
+// too, and the order (without it) goes, rather than be refused at every
+// try while the site's archive holds a file the copy no longer has.
+TEST_F(MainWindowLocalCopyTest, ADeletedFileTheSiteAddedLeavesTheSite) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  const qint64 a = CopyOfMembersArchive(&aid, &archive);
+  FakeArchiveState::Of(*site_).InjectReply("/api/archive/updateIndex",
+                                           R"({"code":-500,"message":"busy"})");
+  Restore();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  CloseDialogs();
+  ASSERT_EQ(SiteParts(aid, "a"), 1);
+  ASSERT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(a).state, kVideoAddedState);
+  ASSERT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
+
+  Window()->sltDeleteItem(a);
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(SiteParts(aid, "a"), 0);
+  EXPECT_EQ(SiteParts(aid, "p1"), 1);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
+// A deleted file of a local copy, whose add went unanswered, is being taken
+// out of the site's archive: the copy's part order waits for that answer
+// (the site refuses an order while it holds a file the order leaves out),
+// then goes, and the copy leaves the uploading page.
+TEST_F(MainWindowLocalCopyTest, TheOrderWaitsForADeletedFileToLeaveTheSite) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  const qint64 a = CopyOfMembersArchive(&aid, &archive);
+  AddHeld(a, [](FakeReplyGate& gate) {
+    gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kLoseAnswer);
+  });
+  ASSERT_TRUE(WaitForTasks());
+  CloseDialogs();
+  ASSERT_EQ(SiteParts(aid, "a"), 1);
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/archive/video/del");
+  Window()->sltDeleteItem(a);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/video/del") == 1; }));
+  // Everything else has ended: the part left the store, and an order
+  // started then has been answered.
+  ASSERT_TRUE(testutil::WaitUntil([] { return Task::LiveTaskCount() <= 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 0);
+  gate.Open("/api/archive/video/del");
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(SiteParts(aid, "a"), 0);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
+// A part of a submitted archive is deleted on the submitted page while the
+// archive has a local copy on the uploading page (a new file waiting to go
+// in): the copy loses the part too. Its part order then names only what
+// the site's archive holds, goes through once the new file is in, and the
+// copy leaves the uploading page.
+TEST_F(MainWindowLocalCopyTest, APartDeletedOnTheSubmittedPageLeavesTheLocalCopy) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  CopyOfMembersArchive(&aid, &archive);
+  // As the submitted page's part list does once the site deleted it.
+  FakeArchiveState::Of(*site_).ChangeArchive(
+      aid, [](FakeArchiveState::Archive& on_site) { on_site.parts.clear(); });
+  Window()->sltSitePartDeleted(aid, "p1");
+  EXPECT_EQ(PartNamed(archive, "p1"), -1);
+  Restore();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(SiteParts(aid, "a"), 1);
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
+// The member sets a part order on the submitted page while the archive has
+// a local copy on the uploading page (a new file waiting to go in, or a
+// part given another file): the copy takes that order, a part given
+// another file in the place of the file it replaces, a new file after the
+// site's parts. Its own part order, sent once the file is in, keeps the
+// member's order instead of putting the old one back without a word.
+TEST_F(MainWindowLocalCopyTest, APartOrderSetOnTheSubmittedPageIsTheLocalCopys) {
+  struct Case {
+    const char* name;
+    bool replacing;  // a is p2's new file, else a new part
+    QStringList page_order;
+    const char* sent;
+  } const cases[] = {
+      {"a new file", false, {"p2", "p1"},
+       R"([{"fn":"p2","index":"1"},{"fn":"p1","index":"2"},{"fn":"a","index":"3"}])"},
+      {"a part given another file", true, {"p3", "p2", "p1"},
+       R"([{"fn":"p3","index":"1"},{"fn":"a","index":"2"},{"fn":"p1","index":"3"}])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    // The copy: p1, then p2 (or a in its place) and, with a replacing,
+    // p3; a new a goes last.
+    std::vector<FakeArchiveState::Part> site_parts;
+    for (const QString& name : c.page_order) {
+      const std::string file = name.toStdString();
+      const int at = static_cast<int>(site_parts.size()) + 1;
+      site_parts.push_back({file, file, "", at, at});
+    }
+    ArchiveStore* store = ArchiveStore::GetInstance();
+    if (c.replacing) {
+      store->ModifyVideoInfo(a, [](videoInfo& part) { part.index_order = 2; });
+      store->SetReplacedFiles(a, {"p2"});
+      StorePart(archive, "p3", 3, true, false, true, 1000, 1000, /*local=*/false);
+    } else {
+      StorePart(archive, "p2", 2, true, false, true, 1000, 1000, /*local=*/false);
+      store->ModifyVideoInfo(a, [](videoInfo& part) { part.index_order = 3; });
+    }
+    // The member's order on the submitted page, which the site took.
+    FakeArchiveState::Of(*site_).ChangeArchive(
+        aid, [&](FakeArchiveState::Archive& on_site) { on_site.parts = site_parts; });
+    Window()->sltSiteOrderChanged(aid, c.page_order);  // as the page's part list does
+    Restore();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(SiteParts(aid, "a"), 1);
+    EXPECT_EQ(site_->LastRequestTo("/api/archive/updateIndex").Param("orders"), c.sent);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
     TearDown();
     SetUp();
   }

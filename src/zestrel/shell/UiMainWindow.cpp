@@ -445,6 +445,8 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
         LOG(INFO) << "no part taken back";
         ShowConfirm(tr("the part could not be deleted on the site, pls delete it among the "
                        "submitted ones"));
+      } else if (mark.kind == InFlightKind::kPartTakeBack && mark.id != -1) {
+        AfterPartDeleted(mark.id);
       }
       break;
     }
@@ -513,8 +515,7 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
   if (deleted != deleted_while_added_.end()) {
     if (code == 0 || outcome_unknown) {
       LOG(INFO) << "part " << part_id << " deleted while it was added, taken back";
-      StartTask<DelPartionTask>(MessageHandle(), deleted->second.first, deleted->second.second,
-                                true);
+      TakeBackFile(deleted->second.first, deleted->second.second);
     }
     deleted_while_added_.erase(deleted);
     return;
@@ -1205,7 +1206,16 @@ void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
 }
 
 void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
-  const qint64 part_id = AddedArchivePart(aid, file_name.toStdString());
+  const std::string file = file_name.toStdString();
+  qint64 part_id = AddedArchivePart(aid, file);
+  // The archive's local copy loses the part as well: its part order, which
+  // would name a file the site's archive no longer holds, is refused.
+  for (const auto& entry : store_->GetAllUgcInfo()) {
+    if (part_id != -1 || file.empty()) break;
+    if (!entry.second.IsOnSite() || entry.second.aid != aid) continue;
+    for (const videoInfo& part : store_->GetVideosOfUgc(entry.first))
+      if (part.upload.filename == file) part_id = part.upload.id;
+  }
   if (part_id == -1) return;
   // Not as a deletion on the uploading page: that commits an archive whose
   // other files are up, and the user asked for nothing of the kind.
@@ -1218,15 +1228,23 @@ void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
 }
 
 void UiMainWindow::sltSiteOrderChanged(qint64 aid, QStringList file_names) {
-  const qint64 archive_id = AddedArchiveOf(aid, file_names);
+  qint64 archive_id = AddedArchiveOf(aid, file_names);
+  // So does the archive's local copy: its own part order, sent once its new
+  // files are in, would put the old one back.
+  for (const auto& entry : store_->GetAllUgcInfo())
+    if (archive_id == -1 && entry.second.IsOnSite() && entry.second.aid == aid)
+      archive_id = entry.first;
   if (archive_id == -1) return;
-  // The parts the site has go in its order; those it has not yet, after
+  // The parts the site has go in its order (a part given another file, in
+  // the place of the file it replaces there); those it has not yet, after
   // them as they were.
   std::vector<videoInfo> parts = store_->GetVideosOfUgc(archive_id);
   const auto place = [&file_names](const videoInfo& part) {
-    const int at = part.upload.filename.empty()
-                       ? -1
-                       : file_names.indexOf(QString::fromStdString(part.upload.filename));
+    int at = part.upload.filename.empty()
+                 ? -1
+                 : file_names.indexOf(QString::fromStdString(part.upload.filename));
+    for (const std::string& replaced : part.replaced_files)
+      if (at < 0) at = file_names.indexOf(QString::fromStdString(replaced));
     return at < 0 ? file_names.size() : at;
   };
   std::stable_sort(parts.begin(), parts.end(),
@@ -1262,11 +1280,29 @@ void UiMainWindow::WithdrawUnansweredAdd(const videoInfo& part) {
     return;
   }
   LOG(INFO) << "part " << part.upload.id << " deleted, its unanswered add is taken back";
-  StartTask<DelPartionTask>(MessageHandle(), archive.aid, part.upload.filename, true);
+  TakeBackFile(archive.aid, part.upload.filename);
+}
+
+void UiMainWindow::TakeBackFile(qint64 aid, const std::string& file_name) {
+  // Marked by the local copy, whose part order is refused while the site's
+  // archive holds a file the copy no longer has: it goes after the answer.
+  qint64 copy = -1;
+  for (const auto& entry : store_->GetAllUgcInfo())
+    if (entry.second.IsOnSite() && entry.second.aid == aid) copy = entry.first;
+  StartMarked(std::make_shared<DelPartionTask>(MessageHandle(), aid, file_name, true), copy,
+              InFlightKind::kPartTakeBack);
 }
 
 void UiMainWindow::sltDeleteItem(qint64 part_id) {
-  WithdrawUnansweredAdd(store_->GetVideoInfo(part_id));
+  const videoInfo part = store_->GetVideoInfo(part_id);
+  WithdrawUnansweredAdd(part);
+  // A file the copy's add put into the site's archive (answered) leaves it
+  // with the part too: while it stays there, the copy's part order, one
+  // file short, is refused.
+  const ugcInfo copy = store_->GetUgcInfo(part.tree_id);
+  if (part.state == kVideoAddedState && !part.upload.filename.empty() &&
+      copy.id == part.tree_id && copy.IsOnSite())
+    TakeBackFile(copy.aid, part.upload.filename);
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
   auto task = std::make_shared<StoreArchiveInfoTask>(MessageHandle(), 2);
   task->SetVideoId(part_id);
@@ -1795,6 +1831,11 @@ void UiMainWindow::OrderWhenPartsAreIn(qint64 archive_id) {
   // archive beside the one that replaced it.
   if (TakeAwayReplacedFiles(archive_id)) return;
   if (!store_->IsUgcUploadFinished(archive_id) || IsBeingEdited(archive_id)) return;
+  // Nor while a deleted part still leaves the store (the order would name
+  // it) or its file the site's archive: each answer sends it.
+  if (in_flight_.Has(archive_id, InFlightKind::kPartDeletion) ||
+      in_flight_.Has(archive_id, InFlightKind::kPartTakeBack))
+    return;
   for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
     if (!part.IsOnSite() || in_flight_.Has(part.upload.id, InFlightKind::kAddPart)) return;
   SendPartOrder(archive_id);

@@ -252,6 +252,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // archive unanswered is taken out of it there; one whose add is still on
   // its way, once that add was acted on.
   void WithdrawUnansweredAdd(const videoInfo& part);
+  // Deletes the file of a part the user deleted from the local copy of the
+  // site's archive `aid`; the copy's part order waits for the answer.
+  void TakeBackFile(qint64 aid, const std::string& file_name);
   // Takes back from the site the archive a kept withdrawal names, unless
   // that is on its way already.
   void StartWithdrawal(qint64 withdrawal, const submitInfo& submission);
