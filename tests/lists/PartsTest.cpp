@@ -186,6 +186,43 @@ TEST_F(PartsTest, DraggingSendsTheNewOrder) {
   }
 }
 
+// The site may number parts alike (a part added at the place of another
+// whose file it replaces, while the old one is still there): the
+// order sent numbers the rows by their places, so that the site takes the
+// order the rows show.
+TEST_F(PartsTest, AnOrderOfPartsTheSiteNumbersAlikeIsSentByPlace) {
+  struct Case {
+    std::vector<int> on_site;  // the parts' indexes at the site, parts 1..3
+    int from;
+    int to;
+    int y;
+    std::vector<std::string> order;
+  } const cases[] = {
+      {{1, 1, 1}, 2, 0, 10, {"part 3", "part 1", "part 2"}},
+      {{1, 1, 2}, 1, 0, 10, {"part 2", "part 1", "part 3"}},
+  };
+  for (const Case& c : cases) {
+    aid_ = AddArchive("alike", 0, "", 3);
+    ASSERT_TRUE(state().ChangeArchive(aid_, [&](FakeArchiveState::Archive& archive) {
+      for (std::size_t i = 0; i < archive.parts.size(); ++i) archive.parts[i].index = c.on_site[i];
+    }));
+    OpenArchive(aid_);
+    const std::size_t sent = site_->RequestsTo(kOrder).size();
+    Drag(c.from, c.to, c.y);
+    parts()->Chain()->Finish();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return site_->RequestsTo(kOrder).size() == sent + 1; }));
+    ASSERT_TRUE(WaitForTasks());
+    nlohmann::json expected = nlohmann::json::array();
+    for (int i = 0; i < 3; ++i)
+      expected.push_back({{"fn", Row(i)->Part().upload.filename}, {"index", std::to_string(i + 1)}});
+    EXPECT_EQ(expected.dump(), site_->LastRequestTo(kOrder).Param("orders"));
+    EXPECT_EQ(c.order, SiteTitles(aid_));
+    OpenArchive(aid_);
+    EXPECT_EQ(c.order, PartTitles());
+    EXPECT_EQ(nullptr, OpenDialog(parts()));
+  }
+}
+
 TEST_F(PartsTest, ADropThatKeepsTheOrderSendsNothing) {
   // Part 1 onto the upper half of part 2, and onto the labels of a row.
   Drag(0, 1, 10);

@@ -640,6 +640,10 @@ std::string ExploreChecks::CheckDetails() const {
   for (const char* path : {"/api/archive/view", "/api/archive/submit", "/api/archive/updateIndex",
                            "/api/archive/video/add", "/api/archive/video/del"})
     if (Waiting(path, "aid", aid_text)) return std::string();
+  // So does the view asked once the user's part order, still sliding into
+  // place or on its way, is answered: a view arriving before then is set
+  // aside whole, as its parts may be in the old order.
+  if (!list->OrderSettled(aid)) return std::string();
   // So does the answer of a commit on its way that goes on with the site's
   // archive (its local copy's, the one an earlier commit added it for, or
   // one of unknown outcome that looks for it first).

@@ -195,6 +195,31 @@ TEST_F(MainWindowLocalCopyTest, AFileTheSiteAddedIsOnDiskAtOnce) {
   EXPECT_EQ(RowColumn(a, "state"), kVideoAddedState);
 }
 
+// A local copy's part order changes the site's archive: once it is
+// answered (taken or not), the details shown on the submitted page are
+// asked for again, so that a view asked before the order does not keep
+// the old order shown.
+TEST_F(MainWindowLocalCopyTest, TheDetailsAreAskedAgainAfterACopysOrder) {
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/updateIndex");
+    Restore();
+    Window()->sltStartItem(a);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
+    int reloads = 0;
+    QObject::connect(Window(), &UiMainWindow::sigReload, [&] { ++reloads; });
+    gate.Release("/api/archive/updateIndex", 0,
+                 taken ? FakeReplyGate::Outcome::kAnswer : FakeReplyGate::Outcome::kRefuse);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return reloads > 0; }));
+    TearDown();
+    SetUp();
+  }
+}
+
 // The site added a copy's file: no write on the way there leaves the row on
 // disk saying that the add was answered while it still names the file as
 // not on the site. A client killed right after such a write would restore

@@ -304,12 +304,16 @@ bool UiUploadedVideoScrollWidget::OrderChangedSince(const OrderStamp& stamp) con
 }
 
 std::string UiUploadedVideoScrollWidget::OrdersJson() const {
+  // The rows are numbered by their places: the indexes the site gave may
+  // repeat (a part added at the place of one whose file it replaces, the
+  // old one still there), and an order of equal indexes orders nothing.
   nlohmann::ordered_json orders = nlohmann::ordered_json::array();
+  int place = 0;
   for (QWidget* row : chain_->Rows()) {
     auto* item = static_cast<UiUploadedVideoItem*>(row);
     nlohmann::ordered_json order;
     order["fn"] = item->Part().upload.filename;
-    order["index"] = std::to_string(item->Index());
+    order["index"] = std::to_string(++place);
     orders.push_back(std::move(order));
   }
   return orders.dump();

@@ -128,7 +128,8 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   void FinishFill();
   // Sends the rows' order to the site (after a reorder animation).
   void SendOrder();
-  // The rows' order as the site takes it: [{"fn":..., "index":"1"}, ...].
+  // The rows' order as the site takes it: [{"fn":..., "index":"1"}, ...],
+  // numbered by place.
   std::string OrdersJson() const;
 
   void OnOrderChanged(const TaskResult* result, qint64 aid, const QStringList& files);

@@ -661,6 +661,10 @@ void UiMainWindow::OnUploadInfoResult(qint64 part_id, const std::string& upload_
 }
 
 void UiMainWindow::OnVideoIndexResult(int code, const std::string& message, qint64 archive_id) {
+  // The order may have changed the site's archive (also when its answer
+  // was lost): the details shown are asked for again, so that a view asked
+  // before it does not keep the old order shown.
+  emit sigReload();
   if (code != 0) {
     ShowConfirm(message.empty() ? QString::fromUtf8("调整视频顺序失败")
                                 : QString::fromStdString(message));
