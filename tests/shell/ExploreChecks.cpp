@@ -167,6 +167,7 @@ void ExploreChecks::LocalPartRetitled(const std::string& file_name) {
 }
 
 void ExploreChecks::LocalOrderChanged(const std::vector<std::string>& file_names) {
+  SeeLocalArchives();
   FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
   for (auto it = expectations_.begin(); it != expectations_.end();) {
     bool shared = false;
@@ -348,14 +349,19 @@ void ExploreChecks::SiteArchiveDeleteConfirmed(int mid, qint64 aid) {
   Expect("deletion " + aid_text, std::move(expectation));
 }
 
-void ExploreChecks::Leaving() {
-  // What the user did within this step before the leave (a drag, say) is
-  // what they left in the local archives.
+// What the user did within a step (a drag, say) is what they left in the
+// local archives, should one of them leave the page, or the client end,
+// before the step is over.
+void ExploreChecks::SeeLocalArchives() {
   for (const ExploreMember& member : ExploreWorld::Members())
     for (const auto& entry : ReadStore(member.mid)) {
       auto known = known_.find({member.mid, entry.first});
       if (known != known_.end() && !known->second.gone) known->second.last_seen = entry.second;
     }
+}
+
+void ExploreChecks::Leaving() {
+  SeeLocalArchives();
   sliding_at_leave_.clear();
   for (const auto& entry : expectations_)
     if (entry.first.rfind("order ", 0) == 0 && !entry.second.holds() && entry.second.pending())

@@ -170,6 +170,7 @@ class ExploreChecks {
 
   // The member's stored archives: the store for the member it holds, the
   // database file for the others.
+  void SeeLocalArchives();
   std::map<qint64, Archive> ReadStore(int mid) const;
   std::map<qint64, Archive> ReadDatabase(int mid) const;
   // The withdrawals the member's database keeps for their next login.
