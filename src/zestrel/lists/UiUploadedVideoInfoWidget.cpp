@@ -251,10 +251,15 @@ void UiUploadedVideoInfoWidget::AskView() {
   views_asked_.push_back({StartTask<GetUgcInfoTask>(MessageHandle(), tile_.aid), order});
 }
 
-UiUploadedVideoScrollWidget::OrderStamp UiUploadedVideoInfoWidget::TakeViewStamp(const Task* task) {
+UiUploadedVideoScrollWidget::OrderStamp UiUploadedVideoInfoWidget::TakeViewStamp(const Task* task,
+                                                                                 bool* superseded) {
+  *superseded = false;
   for (auto it = views_asked_.begin(); it != views_asked_.end(); ++it) {
     if (!task || it->task.lock().get() != task) continue;
     const UiUploadedVideoScrollWidget::OrderStamp order = it->order;
+    *superseded = it->superseded;
+    for (auto later = it + 1; later != views_asked_.end(); ++later)
+      *superseded = *superseded || !later->task.expired();
     views_asked_.erase(it);
     return order;
   }
@@ -377,6 +382,8 @@ void UiUploadedVideoInfoWidget::OnArchiveView(const TaskResult* result,
     return;
   }
   ShowArchiveView(*result->data, result->id);
+  // Views asked before this one answer with what the site held earlier.
+  for (ViewAsked& asked : views_asked_) asked.superseded = true;
 }
 
 void UiUploadedVideoInfoWidget::OnOrderSettled(qint64 aid) {
@@ -417,9 +424,15 @@ bool UiUploadedVideoInfoWidget::HandleWindowMessage(UINT message, WPARAM wparam,
   const auto* task_result = reinterpret_cast<const TaskResult*>(wparam);
   Task* task = lparam != 0 ? Task::FromLParam(lparam) : nullptr;
   switch (message) {
-    case WM_TASK_GET_UGC_INFO:
-      OnArchiveView(task_result, TakeViewStamp(task));
+    case WM_TASK_GET_UGC_INFO: {
+      // The answer of a view asked before another is dropped: it may show
+      // the archive as it was before a change the later one was asked for
+      // (a file added there would make a local copy of old texts).
+      bool superseded = false;
+      const UiUploadedVideoScrollWidget::OrderStamp order = TakeViewStamp(task, &superseded);
+      if (!superseded) OnArchiveView(task_result, order);
       break;
+    }
     case WM_TASK_GET_VIDEO_STAT:
       OnStatistics(task_result);
       break;
@@ -464,6 +477,10 @@ void UiUploadedVideoInfoWidget::sltUpdateInfo(ugcInfo info) {
 void UiUploadedVideoInfoWidget::sltReload() {
   if (!ugcInfo::IsSiteAid(tile_.aid)) return;
   view_wanted_ = false;
+  // What is shown may be older than the site's archive now: nothing is
+  // acted on (an edit would send, a local copy would take, the old texts)
+  // until the view asked here has arrived.
+  EnableActions(false);
   AskView();
 }
 

@@ -87,7 +87,9 @@ class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
   void AskView();
   // What the view request of the task could tell of the part order when
   // it was asked (unknown requests: nothing).
-  UiUploadedVideoScrollWidget::OrderStamp TakeViewStamp(const Task* task);
+  // `superseded`: a view asked after that one is on its way or was shown,
+  // so its answer may be older than what the site holds.
+  UiUploadedVideoScrollWidget::OrderStamp TakeViewStamp(const Task* task, bool* superseded);
   void OnArchiveView(const TaskResult* result, const UiUploadedVideoScrollWidget::OrderStamp& order);
   void OnOrderSettled(qint64 aid);
   void OnStatistics(const TaskResult* result);
@@ -118,6 +120,8 @@ class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
   struct ViewAsked {
     std::weak_ptr<Task> task;
     UiUploadedVideoScrollWidget::OrderStamp order;
+    // A view asked later has been shown: this one's answer is older.
+    bool superseded = false;
   };
   std::vector<ViewAsked> views_asked_;
   // A view came that may hold a part order older than the user's: the view
