@@ -270,10 +270,10 @@ TEST_F(DetailsTest, TheMainWindowsReloadFetchesTheViewAgain) {
 }
 
 // A reload is asked because the site's archive changed: until the view it
-// asked has come, the details show the archive as it was, and nothing is
-// acted on there (a file added would make a local copy of the old texts,
-// an edit would send them back). A view asked earlier says nothing newer,
-// whichever order the answers come in.
+// asked has come, the details show the archive as it was, and its texts are
+// not acted on there (a file added would make a local copy of the old
+// texts, an edit would send them back). A view asked earlier says nothing
+// newer, whichever order the answers come in.
 TEST_F(DetailsTest, WhileAReloadIsOnItsWayTheOldDetailsAreNotActedOn) {
   const qint64 aid = AddArchive("before", 0, "", 1);
   OpenArchive(aid);
@@ -281,10 +281,10 @@ TEST_F(DetailsTest, WhileAReloadIsOnItsWayTheOldDetailsAreNotActedOn) {
   const auto retitle = [&](const std::string& title) {
     ASSERT_TRUE(state().ChangeArchive(aid, [&](FakeArchiveState::Archive& a) { a.title = title; }));
   };
+  // What takes the archive's texts: its edit, a file added (a local copy).
   const auto actions = [&] {
     return std::vector<bool>{details()->EditButton()->isEnabled(),
-                             details()->DeleteButton()->isEnabled(),
-                             parts()->AddButton()->isEnabled()};
+                             parts()->AddButton()->isEnabled(), !details()->TextsStale()};
   };
   const std::vector<bool> none{false, false, false};
   const std::vector<bool> all{true, true, true};

@@ -195,6 +195,7 @@ UiUploadedVideoInfoWidget::~UiUploadedVideoInfoWidget() = default;
 
 void UiUploadedVideoInfoWidget::EnableActions(bool view_arrived) {
   view_arrived_ = view_arrived;
+  texts_stale_ = false;
   const bool editable = view_arrived && !LockedStates.count(tile_.state);
   delete_button_->setEnabled(view_arrived);
   edit_button_->setEnabled(editable);
@@ -454,7 +455,7 @@ void UiUploadedVideoInfoWidget::sltAddItem() { setFixedHeight(height() + kRowSte
 void UiUploadedVideoInfoWidget::sltDelItem() { setFixedHeight(height() - kRowStep); }
 
 void UiUploadedVideoInfoWidget::sltEditItem() {
-  if (EditorOpenFlag || !view_arrived_) return;
+  if (EditorOpenFlag || !view_arrived_ || texts_stale_) return;
   if (HeldArchiveNotice::RefusedSiteArchive(this, ugc_.aid)) return;
   auto* editor = new UiEditArchive(this);
   editor->LoadArchiveInfo(ugc_);
@@ -477,11 +478,13 @@ void UiUploadedVideoInfoWidget::sltUpdateInfo(ugcInfo info) {
 void UiUploadedVideoInfoWidget::sltReload() {
   if (!ugcInfo::IsSiteAid(tile_.aid)) return;
   view_wanted_ = false;
-  // What is shown may be older than the site's archive now: nothing is
-  // acted on (an edit would send, a local copy would take, the old texts)
-  // until the view asked here has arrived.
-  EnableActions(false);
   AskView();
+  // What is shown may be older than the site's archive now: its texts are
+  // not acted on (an edit would send, a local copy would take, the old
+  // ones) until a view asked from here on has arrived.
+  texts_stale_ = true;
+  edit_button_->setEnabled(false);
+  part_list_->AddButton()->setEnabled(false);
 }
 
 void UiUploadedVideoInfoWidget::sltAvidClicked() {}

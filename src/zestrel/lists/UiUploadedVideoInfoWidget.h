@@ -46,7 +46,11 @@ class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
   ugcInfo& ArchiveInfo() { return ugc_; }
   UiUploadedVideoScrollWidget* PartList() const { return part_list_; }
   const QString& LocalCoverPath() const { return local_cover_path_; }
-  bool HasView() const { return view_arrived_; }
+  // A reload is on its way (or failed): the archive's texts shown may be
+  // older than the site's.
+  bool TextsStale() const { return texts_stale_; }
+  // The details show the view of the archive asked last.
+  bool HasView() const { return view_arrived_ && !texts_stale_; }
 
   bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 
@@ -116,6 +120,7 @@ class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
   ugcInfo ugc_;
   QString local_cover_path_;
   bool view_arrived_ = false;
+  bool texts_stale_ = false;
   // The view requests on their way, each with the part order it can tell.
   struct ViewAsked {
     std::weak_ptr<Task> task;
