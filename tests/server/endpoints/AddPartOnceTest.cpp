@@ -142,60 +142,6 @@ TEST_F(AddPartOnceTest, LookingFirstAddsOnlyAFileTheArchiveLacks) {
   }
 }
 
-// A part the user retitled while its add's outcome was unknown: found in
-// the site's archive with the texts that add carried, it is given the new
-// ones. Until the site has taken them the outcome stays unknown, so that
-// the next try looks again rather than adding the file a second time.
-TEST_F(AddPartOnceTest, AFileFoundThereTakesTheTextsThePartHasNow) {
-  struct Case {
-    const char* name;
-    std::function<void(FakeArchiveState&)> answer;
-    bool taken;
-  } const cases[] = {
-      {"edit accepted", [](FakeArchiveState&) {}, true},
-      {"edit refused", [](FakeArchiveState& s) {
-         s.InjectReply("/api/archive/video/edit", R"({"code":21020,"message":"no"})");
-       }, false},
-      {"edit lost", [](FakeArchiveState& s) { s.DropReply("/api/archive/video/edit"); }, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string file = std::string("srv ") + c.name;
-    const qint64 part = NewPart(file);
-    state().DropReply("/api/archive/video/add");
-    ASSERT_TRUE(Add(part, false).outcome_unknown);
-    ArchiveStore::GetInstance()->ModifyVideoInfo(part, [](videoInfo& stored) {
-      stored.eptitle = "retitled";
-      stored.description = "described";
-    });
-    site_->ClearRequests();
-    c.answer(state());
-
-    const TaskResult result = Add(part, true);
-    EXPECT_EQ(c.taken, result.code == 0) << result.message;
-    EXPECT_EQ(!c.taken, result.outcome_unknown);
-    EXPECT_EQ(0, Count("/api/archive/video/add"));
-    EXPECT_EQ(1, Count("/api/archive/video/edit"));
-    EXPECT_EQ(1, OnSite(file));
-    if (!c.taken) continue;
-    const std::optional<FakeArchiveState::Archive> archive = state().Find(aid_);
-    ASSERT_TRUE(archive.has_value());
-    for (const FakeArchiveState::Part& p : archive->parts) {
-      if (p.filename != file) continue;
-      EXPECT_EQ("retitled", p.eptitle);
-      EXPECT_EQ("described", p.description);
-    }
-  }
-  // Found with the texts the part has: nothing more is sent.
-  site_->ClearRequests();
-  const qint64 part = NewPart("srv same");
-  state().DropReply("/api/archive/video/add");
-  ASSERT_TRUE(Add(part, false).outcome_unknown);
-  const TaskResult result = Add(part, true);
-  EXPECT_EQ(0, result.code) << result.message;
-  EXPECT_EQ(0, Count("/api/archive/video/edit"));
-}
-
 // The view fails: nothing is added (the archive may hold the file), the
 // add fails and its outcome stays unknown.
 TEST_F(AddPartOnceTest, AFailedViewAddsNothing) {

@@ -1,6 +1,8 @@
 #include "server/endpoints/AddPartToExistAvTask.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,8 +21,7 @@ AddPartToExistAvTask::AddPartToExistAvTask(HWND window, qint64 aid, qint64 video
     : Task(window), aid_(aid), video_id_(video_id), look_first_(look_first) {}
 
 AddPartToExistAvTask::Found AddPartToExistAvTask::LookUp(const std::string& access_key,
-                                                         const std::string& filename,
-                                                         videoInfo* found_part) {
+                                                         const std::string& filename) {
   LOG(INFO) << "add outcome unknown, looking in archive " << aid_ << " for " << filename;
   Take(QuorApi().GetUgcInfo(aid_, access_key));
   std::unique_ptr<nlohmann::json> parts = GetJsonValue<JsonList>(reply_, "data.videos");
@@ -29,13 +30,9 @@ AddPartToExistAvTask::Found AddPartToExistAvTask::LookUp(const std::string& acce
     if (code_ == 0) code_ = -1;
     return Found::kUnknown;
   }
-  for (const nlohmann::json& element : *parts) {
-    if (!element.is_object()) continue;
-    videoInfo there;
-    JsonFields::ReadPart(element, &there);
-    if (filename.empty() || there.upload.filename != filename) continue;
+  const std::vector<std::string> names = JsonFields::PartFileNames(*parts);
+  if (std::binary_search(names.begin(), names.end(), filename)) {
     LOG(INFO) << "archive " << aid_ << " on the site holds the file";
-    *found_part = there;
     return Found::kYes;
   }
   LOG(INFO) << "archive " << aid_ << " on the site does not hold the file";
@@ -58,21 +55,10 @@ void AddPartToExistAvTask::Run() {
   part.index_order = store->GetNextVideoIndex(part.tree_id);
 
   bool outcome_unknown = false;
-  videoInfo there;
-  const Found found =
-      look_first_ ? LookUp(access_key, part.upload.filename, &there) : Found::kNo;
+  const Found found = look_first_ ? LookUp(access_key, part.upload.filename) : Found::kNo;
   if (found == Found::kUnknown) {
     // Adding now could put the file into the archive twice.
     outcome_unknown = true;
-  } else if (found == Found::kYes &&
-             (there.eptitle != part.eptitle || there.description != part.description)) {
-    // The add that reached the site carried the texts the part had then.
-    LOG(INFO) << "part " << video_id_ << " on the site takes its title and description";
-    reply_ = QuorApi().EditPartInfo(aid_, part.upload.filename, part.eptitle, part.description,
-                                    access_key, there.index_order);
-    LOG(INFO) << "Edit Part Info: " << TextForLog(reply_);
-    ParseError();
-    outcome_unknown = code_ != 0;
   } else if (found == Found::kNo) {
     reply_ = QuorApi().AddPart(access_key, aid_, part);
     LOG(INFO) << "Add Part: " << TextForLog(reply_);

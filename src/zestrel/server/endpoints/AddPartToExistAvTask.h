@@ -6,18 +6,13 @@
 // without a code), the task is made to look first: it views the archive and,
 // when the part's server file name is among its parts, counts the part as
 // added without asking again. Should the view itself fail, nothing is added
-// and the outcome stays unknown (TaskResult::outcome_unknown). A part found
-// there with another title or description than the part has now (the user
-// edited it meanwhile) is given them; until the site has taken that edit the
-// outcome stays unknown, so that the next try looks again instead of adding
-// the file a second time.
+// and the outcome stays unknown (TaskResult::outcome_unknown).
 #pragma once
 
 #include <QtGlobal>
 
 #include <string>
 
-#include "foundation/videoInfo.h"
 #include "server/tasks/Task.h"
 
 class AddPartToExistAvTask : public Task {
@@ -31,10 +26,9 @@ class AddPartToExistAvTask : public Task {
 
  private:
   enum class Found { kYes, kNo, kUnknown };
-  // Whether the site's archive holds the file (its part there into
-  // `found_part`); on kUnknown the task's code is not 0.
-  Found LookUp(const std::string& access_key, const std::string& filename,
-               videoInfo* found_part);
+  // Whether the site's archive holds the file; on kUnknown the task's code
+  // is not 0.
+  Found LookUp(const std::string& access_key, const std::string& filename);
 
   const qint64 aid_;
   const qint64 video_id_;
