@@ -13,6 +13,7 @@
 #include "lists/UiPicLabel.h"
 #include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadedVideoScrollWidget.h"
+#include "server/tasks/Task.h"
 #include "server/transport/ServerSettings.h"
 #include "widgets/UiConfirmDialog.h"
 
@@ -266,6 +267,58 @@ TEST_F(DetailsTest, TheMainWindowsReloadFetchesTheViewAgain) {
   ASSERT_TRUE(testutil::WaitUntil([&] { return site_->RequestsTo(kView).size() == before + 1; }));
   ASSERT_TRUE(WaitForTasks());
   EXPECT_EQ(std::vector<std::string>{"part 1"}, PartTitles());
+}
+
+// A reload is asked because the site's archive changed: until the view it
+// asked has come, the details show the archive as it was, and its texts are
+// not acted on there (a file added would make a local copy of the old
+// texts, an edit would send them back). A view asked earlier says nothing
+// newer, whichever order the answers come in.
+TEST_F(DetailsTest, WhileAReloadIsOnItsWayTheOldDetailsAreNotActedOn) {
+  const qint64 aid = AddArchive("before", 0, "", 1);
+  OpenArchive(aid);
+  ASSERT_TRUE(details()->EditButton()->isEnabled());
+  const auto retitle = [&](const std::string& title) {
+    ASSERT_TRUE(state().ChangeArchive(aid, [&](FakeArchiveState::Archive& a) { a.title = title; }));
+  };
+  // What takes the archive's texts: its edit, a file added (a local copy).
+  const auto actions = [&] {
+    return std::vector<bool>{details()->EditButton()->isEnabled(),
+                             parts()->AddButton()->isEnabled(), !details()->TextsStale()};
+  };
+  const std::vector<bool> none{false, false, false};
+  const std::vector<bool> all{true, true, true};
+
+  for (const bool newer_first : {false, true}) {
+    SCOPED_TRACE(newer_first ? "the newer view answers first" : "the older view answers first");
+    retitle("before");
+    gate().Hold(kView);
+    emit window_->sigReload();
+    ASSERT_TRUE(WaitHeld(kView, 1));
+    EXPECT_EQ(none, actions());
+    emit window_->sigReload();
+    ASSERT_TRUE(WaitHeld(kView, 2));
+    gate().Unhold(kView);
+    if (newer_first) {
+      retitle("after");
+      ASSERT_TRUE(gate().Release(kView, 1));
+      ASSERT_TRUE(testutil::WaitUntil([&] { return actions() == all; }));
+      EXPECT_EQ("after", details()->ArchiveInfo().title);
+      retitle("before");
+      ASSERT_TRUE(gate().Release(kView, 0));
+      ASSERT_TRUE(WaitForTasks());
+    } else {
+      ASSERT_TRUE(gate().Release(kView, 0));
+      ASSERT_TRUE(testutil::WaitUntil([] { return Task::LiveTaskCount() == 1; }));
+      EXPECT_EQ(none, actions());
+      EXPECT_EQ("before", details()->TitleLabel()->text().toStdString());
+      retitle("after");
+      ASSERT_TRUE(gate().Release(kView, 0));
+      ASSERT_TRUE(testutil::WaitUntil([&] { return actions() == all; }));
+    }
+    EXPECT_EQ("after", details()->ArchiveInfo().title);
+    EXPECT_EQ("after", details()->TitleLabel()->text().toStdString());
+  }
 }
 
 }  // namespace

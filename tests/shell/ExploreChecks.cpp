@@ -988,6 +988,10 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   for (const FakeArchiveState::Archive& archive : all) {
     if (MidOfOwner(archive.owner_key) != mid) continue;
     if (ugcInfo::IsSiteAid(last.aid) && archive.aid == last.aid) on_site = &archive;
+    // The site's archive an earlier commit added is the one the next commit
+    // went on with, whatever files the archive was last seen with (a file
+    // given on the submitted page may have come and gone within one step).
+    if (ugcInfo::IsSiteAid(last.added_aid) && archive.aid == last.added_aid) on_site = &archive;
     for (const FakeArchiveState::Part& part : archive.parts)
       if (std::find(files.begin(), files.end(), part.filename) != files.end()) on_site = &archive;
     if (on_site) break;

@@ -195,6 +195,7 @@ UiUploadedVideoInfoWidget::~UiUploadedVideoInfoWidget() = default;
 
 void UiUploadedVideoInfoWidget::EnableActions(bool view_arrived) {
   view_arrived_ = view_arrived;
+  texts_stale_ = false;
   const bool editable = view_arrived && !LockedStates.count(tile_.state);
   delete_button_->setEnabled(view_arrived);
   edit_button_->setEnabled(editable);
@@ -251,10 +252,15 @@ void UiUploadedVideoInfoWidget::AskView() {
   views_asked_.push_back({StartTask<GetUgcInfoTask>(MessageHandle(), tile_.aid), order});
 }
 
-UiUploadedVideoScrollWidget::OrderStamp UiUploadedVideoInfoWidget::TakeViewStamp(const Task* task) {
+UiUploadedVideoScrollWidget::OrderStamp UiUploadedVideoInfoWidget::TakeViewStamp(const Task* task,
+                                                                                 bool* superseded) {
+  *superseded = false;
   for (auto it = views_asked_.begin(); it != views_asked_.end(); ++it) {
     if (!task || it->task.lock().get() != task) continue;
     const UiUploadedVideoScrollWidget::OrderStamp order = it->order;
+    *superseded = it->superseded;
+    for (auto later = it + 1; later != views_asked_.end(); ++later)
+      *superseded = *superseded || !later->task.expired();
     views_asked_.erase(it);
     return order;
   }
@@ -377,6 +383,8 @@ void UiUploadedVideoInfoWidget::OnArchiveView(const TaskResult* result,
     return;
   }
   ShowArchiveView(*result->data, result->id);
+  // Views asked before this one answer with what the site held earlier.
+  for (ViewAsked& asked : views_asked_) asked.superseded = true;
 }
 
 void UiUploadedVideoInfoWidget::OnOrderSettled(qint64 aid) {
@@ -417,9 +425,15 @@ bool UiUploadedVideoInfoWidget::HandleWindowMessage(UINT message, WPARAM wparam,
   const auto* task_result = reinterpret_cast<const TaskResult*>(wparam);
   Task* task = lparam != 0 ? Task::FromLParam(lparam) : nullptr;
   switch (message) {
-    case WM_TASK_GET_UGC_INFO:
-      OnArchiveView(task_result, TakeViewStamp(task));
+    case WM_TASK_GET_UGC_INFO: {
+      // The answer of a view asked before another is dropped: it may show
+      // the archive as it was before a change the later one was asked for
+      // (a file added there would make a local copy of old texts).
+      bool superseded = false;
+      const UiUploadedVideoScrollWidget::OrderStamp order = TakeViewStamp(task, &superseded);
+      if (!superseded) OnArchiveView(task_result, order);
       break;
+    }
     case WM_TASK_GET_VIDEO_STAT:
       OnStatistics(task_result);
       break;
@@ -441,7 +455,7 @@ void UiUploadedVideoInfoWidget::sltAddItem() { setFixedHeight(height() + kRowSte
 void UiUploadedVideoInfoWidget::sltDelItem() { setFixedHeight(height() - kRowStep); }
 
 void UiUploadedVideoInfoWidget::sltEditItem() {
-  if (EditorOpenFlag || !view_arrived_) return;
+  if (EditorOpenFlag || !view_arrived_ || texts_stale_) return;
   if (HeldArchiveNotice::RefusedSiteArchive(this, ugc_.aid)) return;
   auto* editor = new UiEditArchive(this);
   editor->LoadArchiveInfo(ugc_);
@@ -465,6 +479,12 @@ void UiUploadedVideoInfoWidget::sltReload() {
   if (!ugcInfo::IsSiteAid(tile_.aid)) return;
   view_wanted_ = false;
   AskView();
+  // What is shown may be older than the site's archive now: its texts are
+  // not acted on (an edit would send, a local copy would take, the old
+  // ones) until a view asked from here on has arrived.
+  texts_stale_ = true;
+  edit_button_->setEnabled(false);
+  part_list_->AddButton()->setEnabled(false);
 }
 
 void UiUploadedVideoInfoWidget::sltAvidClicked() {}

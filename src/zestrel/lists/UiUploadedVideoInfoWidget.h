@@ -46,7 +46,11 @@ class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
   ugcInfo& ArchiveInfo() { return ugc_; }
   UiUploadedVideoScrollWidget* PartList() const { return part_list_; }
   const QString& LocalCoverPath() const { return local_cover_path_; }
-  bool HasView() const { return view_arrived_; }
+  // A reload is on its way (or failed): the archive's texts shown may be
+  // older than the site's.
+  bool TextsStale() const { return texts_stale_; }
+  // The details show the view of the archive asked last.
+  bool HasView() const { return view_arrived_ && !texts_stale_; }
 
   bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 
@@ -87,7 +91,9 @@ class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
   void AskView();
   // What the view request of the task could tell of the part order when
   // it was asked (unknown requests: nothing).
-  UiUploadedVideoScrollWidget::OrderStamp TakeViewStamp(const Task* task);
+  // `superseded`: a view asked after that one is on its way or was shown,
+  // so its answer may be older than what the site holds.
+  UiUploadedVideoScrollWidget::OrderStamp TakeViewStamp(const Task* task, bool* superseded);
   void OnArchiveView(const TaskResult* result, const UiUploadedVideoScrollWidget::OrderStamp& order);
   void OnOrderSettled(qint64 aid);
   void OnStatistics(const TaskResult* result);
@@ -114,10 +120,13 @@ class UiUploadedVideoInfoWidget : public QWidget, public MessageReceiver {
   ugcInfo ugc_;
   QString local_cover_path_;
   bool view_arrived_ = false;
+  bool texts_stale_ = false;
   // The view requests on their way, each with the part order it can tell.
   struct ViewAsked {
     std::weak_ptr<Task> task;
     UiUploadedVideoScrollWidget::OrderStamp order;
+    // A view asked later has been shown: this one's answer is older.
+    bool superseded = false;
   };
   std::vector<ViewAsked> views_asked_;
   // A view came that may hold a part order older than the user's: the view

@@ -31,6 +31,7 @@
 #include "lists/UiNoVideoWidget.h"
 #include "lists/UiSearchLineEdit.h"
 #include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadWidget.h"
@@ -981,6 +982,12 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
     // The local copy exists already: its parts are the ones to compare.
     if (!CheckVideoFile(path, archive.id)) return;
   } else {
+    // The copy takes the texts shown: not while a reload of them is on its
+    // way (it was asked while the file dialog was open).
+    if (uploaded_panel_->Details()->TextsStale()) {
+      HeldArchiveNotice::TellWaiting(this);
+      return;
+    }
     archive = uploaded_panel_->GetShownUgcInfo();
     archive.is_conform_autoSubmit = true;
     std::vector<videoInfo> server_parts = uploaded_panel_->GetShownVideoInfos();
@@ -1060,6 +1067,11 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   ugcInfo archive = uploaded_panel_->GetShownUgcInfo();
   FinishRowRestore();
   if (ReplaceInLocalCopy(archive.aid, path, part)) return;
+  if (uploaded_panel_->Details()->TextsStale()) {
+    HeldArchiveNotice::TellWaiting(this);
+    emit sigReload();  // the part shows its file again
+    return;
+  }
   // The copy's part takes the site's file out of the site's archive once
   // the new one is in.
   const std::string old_file = part.upload.filename;

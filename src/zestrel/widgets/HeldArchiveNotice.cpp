@@ -24,6 +24,8 @@ bool HeldArchiveNotice::RefusedSiteArchive(QWidget* near, qint64 aid) {
   return HeldArchives::ContainsSiteAid(aid) && Tell(near);
 }
 
+void HeldArchiveNotice::TellWaiting(QWidget* near) { Tell(near); }
+
 void HeldArchiveNotice::FileNotAdded(QWidget* window) {
   if (!window) return;
   UiTransparentInformDialog::Show(

@@ -13,6 +13,8 @@ class HeldArchiveNotice {
   static bool Refused(QWidget* near, qint64 archive_id);
   // The same for an archive on the site whose local copy is held.
   static bool RefusedSiteArchive(QWidget* near, qint64 aid);
+  // Tells the user so for a site archive whose view is on its way.
+  static void TellWaiting(QWidget* near);
   // The archive a chosen file was meant for has left the uploading page
   // (it was committed while the file dialog was open): the user is told
   // that the file was not added.
