@@ -9,6 +9,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "foundation/ArchiveStore.h"
 #include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadingPanel.h"
+#include "server/tasks/Task.h"
+#include "server/transport/QuorApiImpl.h"
 #include "shell/UiMainWindow.h"
 
 namespace {
@@ -382,6 +385,99 @@ TEST_F(MainWindowLocalCopyTest, AFileDeletedWhileItsAddIsOnItsWayLeavesTheSite) 
     CloseDialogs();
     EXPECT_EQ(SiteParts(aid, "a"), 0);
     EXPECT_EQ(SiteParts(aid, "p1"), 1);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The user deletes a local copy's file while its add to the site's archive
+// is on its way, and the client is killed before that add is answered: the
+// site acts on it, or it never reaches the site. The client that starts
+// again takes the file out of the site's archive (a site without it
+// refuses, which is no failure), then sends the copy's part order, and the
+// copy leaves the uploading page.
+TEST_F(MainWindowLocalCopyTest, AFileDeletedWhileItsAddIsOnItsWayLeavesTheSiteAfterAKill) {
+  using Outcome = FakeReplyGate::Outcome;
+  struct Case {
+    const char* name;
+    Outcome add;  // what becomes of the add once the client is gone
+  } const cases[] = {{"acted on", Outcome::kLoseAnswer}, {"never reaches the site", Outcome::kDrop}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    AddHeld(a, [&](FakeReplyGate& gate) {
+      Window()->sltDeleteItem(a);
+      ASSERT_TRUE(testutil::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        try {
+          return RowColumn(a, "id") == "(no row)";
+        } catch (const SQLite::Exception&) {
+          return false;  // being written
+        }
+      }));
+      // Killed: the window and its requests end, the add still held.
+      DestroyWindow();
+      ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
+      QuorApiImpl::SetTransfersAborted(false);
+      ASSERT_TRUE(gate.Release("/api/archive/video/add", 0, c.add));
+    });
+    const int there = c.add == Outcome::kLoseAnswer ? 1 : 0;
+    ASSERT_TRUE(testutil::WaitUntil([&] { return SiteParts(aid, "a") == there; }));
+
+    Restart();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(SiteParts(aid, "a"), 0);
+    EXPECT_EQ(SiteParts(aid, "p1"), 1);
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    EXPECT_EQ(DatabaseCount("part_withdrawal"), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A local copy's part order went out and the client was killed before its
+// answer: the site took the order, or never got it. Restored, the copy has
+// every file on the site and no answer left to come: its order goes again,
+// and the copy leaves the uploading page.
+TEST_F(MainWindowLocalCopyTest, ACopyWhoseOrderWentUnansweredSendsItAgainWhenRestored) {
+  using Outcome = FakeReplyGate::Outcome;
+  struct Case {
+    const char* name;
+    Outcome order;  // what becomes of the order once the client is gone
+  } const cases[] = {{"acted on", Outcome::kLoseAnswer}, {"never reaches the site", Outcome::kDrop}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    CopyOfMembersArchive(&aid, &archive);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/updateIndex");
+    Restore();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
+    // Killed: the window and its requests end, the order still held.
+    DestroyWindow();
+    ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
+    QuorApiImpl::SetTransfersAborted(false);
+    ASSERT_TRUE(gate.Release("/api/archive/updateIndex", 0, c.order));
+    gate.Open("/api/archive/updateIndex");
+
+    Restart();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 2);
+    EXPECT_EQ(SiteParts(aid, "a"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
     TearDown();
     SetUp();
   }

@@ -26,10 +26,11 @@ class TasksInFlight {
   // kReplacedDeletion the deletion on the site of a file a part had there
   // before it was given another one, by the part's id; kWithdrawal the
   // taking back of a deleted archive's site archive, by the id of its
-  // withdrawal row.
+  // withdrawal row; kPartWithdrawal the taking out of the site's archive of
+  // a file deleted while its add was unanswered, by its part withdrawal row.
   enum class Kind {
     kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart, kSiteEdit, kPartDeletion,
-    kReplacedDeletion, kWithdrawal
+    kReplacedDeletion, kWithdrawal, kPartWithdrawal
   };
   struct Mark {
     // The archive's id, the part's for kAddress, kAddPart and
