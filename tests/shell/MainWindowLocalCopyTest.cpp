@@ -443,10 +443,11 @@ TEST_F(MainWindowLocalCopyTest, AFileDeletedWhileItsAddIsOnItsWayLeavesTheSiteAf
   }
 }
 
-// A local copy's part order went out and the client was killed before its
-// answer: the site took the order, or never got it. Restored, the copy has
-// every file on the site and no answer left to come: its order goes again,
-// and the copy leaves the uploading page.
+// The user deleted the one file a local copy waited for, which sent the
+// copy's part order, and the client was killed before its answer: the site
+// took the order, or never got it. Restored, the copy has every file on the
+// site, none of them added by this client, and no answer left to come: its
+// order goes again, and the copy leaves the uploading page.
 TEST_F(MainWindowLocalCopyTest, ACopyWhoseOrderWentUnansweredSendsItAgainWhenRestored) {
   using Outcome = FakeReplyGate::Outcome;
   struct Case {
@@ -457,10 +458,12 @@ TEST_F(MainWindowLocalCopyTest, ACopyWhoseOrderWentUnansweredSendsItAgainWhenRes
     SCOPED_TRACE(c.name);
     qint64 aid = -1;
     qint64 archive = -1;
-    CopyOfMembersArchive(&aid, &archive);
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     gate.Hold("/api/archive/updateIndex");
     Restore();
+    Window()->sltDeleteItem(b);
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
     // Killed: the window and its requests end, the order still held.
     DestroyWindow();
@@ -474,7 +477,6 @@ TEST_F(MainWindowLocalCopyTest, ACopyWhoseOrderWentUnansweredSendsItAgainWhenRes
     ASSERT_TRUE(WaitForTasks());
     QCoreApplication::processEvents();
     EXPECT_EQ(Count("/api/archive/updateIndex"), 2);
-    EXPECT_EQ(SiteParts(aid, "a"), 1);
     EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
     EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
     EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
