@@ -485,6 +485,33 @@ TEST_F(MainWindowLocalCopyTest, ACopyWhoseOrderWentUnansweredSendsItAgainWhenRes
   }
 }
 
+// A local copy's part order the site refused: the user is told, and the
+// copy stays for them to send again. A restore does not send it behind
+// their back (the copy may hold an edit the site has not taken).
+TEST_F(MainWindowLocalCopyTest, ARefusedOrderIsNotSentAgainWhenTheCopyIsRestored) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+  const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
+  Restore();
+  FakeArchiveState::Of(*site_).InjectReply("/api/archive/updateIndex",
+                                           R"({"code":21010,"message":"refused"})");
+  Window()->sltDeleteItem(b);
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Count("/api/archive/updateIndex"), 1);
+  ASSERT_FALSE(ConfirmTexts().isEmpty());
+  CloseDialogs();
+
+  Restart();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, archive);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
+}
+
 // A deleted part of a local copy whose add may have reached the site is to
 // be taken out of the site's archive. When the site refuses that while it
 // still holds the file, the user is told where to delete it; a site that

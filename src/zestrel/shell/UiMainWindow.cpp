@@ -667,6 +667,9 @@ void UiMainWindow::OnUploadInfoResult(qint64 part_id, const std::string& upload_
 
 void UiMainWindow::OnVideoIndexResult(int code, const std::string& message, qint64 archive_id) {
   if (code != 0) {
+    // Answered: the copy stays, and the user, told, sends it again (its
+    // editor); a restore does not.
+    store_->SetCommitOutcome(archive_id, -1, false);
     ShowConfirm(message.empty() ? QString::fromUtf8("调整视频顺序失败")
                                 : QString::fromStdString(message));
     return;
