@@ -34,7 +34,8 @@ TEST_F(DBHelperTest, FreshDatabaseHasTheExactSchemaAndIsOwnerOnly) {
   const std::string expected = std::string(DBHelper::kCreateArchiveTable) + "\n" +
                                "CREATE TABLE sqlite_sequence(name,seq);\n" +
                                DBHelper::kCreateArchiveVideoTable + "\n" +
-                               DBHelper::kCreateWithdrawalTable + "\n";
+                               DBHelper::kCreateWithdrawalTable + "\n" +
+                               DBHelper::kCreatePartWithdrawalTable + "\n";
   EXPECT_EQ(sqlite.readAllStandardOutput().toStdString(), expected);
 
   struct stat st {};
@@ -47,7 +48,7 @@ TEST_F(DBHelperTest, FreshDatabaseHasTheExactSchemaAndIsOwnerOnly) {
   EXPECT_EQ(log_->Count("INFO:DBHelper.cpp init tables"), 2);
   EXPECT_EQ(log_->Count("INFO:DBHelper.cpp alter archive col"), 0);
   EXPECT_FALSE(log_->HasPrefix("ERROR:"));
-  EXPECT_EQ(Count("select count(*) from sqlite_master where type='table'"), 4);
+  EXPECT_EQ(Count("select count(*) from sqlite_master where type='table'"), 5);
 
   Singleton<DBHelper>::Destroy();
   EXPECT_EQ(log_->Count("INFO:DBHelper.cpp Close DB!"), 1);

@@ -9,6 +9,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadingPanel.h"
 #include "server/tasks/Task.h"
+#include "server/transport/QuorApiImpl.h"
 #include "shell/UiMainWindow.h"
 
 namespace {
@@ -413,6 +415,128 @@ TEST_F(MainWindowLocalCopyTest, AFileDeletedWhileItsAddIsOnItsWayLeavesTheSite) 
   }
 }
 
+// The user deletes a local copy's file while its add to the site's archive
+// is on its way, and the client is killed before that add is answered: the
+// site acts on it, or it never reaches the site. The client that starts
+// again takes the file out of the site's archive (a site without it
+// refuses, which is no failure), then sends the copy's part order, and the
+// copy leaves the uploading page.
+TEST_F(MainWindowLocalCopyTest, AFileDeletedWhileItsAddIsOnItsWayLeavesTheSiteAfterAKill) {
+  using Outcome = FakeReplyGate::Outcome;
+  struct Case {
+    const char* name;
+    Outcome add;  // what becomes of the add once the client is gone
+  } const cases[] = {{"acted on", Outcome::kLoseAnswer}, {"never reaches the site", Outcome::kDrop}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    AddHeld(a, [&](FakeReplyGate& gate) {
+      Window()->sltDeleteItem(a);
+      ASSERT_TRUE(testutil::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        try {
+          return RowColumn(a, "id") == "(no row)";
+        } catch (const SQLite::Exception&) {
+          return false;  // being written
+        }
+      }));
+      // Killed: the window and its requests end, the add still held.
+      DestroyWindow();
+      ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
+      QuorApiImpl::SetTransfersAborted(false);
+      ASSERT_TRUE(gate.Release("/api/archive/video/add", 0, c.add));
+    });
+    const int there = c.add == Outcome::kLoseAnswer ? 1 : 0;
+    ASSERT_TRUE(testutil::WaitUntil([&] { return SiteParts(aid, "a") == there; }));
+
+    Restart();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(SiteParts(aid, "a"), 0);
+    EXPECT_EQ(SiteParts(aid, "p1"), 1);
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    EXPECT_EQ(DatabaseCount("part_withdrawal"), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The user deleted the one file a local copy waited for, which sent the
+// copy's part order, and the client was killed before its answer: the site
+// took the order, or never got it. Restored, the copy has every file on the
+// site, none of them added by this client, and no answer left to come: its
+// order goes again, and the copy leaves the uploading page.
+TEST_F(MainWindowLocalCopyTest, ACopyWhoseOrderWentUnansweredSendsItAgainWhenRestored) {
+  using Outcome = FakeReplyGate::Outcome;
+  struct Case {
+    const char* name;
+    Outcome order;  // what becomes of the order once the client is gone
+  } const cases[] = {{"acted on", Outcome::kLoseAnswer}, {"never reaches the site", Outcome::kDrop}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/updateIndex");
+    Restore();
+    Window()->sltDeleteItem(b);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
+    // Killed: the window and its requests end, the order still held.
+    DestroyWindow();
+    ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
+    QuorApiImpl::SetTransfersAborted(false);
+    ASSERT_TRUE(gate.Release("/api/archive/updateIndex", 0, c.order));
+    gate.Open("/api/archive/updateIndex");
+
+    Restart();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 2);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
+// A local copy's part order the site refused: the user is told, and the
+// copy stays for them to send again. A restore does not send it behind
+// their back (the copy may hold an edit the site has not taken).
+TEST_F(MainWindowLocalCopyTest, ARefusedOrderIsNotSentAgainWhenTheCopyIsRestored) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+  const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
+  Restore();
+  FakeArchiveState::Of(*site_).InjectReply("/api/archive/updateIndex",
+                                           R"({"code":21010,"message":"refused"})");
+  Window()->sltDeleteItem(b);
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Count("/api/archive/updateIndex"), 1);
+  ASSERT_FALSE(ConfirmTexts().isEmpty());
+  CloseDialogs();
+
+  Restart();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, archive);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
+}
+
 // A deleted part of a local copy whose add may have reached the site is to
 // be taken out of the site's archive. When the site refuses that while it
 // still holds the file, the user is told where to delete it; a site that
@@ -454,14 +578,9 @@ TEST_F(MainWindowLocalCopyTest, AFileThatCouldNotBeTakenBackIsTold) {
 // is on its way; then the login ends (a logout, or the client is killed)
 // before the site acts on the add, which it then does. Sound: once the
 // member is back (the next login, the restart) the file leaves the site's
-// archive, as it does when the add is answered while the login lasts.
-// Disabled: which file is to leave is kept only in memory, and the access
-// key goes with the logout; the file stays in the site's archive, and the
-// copy's next part order is refused. A kept note of the file to take back
-// (written with the part's deletion, ended by the take-back's answer, gone
-// through again at each login, as for a deleted archive's withdrawal) is
-// what is missing.
-TEST_F(MainWindowLocalCopyTest, DISABLED_AFileDeletedWhileItsAddIsOnItsWayLeavesTheSiteAfterTheLoginEnds) {
+// archive, as it does when the add is answered while the login lasts (the
+// file to take out is kept on disk with the part's deletion).
+TEST_F(MainWindowLocalCopyTest, AFileDeletedWhileItsAddIsOnItsWayLeavesTheSiteAfterTheLoginEnds) {
   struct Case {
     const char* name;
     bool kill;

@@ -72,6 +72,16 @@ bool ArchiveStore::EndWithdrawalOf(int mid, qint64 withdrawal_id) {
   return DBHelper::EndWithdrawalOf(mid, withdrawal_id);
 }
 
+qint64 ArchiveStore::KeepPartWithdrawal(const PartWithdrawal& withdrawal) {
+  return DBHelper::GetInstance()->KeepPartWithdrawal(withdrawal);
+}
+
+std::vector<PartWithdrawal> ArchiveStore::PartWithdrawals() {
+  return DBHelper::GetInstance()->PartWithdrawals();
+}
+
+void ArchiveStore::EndPartWithdrawal(qint64 id) { DBHelper::GetInstance()->EndPartWithdrawal(id); }
+
 bool ArchiveStore::DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path) {
   return DBHelper::DeleteUgcInfoOf(mid, id, cover_path);
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "foundation/missionInfo.h"
+#include "foundation/PartWithdrawal.h"
 #include "foundation/partionInfo.h"
 #include "foundation/submitInfo.h"
 #include "foundation/templateInfo.h"
@@ -62,6 +63,11 @@ class ArchiveStore {
   void EndWithdrawal(qint64 withdrawal_id);
   // The same in the database of member `mid`, as DeleteUgcInfoOf.
   static bool EndWithdrawalOf(int mid, qint64 withdrawal_id);
+  // Part withdrawals (see PartWithdrawal), written at once: the new row's
+  // id (-1 when the write failed), the rows kept (oldest first), one ended.
+  qint64 KeepPartWithdrawal(const PartWithdrawal& withdrawal);
+  std::vector<PartWithdrawal> PartWithdrawals();
+  void EndPartWithdrawal(qint64 id);
 
   // Records what is known of the archive's commit, in memory and at once in
   // the database: the aid the site added it under while its submission has

@@ -91,6 +91,16 @@ const char DBHelper::kCreateWithdrawalTable[] =
     "    [record] TEXT\n"
     ");";
 
+// A file deleted from a local copy whose add to the site's archive may have
+// reached it or may still: taken out of that archive, then the row goes.
+const char DBHelper::kCreatePartWithdrawalTable[] =
+    "CREATE TABLE [part_withdrawal](\n"
+    "    [id] INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "    [aid] INTEGER,\n"
+    "    [file_name] TEXT,\n"
+    "    [part_id] INTEGER\n"
+    ");";
+
 namespace {
 
 constexpr int kBusyTimeoutMs = 60000;
@@ -441,6 +451,7 @@ void DBHelper::InitTables() {
   }
   try {
     if (!TableExists("withdrawal")) Db().exec(kCreateWithdrawalTable);
+    if (!TableExists("part_withdrawal")) Db().exec(kCreatePartWithdrawalTable);
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
   }
@@ -600,6 +611,55 @@ bool DBHelper::EndWithdrawalOf(int mid, qint64 withdrawal_id) {
     SQLite::Database db = OpenDatabaseOf(mid);
     SQLite::Statement remove(db, "DELETE FROM withdrawal WHERE id=?;");
     remove.bind(1, static_cast<int64_t>(withdrawal_id));
+    return remove.exec() == 1;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
+qint64 DBHelper::KeepPartWithdrawal(const PartWithdrawal& withdrawal) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  try {
+    SQLite::Statement insert(
+        Db(), "INSERT INTO part_withdrawal (aid, file_name, part_id) VALUES (?, ?, ?);");
+    insert.bind(1, static_cast<int64_t>(withdrawal.aid));
+    insert.bind(2, withdrawal.file_name);
+    insert.bind(3, static_cast<int64_t>(withdrawal.part_id));
+    insert.exec();
+    return Db().getLastInsertRowid();
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return -1;
+  }
+}
+
+std::vector<PartWithdrawal> DBHelper::PartWithdrawals() {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  std::vector<PartWithdrawal> rows;
+  try {
+    if (!TableExists("part_withdrawal")) return rows;
+    SQLite::Statement query(
+        Db(), "SELECT id, aid, file_name, part_id FROM part_withdrawal ORDER BY id;");
+    while (query.executeStep()) {
+      PartWithdrawal row;
+      row.id = query.getColumn(0).getInt64();
+      row.aid = query.getColumn(1).getInt64();
+      row.file_name = query.getColumn(2).getString();
+      row.part_id = query.getColumn(3).getInt64();
+      rows.push_back(row);
+    }
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+  }
+  return rows;
+}
+
+bool DBHelper::EndPartWithdrawal(qint64 id) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  try {
+    SQLite::Statement remove(Db(), "DELETE FROM part_withdrawal WHERE id=?;");
+    remove.bind(1, static_cast<int64_t>(id));
     return remove.exec() == 1;
   } catch (const SQLite::Exception& e) {
     LogFailure(e);

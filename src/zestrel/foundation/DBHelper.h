@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/PartWithdrawal.h"
 #include "foundation/ugcInfo.h"
 #include "foundation/videoInfo.h"
 #include "platform/Singleton.h"
@@ -64,6 +65,11 @@ class DBHelper {
   bool EndWithdrawal(qint64 withdrawal_id);
   // The same in the database of member `mid`, as DeleteUgcInfoOf.
   static bool EndWithdrawalOf(int mid, qint64 withdrawal_id);
+  // A part withdrawal row (see PartWithdrawal): its id, or -1 when nothing
+  // was written. The rows, oldest first; one taken away.
+  qint64 KeepPartWithdrawal(const PartWithdrawal& withdrawal);
+  std::vector<PartWithdrawal> PartWithdrawals();
+  bool EndPartWithdrawal(qint64 id);
 
   // Writes at once what is known of the archive's commit (ugcInfo's
   // added_aid and commit_outcome_unknown), which the full saves leave
@@ -107,6 +113,7 @@ class DBHelper {
   static const char kCreateArchiveTable[];
   static const char kCreateArchiveVideoTable[];
   static const char kCreateWithdrawalTable[];
+  static const char kCreatePartWithdrawalTable[];
 
  private:
   friend class Singleton<DBHelper>;

@@ -26,12 +26,12 @@ class TasksInFlight {
   // kReplacedDeletion the deletion on the site of a file a part had there
   // before it was given another one, by the part's id; kWithdrawal the
   // taking back of a deleted archive's site archive, by the id of its
-  // withdrawal row; kPartTakeBack the deletion on the site of the file of a
-  // part the user deleted from a local copy, by the copy's id (-1 once the
-  // copy is gone too).
+  // withdrawal row; kPartWithdrawal the taking out of the site's archive of
+  // a file the user deleted from a local copy (its add unanswered, or
+  // answered), by its part withdrawal row.
   enum class Kind {
     kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart, kSiteEdit, kPartDeletion,
-    kReplacedDeletion, kWithdrawal, kPartTakeBack
+    kReplacedDeletion, kWithdrawal, kPartWithdrawal
   };
   struct Mark {
     // The archive's id, the part's for kAddress, kAddPart and

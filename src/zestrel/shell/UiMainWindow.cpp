@@ -439,6 +439,8 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       const auto* deletion = dynamic_cast<const DelPartionTask*>(Task::FromLParam(lparam));
       if (mark.id != -1 && mark.kind == InFlightKind::kReplacedDeletion && deletion) {
         OnReplacedFileResult(mark.id, deletion->file_name(), task_result);
+      } else if (mark.id != -1 && mark.kind == InFlightKind::kPartWithdrawal && deletion) {
+        OnPartWithdrawalResult(mark.id, deletion->aid(), task_result);
       } else if (!task_result || task_result->code != 0) {
         // A deleted part's file that may be in the site's archive was to be
         // taken back (a site without it refuses, which counts as done): it
@@ -446,8 +448,6 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
         LOG(INFO) << "no part taken back";
         ShowConfirm(tr("the part could not be deleted on the site, pls delete it among the "
                        "submitted ones"));
-      } else if (mark.kind == InFlightKind::kPartTakeBack && mark.id != -1) {
-        AfterPartDeleted(mark.id);
       }
       break;
     }
@@ -514,11 +514,16 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
   // site added, or may have, goes again.
   auto deleted = deleted_while_added_.find(part_id);
   if (deleted != deleted_while_added_.end()) {
+    const PartWithdrawal withdrawal = deleted->second;
+    deleted_while_added_.erase(deleted);
     if (code == 0 || outcome_unknown) {
       LOG(INFO) << "part " << part_id << " deleted while it was added, taken back";
-      TakeBackFile(deleted->second.first, deleted->second.second);
+      StartPartWithdrawal(withdrawal);
+      return;
     }
-    deleted_while_added_.erase(deleted);
+    // Refused: the site holds no such file, and the copy's order may go.
+    if (withdrawal.id != -1) store_->EndPartWithdrawal(withdrawal.id);
+    OrderCopiesOf(withdrawal.aid);
     return;
   }
   const videoInfo part = store_->GetVideoInfo(part_id);
@@ -667,6 +672,9 @@ void UiMainWindow::OnVideoIndexResult(int code, const std::string& message, qint
   // before it does not keep the old order shown.
   emit sigReload();
   if (code != 0) {
+    // Answered: the copy stays, and the user, told, sends it again (its
+    // editor); a restore does not.
+    store_->SetCommitOutcome(archive_id, -1, false);
     ShowConfirm(message.empty() ? QString::fromUtf8("调整视频顺序失败")
                                 : QString::fromStdString(message));
     return;
@@ -1291,22 +1299,72 @@ void UiMainWindow::WithdrawUnansweredAdd(const videoInfo& part) {
   if (!part.add_outcome_unknown && !on_its_way) return;
   const ugcInfo archive = store_->GetUgcInfo(part.tree_id);
   if (archive.id != part.tree_id || !archive.IsOnSite()) return;
+  // Kept on disk before the part leaves it: a client that ends before the
+  // site has answered takes it up at the next login.
+  PartWithdrawal withdrawal;
+  withdrawal.aid = archive.aid;
+  withdrawal.file_name = part.upload.filename;
+  withdrawal.part_id = part.upload.id;
+  withdrawal.id = store_->KeepPartWithdrawal(withdrawal);
   if (on_its_way) {
-    deleted_while_added_[part.upload.id] = {archive.aid, part.upload.filename};
+    deleted_while_added_[part.upload.id] = withdrawal;
     return;
   }
   LOG(INFO) << "part " << part.upload.id << " deleted, its unanswered add is taken back";
-  TakeBackFile(archive.aid, part.upload.filename);
+  StartPartWithdrawal(withdrawal);
 }
 
-void UiMainWindow::TakeBackFile(qint64 aid, const std::string& file_name) {
-  // Marked by the local copy, whose part order is refused while the site's
-  // archive holds a file the copy no longer has: it goes after the answer.
-  qint64 copy = -1;
+// A file the user deleted that the site's archive holds (or may) is taken
+// out of it, kept on disk until the site has answered.
+void UiMainWindow::TakeBackFile(qint64 aid, const std::string& file_name, qint64 part_id) {
+  PartWithdrawal withdrawal;
+  withdrawal.aid = aid;
+  withdrawal.file_name = file_name;
+  withdrawal.part_id = part_id;
+  withdrawal.id = store_->KeepPartWithdrawal(withdrawal);
+  StartPartWithdrawal(withdrawal);
+}
+
+void UiMainWindow::StartPartWithdrawal(const PartWithdrawal& withdrawal) {
+  if (withdrawal.id == -1) {
+    // Not kept (the write failed): taken back all the same, this once.
+    StartTask<DelPartionTask>(MessageHandle(), withdrawal.aid, withdrawal.file_name, true);
+    return;
+  }
+  if (in_flight_.Has(withdrawal.id, InFlightKind::kPartWithdrawal)) return;
+  StartMarked(std::make_shared<DelPartionTask>(MessageHandle(), withdrawal.aid,
+                                               withdrawal.file_name, true),
+              withdrawal.id, InFlightKind::kPartWithdrawal);
+}
+
+void UiMainWindow::OnPartWithdrawalResult(qint64 withdrawal_id, qint64 aid,
+                                          const TaskResult* result) {
+  if (result && !result->outcome_unknown && result->code == 0) {
+    // Taken out (or the site never held it).
+    store_->EndPartWithdrawal(withdrawal_id);
+  } else {
+    // The site refused, and holds the file still: the user is told, and can
+    // delete it among the submitted ones. Without an answer the site may
+    // hold it: the withdrawal stays for the next login.
+    if (result && !result->outcome_unknown) store_->EndPartWithdrawal(withdrawal_id);
+    LOG(INFO) << "deleted file not taken out of archive " << aid;
+    ShowConfirm(tr("the part could not be deleted on the site, pls delete it among the "
+                   "submitted ones"));
+  }
+  OrderCopiesOf(aid);
+}
+
+bool UiMainWindow::IsPartWithdrawalPending(qint64 aid) {
+  for (const auto& entry : deleted_while_added_)
+    if (entry.second.aid == aid) return true;
+  for (const PartWithdrawal& kept : store_->PartWithdrawals())
+    if (kept.aid == aid && in_flight_.Has(kept.id, InFlightKind::kPartWithdrawal)) return true;
+  return false;
+}
+
+void UiMainWindow::OrderCopiesOf(qint64 aid) {
   for (const auto& entry : store_->GetAllUgcInfo())
-    if (entry.second.IsOnSite() && entry.second.aid == aid) copy = entry.first;
-  StartMarked(std::make_shared<DelPartionTask>(MessageHandle(), aid, file_name, true), copy,
-              InFlightKind::kPartTakeBack);
+    if (entry.second.IsOnSite() && entry.second.aid == aid) AfterPartDeleted(entry.first);
 }
 
 void UiMainWindow::sltDeleteItem(qint64 part_id) {
@@ -1318,7 +1376,7 @@ void UiMainWindow::sltDeleteItem(qint64 part_id) {
   const ugcInfo copy = store_->GetUgcInfo(part.tree_id);
   if (part.state == kVideoAddedState && !part.upload.filename.empty() &&
       copy.id == part.tree_id && copy.IsOnSite())
-    TakeBackFile(copy.aid, part.upload.filename);
+    TakeBackFile(copy.aid, part.upload.filename, part.upload.id);
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
   auto task = std::make_shared<StoreArchiveInfoTask>(MessageHandle(), 2);
   task->SetVideoId(part_id);
@@ -1562,8 +1620,24 @@ void UiMainWindow::ReloadUploads() {
   deleted_while_added_.clear();
   // Withdrawals cut by the client's end, or failed after another login
   // (unseen), are taken up again.
-  if (!LoggedOutFlag)
+  if (!LoggedOutFlag) {
     for (const auto& kept : store_->Withdrawals()) StartWithdrawal(kept.first, kept.second);
+    for (const PartWithdrawal& kept : store_->PartWithdrawals()) {
+      // The part's deletion never reached the disk: the part is back, and
+      // its add goes on (looking for the file on the site first).
+      const videoInfo part = store_->GetVideoInfo(kept.part_id);
+      if (part.upload.id == kept.part_id && part.upload.filename == kept.file_name) {
+        store_->EndPartWithdrawal(kept.id);
+        continue;
+      }
+      // Its add, asked for before a logout and this login, still comes.
+      if (in_flight_.Has(kept.part_id, InFlightKind::kAddPart)) {
+        deleted_while_added_[kept.part_id] = kept;
+        continue;
+      }
+      StartPartWithdrawal(kept);
+    }
+  }
   const std::map<qint64, ugcInfo> archives = store_->GetAllUgcInfo();
   // Rows of an earlier restore go first: no archive is listed twice.
   DropRowRestore();
@@ -1627,8 +1701,10 @@ void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
     }
   }
   // A copy whose added file's answer came after a logout has every file on
-  // the site, and no answer left to send its part order: it goes now.
-  if (archive.IsOnSite() && added_here) OrderWhenPartsAreIn(archive_id);
+  // the site, and no answer left to send its part order: it goes now. So
+  // does one whose order went out unanswered (the client ended first).
+  if (archive.IsOnSite() && (added_here || archive.commit_outcome_unknown))
+    OrderWhenPartsAreIn(archive_id);
 }
 
 void UiMainWindow::sltStartItem(qint64 part_id) {
@@ -1816,6 +1892,10 @@ void UiMainWindow::SendPartOrder(qint64 archive_id) {
     LOG(INFO) << "part order of archive " << archive_id << " already on its way";
     return;
   }
+  // Noted on disk until the answer takes the copy away: a client that ends
+  // first sends the order again when it restores the copy (the site takes
+  // the same order twice).
+  store_->SetCommitOutcome(archive_id, -1, true);
   StartMarked(std::make_shared<ModifyVideoIndexTask>(MessageHandle(), archive_id), archive_id,
               InFlightKind::kOrder);
 }
@@ -1848,9 +1928,10 @@ void UiMainWindow::OrderWhenPartsAreIn(qint64 archive_id) {
   if (TakeAwayReplacedFiles(archive_id)) return;
   if (!store_->IsUgcUploadFinished(archive_id) || IsBeingEdited(archive_id)) return;
   // Nor while a deleted part still leaves the store (the order would name
-  // it) or its file the site's archive: each answer sends it.
+  // it), or a file the user deleted from it may still come into the site's
+  // archive or is being taken out of it: each answer sends it.
   if (in_flight_.Has(archive_id, InFlightKind::kPartDeletion) ||
-      in_flight_.Has(archive_id, InFlightKind::kPartTakeBack))
+      IsPartWithdrawalPending(store_->GetUgcInfo(archive_id).aid))
     return;
   for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
     if (!part.IsOnSite() || in_flight_.Has(part.upload.id, InFlightKind::kAddPart)) return;

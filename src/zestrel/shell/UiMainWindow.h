@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/PartWithdrawal.h"
 #include "foundation/ugcInfo.h"
 #include "foundation/uploadInfo.h"
 #include "foundation/videoInfo.h"
@@ -254,10 +255,22 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void WithdrawUnansweredAdd(const videoInfo& part);
   // Deletes the file of a part the user deleted from the local copy of the
   // site's archive `aid`; the copy's part order waits for the answer.
-  void TakeBackFile(qint64 aid, const std::string& file_name);
+  void TakeBackFile(qint64 aid, const std::string& file_name, qint64 part_id);
   // Takes back from the site the archive a kept withdrawal names, unless
   // that is on its way already.
   void StartWithdrawal(qint64 withdrawal, const submitInfo& submission);
+  // Takes the file a kept part withdrawal names out of the site's archive,
+  // unless that is on its way already; its answer ends the withdrawal and
+  // lets the local copy of that archive send its part order.
+  void StartPartWithdrawal(const PartWithdrawal& withdrawal);
+  void OnPartWithdrawalResult(qint64 withdrawal_id, qint64 aid, const TaskResult* result);
+  // Whether a file deleted from a copy of the site's archive `aid` may
+  // still come into that archive or is being taken out of it: its part
+  // order, which names the files the archive holds, waits.
+  bool IsPartWithdrawalPending(qint64 aid);
+  // The part order of the local copies of the site's archive `aid`, as
+  // after one of their parts was deleted.
+  void OrderCopiesOf(qint64 aid);
   // After the site accepted that edit: the part order when every part has
   // finished.
   void OrderAfterEdit(qint64 archive_id);
@@ -314,9 +327,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // Parts whose failed adding to a submitted archive the user has been told of.
   std::set<qint64> add_part_failures_told_;
   // Parts deleted while their add to a site's archive was on its way, with
-  // that archive's aid and the file: taken out of it again once the add is
-  // acted on.
-  std::map<qint64, std::pair<qint64, std::string>> deleted_while_added_;
+  // their kept withdrawal (that archive's aid and the file): taken out of it
+  // again once the add is acted on.
+  std::map<qint64, PartWithdrawal> deleted_while_added_;
   // The latest account-info request (one per login or renewal): an earlier
   // one answering late may name the account of an earlier login.
   const Task* pending_user_info_ = nullptr;
