@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "MainWindowUploadEnv.h"
+#include "editor/UiEditArchive.h"
 #include "fakesite/FakeAccountRoutes.h"
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
@@ -508,6 +509,40 @@ TEST_F(MainWindowLocalCopyTest, ACopyWhoseOrderWentUnansweredSendsItAgainWhenRes
     TearDown();
     SetUp();
   }
+}
+
+// The user deleted the one file a local copy waited for while the copy's
+// editor was open (its order waits for the editor), and the client was
+// killed before the editor closed. Restored, the copy has every file on the
+// site and nothing on its way that would send its order: the order goes
+// then, and the copy leaves the uploading page.
+TEST_F(MainWindowLocalCopyTest, ACopyWhoseOrderWaitedForItsEditorSendsItWhenRestored) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+  const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
+  Restore();
+  emit Window()->sigEditArchive(archive);
+  UiEditArchive* editor = Window()->findChild<UiEditArchive*>();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_FALSE(editor->isHidden());
+  Window()->sltDeleteItem(b);
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Count("/api/archive/updateIndex"), 0);
+  // Killed: the window and the editor in it end, nothing else is saved.
+  DestroyWindow();
+  ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
+  QuorApiImpl::SetTransfersAborted(false);
+
+  Restart();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
 // A local copy's part order the site refused: the user is told, and the

@@ -1378,6 +1378,13 @@ void UiMainWindow::sltDeleteItem(qint64 part_id) {
       copy.id == part.tree_id && copy.IsOnSite())
     TakeBackFile(copy.aid, part.upload.filename, part.upload.id);
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
+  // A local copy owes its part order from now on (its answer takes the copy
+  // away): noted on disk, as for an order gone out unanswered, so that a
+  // client ending before the order could go (its editor open, the deletion
+  // still leaving the store) sends it when it restores the copy. Else a copy
+  // left with the site's files only has nothing that would ever send it.
+  if (copy.id == part.tree_id && copy.IsOnSite())
+    store_->SetCommitOutcome(archive_id, -1, true);
   auto task = std::make_shared<StoreArchiveInfoTask>(MessageHandle(), 2);
   task->SetVideoId(part_id);
   StartMarked(task, archive_id, InFlightKind::kPartDeletion);
