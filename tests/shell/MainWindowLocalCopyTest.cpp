@@ -795,4 +795,57 @@ TEST_F(MainWindowLocalCopyTest, APartOrderSetOnTheSubmittedPageIsTheLocalCopys) 
   }
 }
 
+
+// A local copy's editor left open when the client ends or the member logs
+// out: closing it would have sent the edit, then the part order that waited
+// for it. After the restart (or the next login) the copy sends both, with
+// what was typed, and leaves the uploading page; an order of unknown
+// outcome that the restore sends again goes after the edit too.
+TEST_F(MainWindowLocalCopyTest, ACopysEditorLeftOpenSendsItsEditAndOrderWhenRestored) {
+  struct Case {
+    const char* name;
+    bool logout;  // else the client leaves and starts again
+    bool order_unanswered;  // an earlier part order of the copy went unanswered
+  } const cases[] = {{"the client left", false, false},
+                     {"the member logged out", true, false},
+                     {"the client left, an earlier order unanswered", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
+    Restore();
+    ASSERT_NE(OpenEditorAndType(archive, "typed title"), nullptr);
+    // Its only new file deleted: the order waits for the editor.
+    Window()->sltDeleteItem(b);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Count("/api/archive/updateIndex"), 0);
+    // Such an order is sent again by the restore, but after the edit.
+    if (c.order_unanswered) ArchiveStore::GetInstance()->SetCommitOutcome(archive, -1, true);
+
+    if (c.logout) {
+      ReLogIn();
+    } else {
+      Window()->sltDoExit();
+      Restart();
+      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("/api/archive/edit"), 1);
+    const std::optional<FakeArchiveState::Archive> site = FakeArchiveState::Of(*site_).Find(aid);
+    ASSERT_TRUE(site.has_value());
+    EXPECT_EQ(site->title, "typed title");
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace

@@ -104,6 +104,16 @@ bool ArchiveStore::SetCommitOutcome(qint64 id, qint64 added_aid, bool outcome_un
   return DBHelper::GetInstance()->SetCommitOutcome(id, added_aid, outcome_unknown);
 }
 
+bool ArchiveStore::SetEditOwed(qint64 id, bool owed) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = archives.find(id);
+    if (it == archives.end()) return false;
+    it->second.edit_owed = owed;
+  }
+  return DBHelper::GetInstance()->SetEditOwed(id, owed);
+}
+
 bool ArchiveStore::NoteCommitSent(qint64 id, const std::string& title,
                                   const std::vector<std::string>& files) {
   std::vector<std::string> titles;
@@ -173,6 +183,7 @@ void ArchiveStore::UpdateUgcInfo(qint64 id, const ugcInfo& info) {
   it->second.commit_outcome_unknown = kept.commit_outcome_unknown;
   it->second.sent_titles = std::move(kept.sent_titles);
   it->second.sent_files = std::move(kept.sent_files);
+  it->second.edit_owed = kept.edit_owed;  // SetEditOwed's alone too
 }
 
 void ArchiveStore::UpdateVideoInfo(qint64 id, const videoInfo& info) {

@@ -86,6 +86,10 @@ class ArchiveStore {
   // part to its archive on the site is out whose outcome is unknown. False
   // for an absent id or a failed write.
   bool SetAddOutcome(qint64 part_id, bool outcome_unknown);
+  // Records, in memory and at once in the database, whether the local copy
+  // owes the site an edit (ugcInfo::edit_owed). False for an absent id or a
+  // failed write.
+  bool SetEditOwed(qint64 id, bool owed);
   // Records, in memory and at once in the database, the server file names
   // the part is still to take out of its archive on the site. False for an
   // absent id or a failed write.

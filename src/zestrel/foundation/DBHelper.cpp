@@ -115,8 +115,8 @@ const char kInsertVideo[] =
     "reserved) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
 const char kSelectArchives[] =
     "SELECT id, aid, type_id, title, mission_id, refer, cover_url, cover_path, tag, description, "
-    "copyright, state, keywords_change, is_conform_autoSubmit, forward, round, reserved FROM "
-    "archive;";
+    "copyright, state, keywords_change, is_conform_autoSubmit, forward, round, reserved, "
+    "attribute FROM archive;";
 // What is known of an archive's commit lives in columns that every archive
 // table has had from the start (so no database needs a migration):
 // [forward] holds the aid the site added the archive under while its
@@ -129,6 +129,9 @@ const char kUpdateCommitOutcome[] =
     "UPDATE archive SET forward = ?1, round = ?2, "
     "reserved = CASE WHEN ?2 OR ?1 > 0 THEN reserved END WHERE id = ?3;";
 const char kUpdateCommitSent[] = "UPDATE archive SET round = 1, reserved = ? WHERE id = ?;";
+// [attribute] is 1 while a local copy owes the site an edit (its editor was
+// left open); only this statement writes it.
+const char kUpdateEditOwed[] = "UPDATE archive SET attribute = ? WHERE id = ?;";
 // Likewise [status] of a part row, which every part table has had from the
 // start, is 1 while an add of the part to its archive on the site is out
 // whose outcome is unknown; only this statement writes it.
@@ -412,7 +415,8 @@ void DBHelper::InitTables() {
         {"is_conform_autoSubmit", "INTEGER DEFAULT 0"},
         {"forward", "INTEGER DEFAULT 0"},
         {"round", "INTEGER DEFAULT 0"},
-        {"reserved", "VARCHAR(1024)"}};
+        {"reserved", "VARCHAR(1024)"},
+        {"attribute", "INTEGER DEFAULT 0"}};
     for (const auto& column : columns) {
       if (!archive_exists || ColumnExists("archive", column.first)) continue;
       if (!announced) LOG(INFO) << "alter archive col";
@@ -742,6 +746,20 @@ bool DBHelper::SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool out
   }
 }
 
+bool DBHelper::SetEditOwed(qint64 id, bool owed) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "set edit owed of archive " << id << ": " << owed;
+  try {
+    SQLite::Statement update(Db(), kUpdateEditOwed);
+    update.bind(1, owed ? 1 : 0);
+    update.bind(2, static_cast<int64_t>(id));
+    return update.exec() > 0;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
 bool DBHelper::SetAddOutcome(qint64 part_id, bool outcome_unknown) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   LOG(INFO) << "set add outcome of part " << part_id << ": unknown " << outcome_unknown;
@@ -836,6 +854,7 @@ void DBHelper::GetUgcInfo(std::map<qint64, ugcInfo>& archives) {
       info.commit_outcome_unknown = query.getColumn(15).getInt() != 0;
       if (info.commit_outcome_unknown || ugcInfo::IsSiteAid(info.added_aid))
         ReadSent(query.getColumn(16).getString(), &info);
+      info.edit_owed = query.getColumn(17).getInt() != 0;
       archives[info.id] = std::move(info);
     }
   } catch (const SQLite::Exception& e) {

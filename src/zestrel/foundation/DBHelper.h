@@ -89,6 +89,8 @@ class DBHelper {
   // the full saves leave alone. False when the row is missing or the write
   // fails.
   bool SetAddOutcome(qint64 part_id, bool outcome_unknown);
+  // Whether the local copy `id` owes the site an edit (ugcInfo::edit_owed).
+  bool SetEditOwed(qint64 id, bool owed);
   // Writes at once the server file names the part is to take out of its
   // archive on the site (videoInfo's replaced_files), which the full saves
   // leave alone. False when the row is missing or the write fails.

@@ -40,6 +40,10 @@ struct ugcInfo {
   // upload); of the site's archive it takes away only these files.
   std::vector<std::string> sent_titles;
   std::vector<std::string> sent_files;
+  // A local copy of an archive on the site whose editor was left open (the
+  // client ended or the member logged out): closing it would have sent the
+  // edit, and the part order after it. The next restore sends them.
+  bool edit_owed = false;
 
   // Whether an archive id names an archive on the site: the site numbers
   // its archives from 1; -1 (and 0) stand for none yet.

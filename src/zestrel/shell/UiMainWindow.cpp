@@ -424,6 +424,10 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       TakeInFlight(lparam, &mark);
       if (task_result) {
         OnModifyResult(task_result->code, task_result->message, task_result->title);
+        // Answered (a refusal is shown): an edit owed is owed no longer.
+        if (mark.kind == InFlightKind::kEdit && mark.mid == in_flight_.Member() &&
+            store_->GetUgcInfo(mark.id).edit_owed)
+          store_->SetEditOwed(mark.id, false);
         if (task_result->code == 0 && mark.kind == InFlightKind::kEdit) OrderAfterEdit(mark.id);
       }
       break;
@@ -1495,6 +1499,7 @@ void UiMainWindow::sltLogout() {
   // The member's editors go with the member (what was typed into a stored
   // archive or part is kept), and so do the member's templates: the next
   // member sees neither, whatever their own answers do.
+  NoteEditsOwed();
   for (UiEditArchive* editor : findChildren<UiEditArchive*>()) editor->CloseForLeaving();
   for (UiEditVideoDialog* dialog : findChildren<UiEditVideoDialog*>()) dialog->CloseForLeaving();
   store_->SetTemplateList({});
@@ -1582,6 +1587,7 @@ void UiMainWindow::sltDoExit() {
   for (PartRowChain* chain : findChildren<PartRowChain*>()) chain->Finish();
   // An editor still open on a stored archive: what was typed goes into the
   // save, as when it is closed.
+  NoteEditsOwed();
   for (UiEditArchive* editor : findChildren<UiEditArchive*>())
     if (!editor->isHidden() && editor->ArchiveId() != -1) editor->CollectInfo();
   // So does a part editor's, for a part only stored.
@@ -1707,6 +1713,12 @@ void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
                    << " file_path is empty!";
     }
   }
+  // A copy whose editor was left open sends the edit closing it would have
+  // sent; its answer sends the part order.
+  if (archive.IsOnSite() && archive.edit_owed) {
+    ModifyArchive(archive_id);
+    return;
+  }
   // A copy whose added file's answer came after a logout has every file on
   // the site, and no answer left to send its part order: it goes now. So
   // does one whose order went out unanswered (the client ended first).
@@ -1796,6 +1808,14 @@ void UiMainWindow::sltUpdateProgress(uploadInfo record, int percent, QString tex
       CommitArchive(archive.id);
   } else {
     StartAddPartTask(archive.aid, record.id);
+  }
+}
+
+void UiMainWindow::NoteEditsOwed() {
+  for (const UiEditArchive* editor : findChildren<UiEditArchive*>()) {
+    if (editor->isHidden() || editor->ArchiveId() == -1) continue;
+    const ugcInfo archive = store_->GetUgcInfo(editor->ArchiveId());
+    if (archive.id != -1 && archive.IsOnSite()) store_->SetEditOwed(archive.id, true);
   }
 }
 
@@ -1934,6 +1954,8 @@ void UiMainWindow::OrderWhenPartsAreIn(qint64 archive_id) {
   // archive beside the one that replaced it.
   if (TakeAwayReplacedFiles(archive_id)) return;
   if (!store_->IsUgcUploadFinished(archive_id) || IsBeingEdited(archive_id)) return;
+  // Nor before an edit the copy owes (its answer sends the order).
+  if (store_->GetUgcInfo(archive_id).edit_owed) return;
   // Nor while a deleted part still leaves the store (the order would name
   // it), or a file the user deleted from it may still come into the site's
   // archive or is being taken out of it: each answer sends it.

@@ -83,6 +83,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // The archive is open in the editor: what finishes meanwhile is committed
   // (or ordered) when the editor closes.
   bool IsBeingEdited(qint64 archive_id) const;
+  // The editors left open on local copies (the client ends, the member
+  // logs out) go without sending their edit: each copy keeps it as owed.
+  void NoteEditsOwed();
   // A request for the archive is on its way: the user's changes to it are
   // refused until its answer.
   bool IsHeld(qint64 archive_id) const;
