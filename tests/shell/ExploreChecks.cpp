@@ -828,6 +828,13 @@ std::string ExploreChecks::CheckSiteArchives() const {
       return out.str();
     }
   }
+  const auto view_of_members_archive_waits = [&](int mid) {
+    for (const FakeArchiveState::Archive& other : all)
+      if (MidOfOwner(other.owner_key) == mid &&
+          Waiting("/api/archive/view", "aid", std::to_string(other.aid)))
+        return true;
+    return false;
+  };
   // An archive the site holds but has not published is known to its member.
   std::vector<FakeReplyGate::Params> submits =
       FakeReplyGate::Of(world_.Site()).WaitingParams("/api/archive/submit");
@@ -873,6 +880,9 @@ std::string ExploreChecks::CheckSiteArchives() const {
           ((!current || current->mid != mid) && KeptWithdrawals(mid) > 0) ||
           // The withdrawal looks at the archive first.
           Waiting("/api/archive/view", "aid", std::to_string(archive.aid)) ||
+          // Or, retitled on the web, looks for it among the member's
+          // newest archives, viewing them one by one.
+          (KeptWithdrawals(mid) > 0 && view_of_members_archive_waits(mid)) ||
           !FakeReplyGate::Of(world_.Site()).WaitingParams("/api/archive/all").empty() ||
           world_.FailureToldSince(mid, deleted_in - 1))
         continue;
