@@ -68,6 +68,25 @@ std::vector<UnknownOutcome> UnknownOutcomes(ExploreWorld& world) {
   return found;
 }
 
+// The site's archives of the store's member that a local archive keeps
+// the aid of (added by an earlier commit whose submission failed).
+std::vector<FakeArchiveState::Archive> KeptOnSite(ExploreWorld& world) {
+  std::vector<FakeArchiveState::Archive> found;
+  const ExploreMember* member = world.StoreMember();
+  if (!world.Window() || !member) return found;
+  const std::string owner = "mid:" + std::to_string(member->mid);
+  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world.Site()).All();
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
+    const ugcInfo& local = entry.second;
+    if (!ugcInfo::IsSiteAid(local.added_aid) || local.IsOnSite() ||
+        HeldArchives::Contains(entry.first))
+      continue;
+    for (const FakeArchiveState::Archive& archive : all)
+      if (archive.owner_key == owner && archive.aid == local.added_aid) found.push_back(archive);
+  }
+  return found;
+}
+
 }  // namespace
 
 ExploreSiteAnswers::ExploreSiteAnswers(ExploreWorld& world, ExploreChecks& checks)
@@ -106,6 +125,9 @@ bool ExploreSiteAnswers::Act() {
                                {"site elsewhere after unknown outcome",
                                 UnknownOutcomes(world_).empty() ? 0 : 6,
                                 [this] { return ElsewhereAfterUnknown(); }},
+                               {"site web deletion of a kept archive",
+                                KeptOnSite(world_).empty() ? 0 : 3,
+                                [this] { return DeleteKeptOnWeb(); }},
                            });
 }
 
@@ -344,6 +366,28 @@ bool ExploreSiteAnswers::ElsewhereAfterUnknown() {
     site.AddArchive(made);
   }
   world_.Mark("many archives elsewhere");
+  return true;
+}
+
+bool ExploreSiteAnswers::DeleteKeptOnWeb() {
+  const std::vector<FakeArchiveState::Archive> found = KeptOnSite(world_);
+  if (found.empty()) return false;
+  const FakeArchiveState::Archive archive = found[world_.Pick(static_cast<int>(found.size()))];
+  const ExploreMember* owner = ExploreWorld::MemberOf(std::atoi(archive.owner_key.c_str() + 4));
+  if (!owner) return false;
+  world_.Note("site: member " + std::to_string(owner->mid) + " deletes archive " +
+              std::to_string(archive.aid) + " '" + archive.title +
+              "' on the web (a local archive keeps its aid)");
+  std::vector<std::string> removed;
+  for (const FakeArchiveState::Part& part : archive.parts) removed.push_back(part.filename);
+  FakeArchiveState::Of(world_.Site()).RemoveArchive(archive.aid);
+  world_.Mark("web change before");
+  checks_.WebChanged(archive.aid, removed, owner->mid, archive.title);
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  if (!gate.IsHeld("/api/archive/add")) {
+    world_.AddToNote("; the site holds the answers to /api/archive/add");
+    gate.Hold("/api/archive/add");
+  }
   return true;
 }
 

@@ -48,6 +48,10 @@ class ExploreSiteAnswers {
   // on the web, or submits many other archives from another device, after
   // which it is no longer among their newest.
   bool ElsewhereAfterUnknown();
+  // The member deletes on the web an archive the site added for a local
+  // archive that keeps its aid (its submission failed), and the site holds
+  // the adds that follow: the next commit of it meets the archive gone.
+  bool DeleteKeptOnWeb();
 
   ExploreWorld& world_;
   ExploreChecks& checks_;

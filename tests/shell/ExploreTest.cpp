@@ -34,7 +34,7 @@
 namespace {
 
 // The sanitizer build, slower, runs a part of the seeds.
-constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 23;
+constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 27;
 constexpr int kSteps = 40;
 // Runs a shortening may take, and its time.
 constexpr int kShrinkRuns = 160;
@@ -53,13 +53,16 @@ constexpr double kShrinkSeconds = 600;
 // order set on the submitted page for the archive an earlier commit added,
 // put back by that archive's next commit (3123029); a part order made on
 // the submitted page, lost when the client is left while the rows still
-// slide (4300019). 600611 and 701076
+// slide (4300019); a commit's answer cut by a kill between its database
+// writes, the archive then added a second time (900017); a withdrawal cut
+// by a kill, not taken up as the client starts again (900007). 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
 const std::vector<std::uint64_t>& FixedSeeds() {
   static const std::vector<std::uint64_t> seeds = {
       1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
-      900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019};
+      900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019,
+      900017, 900007};
   return seeds;
 }
 

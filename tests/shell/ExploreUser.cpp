@@ -296,6 +296,11 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"time passes", 2, [this] { return TimePasses(); }},
       {"switch member", (waiting ? 3 : 1) * ending, [this] { return SwitchMember(); }},
       {"kill", (waiting ? 3 : copying) * ending, [this] { return Kill(); }},
+      {"kill amid an answer", WaitingAnswersWritten().empty() ? 0 : 4,
+       [this] { return KillAmidAnswer(); }},
+      {"delete an added archive, then kill",
+       world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 3 : 0,
+       [this] { return DeleteAddedThenKill(); }},
   };
 }
 
@@ -453,7 +458,38 @@ bool ExploreUser::Kill() {
     default:
       break;
   }
-  const int ms = world_.Pick(40) * 5;
+  KillAndStart(at_write, world_.Pick(40) * 5);
+  return true;
+}
+
+std::vector<std::string> ExploreUser::WaitingAnswersWritten() const {
+  // An add's answer writes the part added, then its outcome; a commit's
+  // writes the archive, its outcome, then takes its row away.
+  static const char* const kPaths[] = {"/api/archive/video/add", "/api/archive/add",
+                                       "/api/archive/submit"};
+  std::vector<std::string> waiting;
+  if (!world_.Window()) return waiting;
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  for (const char* path : kPaths)
+    if (gate.Waiting(path) > 0) waiting.push_back(path);
+  return waiting;
+}
+
+bool ExploreUser::KillAmidAnswer() {
+  const std::vector<std::string> waiting = WaitingAnswersWritten();
+  if (waiting.empty()) return false;
+  const std::string path = waiting[world_.Pick(static_cast<int>(waiting.size()))];
+  const int writes = 1 + world_.Pick(3);
+  world_.Note("site: answers the oldest request to " + path +
+              "; the client is killed right after its database write no. " +
+              std::to_string(writes) + " from now (it saves nothing more)");
+  world_.ArmKillAtWrite(writes + 1);
+  FakeReplyGate::Of(world_.Site()).Release(path, 0);
+  KillAndStart(true, 0);
+  return true;
+}
+
+void ExploreUser::KillAndStart(bool at_write, int ms) {
   if (at_write) {
     // The answer's work runs to its end; the data folder is the one of
     // the moment of that write.
@@ -475,7 +511,6 @@ bool ExploreUser::Kill() {
   world_.KillWindow();
   checks_.Killed();
   world_.StartWindow();
-  return true;
 }
 
 // ------------------------------------------------------ the uploading page
@@ -634,6 +669,36 @@ bool ExploreUser::DeleteArchive() {
   const qint64 archive_id = row->GetArchiveId();
   row->DeleteButton()->click();
   Answer(row, sure, [&] { checks_.ArchiveDeleted(member->mid, archive_id); });
+  return true;
+}
+
+bool ExploreUser::DeleteAddedThenKill() {
+  const ExploreMember* member = world_.Current();
+  if (!member) return false;
+  std::vector<UiUploadingVideoWidget*> added;
+  for (UiUploadingVideoWidget* row : Rows(world_.Window())) {
+    const ugcInfo archive = ArchiveStore::GetInstance()->GetUgcInfo(row->GetArchiveId());
+    if (!archive.IsOnSite() && !HeldArchives::Contains(archive.id) &&
+        (ugcInfo::IsSiteAid(archive.added_aid) || archive.commit_outcome_unknown))
+      added.push_back(row);
+  }
+  UiUploadingVideoWidget* row = world_.Any(added);
+  if (!row) return false;
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  if (!gate.IsHeld("/api/archive/del")) {
+    world_.Note("site: hold the answers to /api/archive/del");
+    gate.Hold("/api/archive/del");
+  }
+  world_.Note("user: delete " + RowName(row));
+  const qint64 archive_id = row->GetArchiveId();
+  row->DeleteButton()->click();
+  Answer(row, true, [&] { checks_.ArchiveDeleted(member->mid, archive_id); });
+  // The withdrawal goes as far as the site lets it.
+  std::string why;
+  world_.Settle(&why);
+  world_.Note("the client is killed while the withdrawal waits (it saves nothing) and started "
+              "again");
+  KillAndStart(false, 0);
   return true;
 }
 

@@ -41,6 +41,9 @@ class ExploreUser {
   bool RetryPart();
   bool DeletePart();
   bool DeleteArchive();
+  // Deletes an archive an earlier commit may have added to the site, and
+  // kills the client while its withdrawal is held by the site.
+  bool DeleteAddedThenKill();
   bool DragPart();
   // Tells the checks that the row's part order changed here.
   void NoteLocalOrder(UiUploadingVideoWidget* row);
@@ -108,6 +111,14 @@ class ExploreUser {
   bool TimePasses();
   bool SwitchMember();
   bool Kill();
+  // The site answers a held add or commit, and the client is killed right
+  // after one of the database writes that answer makes it do.
+  bool KillAmidAnswer();
+  // The held requests whose answers the client writes in several steps.
+  std::vector<std::string> WaitingAnswersWritten() const;
+  // Kills the client (at the armed write when `at_write`, else `ms` later)
+  // and starts it again.
+  void KillAndStart(bool at_write, int ms);
 
   bool LogInAs(int member_index);
   // A row of the uploading page, mostly one whose archive has a request on
