@@ -166,6 +166,14 @@ void ExploreChecks::LocalPartRetitled(const std::string& file_name) {
   if (!file_name.empty()) expectations_.erase("part edit " + file_name);
 }
 
+void ExploreChecks::LocalTitleTyped(int mid, qint64 archive_id) {
+  const std::map<qint64, Archive> stored = ReadStore(mid);
+  const auto local = stored.find(archive_id);
+  if (local == stored.end()) return;
+  const qint64 aid = SiteAidOf(local->second, mid);
+  if (aid != -1) expectations_.erase("edit " + std::to_string(aid));
+}
+
 void ExploreChecks::LocalOrderChanged(const std::vector<std::string>& file_names) {
   SeeLocalArchives();
   FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
@@ -760,6 +768,21 @@ std::string ExploreChecks::CheckEarlyOrders() const {
   return std::string();
 }
 
+qint64 ExploreChecks::SiteAidOf(const Archive& local, int mid) const {
+  if (ugcInfo::IsSiteAid(local.aid)) return local.aid;
+  if (ugcInfo::IsSiteAid(local.added_aid)) return local.added_aid;
+  if (!local.outcome_unknown) return -1;
+  qint64 aid = -1;
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All()) {
+    if (archive.owner_key != OwnerOf(mid)) continue;
+    for (const FakeArchiveState::Part& part : archive.parts)
+      if (std::find(local.sent_files.begin(), local.sent_files.end(), part.filename) !=
+          local.sent_files.end())
+        aid = archive.aid;
+  }
+  return aid;
+}
+
 std::string ExploreChecks::CheckOneLocalArchive() const {
   // A site archive has one local archive at most: its local copy, or the
   // one an earlier commit added it for (or may have: a commit of unknown
@@ -767,21 +790,9 @@ std::string ExploreChecks::CheckOneLocalArchive() const {
   // part order of each would leave out the other's parts.
   const ExploreMember* member = world_.StoreMember();
   if (!world_.Window() || !member) return std::string();
-  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world_.Site()).All();
   std::map<qint64, qint64> local_of;
   for (const auto& entry : ReadStore(member->mid)) {
-    const Archive& local = entry.second;
-    qint64 aid = ugcInfo::IsSiteAid(local.aid)         ? local.aid
-                 : ugcInfo::IsSiteAid(local.added_aid) ? local.added_aid
-                                                       : -1;
-    for (const FakeArchiveState::Archive& archive : all) {
-      if (aid != -1 || !local.outcome_unknown || archive.owner_key != OwnerOf(member->mid))
-        continue;
-      for (const FakeArchiveState::Part& part : archive.parts)
-        if (std::find(local.sent_files.begin(), local.sent_files.end(), part.filename) !=
-            local.sent_files.end())
-          aid = archive.aid;
-    }
+    const qint64 aid = SiteAidOf(entry.second, member->mid);
     if (aid == -1) continue;
     const auto added = local_of.emplace(aid, entry.first);
     if (added.second) continue;

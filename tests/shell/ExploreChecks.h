@@ -51,6 +51,10 @@ class ExploreChecks {
   // want (the local archive's next commit takes its own to the site).
   void LocalPartRetitled(const std::string& file_name);
   void LocalOrderChanged(const std::vector<std::string>& file_names);
+  // The user typed a new title for a stored archive: a title they set on
+  // the submitted page for the site's archive it belongs to is no longer
+  // what they want.
+  void LocalTitleTyped(int mid, qint64 archive_id);
   // A file the user added to a stored archive (it may be up and the
   // archive committed before the step ends).
   void PartAdded(int mid, qint64 archive_id, const std::string& path);
@@ -202,6 +206,10 @@ class ExploreChecks {
   std::string CheckReplacedFiles() const;
   std::string CheckOfferedFiles();
   std::string CheckOneLocalArchive() const;
+  // The site's archive a local archive belongs to: its aid, the one an
+  // earlier commit added, or one holding a file a commit of unknown outcome
+  // sent (-1: none).
+  qint64 SiteAidOf(const Archive& local, int mid) const;
 
   ExploreWorld& world_;
   std::map<Key, Known> known_;

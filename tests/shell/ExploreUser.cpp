@@ -1071,6 +1071,7 @@ bool ExploreUser::RetitleUnknown() {
     world_.AddToNote(" - no editor");
     return true;
   }
+  checks_.LocalTitleTyped(member->mid, row->GetArchiveId());
   SubmitIn(editor, *member, true, title);
   return true;
 }
