@@ -1269,6 +1269,7 @@ bool ExploreUser::DragSubmittedPart() {
 void ExploreUser::LeaveWhileSliding() {
   if (!world_.Chance(15)) return;
   world_.AddToNote(" - at once the user leaves the client (the rows still slide) and starts it again");
+  notices_left_ += HeldNoticesShown();
   checks_.Leaving();
   world_.LeaveWindow();
   checks_.Left();
@@ -1451,10 +1452,11 @@ bool ExploreUser::ChangeOnSubmitted(qint64 aid, const std::function<bool()>& cha
   // order, a file's addition), every change of the archive on the page is
   // refused with a word of why: the request's answer may take the copy, or
   // race the change.
+  // A leave amid the change takes the notice with its window.
   const qint64 held = HeldArchiveOf(aid);
-  const int notices = HeldNoticesShown();
+  const int notices = HeldNoticesShown() + notices_left_;
   if (!change()) return false;
-  if (held != -1 && HeldNoticesShown() == notices)
+  if (held != -1 && HeldNoticesShown() + notices_left_ == notices)
     checks_.Saw("the submitted page took a change of archive " + std::to_string(aid) +
                 " without a word while its local archive " + std::to_string(held) +
                 " had a request on its way");

@@ -145,4 +145,7 @@ class ExploreUser {
   ExploreChecks& checks_;
   int typed_ = 0;
   std::string last_;  // the user's last action
+  // The "on its way" notices shown in windows since left (a leave ends its
+  // window and the notices in it).
+  int notices_left_ = 0;
 };

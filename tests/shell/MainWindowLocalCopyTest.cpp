@@ -2,6 +2,7 @@
 // deleted file and a replaced one: its new files reach the site's archive,
 // its part order follows, and the database names the files it uploads.
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "MainWindowUploadEnv.h"
 #include "editor/UiEditArchive.h"
+#include "editor/UiEditCoverInfo.h"
 #include "fakesite/FakeAccountRoutes.h"
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
@@ -509,6 +511,33 @@ TEST_F(MainWindowLocalCopyTest, ACopyWhoseOrderWentUnansweredSendsItAgainWhenRes
     TearDown();
     SetUp();
   }
+}
+
+// The site took the edit of a local copy whose part order still waits (a
+// file of it is not up yet): the copy's texts are on disk at once. A
+// client killed before its next save would come back with the texts from
+// before the edit, which its cards and its next commit would name again.
+TEST_F(MainWindowLocalCopyTest, AnEditTheSiteTookIsOnDiskAtOnce) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+  StorePart(archive, "b", 2, false, true);  // paused half-way: the order waits
+  Restore();
+  UiEditArchive* editor = OpenEditorAndType(archive, "typed title");
+  ASSERT_NE(editor, nullptr);
+  editor->CoverPage()->SubmitButton()->click();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Count("/api/archive/edit"), 1);
+  ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "typed title");
+  ASSERT_EQ(Count("/api/archive/updateIndex"), 0);
+
+  SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
+                      SQLite::OPEN_READONLY);
+  SQLite::Statement query(db, "SELECT title FROM archive WHERE id=?");
+  query.bind(1, static_cast<int64_t>(archive));
+  ASSERT_TRUE(query.executeStep());
+  EXPECT_EQ(query.getColumn(0).getString(), "typed title");
 }
 
 // The user deleted the one file a local copy waited for while the copy's

@@ -428,7 +428,12 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
         if (mark.kind == InFlightKind::kEdit && mark.mid == in_flight_.Member() &&
             store_->GetUgcInfo(mark.id).edit_owed)
           store_->SetEditOwed(mark.id, false);
-        if (task_result->code == 0 && mark.kind == InFlightKind::kEdit) OrderAfterEdit(mark.id);
+        if (task_result->code == 0 && mark.kind == InFlightKind::kEdit) {
+          // The site has the copy's texts now: so has the disk, or a client
+          // killed before the next save would come back with the old ones.
+          store_->SaveAll();
+          OrderAfterEdit(mark.id);
+        }
       }
       break;
     }
