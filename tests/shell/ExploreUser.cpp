@@ -274,17 +274,20 @@ std::vector<ExploreAction> ExploreUser::Actions() {
     for (PartRowChain* chain : world_.Window()->findChildren<PartRowChain*>())
       sliding |= chain->Reordering();
   const int leaving = sliding ? 4 : 1;
+  // A copy's part whose add went unanswered: more often retitled, then
+  // retried (the next add finds its file on the site).
+  const bool unanswered = !UnansweredParts(world_).empty();
   return {
       {"new archive", 6, [this] { return NewArchive(); }},
       {"add part", 8, [this] { return AddPart(); }},
       {"pause or start", 6, [this] { return PauseOrStart(); }},
-      {"retry", 2, [this] { return RetryPart(); }},
+      {"retry", unanswered ? 6 : 2, [this] { return RetryPart(); }},
       {"delete part", 2 + 2 * copying, [this] { return DeletePart(); }},
       {"delete archive", 3, [this] { return DeleteArchive(); }},
       {"drag part", 4, [this] { return DragPart(); }},
       {"act on a sliding row", 4, [this] { return ActOnSlidingRow(); }},
       {"edit part", 3, [this] { return EditPart(); }},
-      {"retitle unanswered part", UnansweredParts(world_).empty() ? 0 : 8,
+      {"retitle unanswered part", unanswered ? 8 : 0,
        [this] { return RetitleUnanswered(); }},
       {"edit from card", 2, [this] { return EditFromCard(); }},
       {"replace part", 2, [this] { return ReplacePart(); }},
