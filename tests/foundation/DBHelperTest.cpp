@@ -130,11 +130,17 @@ TEST_F(DBHelperTest, OldPartTableGainsTheColumns) {
   EXPECT_EQ(old.eptitle, "p1");
   EXPECT_FALSE(old.add_outcome_unknown);
   EXPECT_TRUE(old.replaced_files.empty());
+  EXPECT_TRUE(old.site_title.empty());
   EXPECT_TRUE(db->SetAddOutcome(old.upload.id, true));
   EXPECT_TRUE(db->SetReplacedFiles(old.upload.id, {"f0"}));
+  EXPECT_TRUE(db->SetSiteTitle(old.upload.id, "sent title"));
   db->GetVideoInfo(parts);
   EXPECT_TRUE(parts.begin()->second.add_outcome_unknown);
   EXPECT_EQ(parts.begin()->second.replaced_files, std::vector<std::string>{"f0"});
+  EXPECT_EQ(parts.begin()->second.site_title, "sent title");
+  EXPECT_TRUE(db->SetSiteTitle(old.upload.id, ""));
+  db->GetVideoInfo(parts);
+  EXPECT_TRUE(parts.begin()->second.site_title.empty());
 
   // The next open finds the columns and leaves them be.
   db->Reopen();

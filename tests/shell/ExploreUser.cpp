@@ -206,6 +206,26 @@ std::set<qint64> HoldersOf(qint64 aid) {
   return holders;
 }
 
+std::vector<UiUploadingVideoWidget*> Rows(UiMainWindow* window);
+
+// The parts on the uploading page of local copies whose add went out
+// unanswered, the copy not held by a request.
+std::vector<std::pair<UiUploadingVideoWidget*, UiUploadVideoItem*>> UnansweredParts(
+    ExploreWorld& world) {
+  std::vector<std::pair<UiUploadingVideoWidget*, UiUploadVideoItem*>> parts;
+  if (!world.Current() || !world.Window() || LoggedOutFlag) return parts;
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  for (UiUploadingVideoWidget* row : Rows(world.Window())) {
+    if (!store->GetUgcInfo(row->GetArchiveId()).IsOnSite() ||
+        HeldArchives::Contains(row->GetArchiveId()))
+      continue;
+    for (UiUploadVideoItem* item : row->FileList()->Items())
+      if (store->GetVideoInfo(item->GetVideoId()).add_outcome_unknown)
+        parts.emplace_back(row, item);
+  }
+  return parts;
+}
+
 std::set<qint64> StoredArchives() {
   std::set<qint64> ids;
   for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) ids.insert(entry.first);
@@ -254,16 +274,21 @@ std::vector<ExploreAction> ExploreUser::Actions() {
     for (PartRowChain* chain : world_.Window()->findChildren<PartRowChain*>())
       sliding |= chain->Reordering();
   const int leaving = sliding ? 4 : 1;
+  // A copy's part whose add went unanswered: more often retitled, then
+  // retried (the next add finds its file on the site).
+  const bool unanswered = !UnansweredParts(world_).empty();
   return {
       {"new archive", 6, [this] { return NewArchive(); }},
       {"add part", 8, [this] { return AddPart(); }},
       {"pause or start", 6, [this] { return PauseOrStart(); }},
-      {"retry", 2, [this] { return RetryPart(); }},
+      {"retry", unanswered ? 6 : 2, [this] { return RetryPart(); }},
       {"delete part", 2 + 2 * copying, [this] { return DeletePart(); }},
       {"delete archive", 3, [this] { return DeleteArchive(); }},
       {"drag part", 4, [this] { return DragPart(); }},
       {"act on a sliding row", 4, [this] { return ActOnSlidingRow(); }},
       {"edit part", 3, [this] { return EditPart(); }},
+      {"retitle unanswered part", unanswered ? 8 : 0,
+       [this] { return RetitleUnanswered(); }},
       {"edit from card", 2, [this] { return EditFromCard(); }},
       {"replace part", 2, [this] { return ReplacePart(); }},
       {"retitle unknown", 12, [this] { return RetitleUnknown(); }},
@@ -808,6 +833,20 @@ bool ExploreUser::EditPart() {
   UiUploadingVideoWidget* row = nullptr;
   UiUploadVideoItem* item = PickPart(&row);
   if (!item) return false;
+  return RetitlePart(row, item);
+}
+
+bool ExploreUser::RetitleUnanswered() {
+  if (!world_.Current() || OpenPartEditor(world_.Window())) return false;
+  const std::vector<std::pair<UiUploadingVideoWidget*, UiUploadVideoItem*>> parts =
+      UnansweredParts(world_);
+  if (parts.empty()) return false;
+  const auto& picked = parts[world_.Pick(static_cast<int>(parts.size()))];
+  return RetitlePart(picked.first, picked.second);
+}
+
+bool ExploreUser::RetitlePart(UiUploadingVideoWidget* row, UiUploadVideoItem* item) {
+  const ExploreMember* member = world_.Current();
   const QString title =
       QString::fromStdString(member->Tag()) + QStringLiteral("_p%1").arg(++typed_);
   world_.Note("user: edit " + ItemName(item) + " of " + RowName(row) + ": title " + Quoted(title) +

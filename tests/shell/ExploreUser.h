@@ -51,6 +51,10 @@ class ExploreUser {
   // stepped on by hand) opens the menu of a row another may cover.
   bool ActOnSlidingRow();
   bool EditPart();
+  // Retitles a part of a local copy whose add went out unanswered (the site
+  // may hold its file under the title that add sent).
+  bool RetitleUnanswered();
+  bool RetitlePart(UiUploadingVideoWidget* row, UiUploadVideoItem* item);
   bool EditFromCard();
   bool ReplacePart();
   // Now and then adds a second new file to the row (a local copy) at once.

@@ -2,6 +2,7 @@
 // deleted file and a replaced one: its new files reach the site's archive,
 // its part order follows, and the database names the files it uploads.
 #include <QCoreApplication>
+#include <QPoint>
 #include <QPushButton>
 #include <QString>
 
@@ -12,22 +13,29 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "MainWindowUploadEnv.h"
 #include "editor/UiEditArchive.h"
 #include "editor/UiEditCoverInfo.h"
+#include "editor/UiEditVideoDialog.h"
 #include "fakesite/FakeAccountRoutes.h"
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
 #include "foundation/ArchiveStates.h"
 #include "foundation/ArchiveStore.h"
+#include "lists/UiUploadVideoItem.h"
+#include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadedPanel.h"
 #include "lists/UiUploadingPanel.h"
+#include "lists/UiUploadingVideoWidget.h"
 #include "server/tasks/Task.h"
 #include "server/transport/QuorApiImpl.h"
 #include "shell/UiMainWindow.h"
+#include "support/ChosenMenuEntry.h"
+#include "widgets/UiExtendLineEdit.h"
 
 namespace {
 
@@ -77,6 +85,36 @@ class MainWindowLocalCopyTest : public MainWindowUploadEnv {
     Window()->sltLogout();
     LogIn();
     ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+  }
+
+  // The user gives the part of the copy's row a new title in its editor on
+  // the uploading page.
+  void Retitle(qint64 archive, qint64 part, const QString& title) {
+    UiUploadingVideoWidget* row = RowOf(archive);
+    ASSERT_NE(row, nullptr);
+    UiUploadVideoScrollWidget* list = row->FileList();
+    UiUploadVideoItem* item = nullptr;
+    for (UiUploadVideoItem* shown : list->Items())
+      if (shown->GetVideoId() == part) item = shown;
+    ASSERT_NE(item, nullptr);
+    {
+      ChosenMenuEntry chosen(QStringLiteral("edit"));
+      list->sltMenuOpt(item->pos() + QPoint(300, 10));
+    }
+    auto* dialog = Window()->findChild<UiEditVideoDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->TitleEdit()->SetText(title);
+    dialog->SaveButton()->click();
+    ASSERT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(part).eptitle, title.toStdString());
+  }
+
+  // The title the site's archive gives the file.
+  std::string SiteTitle(qint64 aid, const std::string& filename) {
+    const std::optional<FakeArchiveState::Archive> found = FakeArchiveState::Of(*site_).Find(aid);
+    if (!found) return "(no archive)";
+    for (const FakeArchiveState::Part& part : found->parts)
+      if (part.filename == filename) return part.eptitle;
+    return "(no part)";
   }
 
   // A column of the part's row in the database as it is on disk now.
@@ -869,6 +907,89 @@ TEST_F(MainWindowLocalCopyTest, ACopysEditorLeftOpenSendsItsEditAndOrderWhenRest
     const std::optional<FakeArchiveState::Archive> site = FakeArchiveState::Of(*site_).Find(aid);
     ASSERT_TRUE(site.has_value());
     EXPECT_EQ(site->title, "typed title");
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A local copy's file was added to the site's archive, but the answer was
+// lost; the user then gives the part another title on the uploading page.
+// The next add finds the file in the site's archive under the title the
+// lost add gave it: the part's own title goes there too before the part
+// order, also when that edit is refused at first (the user is told, the
+// copy stays and its next start sends it) or cut by the client's end.
+TEST_F(MainWindowLocalCopyTest, APartRetitledWhileItsAddWentUnansweredHasItsTitleOnTheSite) {
+  using Outcome = FakeReplyGate::Outcome;
+  struct Case {
+    const char* name;
+    bool restart;  // the next add comes with a restart, else a retry at once
+    // What becomes of the first edit of the title (kAnswer: it goes through).
+    Outcome first_edit;
+  };
+  const Case cases[] = {
+      {"retried at once", false, Outcome::kAnswer},
+      {"restarted", true, Outcome::kAnswer},
+      {"its title refused at first", false, Outcome::kRefuse},
+      {"its title cut by the client's end", false, Outcome::kDrop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    Window()->show();
+    AddHeld(a, [](FakeReplyGate& gate) {
+      gate.Release("/api/archive/video/add", 0, Outcome::kLoseAnswer);
+    });
+    ASSERT_TRUE(WaitForTasks());
+    ASSERT_EQ(SiteParts(aid, "a"), 1);
+    CloseDialogs();
+    Retitle(archive, a, QStringLiteral("typed title"));
+
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    if (c.first_edit != Outcome::kAnswer) gate.Hold("/api/archive/video/edit");
+    if (c.restart)
+      Restart();
+    else
+      Window()->sltStartItem(a);
+    if (c.first_edit != Outcome::kAnswer) {
+      ASSERT_TRUE(
+          testutil::WaitUntil([&] { return gate.Waiting("/api/archive/video/edit") == 1; }));
+      EXPECT_EQ(Count("/api/archive/updateIndex"), 0);  // the order waits for the title
+      if (c.first_edit == Outcome::kDrop) {
+        // Killed before the answer: its next start sends it again.
+        DestroyWindow();
+        ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
+        QuorApiImpl::SetTransfersAborted(false);
+        ASSERT_TRUE(gate.Release("/api/archive/video/edit", 0, Outcome::kDrop));
+        gate.Open("/api/archive/video/edit");
+        Restart();
+      } else {
+        gate.Release("/api/archive/video/edit", 0, c.first_edit);
+        gate.Open("/api/archive/video/edit");
+        ASSERT_TRUE(WaitForTasks());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(ConfirmTexts().isEmpty());
+        EXPECT_EQ(Count("/api/archive/updateIndex"), 0);
+        EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
+        CloseDialogs();
+        Restart();
+      }
+    }
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(SiteParts(aid, "a"), 1);
+    EXPECT_EQ(SiteTitle(aid, "a"), "typed title");
+    EXPECT_EQ(Count("/api/archive/video/add"), 1);
     EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
     EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
     EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);

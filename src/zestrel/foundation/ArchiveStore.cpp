@@ -159,6 +159,16 @@ bool ArchiveStore::SetReplacedFiles(qint64 part_id, const std::vector<std::strin
   return DBHelper::GetInstance()->SetReplacedFiles(part_id, files);
 }
 
+bool ArchiveStore::SetSiteTitle(qint64 part_id, const std::string& title) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = parts.find(part_id);
+    if (it == parts.end()) return false;
+    it->second.site_title = title;
+  }
+  return DBHelper::GetInstance()->SetSiteTitle(part_id, title);
+}
+
 bool ArchiveStore::MarkPartAddedOf(int mid, qint64 part_id) {
   return DBHelper::SetPartStateOf(mid, part_id, kVideoAddedState);
 }
@@ -209,14 +219,16 @@ bool ArchiveStore::ModifyVideoInfo(qint64 id, const std::function<void(videoInfo
   auto it = parts.find(id);
   if (it == parts.end()) return false;
   // The add outcome is SetAddOutcome's alone, as the commit outcome above,
-  // and the replaced files SetReplacedFiles'.
+  // the replaced files SetReplacedFiles' and the site title SetSiteTitle's.
   const uploadInfo upload = it->second.upload;
   const bool add_outcome_unknown = it->second.add_outcome_unknown;
   std::vector<std::string> replaced_files = it->second.replaced_files;
+  std::string site_title = it->second.site_title;
   change(it->second);
   it->second.upload = upload;
   it->second.add_outcome_unknown = add_outcome_unknown;
   it->second.replaced_files = std::move(replaced_files);
+  it->second.site_title = std::move(site_title);
   return true;
 }
 

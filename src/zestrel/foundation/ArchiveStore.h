@@ -94,6 +94,9 @@ class ArchiveStore {
   // the part is still to take out of its archive on the site. False for an
   // absent id or a failed write.
   bool SetReplacedFiles(qint64 part_id, const std::vector<std::string>& files);
+  // The title an add gave the part's file on the site (videoInfo's
+  // site_title), written at once.
+  bool SetSiteTitle(qint64 part_id, const std::string& title);
   // Marks part `part_id` of member `mid` (as DeleteUgcInfoOf) as added to
   // its archive on the site.
   static bool MarkPartAddedOf(int mid, qint64 part_id);

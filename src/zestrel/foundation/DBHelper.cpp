@@ -79,7 +79,8 @@ const char DBHelper::kCreateArchiveVideoTable[] =
     "    [ctime] VARCHAR(40),\n"
     "    [mtime] VARCHAR(40),\n"
     "    [status] INTEGER DEFAULT 0,\n"
-    "    [reserved] VARCHAR(1024)\n"
+    "    [reserved] VARCHAR(1024),\n"
+    "    [site_title] VARCHAR(120)\n"
     ");";
 
 // An archive the user deleted whose earlier commit may have reached the
@@ -141,12 +142,17 @@ const char kUpdateAddOutcome[] = "UPDATE archive_video SET status = ? WHERE id=?
 // out of the site's archive, as ["name",...] (NULL: none). It is written
 // with the new row and by this statement only.
 const char kUpdateReplacedFiles[] = "UPDATE archive_video SET reserved = ? WHERE id=?;";
+// [site_title] of a part row, added to the part table later (older
+// databases gain it when opened), is the title an add gave the part's file
+// in the site's archive while the site may hold it instead of the part's own
+// (NULL: none); only this statement writes it.
+const char kUpdateSiteTitle[] = "UPDATE archive_video SET site_title = ? WHERE id=?;";
 // The state of a part row of another member's database (an add settled).
 const char kUpdatePartState[] = "UPDATE archive_video SET state = ? WHERE id=?;";
 const char kSelectVideos[] =
     "SELECT id, tree_id, eptitle, description, filepath, filename, upload_url, paused, finished, "
-    "offset, state, cid, duration, filesize, index_order, ctime, mtime, status, reserved FROM "
-    "archive_video;";
+    "offset, state, cid, duration, filesize, index_order, ctime, mtime, status, reserved, "
+    "site_title FROM archive_video;";
 // The row id is bound as the last parameter.
 const char kUpdateArchive[] =
     "UPDATE archive SET aid = ?, type_id = ?, title = ?, mission_id = ?, refer = ?, cover_url = "
@@ -434,14 +440,16 @@ void DBHelper::InitTables() {
   }
   // Likewise a part table made with only the columns the client reads
   // lacks those the client writes apart from the saves (the add outcome,
-  // the replaced files): without them no part could be read.
+  // the replaced files), and an older one the title an add gave the file:
+  // without them no part could be read.
   try {
     if (!TableExists("archive_video")) {
       Db().exec(kCreateArchiveVideoTable);
     } else {
       bool announced = false;
       const std::pair<const char*, const char*> columns[] = {{"status", "INTEGER DEFAULT 0"},
-                                                             {"reserved", "VARCHAR(1024)"}};
+                                                             {"reserved", "VARCHAR(1024)"},
+                                                             {"site_title", "VARCHAR(120)"}};
       for (const auto& column : columns) {
         if (ColumnExists("archive_video", column.first)) continue;
         if (!announced) LOG(INFO) << "alter archive_video col";
@@ -788,6 +796,23 @@ bool DBHelper::SetReplacedFiles(qint64 part_id, const std::vector<std::string>& 
   }
 }
 
+bool DBHelper::SetSiteTitle(qint64 part_id, const std::string& title) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "set site title of part " << part_id << ": " << (title.empty() ? "none" : "kept");
+  try {
+    SQLite::Statement update(Db(), kUpdateSiteTitle);
+    if (title.empty())
+      update.bind(1);
+    else
+      update.bind(1, title);
+    update.bind(2, static_cast<int64_t>(part_id));
+    return update.exec() > 0;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
 bool DBHelper::SetPartStateOf(int mid, qint64 part_id, const std::string& state) {
   LOG(INFO) << "set state of part " << part_id << " of member " << mid << ": " << state;
   if (mid < 0 || part_id < 0) return false;
@@ -893,6 +918,7 @@ void DBHelper::GetVideoInfo(std::map<qint64, videoInfo>& videos) {
       info.mtime = query.getColumn(16).getString();
       info.add_outcome_unknown = query.getColumn(17).getInt() != 0;
       info.replaced_files = ReadReplacedFiles(query.getColumn(18).getString());
+      info.site_title = query.getColumn(19).getString();
       videos[info.upload.id] = std::move(info);
     }
   } catch (const SQLite::Exception& e) {

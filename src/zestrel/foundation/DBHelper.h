@@ -95,6 +95,9 @@ class DBHelper {
   // archive on the site (videoInfo's replaced_files), which the full saves
   // leave alone. False when the row is missing or the write fails.
   bool SetReplacedFiles(qint64 part_id, const std::vector<std::string>& files);
+  // Writes at once the title an add gave the part's file on the site
+  // (videoInfo's site_title; empty: none), which the full saves leave alone.
+  bool SetSiteTitle(qint64 part_id, const std::string& title);
   // Sets the state of part `part_id` in the database of member `mid`, the
   // same way. False when no such part was written.
   static bool SetPartStateOf(int mid, qint64 part_id, const std::string& state);

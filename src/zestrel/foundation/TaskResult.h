@@ -32,6 +32,8 @@ struct TaskResult {
   std::string file_name;
   std::string access_key;
   std::string user_name;
+  // An archive's title; for an added part (1025), the title its file has in
+  // the site's archive (empty: not known).
   std::string title;
   std::wstring face_path;
   // A commit (1026) or a part's add (1025) that may have reached the site

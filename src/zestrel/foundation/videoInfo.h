@@ -30,6 +30,12 @@ struct videoInfo {
   // added the part's file they are taken out of that archive, and only
   // then does the part order go, which names the files the site holds.
   std::vector<std::string> replaced_files;
+  // The title an add of this new part gave its file in the site's archive,
+  // kept while the site may hold it instead of the part's own (eptitle,
+  // changed while the add's outcome was unknown): the part's title is then
+  // sent to the site, and this is cleared once the site holds it. Empty
+  // otherwise.
+  std::string site_title;
 
   // Whether the site has this part: a part that came from the site, or a
   // new part once the site has added it; a part still local has the

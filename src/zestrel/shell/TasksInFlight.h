@@ -28,14 +28,16 @@ class TasksInFlight {
   // taking back of a deleted archive's site archive, by the id of its
   // withdrawal row; kPartWithdrawal the taking out of the site's archive of
   // a file the user deleted from a local copy (its add unanswered, or
-  // answered), by its part withdrawal row.
+  // answered), by its part withdrawal row; kPartTitle the part's own title
+  // sent to the site's archive that holds its file under the title an add
+  // gave it, by the part's id.
   enum class Kind {
     kCommit, kEdit, kOrder, kAddress, kStaleAddress, kAddPart, kSiteEdit, kPartDeletion,
-    kReplacedDeletion, kWithdrawal, kPartWithdrawal
+    kReplacedDeletion, kWithdrawal, kPartWithdrawal, kPartTitle
   };
   struct Mark {
-    // The archive's id, the part's for kAddress, kAddPart and
-    // kReplacedDeletion, the aid for kSiteEdit.
+    // The archive's id, the part's for kAddress, kAddPart, kReplacedDeletion
+    // and kPartTitle, the aid for kSiteEdit.
     qint64 id = -1;
     Kind kind = Kind::kCommit;
     int mid = -1;  // whose database the id is of

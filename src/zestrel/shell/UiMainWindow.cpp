@@ -41,6 +41,7 @@
 #include "server/endpoints/AddPartToExistAvTask.h"
 #include "server/endpoints/CommitVideoTask.h"
 #include "server/endpoints/DelPartionTask.h"
+#include "server/endpoints/EditPartInfoTask.h"
 #include "server/endpoints/GetMissionListTask.h"
 #include "server/endpoints/GetNoticeTask.h"
 #include "server/endpoints/GetPartionTask.h"
@@ -339,8 +340,15 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       TakeInFlight(lparam);
       if (task_result)
         OnAddPartResult(task_result->code, task_result->message, task_result->id,
-                        task_result->outcome_unknown);
+                        task_result->outcome_unknown, task_result->title);
       break;
+    case WM_TASK_EDIT_PART_INFO: {
+      TasksInFlight::Mark mark;
+      TakeInFlight(lparam, &mark);
+      if (mark.kind == InFlightKind::kPartTitle && mark.id != -1)
+        OnPartTitleResult(mark.id, task_result);
+      break;
+    }
     case WM_TASK_COMMIT_VIDEO: {
       TasksInFlight::Mark mark;
       TakeInFlight(lparam, &mark);
@@ -517,7 +525,7 @@ void UiMainWindow::DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 // ------------------------------------------------------------ task results
 
 void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 part_id,
-                                   bool outcome_unknown) {
+                                   bool outcome_unknown, const std::string& title_there) {
   LOG(INFO) << "add video";
   // Deleted meanwhile (its row may still be leaving the store): what the
   // site added, or may have, goes again.
@@ -549,6 +557,14 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
       ShowConfirm(tr("add video failed, pls retry!"));
     return;
   }
+  // The site's archive has the file under the title the add gave it (or the
+  // look-up found there), which the user may have changed since, while the
+  // add's outcome was unknown: the part's own title is then owed to the
+  // site. On disk before the part is written as added, so that a client
+  // killed in between still sends it.
+  const std::string there = title_there.empty() ? part.site_title : title_there;
+  const std::string owed = there == part.eptitle ? std::string() : there;
+  if (owed != part.site_title) store_->SetSiteTitle(part_id, owed);
   // The site has the part now: a later edit of it must go to the site.
   store_->ModifyVideoInfo(part_id, [](videoInfo& added) { added.state = kVideoAddedState; });
   // Written now: a restore adds a finished file that is not on the site,
@@ -566,6 +582,26 @@ void UiMainWindow::OnAddPartResult(int code, const std::string& message, qint64 
     TakeAwayReplacedFiles(part.tree_id);
   else
     OrderWhenPartsAreIn(part.tree_id);
+}
+
+void UiMainWindow::OnPartTitleResult(qint64 part_id, const TaskResult* result) {
+  const videoInfo part = store_->GetVideoInfo(part_id);
+  if (part.upload.id == -1) return;  // deleted meanwhile
+  if (!result || result->code != 0) {
+    // The site's archive keeps the title the add gave the file: the copy
+    // stays with the title owed, the user is told, and the next start of
+    // the copy sends it again.
+    LOG(WARNING) << "title of part " << part_id << " not taken by the site, code "
+                 << (result ? result->code : -1);
+    UiEditVideoDialog::ShowEditFailed(this);
+    return;
+  }
+  const std::string sent = result->part ? result->part->eptitle : std::string();
+  LOG(INFO) << "part " << part_id << " has its own title on the site";
+  store_->SetSiteTitle(part_id, sent == part.eptitle ? std::string() : sent);
+  // The part order waited for it (the next title first, should the part
+  // have been given another one meanwhile).
+  if (!in_flight_.Has(part.tree_id, InFlightKind::kEdit)) OrderWhenPartsAreIn(part.tree_id);
 }
 
 void UiMainWindow::OnReplacedFileResult(qint64 part_id, const std::string& file_name,
@@ -915,7 +951,12 @@ void UiMainWindow::StartUploadInfoTask(qint64 part_id) {
 }
 
 void UiMainWindow::StartAddPartTask(qint64 aid, qint64 part_id) {
-  const bool look_first = store_->GetVideoInfo(part_id).add_outcome_unknown;
+  const videoInfo part = store_->GetVideoInfo(part_id);
+  const bool look_first = part.add_outcome_unknown;
+  // The title the add gives the file (the archive is held until the answer,
+  // so it is the one sent). After an add of unknown outcome the site may
+  // hold the file under that add's title, which stays.
+  if (!look_first) store_->SetSiteTitle(part_id, part.eptitle);
   // Until an answer says what became of it: should none come (the client
   // ends first, the transfer fails), the next add looks on the site before
   // it sends the file again.
@@ -1852,7 +1893,8 @@ void UiMainWindow::StartMarked(const std::shared_ptr<Task>& task, qint64 id, InF
   // answer: nothing the user does to it meanwhile is left out or lost.
   if (kind == InFlightKind::kCommit || kind == InFlightKind::kEdit || kind == InFlightKind::kOrder)
     mark.held = id;
-  else if (kind == InFlightKind::kAddPart || kind == InFlightKind::kReplacedDeletion)
+  else if (kind == InFlightKind::kAddPart || kind == InFlightKind::kReplacedDeletion ||
+           kind == InFlightKind::kPartTitle)
     mark.held = store_->GetVideoInfo(id).tree_id;
   in_flight_.AddHolding(task.get(), std::move(mark));
   PublishHolds();
@@ -1956,8 +1998,10 @@ void UiMainWindow::OrderWhenPartsAreIn(qint64 archive_id) {
   // being added (the site refuses an order with a file it does not hold;
   // the last addition's answer sends it), and not under an open editor.
   // Nor while a file a part had there before is still in the site's
-  // archive beside the one that replaced it.
-  if (TakeAwayReplacedFiles(archive_id)) return;
+  // archive beside the one that replaced it, nor while a part's own title
+  // is still to reach it.
+  const bool titles_owed = SendOwedPartTitles(archive_id);
+  if (TakeAwayReplacedFiles(archive_id) || titles_owed) return;
   if (!store_->IsUgcUploadFinished(archive_id) || IsBeingEdited(archive_id)) return;
   // Nor before an edit the copy owes (its answer sends the order).
   if (store_->GetUgcInfo(archive_id).edit_owed) return;
@@ -1970,6 +2014,25 @@ void UiMainWindow::OrderWhenPartsAreIn(qint64 archive_id) {
   for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
     if (!part.IsOnSite() || in_flight_.Has(part.upload.id, InFlightKind::kAddPart)) return;
   SendPartOrder(archive_id);
+}
+
+bool UiMainWindow::SendOwedPartTitles(qint64 archive_id) {
+  const ugcInfo archive = store_->GetUgcInfo(archive_id);
+  if (archive.id != archive_id || !archive.IsOnSite()) return false;
+  bool owed = false;
+  for (const videoInfo& part : store_->GetVideosOfUgc(archive_id)) {
+    if (!part.IsOnSite() || part.site_title.empty()) continue;
+    if (part.site_title == part.eptitle) {
+      store_->SetSiteTitle(part.upload.id, std::string());
+      continue;
+    }
+    owed = true;
+    if (in_flight_.Has(part.upload.id, InFlightKind::kPartTitle)) continue;
+    LOG(INFO) << "part " << part.upload.id << " sends its own title to archive " << archive.aid;
+    StartMarked(std::make_shared<EditPartInfoTask>(MessageHandle(), archive.aid, part),
+                part.upload.id, InFlightKind::kPartTitle);
+  }
+  return owed;
 }
 
 bool UiMainWindow::TakeAwayReplacedFiles(qint64 archive_id) {

@@ -185,8 +185,12 @@ class UiMainWindow : public QWidget, public MessageReceiver {
 
   // `outcome_unknown`: the site may hold the file although no answer said
   // so; the part's next add looks for it there first.
+  // `title_there`: the title the site's archive has for the added file
+  // (empty: not known).
   void OnAddPartResult(int code, const std::string& message, qint64 part_id,
-                       bool outcome_unknown);
+                       bool outcome_unknown, const std::string& title_there = {});
+  // The answer to a part's own title sent after its add (SendOwedPartTitles).
+  void OnPartTitleResult(qint64 part_id, const TaskResult* result);
   // `sent`: what the commit carried (its parts and title). A failed commit
   // keeps what it says of the site's archive for the next one; one whose
   // site archive is gone (`site_archive_gone`) commits again at once.
@@ -284,6 +288,11 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // had there before they were given others, each once the site holds the
   // part's new file; whether any is still to go (the part order waits).
   bool TakeAwayReplacedFiles(qint64 archive_id);
+  // Sends the title of each part of the local copy whose file the site's
+  // archive holds under the title an add gave it (the user retitled the
+  // part while that add's outcome was unknown); true while one is owed or
+  // on its way: the part order waits for them.
+  bool SendOwedPartTitles(qint64 archive_id);
 
   void ShowConfirm(const QString& text);
   void ShowNotice(int kind, const QString& title, const QString& text);

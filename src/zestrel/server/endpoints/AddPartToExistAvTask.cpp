@@ -21,7 +21,8 @@ AddPartToExistAvTask::AddPartToExistAvTask(HWND window, qint64 aid, qint64 video
     : Task(window), aid_(aid), video_id_(video_id), look_first_(look_first) {}
 
 AddPartToExistAvTask::Found AddPartToExistAvTask::LookUp(const std::string& access_key,
-                                                         const std::string& filename) {
+                                                         const std::string& filename,
+                                                         std::string* title) {
   LOG(INFO) << "add outcome unknown, looking in archive " << aid_ << " for " << filename;
   Take(QuorApi().GetUgcInfo(aid_, access_key));
   std::unique_ptr<nlohmann::json> parts = GetJsonValue<JsonList>(reply_, "data.videos");
@@ -33,6 +34,14 @@ AddPartToExistAvTask::Found AddPartToExistAvTask::LookUp(const std::string& acce
   const std::vector<std::string> names = JsonFields::PartFileNames(*parts);
   if (std::binary_search(names.begin(), names.end(), filename)) {
     LOG(INFO) << "archive " << aid_ << " on the site holds the file";
+    for (const nlohmann::json& listed : *parts) {
+      if (!listed.is_object()) continue;
+      const auto name = listed.find("filename");
+      const auto eptitle = listed.find("eptitle");
+      if (name != listed.end() && name->is_string() && *name == filename &&
+          eptitle != listed.end() && eptitle->is_string())
+        *title = eptitle->get<std::string>();
+    }
     return Found::kYes;
   }
   LOG(INFO) << "archive " << aid_ << " on the site does not hold the file";
@@ -55,7 +64,9 @@ void AddPartToExistAvTask::Run() {
   part.index_order = store->GetNextVideoIndex(part.tree_id);
 
   bool outcome_unknown = false;
-  const Found found = look_first_ ? LookUp(access_key, part.upload.filename) : Found::kNo;
+  std::string title_there;
+  const Found found =
+      look_first_ ? LookUp(access_key, part.upload.filename, &title_there) : Found::kNo;
   if (found == Found::kUnknown) {
     // Adding now could put the file into the archive twice.
     outcome_unknown = true;
@@ -65,6 +76,7 @@ void AddPartToExistAvTask::Run() {
     ParseError();
     // Only a reply of the site's with a code says what became of the file.
     outcome_unknown = AnswerLost();
+    title_there = part.eptitle;
   }
   if (code_ == 0) LOG(INFO) << "aid: " << aid_ << " add file: " << part.eptitle;
 
@@ -73,5 +85,6 @@ void AddPartToExistAvTask::Run() {
   result.message = message_;
   result.id = video_id_;
   result.outcome_unknown = outcome_unknown;
+  if (code_ == 0) result.title = title_there;
   Notify(WM_TASK_ADD_PART_TO_EXIST_AV, reinterpret_cast<WPARAM>(&result));
 }

@@ -6,7 +6,9 @@
 // without a code), the task is made to look first: it views the archive and,
 // when the part's server file name is among its parts, counts the part as
 // added without asking again. Should the view itself fail, nothing is added
-// and the outcome stays unknown (TaskResult::outcome_unknown).
+// and the outcome stays unknown (TaskResult::outcome_unknown). An added
+// part's result names the title its file has in the site's archive
+// (TaskResult::title): the one sent, or the one the look-up found there.
 #pragma once
 
 #include <QtGlobal>
@@ -26,9 +28,9 @@ class AddPartToExistAvTask : public Task {
 
  private:
   enum class Found { kYes, kNo, kUnknown };
-  // Whether the site's archive holds the file; on kUnknown the task's code
-  // is not 0.
-  Found LookUp(const std::string& access_key, const std::string& filename);
+  // Whether the site's archive holds the file (on kYes `title` is the title
+  // it lists for it, if any); on kUnknown the task's code is not 0.
+  Found LookUp(const std::string& access_key, const std::string& filename, std::string* title);
 
   const qint64 aid_;
   const qint64 video_id_;
