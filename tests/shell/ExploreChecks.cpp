@@ -258,6 +258,10 @@ void ExploreChecks::SiteEditConfirmed(int mid, qint64 aid, const std::string& ti
   Expect("edit " + aid_text, std::move(expectation));
 }
 
+void ExploreChecks::AddedArchiveRetitled(qint64 aid) {
+  expectations_.erase("edit " + std::to_string(aid));
+}
+
 void ExploreChecks::SitePartEditConfirmed(int mid, qint64 aid, const std::string& file_name,
                                           const std::string& title) {
   FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());

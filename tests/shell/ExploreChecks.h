@@ -69,6 +69,10 @@ class ExploreChecks {
   void SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files);
   void SitePartDeleteConfirmed(int mid, qint64 aid, const std::string& file_name);
   void SiteArchiveDeleteConfirmed(int mid, qint64 aid);
+  // The user retitled, in its editor, the local archive an earlier commit
+  // added the site's archive aid for: its commit brings that title there,
+  // in place of the one an edit on the submitted page sent before.
+  void AddedArchiveRetitled(qint64 aid);
   // A file given to an archive on the submitted page: a new part, or a new
   // file for the part of `replaced_file` (empty for a new part). Wherever
   // the client keeps it meanwhile (the local archive the site's archive
