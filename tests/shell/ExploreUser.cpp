@@ -310,10 +310,10 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"delete an added archive, then kill",
        world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 3 : 0,
        [this] { return DeleteAddedThenKill(); }},
-      {"copy made, its adds held", submitted ? 3 : 0, [this] { return CopyAddsHeld(); }},
+      {"copy made with its adds held", submitted ? 3 : 0, [this] { return CopyAddsHeld(); }},
       {"recommit a gone kept archive", kept_aid ? 4 : 0, [this] { return RecommitGone(); }},
       {"copy's editor left open", submitted ? 2 : 0, [this] { return CopyEditorLeftOpen(); }},
-      {"edit an added archive, then commit it",
+      {"edit an added archive then commit it",
        world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 3 : 0,
        [this] { return EditAddedThenCommit(); }},
   };
@@ -1536,8 +1536,8 @@ bool ExploreUser::CopyAddsHeld() {
   const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
   const std::string aid_text = std::to_string(aid);
   // How it ends: a second file, whose add still waits when the first one's
-  // is answered; a kill amid the writes of an add's answer; or the user's
-  // part order in the copy, sent while its archive is shown.
+  // is answered; a kill amid the writes of an add's answer; or the copy's
+  // part order, answered while its archive is shown.
   enum { kSecond, kKill, kOrderShown } ending =
       static_cast<decltype(kSecond)>(world_.Pick(3));
   FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
@@ -1598,8 +1598,9 @@ bool ExploreUser::CopyAddsHeld() {
     case kOrderShown:
       break;
   }
-  // The user reorders the copy's parts while the add waits; its answer
-  // sends the copy's order, which the site holds.
+  // The user tries to reorder the copy's parts while the add waits (the
+  // copy refuses it, with a word, while a request of it is on its way);
+  // the add's answer sends the copy's order, which the site holds.
   window = world_.Window();
   row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
   if (!row || row->isHidden() || window->CurrentPage() != window->UploadingPanel()) return true;
@@ -1630,15 +1631,22 @@ bool ExploreUser::CopyAddsHeld() {
   world_.Note("site: answers the part order of archive " + aid_text);
   gate.ReleaseWhere(kOrder, "aid", aid_text);
   world_.Settle(&why);
-  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
-  if (!hold_view || !details || details->ArchiveInfo().aid != aid || !waiting(kView, aid_text))
-    return true;
-  // The details may show the archive as it was before the order: until the
-  // view asked after it has come, their texts are not acted on.
-  world_.AddToNote("; its reload waits");
-  if (details->EditButton()->isEnabled() || details->PartList()->AddButton()->isEnabled())
-    checks_.Saw("the details of archive " + aid_text +
-                " take actions on their texts while their reload is on its way");
+  UiUploadedVideoInfoWidget* details =
+      world_.Window() && world_.Current() ? world_.Window()->UploadedPanel()->Details() : nullptr;
+  if (hold_view && details && world_.Window()->UploadedPanel()->IsDetailShown() &&
+      details->ArchiveInfo().aid == aid && waiting(kView, aid_text)) {
+    // The details may show the archive as it was before the order: until
+    // the view asked after it has come, their texts are not acted on.
+    world_.AddToNote("; its reload waits");
+    if (details->EditButton()->isEnabled() || details->PartList()->AddButton()->isEnabled())
+      checks_.Saw("the details of archive " + aid_text +
+                  " take actions on their texts while their reload is on its way");
+  }
+  // The views asked from now on are answered (the one waiting stays).
+  if (hold_view) {
+    world_.Note("site: stop holding " + kView + " (the requests waiting stay)");
+    gate.Unhold(kView);
+  }
   return true;
 }
 

@@ -128,9 +128,9 @@ class ExploreUser {
   // local copy is made) while the site holds the adds of files; then the
   // site answers the first add while a second one still waits, or the
   // client is killed right after one of the first database writes of that
-  // answer, or the user reorders the copy's parts and the site answers the
-  // copy's part order while its archive is shown there (now and then
-  // holding the reload that follows, while the user may act on the details).
+  // answer, or the site answers the copy's part order while its archive is
+  // shown there (now and then holding the reload that follows: the details
+  // are not to act on their texts meanwhile).
   bool CopyAddsHeld();
   // A local archive keeps the aid of the site's archive an earlier commit
   // added; that archive is gone from the site (deleted on the web), the
