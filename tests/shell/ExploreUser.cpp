@@ -277,6 +277,15 @@ std::vector<ExploreAction> ExploreUser::Actions() {
   // A copy's part whose add went unanswered: more often retitled, then
   // retried (the next add finds its file on the site).
   const bool unanswered = !UnansweredParts(world_).empty();
+  // Compound steps, only where the state they start from holds.
+  const bool submitted = !SubmittedAids(1).empty();
+  bool kept_aid = false;
+  if (world_.Current() && world_.Window()->CurrentPage() == world_.Window()->UploadingPanel())
+    for (UiUploadingVideoWidget* row :
+         Shown<UiUploadingVideoWidget>(world_.Window()->UploadingPanel())) {
+      const ugcInfo archive = ArchiveStore::GetInstance()->GetUgcInfo(row->GetArchiveId());
+      kept_aid |= !archive.IsOnSite() && ugcInfo::IsSiteAid(archive.added_aid);
+    }
   return {
       {"new archive", 6, [this] { return NewArchive(); }},
       {"add part", 8, [this] { return AddPart(); }},
@@ -326,6 +335,12 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"delete an added archive, then kill",
        world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 3 : 0,
        [this] { return DeleteAddedThenKill(); }},
+      {"copy made with its adds held", submitted ? 3 : 0, [this] { return CopyAddsHeld(); }},
+      {"recommit a gone kept archive", kept_aid ? 4 : 0, [this] { return RecommitGone(); }},
+      {"copy's editor left open", submitted ? 2 : 0, [this] { return CopyEditorLeftOpen(); }},
+      {"edit an added archive then commit it",
+       world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 3 : 0,
+       [this] { return EditAddedThenCommit(); }},
   };
 }
 
@@ -1524,5 +1539,337 @@ bool ExploreUser::HeldCopyOnSubmitted() {
   for (std::size_t i = 0; i < changes.size(); ++i)
     if (ChangeOnSubmitted(aid, changes[(first + i) % changes.size()])) return true;
   world_.AddToNote(" - nothing to change there");
+  return true;
+}
+
+// ------------------------------------------------------- compound steps
+
+std::vector<qint64> ExploreUser::SubmittedAids(std::size_t parts) const {
+  std::vector<qint64> aids;
+  const ExploreMember* member = world_.Current();
+  if (!member || !world_.Window() || EditorOpenFlag) return aids;
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
+    if (archive.mid == member->mid && archive.submitted && archive.parts.size() >= parts &&
+        HeldArchiveOf(archive.aid) == -1)
+      aids.push_back(archive.aid);
+  return aids;
+}
+
+bool ExploreUser::CopyAddsHeld() {
+  static const std::string kAdd = "/api/archive/video/add";
+  static const std::string kOrder = "/api/archive/updateIndex";
+  static const std::string kView = "/api/archive/view";
+  const ExploreMember* member = world_.Current();
+  if (!member || OpenPartEditor(world_.Window())) return false;
+  const std::vector<qint64> aids = SubmittedAids(1);
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  const std::string aid_text = std::to_string(aid);
+  // How it ends: a second file, whose add still waits when the first one's
+  // is answered; a kill amid the writes of an add's answer; or the copy's
+  // part order, answered while its archive is shown.
+  enum { kSecond, kKill, kOrderShown } ending =
+      static_cast<decltype(kSecond)>(world_.Pick(3));
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const auto hold = [this, &gate](const std::string& path) {
+    if (gate.IsHeld(path)) return;
+    world_.Note("site: hold the answers to " + path);
+    gate.Hold(path);
+  };
+  const auto waiting = [&gate](const std::string& path, const std::string& value) {
+    int count = 0;
+    for (const FakeReplyGate::Params& params : gate.WaitingParams(path))
+      for (const auto& param : params) count += param.first == "aid" && param.second == value;
+    return count;
+  };
+  hold(kAdd);
+  if (ending == kOrderShown) hold(kOrder);
+  world_.Note("user: open archive " + aid_text + " on the submitted page to add a file there");
+  if (!OpenOnSubmitted(aid)) return true;
+  if (!AddPartToSubmitted()) {
+    world_.AddToNote(" - no file can be added there");
+    return true;
+  }
+  UiMainWindow* window = world_.Window();
+  UiUploadingVideoWidget* row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
+  if (!row || row->isHidden()) return true;
+  const qint64 archive_id = row->GetArchiveId();
+  if (ending == kSecond) {
+    const QString path = world_.NewVideo(*member);
+    world_.Note("user: at once add the file " + Quoted(path.section('/', -1)) + " to " +
+                RowName(row) + " (its local copy)");
+    ChosenFile chosen(path);
+    checks_.PartAdded(member->mid, archive_id, path.toStdString());
+    row->FileList()->AddButton()->click();
+  }
+  // The files go up; their adds wait at the site.
+  std::string why;
+  world_.Settle(&why);
+  if (waiting(kAdd, aid_text) == 0 || !world_.Window() || !world_.Current()) {
+    world_.AddToNote(" - no add of it waits");
+    return true;
+  }
+  switch (ending) {
+    case kSecond:
+      world_.Note("site: answers the oldest add to archive " + aid_text +
+                  (waiting(kAdd, aid_text) > 1 ? " (another add of it waits)" : ""));
+      gate.ReleaseWhere(kAdd, "aid", aid_text);
+      return true;
+    case kKill: {
+      const int writes = world_.Chance(70) ? 1 : 2;
+      world_.Note("site: answers the oldest add to archive " + aid_text +
+                  "; the client is killed right after its database write no. " +
+                  std::to_string(writes) + " from now (it saves nothing more)");
+      world_.ArmKillAtWrite(writes + 1);
+      gate.ReleaseWhere(kAdd, "aid", aid_text);
+      KillAndStart(true, 0);
+      return true;
+    }
+    case kOrderShown:
+      break;
+  }
+  // The user tries to reorder the copy's parts while the add waits (the
+  // copy refuses it, with a word, while a request of it is on its way);
+  // the add's answer sends the copy's order, which the site holds.
+  window = world_.Window();
+  row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
+  if (!row || row->isHidden() || window->CurrentPage() != window->UploadingPanel()) return true;
+  UiUploadVideoScrollWidget* list = row->FileList();
+  std::vector<UiUploadVideoItem*> items = list->Items();
+  if (items.size() >= 2) {
+    const Drag drag = PickDrag(static_cast<int>(items.size()));
+    world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) +
+                " (the local copy) onto the " + (drag.lower ? "lower" : "upper") + " half of " +
+                ItemName(items[drag.to]) + "; the rows slide into place");
+    DragRow(list, items[drag.from], items[drag.to], drag.lower);
+    NoteLocalOrder(row);
+    if (PartRowChain* chain = list->findChild<PartRowChain*>()) chain->Finish();
+  }
+  world_.Note("site: answers the add to archive " + aid_text);
+  gate.ReleaseWhere(kAdd, "aid", aid_text);
+  world_.Settle(&why);
+  if (waiting(kOrder, aid_text) == 0 || !world_.Current()) {
+    world_.AddToNote(" - no order of it waits");
+    return true;
+  }
+  world_.Note("user: open archive " + aid_text +
+              " on the submitted page (its local copy's part order waits)");
+  if (!OpenOnSubmitted(aid)) return true;
+  // Now and then the reload the order's answer asks for waits too.
+  const bool hold_view = waiting(kView, aid_text) == 0 && world_.Chance(50);
+  if (hold_view) hold(kView);
+  world_.Note("site: answers the part order of archive " + aid_text);
+  gate.ReleaseWhere(kOrder, "aid", aid_text);
+  world_.Settle(&why);
+  UiUploadedVideoInfoWidget* details =
+      world_.Window() && world_.Current() ? world_.Window()->UploadedPanel()->Details() : nullptr;
+  if (hold_view && details && world_.Window()->UploadedPanel()->IsDetailShown() &&
+      details->ArchiveInfo().aid == aid && waiting(kView, aid_text)) {
+    // The details may show the archive as it was before the order: until
+    // the view asked after it has come, their texts are not acted on.
+    world_.AddToNote("; its reload waits");
+    if (details->EditButton()->isEnabled() || details->PartList()->AddButton()->isEnabled())
+      checks_.Saw("the details of archive " + aid_text +
+                  " take actions on their texts while their reload is on its way");
+  }
+  // The views asked from now on are answered (the one waiting stays).
+  if (hold_view) {
+    world_.Note("site: stop holding " + kView + " (the requests waiting stay)");
+    gate.Unhold(kView);
+  }
+  return true;
+}
+
+bool ExploreUser::RecommitGone() {
+  static const std::string kAdd = "/api/archive/add";
+  const ExploreMember* member = world_.Current();
+  if (!member || EditorOpenFlag) return false;
+  std::vector<UiUploadingVideoWidget*> kept;
+  for (UiUploadingVideoWidget* row : Rows(world_.Window())) {
+    const ugcInfo archive = ArchiveStore::GetInstance()->GetUgcInfo(row->GetArchiveId());
+    if (!archive.IsOnSite() && ugcInfo::IsSiteAid(archive.added_aid) &&
+        !HeldArchives::Contains(archive.id))
+      kept.push_back(row);
+  }
+  UiUploadingVideoWidget* row = world_.Any(kept);
+  if (!row) return false;
+  const qint64 archive_id = row->GetArchiveId();
+  const qint64 aid = ArchiveStore::GetInstance()->GetUgcInfo(archive_id).added_aid;
+  FakeArchiveState& state = FakeArchiveState::Of(world_.Site());
+  if (const auto archive = state.Find(aid)) {
+    world_.Note("site: member " + std::to_string(member->mid) + " deletes archive " +
+                std::to_string(aid) + " '" + archive->title +
+                "' on the web (a local archive keeps its aid)");
+    std::vector<std::string> removed;
+    for (const FakeArchiveState::Part& part : archive->parts) removed.push_back(part.filename);
+    state.RemoveArchive(aid);
+    world_.Mark("web change before");
+    checks_.WebChanged(aid, removed, member->mid, archive->title);
+  }
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  if (!gate.IsHeld(kAdd)) {
+    world_.Note("site: hold the answers to " + kAdd);
+    gate.Hold(kAdd);
+  }
+  const auto commit = [this](UiUploadingVideoWidget* shown, const ExploreMember& who) {
+    world_.Note("user: open the editor of " + RowName(shown) +
+                " (the site's archive it kept is gone), fill in what is missing and submit");
+    UiEditArchive* editor = OpenRowEditor(shown);
+    if (!editor) {
+      world_.AddToNote(" - no editor");
+      return false;
+    }
+    SubmitIn(editor, who, true, QString());
+    std::string why;
+    world_.Settle(&why);
+    return true;
+  };
+  if (!commit(row, *member)) return true;
+  if (gate.Waiting(kAdd) == 0) {
+    world_.AddToNote(" - no add waits");
+    return true;
+  }
+  // The add is cut: by a kill (the site may have acted on it) or a leave
+  // (the site acts on it, its answer finds nobody).
+  if (world_.Chance(50)) {
+    KillAndStart(false, world_.Pick(20) * 5);
+  } else {
+    world_.Note("user: leave the client and start it again");
+    checks_.Leaving();
+    world_.LeaveWindow();
+    checks_.Left();
+    world_.StartWindow();
+  }
+  std::string why;
+  world_.Settle(&why);
+  // Once more, as the user finds it on the uploading page.
+  const ExploreMember* now = world_.Current();
+  if (!now || EditorOpenFlag) return true;
+  for (UiUploadingVideoWidget* shown : Rows(world_.Window()))
+    if (shown->GetArchiveId() == archive_id && !HeldArchives::Contains(archive_id)) {
+      commit(shown, *now);
+      break;
+    }
+  return true;
+}
+
+bool ExploreUser::EditAddedThenCommit() {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || EditorOpenFlag || OpenPartEditor(window)) return false;
+  const std::vector<qint64> aids = AddedArchives(world_.Site(), member->mid);
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  const std::set<qint64> holders = HoldersOf(aid);
+  world_.Note("user: open archive " + std::to_string(aid) +
+              " on the submitted page (an earlier commit of a local archive added it) and edit it");
+  if (!OpenOnSubmitted(aid)) return true;
+  if (!EditSubmittedArchive()) {
+    world_.AddToNote(" - it cannot be edited now");
+    return true;
+  }
+  UiEditArchive* editor = OpenArchiveEditor(world_.Window());
+  if (!editor) {
+    world_.AddToNote(" - no editor");
+    return true;
+  }
+  const QString title = QString::fromStdString(member->Tag()) + QStringLiteral("_s%1").arg(++typed_);
+  world_.Note("user: in the editor type the title " + Quoted(title) + " and submit");
+  SubmitIn(editor, *member, false, title);
+  std::string why;
+  world_.Settle(&why);
+  if (!world_.Chance(70) || !world_.Current() || EditorOpenFlag) return true;
+  window = world_.Window();
+  if (window->CurrentPage() != window->UploadingPanel())
+    window->Navigation()->UploadingItem()->click();
+  for (UiUploadingVideoWidget* row : Rows(window)) {
+    if (!holders.count(row->GetArchiveId())) continue;
+    world_.Note("user: open the editor of " + RowName(row) +
+                " (whose earlier commit added that archive), fill in what is missing and submit");
+    UiEditArchive* own = OpenRowEditor(row);
+    if (!own) {
+      world_.AddToNote(" - no editor");
+      return true;
+    }
+    SubmitIn(own, *world_.Current(), true, QString());
+    break;
+  }
+  return true;
+}
+
+bool ExploreUser::CopyEditorLeftOpen() {
+  static const std::string kAdd = "/api/archive/video/add";
+  const ExploreMember* member = world_.Current();
+  if (!member || OpenPartEditor(world_.Window())) return false;
+  const std::vector<qint64> aids = SubmittedAids(1);
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  const int ending = world_.Pick(3);
+  world_.Note("site: the next request to " + kAdd + " is refused (error code)");
+  FakeArchiveState::Of(world_.Site())
+      .InjectReply(kAdd, R"({"code":21099,"message":"refused by the site"})");
+  world_.Mark("refused before");
+  checks_.SiteRefused();
+  world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page to add a file there");
+  if (!OpenOnSubmitted(aid)) return true;
+  if (!AddPartToSubmitted()) {
+    world_.AddToNote(" - no file can be added there");
+    return true;
+  }
+  std::string why;
+  world_.Settle(&why);
+  UiMainWindow* window = world_.Window();
+  if (!window || !world_.Current() || EditorOpenFlag) return true;
+  UiUploadingVideoWidget* row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
+  if (!row || row->isHidden() || HeldArchives::Contains(row->GetArchiveId())) return true;
+  const qint64 archive_id = row->GetArchiveId();
+  world_.Note("user: open the editor of " + RowName(row) + " (its local copy)");
+  UiEditArchive* editor = OpenRowEditor(row);
+  if (!editor) {
+    world_.AddToNote(" - no editor");
+    return true;
+  }
+  if (editor->CurrentPage() != editor->DetailPage() && editor->Step2Reached())
+    editor->StepButton(2)->click();
+  if (editor->CurrentPage() == editor->DetailPage()) {
+    const QString title =
+        QString::fromStdString(member->Tag()) + QStringLiteral("_t%1").arg(++typed_);
+    world_.Note("user: in the editor type the title " + Quoted(title));
+    editor->DetailPage()->TitleEdit()->SetText(title);
+  }
+  if (ending == 0) {
+    world_.Note("user: leave the client (the editor open) and start it again");
+    checks_.Leaving();
+    world_.LeaveWindow();
+    checks_.Left();
+    world_.StartWindow();
+    return true;
+  }
+  if (ending == 1) {
+    int index = 0;
+    while (ExploreWorld::Members()[index].mid != member->mid) ++index;
+    world_.Note("user: log out (the editor open)");
+    window->TitleBar()->LogoutAction()->trigger();
+    LogInAs(index);
+    return true;
+  }
+  // A part of the copy deleted while its editor is open: the order waits
+  // for the editor, and the client is killed before it closes.
+  std::vector<UiUploadVideoItem*> items = row->FileList()->Items();
+  if (items.size() < 2) return true;
+  UiUploadVideoItem* item = world_.Any(items);
+  const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
+  world_.Note("user: delete " + ItemName(item) + " of " + RowName(row) + " (the editor open)");
+  UiUploadVideoScrollWidget* list = row->FileList();
+  {
+    ChosenMenuEntry chosen(QStringLiteral("delete"));
+    list->sltMenuOpt(item->geometry().center());
+  }
+  Answer(list, true, [&] {
+    checks_.PartDeleted(member->mid, archive_id, part.upload.id, part.upload.filename,
+                        part.IsOnSite());
+  });
+  world_.Settle(&why);
+  KillAndStart(false, 0);
   return true;
 }

@@ -124,6 +124,36 @@ class ExploreUser {
   // and starts it again.
   void KillAndStart(bool at_write, int ms);
 
+  // --- compound steps toward states single steps seldom meet together ---
+  // The member's archives on the site with at least `parts` parts and no
+  // request of a local archive of theirs on its way.
+  std::vector<qint64> SubmittedAids(std::size_t parts) const;
+  // Adds a file on the submitted page to one of the member's archives (its
+  // local copy is made) while the site holds the adds of files; then the
+  // site answers the first add while a second one still waits, or the
+  // client is killed right after one of the first database writes of that
+  // answer, or the site answers the copy's part order while its archive is
+  // shown there (now and then holding the reload that follows: the details
+  // are not to act on their texts meanwhile).
+  bool CopyAddsHeld();
+  // A local archive keeps the aid of the site's archive an earlier commit
+  // added; that archive is gone from the site (deleted on the web), the
+  // user commits it again while the site holds the add, the add is cut (a
+  // kill, a leave), and the user commits it once more.
+  bool RecommitGone();
+
+  // Edits, on the submitted page, an archive a local archive's earlier
+  // commit added (its texts), then mostly commits that local archive: the
+  // commit is to keep the edit.
+  bool EditAddedThenCommit();
+
+  // Adds a file on the submitted page to one of the member's archives
+  // (its local copy is made), the site refuses the file's add, the user
+  // opens the copy's editor and types a title; then leaves the client, or
+  // logs out and in again, or deletes a part of the copy and the client is
+  // killed: the copy is restored with what it owes (its edit, its order).
+  bool CopyEditorLeftOpen();
+
   bool LogInAs(int member_index);
   // A row of the uploading page, mostly one whose archive has a request on
   // its way when there is one (null when there is no row).
