@@ -99,13 +99,17 @@ void ExploreChecks::PartDeleted(int mid, qint64 archive_id, qint64 part_id,
 void ExploreChecks::PartAdded(int mid, qint64 archive_id, const std::string& path) {
   auto known = known_.find({mid, archive_id});
   if (known == known_.end() || known->second.gone) return;
-  // The file of a part it has already is refused.
+  // A new part is titled after its file; a file is refused as the same
+  // video when a part has that title and that size (a part retitled since
+  // no longer keeps its own file out).
+  const QFileInfo file(QString::fromStdString(path));
+  const std::string title = file.completeBaseName().toStdString();
   for (const Part& stored : known->second.last_seen.parts)
-    if (stored.path == path) return;
+    if (stored.title == title && QFileInfo(QString::fromStdString(stored.path)).size() == file.size())
+      return;
   Part part;
   part.path = path;
-  // A new part is titled after its file.
-  part.title = QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
+  part.title = title;
   part.index = static_cast<int>(known->second.last_seen.parts.size()) + 1;
   known->second.last_seen.parts.push_back(part);
 }
