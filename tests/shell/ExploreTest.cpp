@@ -34,7 +34,7 @@
 namespace {
 
 // The sanitizer build, slower, runs a part of the seeds.
-constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 27;
+constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 29;
 constexpr int kSteps = 40;
 // Runs a shortening may take, and its time.
 constexpr int kShrinkRuns = 160;
@@ -55,14 +55,18 @@ constexpr double kShrinkSeconds = 600;
 // the submitted page, lost when the client is left while the rows still
 // slide (4300019); a commit's answer cut by a kill between its database
 // writes, the archive then added a second time (900017); a withdrawal cut
-// by a kill, not taken up as the client starts again (900007). 600611 and 701076
+// by a kill, not taken up as the client starts again (900007); a part
+// deleted on the submitted page while the archive's local copy waits for a
+// file, kept in that copy (7710069); a part order set there then, not
+// taken by the copy, whose own order puts the old one back (7760058).
+// 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
 const std::vector<std::uint64_t>& FixedSeeds() {
   static const std::vector<std::uint64_t> seeds = {
       1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
       900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019,
-      900017, 900007};
+      900017, 900007, 7710069, 7760058};
   return seeds;
 }
 
