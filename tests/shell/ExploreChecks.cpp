@@ -302,11 +302,16 @@ void ExploreChecks::SiteOrderConfirmed(int mid, qint64 aid, const std::vector<st
     const auto archive = site->Find(aid);
     if (!archive) return true;
     const std::vector<std::string> order = SiteOrder(*archive);
-    // Parts added or deleted since: another order is due.
-    if (std::set<std::string>(order.begin(), order.end()) !=
-        std::set<std::string>(files.begin(), files.end()))
-      return true;
-    return order == files;
+    // Parts added or deleted since (a local copy's new file put after
+    // them): the parts both name keep the user's order among them.
+    const auto among = [](const std::vector<std::string>& from,
+                          const std::vector<std::string>& names) {
+      std::vector<std::string> kept;
+      for (const std::string& name : from)
+        if (std::find(names.begin(), names.end(), name) != names.end()) kept.push_back(name);
+      return kept;
+    };
+    return among(order, files) == among(files, order);
   };
   expectation.pending = [this, aid, aid_text, files] {
     if (Waiting("/api/archive/updateIndex", "aid", aid_text)) return true;
@@ -321,10 +326,12 @@ void ExploreChecks::SiteOrderConfirmed(int mid, qint64 aid, const std::vector<st
     UiUploadedVideoInfoWidget* details = DetailsOf(world_, aid);
     return details && ShownFiles(details) == files;
   };
+  expectation.files = files;
   Expect("order " + aid_text, std::move(expectation));
 }
 
 void ExploreChecks::SitePartDeleteConfirmed(int mid, qint64 aid, const std::string& file_name) {
+  page_deleted_[{aid, file_name}] = {mid, world_.StepNumber()};
   FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
   Expectation expectation;
   expectation.mid = mid;
@@ -384,6 +391,19 @@ void ExploreChecks::Leaving() {
 
 void ExploreChecks::Left() {
   last_leave_step_ = world_.StepNumber();
+  // A part order still sliding is sent as the client leaves; one naming
+  // other files than the site's archive holds by then (a local copy's new
+  // file went in meanwhile) is refused, and its answer finds nobody to tell.
+  FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  for (const std::string& key : sliding_at_leave_) {
+    auto it = expectations_.find(key);
+    if (it == expectations_.end() || it->second.holds()) continue;
+    const auto archive = site.Find(it->second.aid);
+    const std::vector<std::string> order = archive ? SiteOrder(*archive) : it->second.files;
+    if (std::set<std::string>(order.begin(), order.end()) !=
+        std::set<std::string>(it->second.files.begin(), it->second.files.end()))
+      expectations_.erase(it);
+  }
   // A part order still sliding is sent as the client leaves; when the site
   // refused one then, its answer found nobody to tell.
   if (FakeArchiveState::Of(world_.Site()).InjectedReplies("/api/archive/updateIndex") >=
@@ -396,6 +416,8 @@ void ExploreChecks::Left() {
 }
 
 void ExploreChecks::SiteRefused() { refused_step_ = world_.StepNumber(); }
+
+void ExploreChecks::AnswerLost() { lost_step_ = world_.StepNumber(); }
 
 void ExploreChecks::Killed() {
   last_kill_step_ = world_.StepNumber();
@@ -545,6 +567,7 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
       {"replaced files", &ExploreChecks::CheckReplacedFiles},
       {"early orders", &ExploreChecks::CheckEarlyOrders},
       {"one local archive", &ExploreChecks::CheckOneLocalArchive},
+      {"page-deleted parts", &ExploreChecks::CheckPageDeletedParts},
   };
   NoteUnsettledCopies();
   note("what the user saw", seen_wrong_);
@@ -570,7 +593,13 @@ bool ExploreChecks::Superseded(const Expectation& expectation) const {
   for (const auto& entry : known_) {
     const Known& known = entry.second;
     if (known.last_seen.aid != expectation.aid) continue;
-    if (known.seen_step > expectation.step || known.confirmed_step > expectation.step) return true;
+    // A commit of the local archive confirmed later keeps a part order set
+    // on the submitted page (the local archive takes it): only an order
+    // set on the uploading page undoes it (see LocalOrderChanged).
+    const bool order = expectation.what.rfind("order ", 0) == 0;
+    if (known.seen_step > expectation.step ||
+        (!order && known.confirmed_step > expectation.step))
+      return true;
   }
   return false;
 }
@@ -693,6 +722,40 @@ std::string ExploreChecks::CheckReplacedFiles() const {
     if (path != entry.second)
       return "part " + std::to_string(part.upload.id) + " names the file " + Quoted(path) +
              "; the user gave it " + Quoted(entry.second);
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckPageDeletedParts() const {
+  const ExploreMember* member = world_.StoreMember();
+  if (!world_.Window() || !member) return std::string();
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  for (const auto& entry : store->GetAllUgcInfo()) {
+    const qint64 aid = entry.second.aid;
+    if (!entry.second.IsOnSite()) continue;
+    const auto on_site = FakeArchiveState::Of(world_.Site()).Find(aid);
+    if (!on_site) continue;
+    for (const videoInfo& part : store->GetVideosOfUgc(entry.first)) {
+      const auto deleted = page_deleted_.find({aid, part.upload.filename});
+      if (!part.IsOnSite() || deleted == page_deleted_.end() ||
+          deleted->second.first != member->mid)
+        continue;
+      const int step = deleted->second.second;
+      // The answer of the deletion may have found no client to take it, or
+      // been lost; the member may have changed the archive on the web.
+      const auto web = web_changed_.find(aid);
+      if (std::max({last_kill_step_, last_leave_step_, lost_step_}) >= step ||
+          (web != web_changed_.end() && web->second >= step))
+        continue;
+      bool there = false;
+      for (const FakeArchiveState::Part& held : on_site->parts)
+        there |= held.filename == part.upload.filename;
+      if (there || Waiting("/api/archive/video/del", "filename", part.upload.filename)) continue;
+      return "the local copy " + std::to_string(entry.first) + " of archive " +
+             std::to_string(aid) + " still holds the part " + part.upload.filename +
+             " the user deleted on the submitted page in step " + std::to_string(step) +
+             ", which the site's archive no longer holds";
+    }
   }
   return std::string();
 }

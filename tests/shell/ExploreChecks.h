@@ -101,6 +101,8 @@ class ExploreChecks {
   void Left();
   // The site refused a request, or is to refuse the next one to a path.
   void SiteRefused();
+  // The site acted on a request (or broke it off) and its answer was lost.
+  void AnswerLost();
   // What the user saw go wrong while taking a step (the row a menu acted
   // on was not the one clicked): reported by the next Check.
   void Saw(const std::string& wrong);
@@ -160,6 +162,8 @@ class ExploreChecks {
     std::string what;
     std::function<bool()> holds;    // the site has it (or it no longer applies)
     std::function<bool()> pending;  // on its way, or still shown as asked
+    // For a part order: the files it names.
+    std::vector<std::string> files;
   };
   // A file of a local part the user deleted, unless the site has it.
   void NoteDeletedFile(int mid, const std::string& file_name, bool on_site);
@@ -210,6 +214,10 @@ class ExploreChecks {
   // earlier commit added, or one holding a file a commit of unknown outcome
   // sent (-1: none).
   qint64 SiteAidOf(const Archive& local, int mid) const;
+  // A part the user deleted on the submitted page, once the site's archive
+  // lost it, is in no local copy of that archive (whose part order would
+  // name it and be refused).
+  std::string CheckPageDeletedParts() const;
 
   ExploreWorld& world_;
   std::map<Key, Known> known_;
@@ -239,8 +247,12 @@ class ExploreChecks {
   // upload file names they replaced there.
   std::map<qint64, std::set<std::string>> page_given_;
   std::map<qint64, std::set<std::string>> page_replaced_;
+  // Per aid and upload file name, the parts the user deleted on the
+  // submitted page: the member and the step.
+  std::map<std::pair<qint64, std::string>, std::pair<int, int>> page_deleted_;
   int last_kill_step_ = 0;
   int refused_step_ = 0;  // the last step the site refused (or was to)
+  int lost_step_ = 0;     // the last step an answer was lost (or was to be)
   int last_leave_step_ = 0;
   // Taken by Leaving: the orders still sliding then, and the refusals of
   // part orders the site had in store.

@@ -200,7 +200,10 @@ bool ExploreSiteAnswers::Let(int place, int outcome) {
   world_.Note("site: " + std::string(OutcomeText(how)) + " the " +
               (n == 0 ? std::string("oldest") : "waiting no. " + std::to_string(n + 1)) +
               " request to " + path);
-  if (how == Outcome::kLoseAnswer || how == Outcome::kDrop) world_.Mark("answer lost before");
+  if (how == Outcome::kLoseAnswer || how == Outcome::kDrop) {
+    world_.Mark("answer lost before");
+    checks_.AnswerLost();
+  }
   if (how == Outcome::kRefuse) {
     world_.Mark("refused before");
     checks_.SiteRefused();
@@ -239,6 +242,7 @@ bool ExploreSiteAnswers::SpoilNext(bool refuse) {
   } else {
     site.DropReply(path);
     world_.Mark("answer lost before");
+    checks_.AnswerLost();
   }
   return true;
 }

@@ -33,8 +33,9 @@
 
 namespace {
 
-// The sanitizer build, slower, runs a part of the seeds.
-constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 30;
+// The sanitizer build, slower, runs a part of the seeds; the others run
+// them all.
+constexpr int kFixedSeedCount = kExploreSlowdown > 1 ? 4 : 1 << 30;
 constexpr int kSteps = 40;
 // Runs a shortening may take, and its time.
 constexpr int kShrinkRuns = 160;
@@ -59,14 +60,18 @@ constexpr double kShrinkSeconds = 600;
 // copy's edit left owed after its answer (7400003); a part deleted from a
 // copy whose editor is open, the order it owes not noted, then a kill
 // (7400020); a kept aid's archive gone from the site added anew without its
-// aid forgotten, cut by a kill, then committed again (7300029). 600611 and 701076
+// aid forgotten, cut by a kill, then committed again (7300029); a part
+// deleted on the submitted page while the archive's local copy waits for a
+// file, kept in that copy (7710069); a part order set there then, not
+// taken by the copy, whose own order puts the old one back (7760058).
+// 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
 const std::vector<std::uint64_t>& FixedSeeds() {
   static const std::vector<std::uint64_t> seeds = {
       1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
       900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019,
-      900017, 900007, 7400003, 7400020, 7300029};
+      900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058};
   return seeds;
 }
 

@@ -250,7 +250,8 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       "replace part",         "retitle unknown",  "submit editor",        "type detail",
       "edit submitted",       "add part to submitted", "edit submitted part",
       "delete submitted part", "drag submitted part",  "replace submitted part",
-      "held copy on submitted page", "change a submitted archive", "change an added archive"};
+      "held copy on submitted page", "change a submitted archive", "change an added archive",
+      "add on the submitted page, then change there"};
   const int ending = kStarting.count(last_) ? 2 : 1;
   // Local copies of submitted archives (parts added or replaced on the
   // submitted page) are few: they are made more often, and while one
@@ -320,6 +321,8 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"replace submitted part", 3, [this] { return ReplaceSubmittedPart(); }},
       {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
       {"change a submitted archive", 6, [this] { return ChangeSubmitted(); }},
+      {"add on the submitted page, then change there",
+       ArchivesToAddThenChange().empty() ? 0 : 30, [this] { return AddThenChangeOnSubmitted(); }},
       {"change an added archive",
        world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 6 : 0,
        [this] { return ChangeAddedArchive(); }},
@@ -1467,6 +1470,88 @@ bool ExploreUser::ChangeSubmitted() {
     pick -= change.first;
     if (pick < 0) return ChangeOnSubmitted(aid, change.second) || true;
   }
+  return true;
+}
+
+std::vector<qint64> ExploreUser::ArchivesToAddThenChange() const {
+  // On the submitted page, the member's archives there with parts to
+  // reorder or delete.
+  std::vector<qint64> aids;
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || EditorOpenFlag || OpenPartEditor(window) ||
+      window->CurrentPage() != window->UploadedPanel())
+    return aids;
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
+    if (archive.mid == member->mid && archive.submitted && archive.parts.size() >= 2)
+      aids.push_back(archive.aid);
+  return aids;
+}
+
+bool ExploreUser::AddThenChangeOnSubmitted() {
+  const std::vector<qint64> aids = ArchivesToAddThenChange();
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page");
+  if (!OpenOnSubmitted(aid)) return true;
+  if (!ChangeOnSubmitted(aid, [this] { return AddPartToSubmitted(); })) return true;
+  // The file went into the archive's local copy, shown on the uploading
+  // page: the user pauses it there at once, so that it waits.
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  UiUploadingVideoWidget* row =
+      window && member ? window->UploadingPanel()->FindArchiveWidgetByAid(aid) : nullptr;
+  UiUploadVideoItem* added = nullptr;
+  if (row)
+    for (UiUploadVideoItem* item : row->FileList()->Items()) {
+      const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
+      if (!part.IsOnSite() && !part.upload.finished && !part.upload.paused) added = item;
+    }
+  if (!added) return true;
+  const qint64 added_id = added->GetVideoId();
+  world_.AddToNote(", then at once pause it (" + ItemName(added) + ")");
+  {
+    checks_.PartPaused(member->mid, added_id, true);
+    ChosenMenuEntry chosen(QStringLiteral("pause"));
+    row->FileList()->sltMenuOpt(added->geometry().center());
+  }
+  QPointer<UiUploadingVideoWidget> guarded(row);
+  // Back on the submitted page (from its list: the details shown there
+  // wait for a reload), the archive is changed there while the copy's
+  // file waits.
+  world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page again");
+  UiMainWindow* shown = world_.Window();
+  if (!shown || !world_.Current()) return true;
+  if (shown->CurrentPage() != shown->UploadedPanel())
+    shown->Navigation()->UploadedItem()->click();
+  if (shown->UploadedPanel()->IsDetailShown()) shown->UploadedPanel()->sltReturn();
+  // The list may come anew after the first click, taking the details away.
+  if (!OpenOnSubmitted(aid) && (!world_.Window() || !world_.Current() || !OpenOnSubmitted(aid)))
+    return true;
+  if (world_.Chance(50)) {
+    ChangeOnSubmitted(aid, [this] { return DragSubmittedPart(); });
+    // Mostly the rows settle first: the order goes before the file does.
+    if (world_.Window() && world_.Chance(75)) {
+      world_.AddToNote("; the rows' slides end");
+      for (PartRowChain* chain : world_.Window()->findChildren<PartRowChain*>()) chain->Finish();
+    }
+  } else {
+    ChangeOnSubmitted(aid, [this] { return DeleteSubmittedPart(); });
+  }
+  // Mostly the file is started again at once.
+  window = world_.Window();
+  if (world_.Chance(70) && guarded && window && world_.Current()) {
+    window->Navigation()->UploadingItem()->click();
+    for (UiUploadVideoItem* item : guarded->FileList()->Items()) {
+      if (item->GetVideoId() != added_id) continue;
+      world_.Note("user: start " + ItemName(item) + " of " + RowName(guarded));
+      checks_.PartPaused(member->mid, added_id, false);
+      ChosenMenuEntry chosen(QStringLiteral("start"));
+      guarded->FileList()->sltMenuOpt(item->geometry().center());
+      break;
+    }
+  }
+  if (world_.Window() && world_.Chance(25)) KillAndStart(false, world_.Pick(40) * 5);
   return true;
 }
 

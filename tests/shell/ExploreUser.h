@@ -95,6 +95,13 @@ class ExploreUser {
   // Opens one of the member's submitted archives on the submitted page and
   // changes it there (mostly adds or replaces a file: a local copy).
   bool ChangeSubmitted();
+  // On the submitted page: opens one of the member's archives there, adds
+  // a file to it (it goes into the archive's local copy) and at once,
+  // while the file still goes up, reorders the archive's parts there or
+  // deletes one; now and then the client is killed right after.
+  bool AddThenChangeOnSubmitted();
+  // The archives that can be changed so (none: the action is not taken).
+  std::vector<qint64> ArchivesToAddThenChange() const;
   // Opens, on the submitted page, an archive that a local archive's
   // earlier commit added (or may have: its outcome is unknown) and changes
   // it there; its next commit is to keep what the user did there.

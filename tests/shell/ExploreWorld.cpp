@@ -617,11 +617,14 @@ std::vector<std::string> ExploreWorld::States() const {
     bool unknown = false;
     bool copy = false;
     bool adding = false;
+    bool going_up = false;
     for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
       held |= HeldArchives::Contains(entry.first);
       unknown |= entry.second.commit_outcome_unknown || entry.second.added_aid != -1;
       copy |= entry.second.IsOnSite();
       if (!entry.second.IsOnSite()) continue;
+      going_up |= !HeldArchives::ContainsSiteAid(entry.second.aid) &&
+                  !ArchiveStore::GetInstance()->IsUgcUploadFinished(entry.first);
       for (const auto& params : FakeReplyGate::Of(*site_).WaitingParams("/api/archive/video/add"))
         for (const auto& param : params)
           adding |= param.first == "aid" && param.second == std::to_string(entry.second.aid);
@@ -630,6 +633,7 @@ std::vector<std::string> ExploreWorld::States() const {
     if (unknown) states.push_back("earlier commit on site");
     if (copy) states.push_back("local copy");
     if (adding) states.push_back("copy's file adding");
+    if (going_up) states.push_back("copy's file going up");
     if (window_->CurrentPage() == window_->UploadedPanel()) states.push_back("submitted page");
   }
   if (EditorOpenFlag) states.push_back("editor open");

@@ -820,6 +820,39 @@ TEST_F(MainWindowSiteArchiveTest, AReplacementCutShortByAKillGoesOnAfterTheResta
   }
 }
 
+// A part order set on the submitted page for an archive whose local copy
+// waits to add a new file: the client is killed (or left) before the
+// site's answer to the order, which the site took. After the restart the
+// copy's own order, sent once its file is in, keeps the member's order
+// rather than put the old one back.
+TEST_F(MainWindowSiteArchiveTest, APageOrderUnansweredAtTheEndIsTheLocalCopys) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+  qint64 copy = -1;
+  CopyOfTwoParts(aid, &copy);
+  StorePart(copy, "p3", 3, true);  // what made the copy
+  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+  ASSERT_EQ(list->GetItemCount(), 2);
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/archive/updateIndex");
+  ASSERT_TRUE(list->Chain()->Move(list->Item(1), 0));
+  list->Chain()->Finish();  // the order goes once the rows are in place
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
+
+  DestroyWindow();
+  gate.Unhold("/api/archive/updateIndex");
+  gate.Release("/api/archive/updateIndex", 0, FakeReplyGate::Outcome::kAnswer);
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"p2", "p1"}));
+  Restart();
+  WaitUntilTheCopySettles(copy);
+
+  EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"p2", "p1", "p3"}));
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
 // A client killed while a part of a local copy was being given another
 // file noted the part's site file as the one to take away, but the row
 // never came to name the new file. After the restart the part keeps its

@@ -279,6 +279,12 @@ void UiUploadedVideoScrollWidget::SendOrder() {
     files << QString::fromStdString(static_cast<UiUploadedVideoItem*>(row)->Part().upload.filename);
   orders_out_.push_back(
       {aid, StartTask<ModifyVideoIndexTask>(MessageHandle(), aid, OrdersJson()), files});
+  // The order goes into the archive's local record (its local copy, the
+  // local archive an earlier commit added it for) as it is sent, not when
+  // it is answered: a client that ends before the answer would come back
+  // with the old order there, and that record's own order would put it
+  // back on the site.
+  if (ugcInfo::IsSiteAid(aid)) emit sigSiteOrderChanged(aid, files);
 }
 
 bool UiUploadedVideoScrollWidget::OrderSettled(qint64 aid) const {
@@ -376,12 +382,10 @@ void UiUploadedVideoScrollWidget::ShowNotice(const QString& text) {
 }
 
 void UiUploadedVideoScrollWidget::OnOrderChanged(const TaskResult* result, qint64 aid,
-                                                 const QStringList& files) {
+                                                 const QStringList& /*files*/) {
   if (!result) {
     LOG(WARNING) << "modify video index fail";
-  } else if (result->code == 0) {
-    if (ugcInfo::IsSiteAid(aid)) emit sigSiteOrderChanged(aid, files);
-  } else {
+  } else if (result->code != 0) {
     emit sigReload();
     auto* dialog = new UiConfirmDialog(this);
     dialog->SetText(tr("change the order error"));

@@ -95,8 +95,8 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   // deleted the part of that server file name.
   void sigSitePartEdited(qint64 aid, videoInfo part);
   void sigSitePartDeleted(qint64 aid, QString file_name);
-  // The site took the archive's part order (server file names, first to
-  // last).
+  // The archive's part order went to the site (server file names, first
+  // to last).
   void sigSiteOrderChanged(qint64 aid, QStringList file_names);
 
  public slots:
