@@ -414,6 +414,88 @@ TEST_F(MainWindowSiteArchiveTest, TheSubmittedPageHoldsAKeptAidsArchiveWhileItsC
   }
 }
 
+// The site added the archive and refused its submission; the user deletes
+// the local archive, and the taking back of the site's archive waits at the
+// site (sent at the deletion, or again at the start after the client was
+// killed with it on its way). That withdrawal has looked at the archive's
+// files and deletes it whole: a change on the submitted page meanwhile is
+// refused with the notice, instead of going up only to be deleted with it.
+TEST_F(MainWindowSiteArchiveTest, TheSubmittedPageHoldsADeletedArchivesSiteArchiveWhileItGoes) {
+  struct Act {
+    const char* name;
+    std::function<void(UiUploadedVideoInfoWidget*)> act;
+  };
+  const std::vector<Act> acts = {
+      {"replace the part's file",
+       [](UiUploadedVideoInfoWidget* d) {
+         UiUploadedVideoScrollWidget* list = d->PartList();
+         {
+           ChosenMenuEntry none(QStringLiteral("(none)"));
+           list->sltMenuOpt(list->Item(0)->geometry().center());
+         }
+         list->sltChangeVideo();
+       }},
+      {"add a file", [](UiUploadedVideoInfoWidget* d) { d->PartList()->sltAddItem(); }},
+      {"edit the archive", [](UiUploadedVideoInfoWidget* d) { d->sltEditItem(); }},
+      {"delete a part",
+       [](UiUploadedVideoInfoWidget* d) {
+         ChosenMenuEntry chosen(QStringLiteral("delete"));
+         UiUploadedVideoScrollWidget* list = d->PartList();
+         list->sltMenuOpt(list->Item(0)->geometry().center());
+       }},
+  };
+  for (const bool killed : {false, true})
+  for (const Act& a : acts) {
+    SCOPED_TRACE(std::string(killed ? "after a kill, " : "") + a.name);
+    const qint64 archive = ReadyArchive();
+    const qint64 aid = AddedNotSubmitted(archive);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/del");
+    Window()->sltDelArchive(archive, 0);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/del") == 1; }));
+    if (killed) {
+      DestroyWindow();
+      gate.Release("/api/archive/del", 0, FakeReplyGate::Outcome::kDrop);
+      ASSERT_TRUE(WaitForTasks());
+      Singleton<ArchiveStore>::Destroy();
+      Singleton<DBHelper>::Destroy();
+      LoggedOutFlag = true;
+      LogIn();
+      ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/del") == 1; }));
+    }
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+    int files_chosen = 0;
+    const QString path = MakeVideo(QStringLiteral("added.mp4"), 700);
+    FileChooser::SetHandlerForTesting([&](QWidget*, const QString&, const QString&, const QString&) {
+      ++files_chosen;
+      return path;
+    });
+
+    a.act(details);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ToastShown("archive is on its way, pls wait"));
+    EXPECT_EQ(files_chosen, 0);
+    for (QWidget* shown : Window()->findChildren<QWidget*>()) {
+      if (shown->isHidden()) continue;
+      EXPECT_EQ(qobject_cast<UiConfirmDialog*>(shown), nullptr);
+      EXPECT_EQ(qobject_cast<UiEditArchive*>(shown), nullptr);
+    }
+    EXPECT_TRUE(ArchiveStore::GetInstance()->GetAllUgcInfo().empty());
+    gate.Open("/api/archive/del");
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FakeArchiveState::Of(*site_).All().empty());
+    EXPECT_EQ(Count("/api/archive/video/add"), 0);
+    EXPECT_EQ(Count("/api/archive/video/del"), 0);
+    EXPECT_EQ(Count("/api/archive/edit"), 0);
+    EXPECT_TRUE(ArchiveStore::GetInstance()->Withdrawals().empty());
+    EXPECT_TRUE(ConfirmTexts().isEmpty());
+    TearDown();
+    SetUp();
+  }
+}
+
 // The site added the archive and refused its submission; then a file this
 // client never sent was put into that archive (by another client, or on
 // the submitted page by an earlier version of this one). Neither the next

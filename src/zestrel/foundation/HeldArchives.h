@@ -6,7 +6,8 @@
 // archive held when it left, and its answer may remove the archive.
 // A held archive that is a local copy of an archive on the site, or whose
 // earlier commit the site added (its aid kept), holds that archive too: the
-// submitted page refuses its changes (edit, deletion, parts) likewise.
+// submitted page refuses its changes (edit, deletion, parts) likewise. So
+// does the withdrawal of a deleted archive's site archive, until its answer.
 // The main window keeps the set; the rows, lists and editors ask it.
 // GUI thread only.
 #pragma once

@@ -22,6 +22,13 @@ std::set<qint64> TasksInFlight::HeldArchives() const {
   return held;
 }
 
+std::set<qint64> TasksInFlight::HeldSiteAids() const {
+  std::set<qint64> held;
+  for (const auto& entry : marks_)
+    if (entry.second.held_aid != -1 && entry.second.mid == mid_) held.insert(entry.second.held_aid);
+  return held;
+}
+
 bool TasksInFlight::Has(qint64 id, Kind kind) const {
   for (const auto& entry : marks_)
     if (entry.second.id == id && entry.second.kind == kind && entry.second.mid == mid_)

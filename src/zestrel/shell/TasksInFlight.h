@@ -42,6 +42,10 @@ class TasksInFlight {
     Kind kind = Kind::kCommit;
     int mid = -1;  // whose database the id is of
     qint64 held = -1;  // the local archive the request holds until its answer, or -1
+    // The site's archive the request holds until its answer, or -1: one a
+    // withdrawal may delete whole, which no change on the submitted page may
+    // race.
+    qint64 held_aid = -1;
     std::string title;  // kCommit: the title the request carries
   };
 
@@ -55,6 +59,8 @@ class TasksInFlight {
   void AddHolding(const Task* task, Mark mark);
   // The current member's archives that a request holds now.
   std::set<qint64> HeldArchives() const;
+  // The current member's site archives that a request holds now (held_aid).
+  std::set<qint64> HeldSiteAids() const;
   // Whether a task of that kind is on its way for the current member's id.
   bool Has(qint64 id, Kind kind) const;
   // Removes the task's mark (into `taken` when there is one). False when the

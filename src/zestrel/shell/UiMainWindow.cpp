@@ -1463,9 +1463,20 @@ void UiMainWindow::AfterPartDeleted(qint64 archive_id) {
 
 void UiMainWindow::StartWithdrawal(qint64 withdrawal, const submitInfo& submission) {
   if (in_flight_.Has(withdrawal, InFlightKind::kWithdrawal)) return;
-  StartMarked(std::make_shared<WithdrawArchiveTask>(MessageHandle(), submission,
-                                                    Profile::GetInstance()->GetAccessKey()),
-              withdrawal, InFlightKind::kWithdrawal);
+  auto task = std::make_shared<WithdrawArchiveTask>(MessageHandle(), submission,
+                                                    Profile::GetInstance()->GetAccessKey());
+  TasksInFlight::Mark mark;
+  mark.id = withdrawal;
+  mark.kind = InFlightKind::kWithdrawal;
+  // The site's archive it deletes, when it knows which, is held until the
+  // answer, so the submitted page refuses its changes meanwhile: the
+  // withdrawal looks at the files in it before its deletion goes, and a
+  // file given to it in between would go with it, the user's change undone.
+  // One put there before the withdrawal starts keeps the archive on the site.
+  if (ugcInfo::IsSiteAid(submission.added_aid)) mark.held_aid = submission.added_aid;
+  in_flight_.AddHolding(task.get(), std::move(mark));
+  PublishHolds();
+  task->Init();
 }
 
 void UiMainWindow::sltDelArchive(qint64 archive_id, int rows_left) {
@@ -1908,7 +1919,7 @@ void UiMainWindow::TakeInFlight(LPARAM task, TasksInFlight::Mark* taken) {
 
 void UiMainWindow::PublishHolds() {
   std::set<qint64> held = in_flight_.HeldArchives();
-  std::set<qint64> site_aids;
+  std::set<qint64> site_aids = in_flight_.HeldSiteAids();
   for (qint64 id : held) {
     const ugcInfo archive = store_->GetUgcInfo(id);
     if (archive.IsOnSite()) site_aids.insert(archive.aid);

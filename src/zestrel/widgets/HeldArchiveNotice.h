@@ -11,7 +11,8 @@ class HeldArchiveNotice {
   // True (and the user is told, in a toast over near's window) when the
   // archive is held; the caller then leaves the archive as it is.
   static bool Refused(QWidget* near, qint64 archive_id);
-  // The same for an archive on the site whose local copy is held.
+  // The same for an archive on the site whose local copy is held, or whose
+  // withdrawal is on its way.
   static bool RefusedSiteArchive(QWidget* near, qint64 aid);
   // Tells the user so for a site archive whose view is on its way.
   static void TellWaiting(QWidget* near);
