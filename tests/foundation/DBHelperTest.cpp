@@ -126,7 +126,7 @@ TEST_F(DBHelperTest, OldPartTableGainsTheColumns) {
   std::map<qint64, videoInfo> parts;
   db->GetVideoInfo(parts);
   ASSERT_EQ(parts.size(), 1u);
-  const videoInfo& old = parts.begin()->second;
+  const videoInfo old = parts.begin()->second;  // a copy: the map is read again below
   EXPECT_EQ(old.eptitle, "p1");
   EXPECT_FALSE(old.add_outcome_unknown);
   EXPECT_TRUE(old.replaced_files.empty());
