@@ -1555,13 +1555,18 @@ bool ExploreUser::AddThenChangeOnSubmitted() {
   return true;
 }
 
-bool ExploreUser::ChangeAddedArchive() {
+qint64 ExploreUser::PickAddedArchive() {
   UiMainWindow* window = world_.Window();
   const ExploreMember* member = world_.Current();
-  if (!window || !member || EditorOpenFlag || OpenPartEditor(window)) return false;
+  if (!window || !member || EditorOpenFlag || OpenPartEditor(window)) return -1;
   const std::vector<qint64> aids = AddedArchives(world_.Site(), member->mid);
-  if (aids.empty()) return false;
-  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  if (aids.empty()) return -1;
+  return aids[world_.Pick(static_cast<int>(aids.size()))];
+}
+
+bool ExploreUser::ChangeAddedArchive() {
+  const qint64 aid = PickAddedArchive();
+  if (aid == -1) return false;
   world_.Note("user: open archive " + std::to_string(aid) +
               " on the submitted page (an earlier commit of a local archive added it)");
   if (!OpenOnSubmitted(aid)) return true;
@@ -1839,12 +1844,9 @@ bool ExploreUser::RecommitGone() {
 }
 
 bool ExploreUser::EditAddedThenCommit() {
-  UiMainWindow* window = world_.Window();
+  const qint64 aid = PickAddedArchive();
+  if (aid == -1) return false;
   const ExploreMember* member = world_.Current();
-  if (!window || !member || EditorOpenFlag || OpenPartEditor(window)) return false;
-  const std::vector<qint64> aids = AddedArchives(world_.Site(), member->mid);
-  if (aids.empty()) return false;
-  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
   const std::set<qint64> holders = HoldersOf(aid);
   world_.Note("user: open archive " + std::to_string(aid) +
               " on the submitted page (an earlier commit of a local archive added it) and edit it");
@@ -1864,7 +1866,7 @@ bool ExploreUser::EditAddedThenCommit() {
   std::string why;
   world_.Settle(&why);
   if (!world_.Chance(70) || !world_.Current() || EditorOpenFlag) return true;
-  window = world_.Window();
+  UiMainWindow* window = world_.Window();
   if (window->CurrentPage() != window->UploadingPanel())
     window->Navigation()->UploadingItem()->click();
   for (UiUploadingVideoWidget* row : Rows(window)) {

@@ -106,6 +106,9 @@ class ExploreUser {
   // earlier commit added (or may have: its outcome is unknown) and changes
   // it there; its next commit is to keep what the user did there.
   bool ChangeAddedArchive();
+  // One of the member's site archives an earlier commit added, when the
+  // submitted page can be worked on now (-1: none).
+  qint64 PickAddedArchive();
   // Takes the change of the archive aid shown on the submitted page (false
   // when it could not be taken); one the page takes without a word while
   // a request of the archive's local copy is on its way is noted as wrong.
