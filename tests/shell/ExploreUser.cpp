@@ -1402,7 +1402,11 @@ bool ExploreUser::OpenOnSubmitted(qint64 aid) {
   if (!page->IsDetailShown() || page->Details()->ArchiveInfo().aid != aid) {
     if (page->IsDetailShown()) page->sltReturn();
     UiUploadedVideoPreview* tile = nullptr;
+    // The tiles are there to click once the list is shown: while the page
+    // waits for its list, the old tiles are hidden, and the list's answer
+    // would close details opened from them.
     wait_for([&] {
+      if (page->CurrentView() != UiUploadedPanel::kListView) return false;
       for (int i = 0; i < page->Grid()->GetItemCount(); ++i)
         if (page->Grid()->Tile(i)->Info().aid == aid) tile = page->Grid()->Tile(i);
       return tile != nullptr;
@@ -1692,6 +1696,22 @@ bool ExploreUser::CopyAddsHeld() {
     checks_.PartAdded(member->mid, archive_id, path.toStdString());
     row->FileList()->AddButton()->click();
   }
+  if (ending == kOrderShown) {
+    // The user reorders the copy's parts while its file goes up (once its
+    // add is on its way, the copy refuses drags): its order, sent after the
+    // add, is not the one the site's archive has.
+    UiUploadVideoScrollWidget* list = row->FileList();
+    std::vector<UiUploadVideoItem*> items = list->Items();
+    if (items.size() >= 2 && window->CurrentPage() == window->UploadingPanel()) {
+      const Drag drag = PickDrag(static_cast<int>(items.size()));
+      world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) +
+                  " (the local copy) onto the " + (drag.lower ? "lower" : "upper") + " half of " +
+                  ItemName(items[drag.to]) + "; the rows slide into place");
+      DragRow(list, items[drag.from], items[drag.to], drag.lower);
+      NoteLocalOrder(row);
+      if (PartRowChain* chain = list->findChild<PartRowChain*>()) chain->Finish();
+    }
+  }
   // The files go up; their adds wait at the site.
   std::string why;
   world_.Settle(&why);
@@ -1718,9 +1738,9 @@ bool ExploreUser::CopyAddsHeld() {
     case kOrderShown:
       break;
   }
-  // The user tries to reorder the copy's parts while the add waits (the
-  // copy refuses it, with a word, while a request of it is on its way);
-  // the add's answer sends the copy's order, which the site holds.
+  // The user tries to reorder the copy's parts again while the add waits
+  // (the copy refuses it, with a word, while a request of it is on its
+  // way); the add's answer sends the copy's order, which the site holds.
   window = world_.Window();
   row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
   if (!row || row->isHidden() || window->CurrentPage() != window->UploadingPanel()) return true;
