@@ -65,7 +65,9 @@ constexpr double kShrinkSeconds = 600;
 // file, kept in that copy (7710069); a part order set there then, not
 // taken by the copy, whose own order puts the old one back (7760058); the
 // details of a copy's archive, opened while its part order waits, left in
-// the old order once the site takes it (6700008).
+// the old order once the site takes it (6700008); a part order sliding at
+// the end (6600080); a commit of unknown outcome looked up by the files
+// alone, its archive then added twice (6600076).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -73,7 +75,8 @@ const std::vector<std::uint64_t>& FixedSeeds() {
   static const std::vector<std::uint64_t> seeds = {
       1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
       900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019,
-      900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008};
+      900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
+      6600080, 6600076};
   return seeds;
 }
 
