@@ -1316,9 +1316,42 @@ bool ExploreUser::DragSubmittedPart() {
   // The rows take the new order at once; it goes to the site once they
   // have slid there.
   const std::vector<std::string> after = files();
-  if (after != before) checks_.SiteOrderConfirmed(member->mid, details->ArchiveInfo().aid, after);
+  const qint64 aid = details->ArchiveInfo().aid;
+  if (after != before) checks_.SiteOrderConfirmed(member->mid, aid, after);
+  if (after != before && world_.Chance(30)) {
+    ReopenWhileOrderWaits(aid);
+    return true;
+  }
   LeaveWhileSliding();
   return true;
+}
+
+// The order just made waits at the site while the user goes back to the
+// list and opens the archive again: the view that opening asks for comes
+// first, listing the parts in the order the site still has.
+void ExploreUser::ReopenWhileOrderWaits(qint64 aid) {
+  static const std::string kOrder = "/api/archive/updateIndex";
+  const std::string aid_text = std::to_string(aid);
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const bool held = gate.IsHeld(kOrder);
+  if (!held) gate.Hold(kOrder);
+  world_.AddToNote("; the rows slide into place; site: hold the answers to " + kOrder);
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  if (details) details->PartList()->Chain()->Finish();
+  std::string why;
+  world_.Settle(&why);
+  world_.AddToNote("; user: back to the list, open archive " + aid_text +
+                   " again (its part order waits)");
+  if (UiUploadedPanel* page = SubmittedPage(world_.Window())) page->sltReturn();
+  if (OpenOnSubmitted(aid)) {
+    world_.Settle(&why);
+    world_.AddToNote("; site: answers the part order of archive " + aid_text);
+    gate.ReleaseWhere(kOrder, "aid", aid_text);
+  }
+  if (!held) {
+    world_.AddToNote("; site: stop holding " + kOrder + " (the requests waiting stay)");
+    gate.Unhold(kOrder);
+  }
 }
 
 // Now and then the user leaves the client while the rows still slide into
