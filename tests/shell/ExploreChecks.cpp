@@ -73,19 +73,23 @@ void ExploreChecks::ArchiveDeleted(int mid, qint64 archive_id) {
   for (const Part& part : known.last_seen.parts) NoteDeletedFile(mid, part.file_name, part.on_site);
 }
 
-void ExploreChecks::NoteDeletedFile(int mid, const std::string& file_name, bool on_site) {
+void ExploreChecks::NoteDeletedFile(int mid, const std::string& file_name, bool on_site,
+                                    bool of_copy) {
   if (on_site || file_name.empty()) return;
   // Published already (an answer the client never got): the deletion of
-  // the local row does not take it back.
-  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
-    for (const FakeArchiveState::Part& part : archive.parts)
-      if (archive.submitted && part.filename == file_name) return;
+  // the local row does not take it back; a local copy's file whose add
+  // went unanswered is taken out of the site's archive though.
+  if (!of_copy)
+    for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
+      for (const FakeArchiveState::Part& part : archive.parts)
+        if (archive.submitted && part.filename == file_name) return;
   deleted_files_[file_name] = {mid, world_.StepNumber()};
 }
 
 void ExploreChecks::PartDeleted(int mid, qint64 archive_id, qint64 part_id,
                                 const std::string& file_name, bool on_site) {
-  NoteDeletedFile(mid, file_name, on_site);
+  NoteDeletedFile(mid, file_name, on_site,
+                  ArchiveStore::GetInstance()->GetUgcInfo(archive_id).IsOnSite());
   replaced_.erase({mid, part_id});
   // The archive may be committed without it before the step ends.
   auto known = known_.find({mid, archive_id});
@@ -996,7 +1000,19 @@ std::string ExploreChecks::CheckDeletedFiles() const {
     for (const FakeArchiveState::Part& part : archive.parts) {
       auto deleted = deleted_files_.find(part.filename);
       if (deleted == deleted_files_.end()) continue;
-      if (world_.FailureToldSince(deleted->second.first, deleted->second.second)) continue;
+      // Its withdrawal is on its way.
+      if (Waiting("/api/archive/video/del", "filename", part.filename)) continue;
+      // A part order refused since tells of no failure of the deletion when
+      // the site was not made to refuse or lose anything since: the file
+      // left there made the order a mismatch.
+      const bool made_to_fail = std::max(refused_step_, lost_step_) >= deleted->second.second;
+      if (world_.FailureToldSince(
+              deleted->second.first, deleted->second.second, [made_to_fail](const QString& text) {
+                return made_to_fail ||
+                       (!text.contains(QString::fromUtf8("调整视频顺序失败")) &&
+                        !text.contains(QLatin1String("orders do not match the parts")));
+              }))
+        continue;
       // An earlier commit's answer was lost (or its submission refused): the
       // archive is still on the uploading page as the user left it, and its
       // next commit brings the site's archive to it first.

@@ -166,7 +166,7 @@ class ExploreChecks {
     std::vector<std::string> files;
   };
   // A file of a local part the user deleted, unless the site has it.
-  void NoteDeletedFile(int mid, const std::string& file_name, bool on_site);
+  void NoteDeletedFile(int mid, const std::string& file_name, bool on_site, bool of_copy = false);
   // Replaces the expectation of the same key.
   void Expect(const std::string& key, Expectation expectation);
   // Whether the user asked since for what may undo it on the site: a local

@@ -74,7 +74,8 @@ constexpr double kShrinkSeconds = 600;
 // aid before its row left (6600058); the details of a kept aid's archive
 // not asked again after its commit (6600102); a look-up that finds the
 // archive only by the titles sent, the member having retitled it
-// (6600090).
+// (6600090); a copy's file whose add went unanswered, deleted, left in
+// the site's archive (6830047).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -83,7 +84,8 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
       900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019,
       900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
-      6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090};
+      6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
+      6830047};
   return seeds;
 }
 

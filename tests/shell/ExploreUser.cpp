@@ -1457,6 +1457,26 @@ bool ExploreUser::OpenOnSubmitted(qint64 aid) {
   return true;
 }
 
+// The user deletes the copy's last file that the site's archive did not
+// have when the copy was made.
+void ExploreUser::DeleteNewFileOfCopy(const ExploreMember& member, UiUploadingVideoWidget* row,
+                                      const std::string& note) {
+  UiUploadVideoItem* added = nullptr;
+  for (UiUploadVideoItem* item : row->FileList()->Items())
+    if (!ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId()).IsOnSite()) added = item;
+  if (!added) return;
+  const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(added->GetVideoId());
+  world_.AddToNote(note + " (" + ItemName(added) + ")");
+  {
+    ChosenMenuEntry chosen(QStringLiteral("delete"));
+    row->FileList()->sltMenuOpt(added->geometry().center());
+  }
+  Answer(row->FileList(), true, [&] {
+    checks_.PartDeleted(member.mid, row->GetArchiveId(), part.upload.id, part.upload.filename,
+                        part.IsOnSite());
+  });
+}
+
 bool ExploreUser::ChangeSubmitted() {
   UiMainWindow* window = world_.Window();
   const ExploreMember* member = world_.Current();
@@ -1482,20 +1502,7 @@ bool ExploreUser::ChangeSubmitted() {
     }
     // Or the user thinks better of it and deletes the new file at once,
     // while it still goes up: the rest of the copy is on the site.
-    UiUploadVideoItem* added = nullptr;
-    for (UiUploadVideoItem* item : row->FileList()->Items())
-      if (!ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId()).IsOnSite()) added = item;
-    if (!added) return true;
-    const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(added->GetVideoId());
-    world_.AddToNote(", then at once delete it (" + ItemName(added) + ")");
-    {
-      ChosenMenuEntry chosen(QStringLiteral("delete"));
-      row->FileList()->sltMenuOpt(added->geometry().center());
-    }
-    Answer(row->FileList(), true, [&] {
-      checks_.PartDeleted(member->mid, row->GetArchiveId(), part.upload.id, part.upload.filename,
-                          part.IsOnSite());
-    });
+    DeleteNewFileOfCopy(*member, row, ", then at once delete it");
     return true;
   };
   const std::vector<std::pair<int, std::function<bool()>>> changes = {
@@ -1695,8 +1702,12 @@ bool ExploreUser::CopyAddsHeld() {
   // How it ends: a second file, whose add still waits when the first one's
   // is answered; a kill amid the writes of an add's answer; or the copy's
   // part order, answered while its archive is shown.
-  enum { kSecond, kKill, kOrderShown } ending =
+  enum { kSecond, kKill, kOrderShown, kLostThenDeleted } ending =
       static_cast<decltype(kSecond)>(world_.Pick(3));
+  // Or the site acts on the add and its answer is lost: the user then
+  // deletes the file (nothing of the copy is on its way now), which the
+  // site's archive may hold.
+  if (ending == kSecond && world_.Chance(50)) ending = kLostThenDeleted;
   FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
   const auto hold = [this, &gate](const std::string& path) {
     if (gate.IsHeld(path)) return;
@@ -1766,6 +1777,23 @@ bool ExploreUser::CopyAddsHeld() {
       world_.ArmKillAtWrite(writes + 1);
       gate.ReleaseWhere(kAdd, "aid", aid_text);
       KillAndStart(true, 0);
+      return true;
+    }
+    case kLostThenDeleted: {
+      std::size_t index = 0;
+      const std::vector<FakeReplyGate::Params> adds = gate.WaitingParams(kAdd);
+      const auto of_archive = std::make_pair(std::string("aid"), aid_text);
+      while (index < adds.size() &&
+             std::find(adds[index].begin(), adds[index].end(), of_archive) == adds[index].end())
+        ++index;
+      world_.Note("site: acts on the add to archive " + aid_text + ", its answer is lost");
+      gate.Release(kAdd, index, FakeReplyGate::Outcome::kLoseAnswer);
+      world_.Settle(&why);
+      UiMainWindow* shown = world_.Window();
+      row = shown && world_.Current() ? shown->UploadingPanel()->FindArchiveWidgetByAid(aid)
+                                      : nullptr;
+      if (!row || row->isHidden() || shown->CurrentPage() != shown->UploadingPanel()) return true;
+      DeleteNewFileOfCopy(*member, row, "; user: delete the file of that add");
       return true;
     }
     case kOrderShown:

@@ -59,6 +59,8 @@ class ExploreUser {
   bool ReplacePart();
   // Now and then adds a second new file to the row (a local copy) at once.
   void AddSecondFileAtOnce(const ExploreMember& member, UiUploadingVideoWidget* row);
+  void DeleteNewFileOfCopy(const ExploreMember& member, UiUploadingVideoWidget* row,
+                           const std::string& note);
   bool SubmitRow();
   bool RetitleUnknown();
   // --- the archive editor ---

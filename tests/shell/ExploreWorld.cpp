@@ -659,8 +659,11 @@ std::vector<ExploreShown> ExploreWorld::ShownThisStep() const {
   return now;
 }
 
-bool ExploreWorld::FailureToldSince(int mid, int step) const {
+bool ExploreWorld::FailureToldSince(int mid, int step,
+                                    const std::function<bool(const QString&)>& counts) const {
   for (const ExploreShown& shown : shown_)
-    if (shown.failure && shown.step > step && (shown.mid == mid || shown.mid == -1)) return true;
+    if (shown.failure && shown.step > step && (shown.mid == mid || shown.mid == -1) &&
+        (!counts || counts(shown.text)))
+      return true;
   return false;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -137,8 +138,10 @@ class ExploreWorld {
   const std::vector<ExploreShown>& Shown() const { return shown_; }
   // Message boxes and cards first seen in this step.
   std::vector<ExploreShown> ShownThisStep() const;
-  // Failures told to the member after the given step.
-  bool FailureToldSince(int mid, int step) const;
+  // Failures told to the member after the given step (only those `counts`
+  // takes, when given).
+  bool FailureToldSince(int mid, int step,
+                        const std::function<bool(const QString&)>& counts = nullptr) const;
 
   // Closes every message box the window shows (the user read them).
   void CloseMessageBoxes();
