@@ -414,12 +414,14 @@ TEST_F(MainWindowSiteArchiveTest, TheSubmittedPageHoldsAKeptAidsArchiveWhileItsC
   }
 }
 
-// The site added the archive and refused its submission; the user deletes
-// the local archive, and the taking back of the site's archive waits at the
-// site (sent at the deletion, or again at the start after the client was
-// killed with it on its way). That withdrawal has looked at the archive's
-// files and deletes it whole: a change on the submitted page meanwhile is
-// refused with the notice, instead of going up only to be deleted with it.
+// The site added the archive and refused its submission (or the commit's
+// answer was lost, so that the withdrawal looks the archive up first); the
+// user deletes the local archive, and the taking back of the site's archive
+// waits at the site (sent at the deletion, or again at the start after the
+// client was killed with it on its way). That withdrawal has looked at the
+// archive's files and deletes it whole: a change on the submitted page
+// meanwhile is refused with the notice, instead of going up only to be
+// deleted with it.
 TEST_F(MainWindowSiteArchiveTest, TheSubmittedPageHoldsADeletedArchivesSiteArchiveWhileItGoes) {
   struct Act {
     const char* name;
@@ -444,11 +446,15 @@ TEST_F(MainWindowSiteArchiveTest, TheSubmittedPageHoldsADeletedArchivesSiteArchi
          list->sltMenuOpt(list->Item(0)->geometry().center());
        }},
   };
+  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost})
   for (const bool killed : {false, true})
   for (const Act& a : acts) {
-    SCOPED_TRACE(std::string(killed ? "after a kill, " : "") + a.name);
+    SCOPED_TRACE(std::string(NameOf(earlier)) + ", " + (killed ? "after a kill, " : "") + a.name);
     const qint64 archive = ReadyArchive();
-    const qint64 aid = AddedNotSubmitted(archive);
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     gate.Hold("/api/archive/del");
     Window()->sltDelArchive(archive, 0);

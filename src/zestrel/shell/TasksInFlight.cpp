@@ -29,6 +29,11 @@ std::set<qint64> TasksInFlight::HeldSiteAids() const {
   return held;
 }
 
+void TasksInFlight::HoldSiteAid(const Task* task, qint64 aid) {
+  auto it = marks_.find(task);
+  if (it != marks_.end()) it->second.held_aid = aid;
+}
+
 bool TasksInFlight::Has(qint64 id, Kind kind) const {
   for (const auto& entry : marks_)
     if (entry.second.id == id && entry.second.kind == kind && entry.second.mid == mid_)

@@ -61,6 +61,8 @@ class TasksInFlight {
   std::set<qint64> HeldArchives() const;
   // The current member's site archives that a request holds now (held_aid).
   std::set<qint64> HeldSiteAids() const;
+  // The task's request holds that site archive from now on (held_aid).
+  void HoldSiteAid(const Task* task, qint64 aid);
   // Whether a task of that kind is on its way for the current member's id.
   bool Has(qint64 id, Kind kind) const;
   // Removes the task's mark (into `taken` when there is one). False when the

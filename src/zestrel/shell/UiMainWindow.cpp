@@ -451,6 +451,13 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       }
       break;
     }
+    case WM_TASK_WITHDRAWAL_FOUND:
+      // The withdrawal's look-up found the site's archive it deletes: held
+      // until its answer, as is one whose aid was known (StartWithdrawal).
+      in_flight_.HoldSiteAid(Task::FromLParam(lparam), static_cast<qint64>(wparam));
+      PublishHolds();
+      *result = 1;
+      return true;  // the withdrawal goes on
     case WM_TASK_MONITOR_ARCHIVE_STATE:
       if (wparam)
         OnArchiveStateResult(*reinterpret_cast<const std::string*>(wparam), lparam == 1);
@@ -507,6 +514,8 @@ void UiMainWindow::DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   // login would list the archive again, ready to go to the site a second
   // time), a part the site added (else it would be added again), and what a
   // failed commit says of the site's archive (for their next commit of it).
+  // Not an answer: the withdrawal goes on, its mark kept for its answer.
+  if (message == WM_TASK_WITHDRAWAL_FOUND) return;
   LOG(INFO) << "answer " << message << " of an ended login dropped";
   TasksInFlight::Mark mark;
   in_flight_.Take(Task::FromLParam(lparam), &mark);

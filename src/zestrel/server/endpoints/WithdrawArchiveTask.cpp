@@ -49,6 +49,10 @@ int WithdrawArchiveTask::Withdraw() {
       LOG(INFO) << "no archive of " << TextForLog(Info().title) << " to take back from the site";
       return 0;
     }
+    // The window holds it from now on, as one whose aid was known from the
+    // start: no change on the submitted page slips in between the view
+    // below and the deletion.
+    if (window() != 0) Notify(WM_TASK_WITHDRAWAL_FOUND, static_cast<WPARAM>(aid));
   }
   // Only an archive that holds nothing but what this archive's commits
   // sent goes: a file the user put there otherwise (on the submitted page,

@@ -9,7 +9,8 @@
 // (the look-up or the deletion), so that the user can be told. A site's
 // archive holding a file its commits did not send (put there on the
 // submitted page, or by another client) is not deleted: the answer's code
-// is then -1 as well.
+// is then -1 as well. An archive found by looking it up is named to the
+// window (WM_TASK_WITHDRAWAL_FOUND) before the task looks at its files.
 #pragma once
 
 #include <string>

@@ -45,6 +45,9 @@ constexpr UINT WM_TASK_FEEDBACK_ADD = WM_USER + 0x28;           // 1064
 // WPARAM points at a TaskResult whose code is 0 when nothing stays on the
 // site.
 constexpr UINT WM_TASK_WITHDRAW_ARCHIVE = WM_USER + 0x29;       // 1065
+// Not a completion message: a withdrawal that looked its archive up sends
+// it once found, before it views it. WPARAM is the site's aid found.
+constexpr UINT WM_TASK_WITHDRAWAL_FOUND = WM_USER + 0x2A;       // 1066
 
 static_assert(WM_TASK_GET_UPDATE_INFO == 1040, "message numbers are fixed");
 static_assert(WM_TASK_GET_VIDEO_STAT == 1056, "message numbers are fixed");
