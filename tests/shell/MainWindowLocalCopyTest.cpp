@@ -749,6 +749,62 @@ TEST_F(MainWindowLocalCopyTest, ADeletedFileTheSiteAddedLeavesTheSite) {
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
+// The user deletes a file the site added to a local copy's archive (the
+// copy's order was refused), and the client is killed after the file to take
+// out was kept on disk but before the part's deletion was: the site took the
+// file out, or never heard of it. The client that starts again has the part
+// back, so the site's archive holds its file again (looked for first), the
+// copy's order goes through, and the copy leaves the uploading page: not an
+// order naming a file the site no longer holds, refused at every try.
+TEST_F(MainWindowLocalCopyTest, APartBackAfterAKillCutItsDeletionHasItsFileOnTheSite) {
+  struct Case {
+    const char* name;
+    bool taken_out;  // the site acted on the deletion before the kill
+  } const cases[] = {{"taken out", true}, {"never reached the site", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    FakeArchiveState::Of(*site_).InjectReply("/api/archive/updateIndex",
+                                             R"({"code":-500,"message":"busy"})");
+    Restore();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    CloseDialogs();
+    ASSERT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(a).state, kVideoAddedState);
+    PartWithdrawal kept;
+    kept.aid = aid;
+    kept.file_name = "a";
+    kept.part_id = a;
+    ASSERT_NE(ArchiveStore::GetInstance()->KeepPartWithdrawal(kept), -1);
+    if (c.taken_out) {
+      FakeArchiveState::Of(*site_).ChangeArchive(aid, [](FakeArchiveState::Archive& there) {
+        there.parts.erase(std::remove_if(there.parts.begin(), there.parts.end(),
+                                         [](const FakeArchiveState::Part& part) {
+                                           return part.filename == "a";
+                                         }),
+                          there.parts.end());
+      });
+    }
+    ASSERT_EQ(SiteParts(aid, "a"), c.taken_out ? 0 : 1);
+
+    Restart();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(SiteParts(aid, "a"), 1);
+    EXPECT_EQ(SiteParts(aid, "p1"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    EXPECT_EQ(DatabaseCount("part_withdrawal"), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 // A deleted file of a local copy, whose add went unanswered, is being taken
 // out of the site's archive: the copy's part order waits for that answer
 // (the site refuses an order while it holds a file the order leaves out),

@@ -1697,6 +1697,15 @@ void UiMainWindow::ReloadUploads() {
       // its add goes on (looking for the file on the site first).
       const videoInfo part = store_->GetVideoInfo(kept.part_id);
       if (part.upload.id == kept.part_id && part.upload.filename == kept.file_name) {
+        // One the site had added may have been taken out of its archive
+        // before the client ended: it is added again, looked for first.
+        // On disk before the withdrawal ends, so a second kill finds it so.
+        if (part.state == kVideoAddedState) {
+          store_->ModifyVideoInfo(part.upload.id,
+                                  [](videoInfo& back) { back.state = kVideoLocalState; });
+          store_->SaveVideoRows({part.upload.id});
+          store_->SetAddOutcome(part.upload.id, true);
+        }
         store_->EndPartWithdrawal(kept.id);
         continue;
       }
