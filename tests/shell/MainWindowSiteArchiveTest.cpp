@@ -856,6 +856,41 @@ TEST_F(MainWindowSiteArchiveTest, AReplacedFileOfASubmittedArchiveTakesTheOldOne
   }
 }
 
+// The site numbers two parts of its archive alike (or leaves their numbers
+// out). A file given on the submitted page for the first of them replaces
+// that part alone: the other keeps its file, the site's archive ends with
+// the new file in the first one's place and the second one after it, and
+// the local copy leaves the uploading page.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenForOneOfPartsNumberedAlikeReplacesThatPartAlone) {
+  struct Case {
+    const char* name;
+    int pick;  // the row given the file
+    std::vector<std::string> titles;  // the site's archive's, in its order
+  } const cases[] = {{"the first", 0, {"better take", "p2"}},
+                     {"the second", 1, {"p1", "better take"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 1, 2}});
+    UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+    const videoInfo picked = details->PartList()->Item(c.pick)->Part();
+    Window()->sltChangeVideoFromUploaded(MakeVideo(QStringLiteral("better take.mp4"), 3000),
+                                         picked);
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+      return Count("/api/archive/updateIndex") > 0 || !ConfirmTexts().isEmpty();
+    }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(TitlesOnSite(aid), c.titles);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
 // A part of a local copy is given another file, and the client is killed
 // on the way: before the site's answer to the new file's add, before the
 // old file's deletion reached the site, after it without its answer, or

@@ -1074,8 +1074,13 @@ UiUploadingVideoWidget* UiMainWindow::AddLocalCopy(ugcInfo& archive, std::vector
   // The copy is new to the store: the archive and its parts are stored in
   // one transaction (one write of the database, however many parts the
   // archive has), then their rows are built.
+  // Numbered as the rows are shown: the site may number parts alike, and
+  // the copy's part order would then leave their order to chance.
   archive.id = -1;
-  for (videoInfo& part : parts) part.upload.id = -1;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    parts[i].upload.id = -1;
+    parts[i].index_order = static_cast<int>(i) + 1;
+  }
   store_->AddUgcAndVideos(archive, parts);
   if (archive.id == -1) return nullptr;
   UiUploadingVideoWidget* row = uploading_panel_->AddArchiveWidget(archive);
@@ -1136,10 +1141,14 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   SetFile(part, path);
   part.replaced_files.clear();
   if (!old_file.empty()) part.replaced_files.push_back(old_file);
+  // The part given the file is the one of its server file name: the site
+  // may number parts alike, and each of those would take the file.
   std::vector<videoInfo> copies = uploaded_panel_->GetShownVideoInfos();
   std::size_t replaced = copies.size();
-  for (std::size_t i = 0; i < copies.size(); ++i) {
-    if (copies[i].index_order != part.index_order) continue;
+  for (std::size_t i = 0; i < copies.size() && replaced == copies.size(); ++i) {
+    const bool same = old_file.empty() ? copies[i].index_order == part.index_order
+                                       : copies[i].upload.filename == old_file;
+    if (!same) continue;
     copies[i] = part;
     replaced = i;
   }
