@@ -856,6 +856,56 @@ TEST_F(MainWindowSiteArchiveTest, AReplacedFileOfASubmittedArchiveTakesTheOldOne
   }
 }
 
+// The site's view of its archive says nothing of its parts' states (or
+// says it otherwise than in a text). A file given there for the archive, or
+// for one of its parts, goes into it all the same: the parts the site lists
+// are the site's, not files of the local copy still to upload, so the copy's
+// part order follows the new file and the copy leaves the uploading page.
+TEST_F(MainWindowSiteArchiveTest, TheSitesPartsWithoutAStateAreTheSitesInALocalCopy) {
+  struct Case {
+    const char* name;
+    nlohmann::json state;  // what the view says of each part's state; null: nothing
+    bool replace;
+    std::vector<std::string> titles;  // the site's archive's, in its order
+  };
+  const std::vector<Case> cases = {{"no state, a file added", nullptr, false, {"p1", "p2", "given"}},
+                                   {"a number, a file added", 0, false, {"p1", "p2", "given"}},
+                                   {"no state, a part replaced", nullptr, true, {"given", "p2"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    nlohmann::json view = nlohmann::json::parse(
+        QuorApi().GetUgcInfo(aid, Profile::GetInstance()->GetAccessKey()), nullptr, false);
+    for (nlohmann::json& part : view.at("data").at("videos")) {
+      if (c.state.is_null())
+        part.erase("state");
+      else
+        part["state"] = c.state;
+    }
+    UiUploadedVideoInfoWidget* details = Window()->UploadedPanel()->Details();
+    details->ShowArchiveView(view.at("data"), aid);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return details->PartList()->GetItemCount() == 2; }));
+    const QString path = MakeVideo(QStringLiteral("given.mp4"), 700);
+    if (c.replace)
+      Window()->sltChangeVideoFromUploaded(path, details->PartList()->Item(0)->Part());
+    else
+      Window()->sltAddPartFromUploaded(aid, path);
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+      return Count("/api/archive/updateIndex") > 0 || !ConfirmTexts().isEmpty();
+    }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(TitlesOnSite(aid), c.titles);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
 // The site numbers two parts of its archive alike (or leaves their numbers
 // out). A file given on the submitted page for the first of them replaces
 // that part alone: the other keeps its file, the site's archive ends with
