@@ -856,6 +856,29 @@ TEST_F(MainWindowSiteArchiveTest, AReplacedFileOfASubmittedArchiveTakesTheOldOne
   }
 }
 
+// A file is given on the submitted page for a part the details no longer
+// list (they were shown again while the file was being chosen, and the
+// site's archive had lost the part). No local copy is made that would hold
+// neither the file nor anything to send, and stay for good: the user is
+// told, the file is not taken, and nothing goes to the site.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenForAPartNoLongerListedMakesNoIdleCopy) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+  UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+  videoInfo gone = details->PartList()->Item(0)->Part();
+  gone.upload.filename = "gone_file";
+  Window()->sltChangeVideoFromUploaded(MakeVideo(QStringLiteral("better take.mp4"), 3000), gone);
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+
+  EXPECT_TRUE(ArchiveStore::GetInstance()->GetAllUgcInfo().empty());
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ToastShown(QStringLiteral("archive is on its way, pls wait")));
+  EXPECT_EQ(Count("/get_vupload_url"), 0);
+  EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"p1", "p2"}));
+}
+
 // The site's view of its archive says nothing of its parts' states (or
 // says it otherwise than in a text). A file given there for the archive, or
 // for one of its parts, goes into it all the same: the parts the site lists

@@ -1152,11 +1152,19 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
     copies[i] = part;
     replaced = i;
   }
+  if (replaced == copies.size()) {
+    // The details no longer list that part (shown again meanwhile): a copy
+    // without the file would send nothing and stay. The user is told, and
+    // the details are asked for again.
+    LOG(WARNING) << "part " << old_file << " is no longer listed, its file is kept";
+    HeldArchiveNotice::TellWaiting(this);
+    emit sigReload();
+    return;
+  }
   if (!AddLocalCopy(archive, copies)) return;
-  const qint64 replacing_id = replaced < copies.size() ? copies[replaced].upload.id : -1;
   navigation_->SetCurrentItem(0);
   uploaded_panel_->ShowView(0);
-  if (replacing_id != -1) StartUploadInfoTask(replacing_id);
+  StartUploadInfoTask(copies[replaced].upload.id);
 }
 
 bool UiMainWindow::ReplaceInLocalCopy(qint64 aid, const QString& path, const videoInfo& server_part) {
