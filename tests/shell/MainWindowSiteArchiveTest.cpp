@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -854,6 +855,46 @@ TEST_F(MainWindowSiteArchiveTest, AReplacedFileOfASubmittedArchiveTakesTheOldOne
     TearDown();
     SetUp();
   }
+}
+
+// A part of a submitted archive is given another file on the submitted
+// page; the local copy made for it is opened in the editor while the file
+// goes up, the site adds it meanwhile, and the editor is closed without a
+// submission. The copy lacks what a submission needs (it was never
+// confirmed), so closing sends no edit: its part order, which waited for
+// the editor, goes all the same, and the copy leaves the uploading page.
+TEST_F(MainWindowSiteArchiveTest, ACopysOrderThatWaitedForItsEditorGoesWhenItClosesUnsubmitted) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+  UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/get_vupload_url");
+  Window()->sltChangeVideoFromUploaded(MakeVideo(QStringLiteral("better take.mp4"), 3000),
+                                       details->PartList()->Item(0)->Part());
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/get_vupload_url") == 1; }));
+  const std::map<qint64, ugcInfo> stored = ArchiveStore::GetInstance()->GetAllUgcInfo();
+  ASSERT_EQ(stored.size(), 1u);
+  const qint64 copy = stored.begin()->first;
+  ASSERT_FALSE(stored.begin()->second.IsComplete());
+  emit Window()->sigEditArchive(copy);
+  UiEditArchive* editor = Window()->findChild<UiEditArchive*>();
+  ASSERT_NE(editor, nullptr);
+  gate.Open("/get_vupload_url");
+  ASSERT_TRUE(testutil::WaitUntil([&] { return SiteParts(aid, "p1") == 0; }));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Count("/api/archive/updateIndex"), 0);  // not under the open editor
+
+  editor->sltClose();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Count("/api/archive/edit"), 0);
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+  EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"better take", "p2"}));
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(copy).id, -1);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
 // A file is given on the submitted page for a part the details no longer

@@ -2104,7 +2104,15 @@ bool UiMainWindow::TakeAwayReplacedFiles(qint64 archive_id) {
 
 void UiMainWindow::sltSubmit(qint64 archive_id) {
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
-  if (!archive.IsComplete()) return;
+  if (!archive.IsComplete()) {
+    // A local copy without what an edit needs (never confirmed) sends none
+    // when its editor closes; the part order that waited for the editor
+    // goes all the same, else nothing would send it.
+    if (archive.id == archive_id && archive.IsOnSite() && !IsBeingEdited(archive_id) &&
+        !in_flight_.Has(archive_id, InFlightKind::kEdit))
+      OrderWhenPartsAreIn(archive_id);
+    return;
+  }
   if (!archive.IsOnSite()) {
     upload_manager_->StoreData();
     if (store_->GetVideosOfUgc(archive_id).empty()) {
