@@ -971,6 +971,55 @@ TEST_F(MainWindowLocalCopyTest, ACopysEditorLeftOpenSendsItsEditAndOrderWhenRest
   }
 }
 
+// The same for a copy never confirmed for submission: closing its editor
+// sends no edit, so neither does the end of the login with the editor
+// open. What was typed stays in the copy, and the part order that waited
+// for the editor goes after the restart, or the next login.
+TEST_F(MainWindowLocalCopyTest, AnUnconfirmedCopysEditorLeftOpenOwesNoEdit) {
+  struct Case {
+    const char* name;
+    bool logout;  // else the client leaves and starts again
+  } const cases[] = {{"the client left", false}, {"the member logged out", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    ArchiveStore::GetInstance()->ModifyUgcInfo(
+        archive, [](ugcInfo& copy) { copy.is_conform_autoSubmit = false; });
+    const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
+    Restore();
+    ASSERT_FALSE(ArchiveStore::GetInstance()->GetUgcInfo(archive).IsComplete());
+    ASSERT_NE(OpenEditorAndType(archive, "typed title"), nullptr);
+    Window()->sltDeleteItem(b);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Count("/api/archive/updateIndex"), 0);
+
+    if (c.logout) {
+      ReLogIn();
+    } else {
+      Window()->sltDoExit();
+      Restart();
+      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("/api/archive/edit"), 0);
+    const std::optional<FakeArchiveState::Archive> site = FakeArchiveState::Of(*site_).Find(aid);
+    ASSERT_TRUE(site.has_value());
+    EXPECT_EQ(site->title, "on the site");
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -1799,8 +1799,13 @@ void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
   // A copy whose editor was left open sends the edit closing it would have
   // sent; its answer sends the part order.
   if (archive.IsOnSite() && archive.edit_owed) {
-    ModifyArchive(archive_id);
-    return;
+    if (archive.IsComplete()) {
+      ModifyArchive(archive_id);
+      return;
+    }
+    // Never confirmed for submission: closing the editor would have sent no
+    // edit (sltSubmit), only the part order below.
+    store_->SetEditOwed(archive_id, false);
   }
   // A copy whose added file's answer came after a logout has every file on
   // the site, and no answer left to send its part order: it goes now. So
