@@ -971,6 +971,55 @@ TEST_F(MainWindowLocalCopyTest, ACopysEditorLeftOpenSendsItsEditAndOrderWhenRest
   }
 }
 
+// A submitted archive has a local copy on the uploading page (a new file
+// still going up). On the submitted page the user edits the archive's
+// texts, and the site takes them. The copy takes them too: its own edit
+// (when its editor is closed, or after a kill with the editor open) sends
+// them as the user last left them, not the texts the copy had before.
+TEST_F(MainWindowLocalCopyTest, AnEditOnTheSubmittedPageIsTheLocalCopys) {
+  struct Case {
+    const char* name;
+    bool killed;  // the copy's editor was left open and the client killed
+  } const cases[] = {{"the editor closed", false}, {"killed with the editor open", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    StorePart(archive, "b", 2, false, true);  // paused half-way
+    Restore();
+    ugcInfo sent = ArchiveStore::GetInstance()->GetUgcInfo(archive);
+    sent.id = -1;
+    sent.title = "edited there";
+    sent.description = "said there";
+    Window()->sltSubmit(sent);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "edited there");
+
+    emit Window()->sigEditArchive(archive);
+    UiEditArchive* editor = Window()->findChild<UiEditArchive*>();
+    ASSERT_NE(editor, nullptr);
+    if (c.killed) {
+      Window()->sltDoExit();
+      Restart();
+      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    } else {
+      editor->sltClose();
+    }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("/api/archive/edit"), 2);
+    const std::optional<FakeArchiveState::Archive> site = FakeArchiveState::Of(*site_).Find(aid);
+    ASSERT_TRUE(site.has_value());
+    EXPECT_EQ(site->title, "edited there");
+    EXPECT_EQ(site->description, "said there");
+    TearDown();
+    SetUp();
+  }
+}
+
 // The same for a copy never confirmed for submission: closing its editor
 // sends no edit, so neither does the end of the login with the editor
 // open. What was typed stays in the copy, and the part order that waited

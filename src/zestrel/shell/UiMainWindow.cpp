@@ -1279,7 +1279,12 @@ void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
   if (uploaded_panel_->GetShownUgcInfo().aid == sent.aid)
     for (const videoInfo& part : uploaded_panel_->GetShownVideoInfos())
       files_there << QString::fromStdString(part.upload.filename);
-  const qint64 archive_id = AddedArchiveOf(sent.aid, files_there);
+  qint64 archive_id = AddedArchiveOf(sent.aid, files_there);
+  // So does the archive's local copy: its own edit, sent when its editor
+  // closes (or owed), would put back the texts it had.
+  for (const auto& entry : store_->GetAllUgcInfo())
+    if (archive_id == -1 && entry.second.IsOnSite() && entry.second.aid == sent.aid)
+      archive_id = entry.first;
   if (archive_id == -1) return;
   LOG(INFO) << "archive " << archive_id << " takes the edit sent for the site's archive "
             << sent.aid;
