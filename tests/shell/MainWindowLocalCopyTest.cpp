@@ -973,30 +973,47 @@ TEST_F(MainWindowLocalCopyTest, ACopysEditorLeftOpenSendsItsEditAndOrderWhenRest
 
 // A submitted archive has a local copy on the uploading page (a new file
 // still going up). On the submitted page the user edits the archive's
-// texts, and the site takes them. The copy takes them too: its own edit
-// (when its editor is closed, or after a kill with the editor open) sends
-// them as the user last left them, not the texts the copy had before.
+// texts (and maybe its cover), and the site takes them. The copy takes them
+// too: its own edit (when its editor is closed, or after a kill with the
+// editor open) sends them as the user last left them, not the texts the
+// copy had before, and leaves the cover the user gave there.
 TEST_F(MainWindowLocalCopyTest, AnEditOnTheSubmittedPageIsTheLocalCopys) {
   struct Case {
     const char* name;
     bool killed;  // the copy's editor was left open and the client killed
-  } const cases[] = {{"the editor closed", false}, {"killed with the editor open", true}};
+    bool new_cover;  // the edit there gave the archive a new picture
+  } const cases[] = {{"the editor closed", false, false},
+                     {"killed with the editor open", true, false},
+                     {"a new cover, the editor closed", false, true},
+                     {"a new cover, killed with the editor open", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     qint64 aid = -1;
     qint64 archive = -1;
     ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
     StorePart(archive, "b", 2, false, true);  // paused half-way
+    // The copy has the cover the site's archive had when it was made.
+    const std::string old_cover = "http://127.0.0.1/pictures/covers/old.png";
+    FakeArchiveState::Of(*site_).ChangeArchive(
+        aid, [&](FakeArchiveState::Archive& there) { there.cover = old_cover; });
+    ArchiveStore::GetInstance()->ModifyUgcInfo(
+        archive, [&](ugcInfo& copy) { copy.cover_url = old_cover; });
     Restore();
     ugcInfo sent = ArchiveStore::GetInstance()->GetUgcInfo(archive);
     sent.id = -1;
     sent.title = "edited there";
     sent.description = "said there";
+    sent.cover_url = FakeArchiveState::Of(*site_).Find(aid)->cover;
+    if (c.new_cover) sent.cover_path = MakeVideo(QStringLiteral("cover.png"), 100).toStdString();
     Window()->sltSubmit(sent);
     ASSERT_TRUE(WaitForTasks());
     QCoreApplication::processEvents();
     CloseDialogs();
     ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "edited there");
+    const std::string cover = FakeArchiveState::Of(*site_).Find(aid)->cover;
+    if (c.new_cover) {
+      ASSERT_NE(cover, old_cover);
+    }
 
     emit Window()->sigEditArchive(archive);
     UiEditArchive* editor = Window()->findChild<UiEditArchive*>();
@@ -1015,6 +1032,7 @@ TEST_F(MainWindowLocalCopyTest, AnEditOnTheSubmittedPageIsTheLocalCopys) {
     ASSERT_TRUE(site.has_value());
     EXPECT_EQ(site->title, "edited there");
     EXPECT_EQ(site->description, "said there");
+    EXPECT_EQ(site->cover, cover);
     TearDown();
     SetUp();
   }

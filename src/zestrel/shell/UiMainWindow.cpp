@@ -1295,6 +1295,13 @@ void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
     kept.refer = sent.refer;
     kept.tag = sent.tag;
     kept.description = sent.description;
+    // A picture given there is the site archive's cover now: the archive's
+    // own (the address it had, or a picture not sent yet) would put the old
+    // one back. Without either, its edit leaves the site's cover as it is.
+    if (!sent.cover_path.empty()) {
+      kept.cover_url.clear();
+      kept.cover_path.clear();
+    }
   });
   store_->SaveAll();
   if (UiUploadingVideoWidget* row = BuiltRowOf(archive_id))
