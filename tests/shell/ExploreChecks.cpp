@@ -779,6 +779,12 @@ std::string ExploreChecks::CheckSettledCopies() const {
     if (world_.FailureToldSince(current->mid,
                                 unsettled == unsettled_step_.end() ? 0 : unsettled->second))
       continue;
+    // A copy that owes the site its texts since its edit was refused or
+    // lost on the way (the user told) stays for them to go again.
+    const auto owed = owed_step_.find({current->mid, entry.first});
+    if (archive.edit_owed && owed != owed_step_.end() &&
+        world_.FailureToldSince(current->mid, owed->second - 1))
+      continue;
     const std::vector<videoInfo> parts = store->GetVideosOfUgc(entry.first);
     if (parts.empty() || !store->IsUgcUploadFinished(entry.first)) continue;
     bool retry = false;
@@ -804,6 +810,11 @@ void ExploreChecks::NoteUnsettledCopies() {
   ArchiveStore* store = ArchiveStore::GetInstance();
   for (const auto& entry : store->GetAllUgcInfo()) {
     if (!entry.second.IsOnSite()) continue;
+    const Key key{member->mid, entry.first};
+    if (!entry.second.edit_owed)
+      owed_step_.erase(key);
+    else if (!owed_step_.count(key))
+      owed_step_[key] = world_.StepNumber();
     bool settled = store->IsUgcUploadFinished(entry.first);
     for (const videoInfo& part : store->GetVideosOfUgc(entry.first)) settled &= part.IsOnSite();
     if (!settled) unsettled_step_[{member->mid, entry.first}] = world_.StepNumber();

@@ -265,6 +265,9 @@ class ExploreChecks {
   // Per member and local copy, the last step it waited for a file (up or
   // added to the site).
   std::map<Key, int> unsettled_step_;
+  // Per member and local copy owing the site its edit, the step it was
+  // first seen owing it.
+  std::map<Key, int> owed_step_;
   // Files given on the submitted page in this step that no part took.
   std::vector<std::string> not_taken_;
 };

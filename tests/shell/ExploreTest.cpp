@@ -63,7 +63,18 @@ constexpr double kShrinkSeconds = 600;
 // aid forgotten, cut by a kill, then committed again (7300029); a part
 // deleted on the submitted page while the archive's local copy waits for a
 // file, kept in that copy (7710069); a part order set there then, not
-// taken by the copy, whose own order puts the old one back (7760058).
+// taken by the copy, whose own order puts the old one back (7760058); the
+// details of a copy's archive, opened while its part order waits, left in
+// the old order once the site takes it (6700008); a part order sliding at
+// the end (6600080); a commit of unknown outcome looked up by the files
+// alone, its archive then added twice (6600076); a view asked while the
+// user's order on the submitted page waits, shown as it comes (6810044); a
+// local copy's refused edit that owes nothing, the copy then taken off the
+// page by its order (6800037); a commit that went through forgetting the
+// aid before its row left (6600058); the details of a kept aid's archive
+// not asked again after its commit (6600102); a look-up that finds the
+// archive only by the titles sent, the member having retitled it
+// (6600090).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -71,7 +82,8 @@ const std::vector<std::uint64_t>& FixedSeeds() {
   static const std::vector<std::uint64_t> seeds = {
       1,  2,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 21,
       900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019,
-      900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058};
+      900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
+      6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090};
   return seeds;
 }
 

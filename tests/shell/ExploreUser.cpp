@@ -1316,9 +1316,42 @@ bool ExploreUser::DragSubmittedPart() {
   // The rows take the new order at once; it goes to the site once they
   // have slid there.
   const std::vector<std::string> after = files();
-  if (after != before) checks_.SiteOrderConfirmed(member->mid, details->ArchiveInfo().aid, after);
+  const qint64 aid = details->ArchiveInfo().aid;
+  if (after != before) checks_.SiteOrderConfirmed(member->mid, aid, after);
+  if (after != before && world_.Chance(30)) {
+    ReopenWhileOrderWaits(aid);
+    return true;
+  }
   LeaveWhileSliding();
   return true;
+}
+
+// The order just made waits at the site while the user goes back to the
+// list and opens the archive again: the view that opening asks for comes
+// first, listing the parts in the order the site still has.
+void ExploreUser::ReopenWhileOrderWaits(qint64 aid) {
+  static const std::string kOrder = "/api/archive/updateIndex";
+  const std::string aid_text = std::to_string(aid);
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const bool held = gate.IsHeld(kOrder);
+  if (!held) gate.Hold(kOrder);
+  world_.AddToNote("; the rows slide into place; site: hold the answers to " + kOrder);
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  if (details) details->PartList()->Chain()->Finish();
+  std::string why;
+  world_.Settle(&why);
+  world_.AddToNote("; user: back to the list, open archive " + aid_text +
+                   " again (its part order waits)");
+  if (UiUploadedPanel* page = SubmittedPage(world_.Window())) page->sltReturn();
+  if (OpenOnSubmitted(aid)) {
+    world_.Settle(&why);
+    world_.AddToNote("; site: answers the part order of archive " + aid_text);
+    gate.ReleaseWhere(kOrder, "aid", aid_text);
+  }
+  if (!held) {
+    world_.AddToNote("; site: stop holding " + kOrder + " (the requests waiting stay)");
+    gate.Unhold(kOrder);
+  }
 }
 
 // Now and then the user leaves the client while the rows still slide into
@@ -1402,7 +1435,11 @@ bool ExploreUser::OpenOnSubmitted(qint64 aid) {
   if (!page->IsDetailShown() || page->Details()->ArchiveInfo().aid != aid) {
     if (page->IsDetailShown()) page->sltReturn();
     UiUploadedVideoPreview* tile = nullptr;
+    // The tiles are there to click once the list is shown: while the page
+    // waits for its list, the old tiles are hidden, and the list's answer
+    // would close details opened from them.
     wait_for([&] {
+      if (page->CurrentView() != UiUploadedPanel::kListView) return false;
       for (int i = 0; i < page->Grid()->GetItemCount(); ++i)
         if (page->Grid()->Tile(i)->Info().aid == aid) tile = page->Grid()->Tile(i);
       return tile != nullptr;
@@ -1692,6 +1729,22 @@ bool ExploreUser::CopyAddsHeld() {
     checks_.PartAdded(member->mid, archive_id, path.toStdString());
     row->FileList()->AddButton()->click();
   }
+  if (ending == kOrderShown) {
+    // The user reorders the copy's parts while its file goes up (once its
+    // add is on its way, the copy refuses drags): its order, sent after the
+    // add, is not the one the site's archive has.
+    UiUploadVideoScrollWidget* list = row->FileList();
+    std::vector<UiUploadVideoItem*> items = list->Items();
+    if (items.size() >= 2 && window->CurrentPage() == window->UploadingPanel()) {
+      const Drag drag = PickDrag(static_cast<int>(items.size()));
+      world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) +
+                  " (the local copy) onto the " + (drag.lower ? "lower" : "upper") + " half of " +
+                  ItemName(items[drag.to]) + "; the rows slide into place");
+      DragRow(list, items[drag.from], items[drag.to], drag.lower);
+      NoteLocalOrder(row);
+      if (PartRowChain* chain = list->findChild<PartRowChain*>()) chain->Finish();
+    }
+  }
   // The files go up; their adds wait at the site.
   std::string why;
   world_.Settle(&why);
@@ -1718,9 +1771,9 @@ bool ExploreUser::CopyAddsHeld() {
     case kOrderShown:
       break;
   }
-  // The user tries to reorder the copy's parts while the add waits (the
-  // copy refuses it, with a word, while a request of it is on its way);
-  // the add's answer sends the copy's order, which the site holds.
+  // The user tries to reorder the copy's parts again while the add waits
+  // (the copy refuses it, with a word, while a request of it is on its
+  // way); the add's answer sends the copy's order, which the site holds.
   window = world_.Window();
   row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
   if (!row || row->isHidden() || window->CurrentPage() != window->UploadingPanel()) return true;

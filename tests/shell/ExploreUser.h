@@ -146,6 +146,7 @@ class ExploreUser {
   // shown there (now and then holding the reload that follows: the details
   // are not to act on their texts meanwhile).
   bool CopyAddsHeld();
+  void ReopenWhileOrderWaits(qint64 aid);
   // A local archive keeps the aid of the site's archive an earlier commit
   // added; that archive is gone from the site (deleted on the web), the
   // user commits it again while the site holds the add, the add is cut (a

@@ -971,6 +971,71 @@ TEST_F(MainWindowLocalCopyTest, ACopysEditorLeftOpenSendsItsEditAndOrderWhenRest
   }
 }
 
+// The site refused the edit of a local copy (the user is told); then the
+// copy's new file went up and into the site's archive. That add's answer
+// does not take the copy off the uploading page with texts the site never
+// took (nor does it say they were modified): the copy stays, owing its
+// edit, and its next start sends the edit again; once the site takes it,
+// the part order goes and the copy leaves.
+TEST_F(MainWindowLocalCopyTest, ACopyWhoseEditWasRefusedStaysUntilTheSiteTakesIt) {
+  struct Case {
+    const char* name;
+    bool logout;  // else the client leaves and starts again
+  } const cases[] = {{"the client left", false}, {"the member logged out", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
+    Restore();
+    UiEditArchive* editor = OpenEditorAndType(archive, "typed title");
+    ASSERT_NE(editor, nullptr);
+    FakeArchiveState::Of(*site_).InjectReply("/api/archive/edit",
+                                             R"({"code":21020,"message":"refused"})");
+    editor->CoverPage()->SubmitButton()->click();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Count("/api/archive/edit"), 1);
+    ASSERT_FALSE(ConfirmTexts().isEmpty());
+    CloseDialogs();
+    // The copy's file goes up and into the site's archive.
+    Window()->sltStartItem(b);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Count("/api/archive/video/add") == 1; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "on the site");
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 0);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, archive);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).title, "typed title");
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
+    EXPECT_TRUE(NoticeTexts().filter(QStringLiteral("modify video success")).isEmpty())
+        << NoticeTexts().join("|").toStdString();
+    CloseDialogs();
+
+    if (c.logout) {
+      ReLogIn();
+    } else {
+      Window()->sltDoExit();
+      Restart();
+      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("/api/archive/edit"), 2);
+    EXPECT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "typed title");
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 // A submitted archive has a local copy on the uploading page (a new file
 // still going up). On the submitted page the user edits the archive's
 // texts (and maybe its cover), and the site takes them. The copy takes them

@@ -432,10 +432,16 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       TakeInFlight(lparam, &mark);
       if (task_result) {
         OnModifyResult(task_result->code, task_result->message, task_result->title);
-        // Answered (a refusal is shown): an edit owed is owed no longer.
-        if (mark.kind == InFlightKind::kEdit && mark.mid == in_flight_.Member() &&
-            store_->GetUgcInfo(mark.id).edit_owed)
-          store_->SetEditOwed(mark.id, false);
+        // Taken, the copy owes the site nothing. Refused (the user is told)
+        // or lost on the way, it owes its texts: its part order, whose
+        // success takes the copy off the uploading page, waits for them (a
+        // file's add answered later would send it), and its next start
+        // sends them again.
+        if (mark.kind == InFlightKind::kEdit && mark.mid == in_flight_.Member()) {
+          const ugcInfo edited = store_->GetUgcInfo(mark.id);
+          const bool owed = task_result->code != 0;
+          if (edited.id == mark.id && edited.edit_owed != owed) store_->SetEditOwed(mark.id, owed);
+        }
         if (task_result->code == 0 && mark.kind == InFlightKind::kEdit) {
           // The site has the copy's texts now: so has the disk, or a client
           // killed before the next save would come back with the old ones.
