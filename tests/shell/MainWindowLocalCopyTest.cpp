@@ -749,6 +749,62 @@ TEST_F(MainWindowLocalCopyTest, ADeletedFileTheSiteAddedLeavesTheSite) {
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
+// The user deletes a file the site added to a local copy's archive (the
+// copy's order was refused), and the client is killed after the file to take
+// out was kept on disk but before the part's deletion was: the site took the
+// file out, or never heard of it. The client that starts again has the part
+// back, so the site's archive holds its file again (looked for first), the
+// copy's order goes through, and the copy leaves the uploading page: not an
+// order naming a file the site no longer holds, refused at every try.
+TEST_F(MainWindowLocalCopyTest, APartBackAfterAKillCutItsDeletionHasItsFileOnTheSite) {
+  struct Case {
+    const char* name;
+    bool taken_out;  // the site acted on the deletion before the kill
+  } const cases[] = {{"taken out", true}, {"never reached the site", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    FakeArchiveState::Of(*site_).InjectReply("/api/archive/updateIndex",
+                                             R"({"code":-500,"message":"busy"})");
+    Restore();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    CloseDialogs();
+    ASSERT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(a).state, kVideoAddedState);
+    PartWithdrawal kept;
+    kept.aid = aid;
+    kept.file_name = "a";
+    kept.part_id = a;
+    ASSERT_NE(ArchiveStore::GetInstance()->KeepPartWithdrawal(kept), -1);
+    if (c.taken_out) {
+      FakeArchiveState::Of(*site_).ChangeArchive(aid, [](FakeArchiveState::Archive& there) {
+        there.parts.erase(std::remove_if(there.parts.begin(), there.parts.end(),
+                                         [](const FakeArchiveState::Part& part) {
+                                           return part.filename == "a";
+                                         }),
+                          there.parts.end());
+      });
+    }
+    ASSERT_EQ(SiteParts(aid, "a"), c.taken_out ? 0 : 1);
+
+    Restart();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(SiteParts(aid, "a"), 1);
+    EXPECT_EQ(SiteParts(aid, "p1"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    EXPECT_EQ(DatabaseCount("part_withdrawal"), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 // A deleted file of a local copy, whose add went unanswered, is being taken
 // out of the site's archive: the copy's part order waits for that answer
 // (the site refuses an order while it holds a file the order leaves out),
@@ -975,6 +1031,122 @@ TEST_F(MainWindowLocalCopyTest, ACopyWhoseEditWasRefusedStaysUntilTheSiteTakesIt
     EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
     EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
     EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A submitted archive has a local copy on the uploading page (a new file
+// still going up). On the submitted page the user edits the archive's
+// texts (and maybe its cover), and the site takes them. The copy takes them
+// too: its own edit (when its editor is closed, or after a kill with the
+// editor open) sends them as the user last left them, not the texts the
+// copy had before, and leaves the cover the user gave there.
+TEST_F(MainWindowLocalCopyTest, AnEditOnTheSubmittedPageIsTheLocalCopys) {
+  struct Case {
+    const char* name;
+    bool killed;  // the copy's editor was left open and the client killed
+    bool new_cover;  // the edit there gave the archive a new picture
+  } const cases[] = {{"the editor closed", false, false},
+                     {"killed with the editor open", true, false},
+                     {"a new cover, the editor closed", false, true},
+                     {"a new cover, killed with the editor open", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    StorePart(archive, "b", 2, false, true);  // paused half-way
+    // The copy has the cover the site's archive had when it was made.
+    const std::string old_cover = "http://127.0.0.1/pictures/covers/old.png";
+    FakeArchiveState::Of(*site_).ChangeArchive(
+        aid, [&](FakeArchiveState::Archive& there) { there.cover = old_cover; });
+    ArchiveStore::GetInstance()->ModifyUgcInfo(
+        archive, [&](ugcInfo& copy) { copy.cover_url = old_cover; });
+    Restore();
+    ugcInfo sent = ArchiveStore::GetInstance()->GetUgcInfo(archive);
+    sent.id = -1;
+    sent.title = "edited there";
+    sent.description = "said there";
+    sent.cover_url = FakeArchiveState::Of(*site_).Find(aid)->cover;
+    if (c.new_cover) sent.cover_path = MakeVideo(QStringLiteral("cover.png"), 100).toStdString();
+    Window()->sltSubmit(sent);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "edited there");
+    const std::string cover = FakeArchiveState::Of(*site_).Find(aid)->cover;
+    if (c.new_cover) {
+      ASSERT_NE(cover, old_cover);
+    }
+
+    emit Window()->sigEditArchive(archive);
+    UiEditArchive* editor = Window()->findChild<UiEditArchive*>();
+    ASSERT_NE(editor, nullptr);
+    if (c.killed) {
+      Window()->sltDoExit();
+      Restart();
+      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    } else {
+      editor->sltClose();
+    }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("/api/archive/edit"), 2);
+    const std::optional<FakeArchiveState::Archive> site = FakeArchiveState::Of(*site_).Find(aid);
+    ASSERT_TRUE(site.has_value());
+    EXPECT_EQ(site->title, "edited there");
+    EXPECT_EQ(site->description, "said there");
+    EXPECT_EQ(site->cover, cover);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The same for a copy never confirmed for submission: closing its editor
+// sends no edit, so neither does the end of the login with the editor
+// open. What was typed stays in the copy, and the part order that waited
+// for the editor goes after the restart, or the next login.
+TEST_F(MainWindowLocalCopyTest, AnUnconfirmedCopysEditorLeftOpenOwesNoEdit) {
+  struct Case {
+    const char* name;
+    bool logout;  // else the client leaves and starts again
+  } const cases[] = {{"the client left", false}, {"the member logged out", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    ArchiveStore::GetInstance()->ModifyUgcInfo(
+        archive, [](ugcInfo& copy) { copy.is_conform_autoSubmit = false; });
+    const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
+    Restore();
+    ASSERT_FALSE(ArchiveStore::GetInstance()->GetUgcInfo(archive).IsComplete());
+    ASSERT_NE(OpenEditorAndType(archive, "typed title"), nullptr);
+    Window()->sltDeleteItem(b);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Count("/api/archive/updateIndex"), 0);
+
+    if (c.logout) {
+      ReLogIn();
+    } else {
+      Window()->sltDoExit();
+      Restart();
+      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("/api/archive/edit"), 0);
+    const std::optional<FakeArchiveState::Archive> site = FakeArchiveState::Of(*site_).Find(aid);
+    ASSERT_TRUE(site.has_value());
+    EXPECT_EQ(site->title, "on the site");
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
     TearDown();
     SetUp();
   }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -855,6 +856,154 @@ TEST_F(MainWindowSiteArchiveTest, AReplacedFileOfASubmittedArchiveTakesTheOldOne
     QCoreApplication::processEvents();
 
     EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"better take", "p2"}));
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
+// A part of a submitted archive is given another file on the submitted
+// page; the local copy made for it is opened in the editor while the file
+// goes up, the site adds it meanwhile, and the editor is closed without a
+// submission. The copy lacks what a submission needs (it was never
+// confirmed), so closing sends no edit: its part order, which waited for
+// the editor, goes all the same, and the copy leaves the uploading page.
+TEST_F(MainWindowSiteArchiveTest, ACopysOrderThatWaitedForItsEditorGoesWhenItClosesUnsubmitted) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+  UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/get_vupload_url");
+  Window()->sltChangeVideoFromUploaded(MakeVideo(QStringLiteral("better take.mp4"), 3000),
+                                       details->PartList()->Item(0)->Part());
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/get_vupload_url") == 1; }));
+  const std::map<qint64, ugcInfo> stored = ArchiveStore::GetInstance()->GetAllUgcInfo();
+  ASSERT_EQ(stored.size(), 1u);
+  const qint64 copy = stored.begin()->first;
+  ASSERT_FALSE(stored.begin()->second.IsComplete());
+  emit Window()->sigEditArchive(copy);
+  UiEditArchive* editor = Window()->findChild<UiEditArchive*>();
+  ASSERT_NE(editor, nullptr);
+  gate.Open("/get_vupload_url");
+  ASSERT_TRUE(testutil::WaitUntil([&] { return SiteParts(aid, "p1") == 0; }));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Count("/api/archive/updateIndex"), 0);  // not under the open editor
+
+  editor->sltClose();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Count("/api/archive/edit"), 0);
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+  EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"better take", "p2"}));
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(copy).id, -1);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
+// A file is given on the submitted page for a part the details no longer
+// list (they were shown again while the file was being chosen, and the
+// site's archive had lost the part). No local copy is made that would hold
+// neither the file nor anything to send, and stay for good: the user is
+// told, the file is not taken, and nothing goes to the site.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenForAPartNoLongerListedMakesNoIdleCopy) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+  UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+  videoInfo gone = details->PartList()->Item(0)->Part();
+  gone.upload.filename = "gone_file";
+  Window()->sltChangeVideoFromUploaded(MakeVideo(QStringLiteral("better take.mp4"), 3000), gone);
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+
+  EXPECT_TRUE(ArchiveStore::GetInstance()->GetAllUgcInfo().empty());
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ToastShown(QStringLiteral("archive is on its way, pls wait")));
+  EXPECT_EQ(Count("/get_vupload_url"), 0);
+  EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"p1", "p2"}));
+}
+
+// The site's view of its archive says nothing of its parts' states (or
+// says it otherwise than in a text). A file given there for the archive, or
+// for one of its parts, goes into it all the same: the parts the site lists
+// are the site's, not files of the local copy still to upload, so the copy's
+// part order follows the new file and the copy leaves the uploading page.
+TEST_F(MainWindowSiteArchiveTest, TheSitesPartsWithoutAStateAreTheSitesInALocalCopy) {
+  struct Case {
+    const char* name;
+    nlohmann::json state;  // what the view says of each part's state; null: nothing
+    bool replace;
+    std::vector<std::string> titles;  // the site's archive's, in its order
+  };
+  const std::vector<Case> cases = {{"no state, a file added", nullptr, false, {"p1", "p2", "given"}},
+                                   {"a number, a file added", 0, false, {"p1", "p2", "given"}},
+                                   {"no state, a part replaced", nullptr, true, {"given", "p2"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    nlohmann::json view = nlohmann::json::parse(
+        QuorApi().GetUgcInfo(aid, Profile::GetInstance()->GetAccessKey()), nullptr, false);
+    for (nlohmann::json& part : view.at("data").at("videos")) {
+      if (c.state.is_null())
+        part.erase("state");
+      else
+        part["state"] = c.state;
+    }
+    UiUploadedVideoInfoWidget* details = Window()->UploadedPanel()->Details();
+    details->ShowArchiveView(view.at("data"), aid);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return details->PartList()->GetItemCount() == 2; }));
+    const QString path = MakeVideo(QStringLiteral("given.mp4"), 700);
+    if (c.replace)
+      Window()->sltChangeVideoFromUploaded(path, details->PartList()->Item(0)->Part());
+    else
+      Window()->sltAddPartFromUploaded(aid, path);
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+      return Count("/api/archive/updateIndex") > 0 || !ConfirmTexts().isEmpty();
+    }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(TitlesOnSite(aid), c.titles);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
+// The site numbers two parts of its archive alike (or leaves their numbers
+// out). A file given on the submitted page for the first of them replaces
+// that part alone: the other keeps its file, the site's archive ends with
+// the new file in the first one's place and the second one after it, and
+// the local copy leaves the uploading page.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenForOneOfPartsNumberedAlikeReplacesThatPartAlone) {
+  struct Case {
+    const char* name;
+    int pick;  // the row given the file
+    std::vector<std::string> titles;  // the site's archive's, in its order
+  } const cases[] = {{"the first", 0, {"better take", "p2"}},
+                     {"the second", 1, {"p1", "better take"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 1, 2}});
+    UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+    const videoInfo picked = details->PartList()->Item(c.pick)->Part();
+    Window()->sltChangeVideoFromUploaded(MakeVideo(QStringLiteral("better take.mp4"), 3000),
+                                         picked);
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+      return Count("/api/archive/updateIndex") > 0 || !ConfirmTexts().isEmpty();
+    }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(TitlesOnSite(aid), c.titles);
     EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
     EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
     TearDown();

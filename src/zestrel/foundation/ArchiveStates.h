@@ -15,6 +15,8 @@ inline constexpr int kLocalArchiveState = 9999999;
 inline constexpr const char kVideoLocalState[] = "video_local";
 // State text of a new part once the site has added it to its archive.
 inline constexpr const char kVideoAddedState[] = "video_added";
+// State text of a part the site lists without a state text of its own.
+inline constexpr const char kVideoSiteState[] = "video_server";
 
 // Display text of each code the server reports; absent codes have no entry.
 extern const std::map<int, std::wstring> ArchiveStateText;

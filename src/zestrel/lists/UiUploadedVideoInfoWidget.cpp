@@ -338,6 +338,9 @@ void UiUploadedVideoInfoWidget::ShowArchiveView(const nlohmann::json& data, qint
       if (!element.is_object()) continue;
       videoInfo part;
       JsonFields::ReadPart(element, &part);
+      // The site holds each part it lists, whatever its state says (or
+      // fails to): a local copy made of them must not upload them again.
+      if (part.state.empty() || part.state == kVideoLocalState) part.state = kVideoSiteState;
       part.tree_id = ugc_.id;
       part.upload.finished = true;
       parts.push_back(std::move(part));

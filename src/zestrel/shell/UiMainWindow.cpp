@@ -1089,8 +1089,13 @@ UiUploadingVideoWidget* UiMainWindow::AddLocalCopy(ugcInfo& archive, std::vector
   // The copy is new to the store: the archive and its parts are stored in
   // one transaction (one write of the database, however many parts the
   // archive has), then their rows are built.
+  // Numbered as the rows are shown: the site may number parts alike, and
+  // the copy's part order would then leave their order to chance.
   archive.id = -1;
-  for (videoInfo& part : parts) part.upload.id = -1;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    parts[i].upload.id = -1;
+    parts[i].index_order = static_cast<int>(i) + 1;
+  }
   store_->AddUgcAndVideos(archive, parts);
   if (archive.id == -1) return nullptr;
   UiUploadingVideoWidget* row = uploading_panel_->AddArchiveWidget(archive);
@@ -1151,18 +1156,30 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   SetFile(part, path);
   part.replaced_files.clear();
   if (!old_file.empty()) part.replaced_files.push_back(old_file);
+  // The part given the file is the one of its server file name: the site
+  // may number parts alike, and each of those would take the file.
   std::vector<videoInfo> copies = uploaded_panel_->GetShownVideoInfos();
   std::size_t replaced = copies.size();
-  for (std::size_t i = 0; i < copies.size(); ++i) {
-    if (copies[i].index_order != part.index_order) continue;
+  for (std::size_t i = 0; i < copies.size() && replaced == copies.size(); ++i) {
+    const bool same = old_file.empty() ? copies[i].index_order == part.index_order
+                                       : copies[i].upload.filename == old_file;
+    if (!same) continue;
     copies[i] = part;
     replaced = i;
   }
+  if (replaced == copies.size()) {
+    // The details no longer list that part (shown again meanwhile): a copy
+    // without the file would send nothing and stay. The user is told, and
+    // the details are asked for again.
+    LOG(WARNING) << "part " << old_file << " is no longer listed, its file is kept";
+    HeldArchiveNotice::TellWaiting(this);
+    emit sigReload();
+    return;
+  }
   if (!AddLocalCopy(archive, copies)) return;
-  const qint64 replacing_id = replaced < copies.size() ? copies[replaced].upload.id : -1;
   navigation_->SetCurrentItem(0);
   uploaded_panel_->ShowView(0);
-  if (replacing_id != -1) StartUploadInfoTask(replacing_id);
+  StartUploadInfoTask(copies[replaced].upload.id);
 }
 
 bool UiMainWindow::ReplaceInLocalCopy(qint64 aid, const QString& path, const videoInfo& server_part) {
@@ -1277,7 +1294,12 @@ void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
   if (uploaded_panel_->GetShownUgcInfo().aid == sent.aid)
     for (const videoInfo& part : uploaded_panel_->GetShownVideoInfos())
       files_there << QString::fromStdString(part.upload.filename);
-  const qint64 archive_id = AddedArchiveOf(sent.aid, files_there);
+  qint64 archive_id = AddedArchiveOf(sent.aid, files_there);
+  // So does the archive's local copy: its own edit, sent when its editor
+  // closes (or owed), would put back the texts it had.
+  for (const auto& entry : store_->GetAllUgcInfo())
+    if (archive_id == -1 && entry.second.IsOnSite() && entry.second.aid == sent.aid)
+      archive_id = entry.first;
   if (archive_id == -1) return;
   LOG(INFO) << "archive " << archive_id << " takes the edit sent for the site's archive "
             << sent.aid;
@@ -1288,6 +1310,13 @@ void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
     kept.refer = sent.refer;
     kept.tag = sent.tag;
     kept.description = sent.description;
+    // A picture given there is the site archive's cover now: the archive's
+    // own (the address it had, or a picture not sent yet) would put the old
+    // one back. Without either, its edit leaves the site's cover as it is.
+    if (!sent.cover_path.empty()) {
+      kept.cover_url.clear();
+      kept.cover_path.clear();
+    }
   });
   store_->SaveAll();
   if (UiUploadingVideoWidget* row = BuiltRowOf(archive_id))
@@ -1712,6 +1741,15 @@ void UiMainWindow::ReloadUploads() {
       // its add goes on (looking for the file on the site first).
       const videoInfo part = store_->GetVideoInfo(kept.part_id);
       if (part.upload.id == kept.part_id && part.upload.filename == kept.file_name) {
+        // One the site had added may have been taken out of its archive
+        // before the client ended: it is added again, looked for first.
+        // On disk before the withdrawal ends, so a second kill finds it so.
+        if (part.state == kVideoAddedState) {
+          store_->ModifyVideoInfo(part.upload.id,
+                                  [](videoInfo& back) { back.state = kVideoLocalState; });
+          store_->SaveVideoRows({part.upload.id});
+          store_->SetAddOutcome(part.upload.id, true);
+        }
         store_->EndPartWithdrawal(kept.id);
         continue;
       }
@@ -1788,8 +1826,13 @@ void UiMainWindow::RestoreArchiveRow(qint64 archive_id) {
   // A copy whose editor was left open sends the edit closing it would have
   // sent; its answer sends the part order.
   if (archive.IsOnSite() && archive.edit_owed) {
-    ModifyArchive(archive_id);
-    return;
+    if (archive.IsComplete()) {
+      ModifyArchive(archive_id);
+      return;
+    }
+    // Never confirmed for submission: closing the editor would have sent no
+    // edit (sltSubmit), only the part order below.
+    store_->SetEditOwed(archive_id, false);
   }
   // A copy whose added file's answer came after a logout has every file on
   // the site, and no answer left to send its part order: it goes now. So
@@ -2093,7 +2136,15 @@ bool UiMainWindow::TakeAwayReplacedFiles(qint64 archive_id) {
 
 void UiMainWindow::sltSubmit(qint64 archive_id) {
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
-  if (!archive.IsComplete()) return;
+  if (!archive.IsComplete()) {
+    // A local copy without what an edit needs (never confirmed) sends none
+    // when its editor closes; the part order that waited for the editor
+    // goes all the same, else nothing would send it.
+    if (archive.id == archive_id && archive.IsOnSite() && !IsBeingEdited(archive_id) &&
+        !in_flight_.Has(archive_id, InFlightKind::kEdit))
+      OrderWhenPartsAreIn(archive_id);
+    return;
+  }
   if (!archive.IsOnSite()) {
     upload_manager_->StoreData();
     if (store_->GetVideosOfUgc(archive_id).empty()) {
