@@ -660,6 +660,53 @@ TEST_F(MainWindowSiteArchiveTest, AChangeOnTheSubmittedPageToAKeptAidsArchiveOut
   }
 }
 
+// A part deleted on the submitted page for the archive an earlier commit
+// added (with the files "clip" and "clip2"): the client ends while the
+// deletion waits at the site, which takes it. The local archive
+// no longer holds the part after the restart: its next commit, which goes
+// on with that archive, leaves the file out instead of adding it again.
+TEST_F(MainWindowSiteArchiveTest, APartDeletedThereOutlivesAnEndBeforeItsAnswer) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost}) {
+    SCOPED_TRACE(NameOf(earlier));
+    const qint64 archive = ReadyArchive();
+    StorePart(archive, "clip2", 2, true);
+    Window()->ReloadUploads();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    ASSERT_EQ(list->Item(1)->Part().upload.filename, "clip2");
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    {
+      ChosenMenuEntry none(QStringLiteral("(none)"));
+      list->sltMenuOpt(list->Item(1)->geometry().center());
+    }
+    list->sltDoDel();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+
+    DestroyWindow();
+    gate.Unhold(path);
+    gate.Release(path, 0, FakeReplyGate::Outcome::kLoseAnswer);
+    ASSERT_TRUE(WaitForTasks());
+    Restart();
+    ASSERT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}}));
+
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}}));
+    EXPECT_EQ(Count("/api/archive/video/add"), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 // A part retitled on the submitted page for the archive an earlier commit
 // added: the client is killed while the edit waits at the site, which takes
 // it. The local archive holds that title after the restart: its next commit
