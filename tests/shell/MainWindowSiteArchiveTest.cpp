@@ -661,14 +661,16 @@ TEST_F(MainWindowSiteArchiveTest, AChangeOnTheSubmittedPageToAKeptAidsArchiveOut
 }
 
 // A part deleted on the submitted page for the archive an earlier commit
-// added (with the files "clip" and "clip2"): the client ends while the
-// deletion waits at the site, which takes it. The local archive
-// no longer holds the part after the restart: its next commit, which goes
-// on with that archive, leaves the file out instead of adding it again.
+// added (with the files "clip" and "clip2"): the client ends, or the member
+// logs out, while the deletion waits at the site, which takes it. The local
+// archive no longer holds the part once the member is back: its next
+// commit, which goes on with that archive, leaves the file out instead of
+// adding it again.
 TEST_F(MainWindowSiteArchiveTest, APartDeletedThereOutlivesAnEndBeforeItsAnswer) {
   using Parts = std::vector<std::pair<std::string, std::string>>;
-  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost}) {
-    SCOPED_TRACE(NameOf(earlier));
+  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost})
+  for (const bool restart : {true, false}) {
+    SCOPED_TRACE(std::string(NameOf(earlier)) + (restart ? ", restart" : ", logout"));
     const qint64 archive = ReadyArchive();
     StorePart(archive, "clip2", 2, true);
     Window()->ReloadUploads();
@@ -690,11 +692,22 @@ TEST_F(MainWindowSiteArchiveTest, APartDeletedThereOutlivesAnEndBeforeItsAnswer)
     list->sltDoDel();
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
 
-    DestroyWindow();
+    if (restart) {
+      DestroyWindow();
+    } else {
+      Window()->sltLogout();
+    }
     gate.Unhold(path);
-    gate.Release(path, 0, FakeReplyGate::Outcome::kLoseAnswer);
+    gate.Release(path, 0,
+                 restart ? FakeReplyGate::Outcome::kLoseAnswer : FakeReplyGate::Outcome::kAnswer);
     ASSERT_TRUE(WaitForTasks());
-    Restart();
+    QCoreApplication::processEvents();
+    if (restart) {
+      Restart();
+    } else {
+      LogIn();
+      ASSERT_TRUE(WaitForTasks());
+    }
     ASSERT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}}));
 
     Window()->sltSubmit(archive);
@@ -980,6 +993,58 @@ TEST_F(MainWindowSiteArchiveTest, APageOrderUnansweredAtTheEndIsTheLocalCopys) {
   EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"p2", "p1", "p3"}));
   EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
+// A part deleted on the submitted page for an archive whose local copy
+// waits to add a new file: the client ends, or the member logs out, before
+// the site's answer to the deletion, which the site took. Once the member
+// is back the copy no longer holds the part: its order, sent once its file
+// is in, names what the site's archive holds, and the copy leaves.
+TEST_F(MainWindowSiteArchiveTest, APageDeletionUnansweredAtTheEndIsTheLocalCopys) {
+  for (const bool restart : {true, false}) {
+    SCOPED_TRACE(restart ? "restart" : "logout");
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    qint64 copy = -1;
+    CopyOfTwoParts(aid, &copy);
+    StorePart(copy, "p3", 3, true);  // what made the copy
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    {
+      ChosenMenuEntry none(QStringLiteral("(none)"));
+      list->sltMenuOpt(list->Item(1)->geometry().center());
+    }
+    list->sltDoDel();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+
+    if (restart) {
+      DestroyWindow();
+    } else {
+      Window()->sltLogout();
+    }
+    gate.Unhold(path);
+    gate.Release(path, 0,
+                 restart ? FakeReplyGate::Outcome::kLoseAnswer : FakeReplyGate::Outcome::kAnswer);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"p1"}));
+    if (restart) {
+      Restart();
+    } else {
+      LogIn();
+    }
+    WaitUntilTheCopySettles(copy);
+
+    EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"p1", "p3"}));
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
 }
 
 // A client killed while a part of a local copy was being given another
