@@ -667,6 +667,66 @@ TEST_F(MainWindowSiteArchiveTest, AChangeOnTheSubmittedPageToAKeptAidsArchiveOut
   }
 }
 
+// A part deleted on the submitted page for the archive an earlier commit
+// added (with the files "clip" and "clip2"): the client ends, or the member
+// logs out, while the deletion waits at the site, which takes it. The local
+// archive no longer holds the part once the member is back: its next
+// commit, which goes on with that archive, leaves the file out instead of
+// adding it again.
+TEST_F(MainWindowSiteArchiveTest, APartDeletedThereOutlivesAnEndBeforeItsAnswer) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost})
+  for (const bool restart : {true, false}) {
+    SCOPED_TRACE(std::string(NameOf(earlier)) + (restart ? ", restart" : ", logout"));
+    const qint64 archive = ReadyArchive();
+    StorePart(archive, "clip2", 2, true);
+    Window()->ReloadUploads();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    ASSERT_EQ(list->Item(1)->Part().upload.filename, "clip2");
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    {
+      ChosenMenuEntry none(QStringLiteral("(none)"));
+      list->sltMenuOpt(list->Item(1)->geometry().center());
+    }
+    list->sltDoDel();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+
+    if (restart) {
+      DestroyWindow();
+    } else {
+      Window()->sltLogout();
+    }
+    gate.Unhold(path);
+    gate.Release(path, 0,
+                 restart ? FakeReplyGate::Outcome::kLoseAnswer : FakeReplyGate::Outcome::kAnswer);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    if (restart) {
+      Restart();
+    } else {
+      LogIn();
+      ASSERT_TRUE(WaitForTasks());
+    }
+    ASSERT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}}));
+
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}}));
+    EXPECT_EQ(Count("/api/archive/video/add"), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 // A part retitled on the submitted page for the archive an earlier commit
 // added: the client is killed while the edit waits at the site, which takes
 // it. The local archive holds that title after the restart: its next commit
@@ -1088,6 +1148,58 @@ TEST_F(MainWindowSiteArchiveTest, APageOrderUnansweredAtTheEndIsTheLocalCopys) {
   EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"p2", "p1", "p3"}));
   EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
+// A part deleted on the submitted page for an archive whose local copy
+// waits to add a new file: the client ends, or the member logs out, before
+// the site's answer to the deletion, which the site took. Once the member
+// is back the copy no longer holds the part: its order, sent once its file
+// is in, names what the site's archive holds, and the copy leaves.
+TEST_F(MainWindowSiteArchiveTest, APageDeletionUnansweredAtTheEndIsTheLocalCopys) {
+  for (const bool restart : {true, false}) {
+    SCOPED_TRACE(restart ? "restart" : "logout");
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    qint64 copy = -1;
+    CopyOfTwoParts(aid, &copy);
+    StorePart(copy, "p3", 3, true);  // what made the copy
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    {
+      ChosenMenuEntry none(QStringLiteral("(none)"));
+      list->sltMenuOpt(list->Item(1)->geometry().center());
+    }
+    list->sltDoDel();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+
+    if (restart) {
+      DestroyWindow();
+    } else {
+      Window()->sltLogout();
+    }
+    gate.Unhold(path);
+    gate.Release(path, 0,
+                 restart ? FakeReplyGate::Outcome::kLoseAnswer : FakeReplyGate::Outcome::kAnswer);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"p1"}));
+    if (restart) {
+      Restart();
+    } else {
+      LogIn();
+    }
+    WaitUntilTheCopySettles(copy);
+
+    EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"p1", "p3"}));
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
 }
 
 // A client killed while a part of a local copy was being given another

@@ -255,7 +255,14 @@ void UiUploadedVideoScrollWidget::sltDelItem() {
 void UiUploadedVideoScrollWidget::sltDoDel() {
   if (!current_ || HeldArchiveNotice::RefusedSiteArchive(this, Aid())) return;
   // The row stays until the site has answered.
-  StartTask<DelPartionTask>(MessageHandle(), Aid(), current_->Part().upload.filename);
+  const std::string file_name = current_->Part().upload.filename;
+  StartTask<DelPartionTask>(MessageHandle(), Aid(), file_name);
+  // The archive's local record (its local copy, the local archive an
+  // earlier commit added it for) loses the part as the deletion is sent,
+  // not when it is answered: a client that ends before the answer would
+  // come back with the part there, and that record's next commit would
+  // put the file back on the site.
+  if (ugcInfo::IsSiteAid(Aid())) emit sigSitePartDeleted(Aid(), QString::fromStdString(file_name));
 }
 
 void UiUploadedVideoScrollWidget::sltChangeVideo() {
@@ -404,8 +411,6 @@ void UiUploadedVideoScrollWidget::OnPartDeleted(const TaskResult* result, qint64
     ShowNotice(tr("delete failed"));
     return;
   }
-  // The site no longer has the part, whichever archive is shown now.
-  if (ugcInfo::IsSiteAid(aid)) emit sigSitePartDeleted(aid, QString::fromStdString(file_name));
   // The row of the part that was deleted, whichever row is current now;
   // none when the list shows another archive by now.
   if (!ugcInfo::IsSiteAid(aid) || aid != Aid()) return;

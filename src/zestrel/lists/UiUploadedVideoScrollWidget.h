@@ -91,9 +91,10 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   void sigDeleteVideo(qint64 id);
   // The last part order sent for the archive has been answered.
   void sigOrderSettled(qint64 aid);
-  // The site took the new title and description of the archive's part, or
-  // deleted the part of that server file name.
+  // The site took the new title and description of the archive's part.
   void sigSitePartEdited(qint64 aid, videoInfo part);
+  // The deletion of the archive's part of that server file name went to
+  // the site.
   void sigSitePartDeleted(qint64 aid, QString file_name);
   // The archive's part order went to the site (server file names, first
   // to last).
