@@ -52,9 +52,16 @@ class MainWindowExitTest : public MainWindowTest {
   }
 
   // Counts the engine's saves (on its own thread, before the window hears).
+  // Counts the uploads' saves as the saving thread ends one, before the
+  // window hears of it: the window's own connection is made again after
+  // the count's, so that its queued call is posted once the count is in.
   void WatchSaves() {
-    QObject::connect(Window()->UploadManager(), &VideoUploadManager::sigSavedToDB,
-                     [this] { ++saves_; });
+    VideoUploadManager* manager = Window()->UploadManager();
+    QObject::disconnect(manager, &VideoUploadManager::sigSavedToDB, Window(),
+                        &UiMainWindow::sltSavedToDB);
+    QObject::connect(manager, &VideoUploadManager::sigSavedToDB, [this] { ++saves_; });
+    QObject::connect(manager, &VideoUploadManager::sigSavedToDB, Window(),
+                     &UiMainWindow::sltSavedToDB);
   }
 
   // Logged in, the window shown, one archive of one part whose upload has
