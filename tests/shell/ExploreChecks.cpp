@@ -675,7 +675,21 @@ std::string ExploreChecks::CheckDetails() const {
   const std::vector<std::string> files = ShownFiles(details);
   const std::vector<std::string> order = SiteOrder(*on_site);
   auto changed = page_changed_.find(aid);
-  if (files != order && !Waiting("/api/archive/view", "aid", aid_text) &&
+  // The commit of a local archive on its way that goes on with the site's
+  // archive (the one an earlier commit added, or of unknown outcome, that
+  // looks for it first) asks for the details again at its end.
+  bool commit_on_its_way = false;
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
+    const ugcInfo& local = entry.second;
+    if (!HeldArchives::Contains(entry.first) || local.IsOnSite()) continue;
+    bool goes_on = local.added_aid == aid;
+    if (local.commit_outcome_unknown)
+      for (const FakeArchiveState::Part& part : on_site->parts)
+        goes_on |= std::find(local.sent_files.begin(), local.sent_files.end(), part.filename) !=
+                   local.sent_files.end();
+    commit_on_its_way |= goes_on;
+  }
+  if (files != order && !commit_on_its_way && !Waiting("/api/archive/view", "aid", aid_text) &&
       !Waiting("/api/archive/updateIndex", "aid", aid_text) && !list->Chain()->Animating() &&
       list->OrderSettled(aid) &&
       std::set<std::string>(files.begin(), files.end()) ==
@@ -695,9 +709,9 @@ std::string ExploreChecks::CheckDetails() const {
   // place or on its way, is answered: a view arriving before then is set
   // aside whole, as its parts may be in the old order.
   if (!list->OrderSettled(aid)) return std::string();
-  // So does the answer of a commit on its way that goes on with the site's
-  // archive (its local copy's, the one an earlier commit added it for, or
-  // one of unknown outcome that looks for it first).
+  // So does the answer of a commit on its way that goes on with it (also a
+  // local copy's).
+  if (commit_on_its_way) return std::string();
   for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
     if ((entry.second.aid == aid || entry.second.added_aid == aid ||
          entry.second.commit_outcome_unknown) &&
