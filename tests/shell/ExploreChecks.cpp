@@ -1099,6 +1099,17 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
           if (MidOfOwner(archive.owner_key) == mid && site_part.filename == upload)
             part.file_name = upload;
   }
+  // The member may delete on the web the site's archive a commit went on
+  // with while the answer that ends the commit is still on its way: the
+  // archive then leaves with nothing on the site, and that is no loss when
+  // every file it had went into the archive the member deleted.
+  const qint64 went_on = ugcInfo::IsSiteAid(last.aid) ? last.aid : last.added_aid;
+  if (ugcInfo::IsSiteAid(went_on) && web_changed_.count(went_on) &&
+      !FakeArchiveState::Of(world_.Site()).Find(went_on) &&
+      std::all_of(named.parts.begin(), named.parts.end(), [this](const Part& part) {
+        return part.file_name.empty() || web_removed_.count(part.file_name);
+      }))
+    return std::string();
   named.parts.erase(std::remove_if(named.parts.begin(), named.parts.end(),
                                    [this](const Part& part) {
                                      return part.file_name.empty() ||
