@@ -1014,8 +1014,11 @@ std::string ExploreChecks::CheckDeletedFiles() const {
     for (const FakeArchiveState::Part& part : archive.parts) {
       auto deleted = deleted_files_.find(part.filename);
       if (deleted == deleted_files_.end()) continue;
-      // Its withdrawal is on its way.
+      // Its withdrawal is on its way; or kept, cut by the client's end, for
+      // the member's next login (checked again then).
       if (Waiting("/api/archive/video/del", "filename", part.filename)) continue;
+      const ExploreMember* current = world_.Current();
+      if (!current || current->mid != deleted->second.first) continue;
       // A part order refused since tells of no failure of the deletion when
       // the site was not made to refuse or lose anything since: the file
       // left there made the order a mismatch.
