@@ -1720,6 +1720,20 @@ bool ExploreUser::CopyAddsHeld() {
       for (const auto& param : params) count += param.first == "aid" && param.second == value;
     return count;
   };
+  // The user drags one of the copy's rows onto another; they slide into
+  // place at once.
+  const auto drag_copy_rows = [this](UiUploadingVideoWidget* copy_row) {
+    UiUploadVideoScrollWidget* list = copy_row->FileList();
+    std::vector<UiUploadVideoItem*> items = list->Items();
+    if (items.size() < 2) return;
+    const Drag drag = PickDrag(static_cast<int>(items.size()));
+    world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(copy_row) +
+                " (the local copy) onto the " + (drag.lower ? "lower" : "upper") + " half of " +
+                ItemName(items[drag.to]) + "; the rows slide into place");
+    DragRow(list, items[drag.from], items[drag.to], drag.lower);
+    NoteLocalOrder(copy_row);
+    if (PartRowChain* chain = list->findChild<PartRowChain*>()) chain->Finish();
+  };
   hold(kAdd);
   if (ending == kOrderShown) hold(kOrder);
   world_.Note("user: open archive " + aid_text + " on the submitted page to add a file there");
@@ -1744,17 +1758,7 @@ bool ExploreUser::CopyAddsHeld() {
     // The user reorders the copy's parts while its file goes up (once its
     // add is on its way, the copy refuses drags): its order, sent after the
     // add, is not the one the site's archive has.
-    UiUploadVideoScrollWidget* list = row->FileList();
-    std::vector<UiUploadVideoItem*> items = list->Items();
-    if (items.size() >= 2 && window->CurrentPage() == window->UploadingPanel()) {
-      const Drag drag = PickDrag(static_cast<int>(items.size()));
-      world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) +
-                  " (the local copy) onto the " + (drag.lower ? "lower" : "upper") + " half of " +
-                  ItemName(items[drag.to]) + "; the rows slide into place");
-      DragRow(list, items[drag.from], items[drag.to], drag.lower);
-      NoteLocalOrder(row);
-      if (PartRowChain* chain = list->findChild<PartRowChain*>()) chain->Finish();
-    }
+    if (window->CurrentPage() == window->UploadingPanel()) drag_copy_rows(row);
   }
   // The files go up; their adds wait at the site.
   std::string why;
@@ -1805,17 +1809,7 @@ bool ExploreUser::CopyAddsHeld() {
   window = world_.Window();
   row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
   if (!row || row->isHidden() || window->CurrentPage() != window->UploadingPanel()) return true;
-  UiUploadVideoScrollWidget* list = row->FileList();
-  std::vector<UiUploadVideoItem*> items = list->Items();
-  if (items.size() >= 2) {
-    const Drag drag = PickDrag(static_cast<int>(items.size()));
-    world_.Note("user: drag " + ItemName(items[drag.from]) + " of " + RowName(row) +
-                " (the local copy) onto the " + (drag.lower ? "lower" : "upper") + " half of " +
-                ItemName(items[drag.to]) + "; the rows slide into place");
-    DragRow(list, items[drag.from], items[drag.to], drag.lower);
-    NoteLocalOrder(row);
-    if (PartRowChain* chain = list->findChild<PartRowChain*>()) chain->Finish();
-  }
+  drag_copy_rows(row);
   world_.Note("site: answers the add to archive " + aid_text);
   gate.ReleaseWhere(kAdd, "aid", aid_text);
   world_.Settle(&why);
