@@ -81,6 +81,22 @@ class MainWindowLocalCopyTest : public MainWindowUploadEnv {
     gate.Open("/api/archive/video/add");
   }
 
+  // The member logs in again, or the client leaves and starts again; what
+  // the restore sends is answered.
+  void EndLoginAndRestore(bool logout) {
+    if (logout) {
+      ReLogIn();
+    } else {
+      Window()->sltDoExit();
+      Restart();
+      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+  }
+
   void ReLogIn() {
     Window()->sltLogout();
     LogIn();
@@ -948,17 +964,8 @@ TEST_F(MainWindowLocalCopyTest, ACopysEditorLeftOpenSendsItsEditAndOrderWhenRest
     // Such an order is sent again by the restore, but after the edit.
     if (c.order_unanswered) ArchiveStore::GetInstance()->SetCommitOutcome(archive, -1, true);
 
-    if (c.logout) {
-      ReLogIn();
-    } else {
-      Window()->sltDoExit();
-      Restart();
-      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
-    }
-    ASSERT_TRUE(WaitForTasks());
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(WaitForTasks());
-    QCoreApplication::processEvents();
+    EndLoginAndRestore(c.logout);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(Count("/api/archive/edit"), 1);
     const std::optional<FakeArchiveState::Archive> site = FakeArchiveState::Of(*site_).Find(aid);
     ASSERT_TRUE(site.has_value());
@@ -1015,17 +1022,8 @@ TEST_F(MainWindowLocalCopyTest, ACopyWhoseEditWasRefusedStaysUntilTheSiteTakesIt
         << NoticeTexts().join("|").toStdString();
     CloseDialogs();
 
-    if (c.logout) {
-      ReLogIn();
-    } else {
-      Window()->sltDoExit();
-      Restart();
-      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
-    }
-    ASSERT_TRUE(WaitForTasks());
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(WaitForTasks());
-    QCoreApplication::processEvents();
+    EndLoginAndRestore(c.logout);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(Count("/api/archive/edit"), 2);
     EXPECT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "typed title");
     EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
@@ -1128,17 +1126,8 @@ TEST_F(MainWindowLocalCopyTest, AnUnconfirmedCopysEditorLeftOpenOwesNoEdit) {
     QCoreApplication::processEvents();
     ASSERT_EQ(Count("/api/archive/updateIndex"), 0);
 
-    if (c.logout) {
-      ReLogIn();
-    } else {
-      Window()->sltDoExit();
-      Restart();
-      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
-    }
-    ASSERT_TRUE(WaitForTasks());
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(WaitForTasks());
-    QCoreApplication::processEvents();
+    EndLoginAndRestore(c.logout);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(Count("/api/archive/edit"), 0);
     const std::optional<FakeArchiveState::Archive> site = FakeArchiveState::Of(*site_).Find(aid);
     ASSERT_TRUE(site.has_value());
