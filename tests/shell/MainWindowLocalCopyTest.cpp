@@ -1103,8 +1103,9 @@ TEST_F(MainWindowLocalCopyTest, AnEditOnTheSubmittedPageIsTheLocalCopys) {
 
 // The same for a copy never confirmed for submission: closing its editor
 // sends no edit, so neither does the end of the login with the editor
-// open. What was typed stays in the copy, and the part order that waited
-// for the editor goes after the restart, or the next login.
+// open. What was typed is not kept (the copy stays as the site has it),
+// and the part order that waited for the editor goes after the restart, or
+// the next login, its card naming no title the site never got.
 TEST_F(MainWindowLocalCopyTest, AnUnconfirmedCopysEditorLeftOpenOwesNoEdit) {
   struct Case {
     const char* name;
@@ -1136,6 +1137,10 @@ TEST_F(MainWindowLocalCopyTest, AnUnconfirmedCopysEditorLeftOpenOwesNoEdit) {
     EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
     EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
     EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    EXPECT_EQ(NoticeTexts().filter(QStringLiteral("modify video success")).size(), 1)
+        << NoticeTexts().join("|").toStdString();
+    EXPECT_TRUE(NoticeTexts().filter(QStringLiteral("typed title")).isEmpty())
+        << NoticeTexts().join("|").toStdString();
     TearDown();
     SetUp();
   }

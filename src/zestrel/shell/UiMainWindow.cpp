@@ -1690,7 +1690,7 @@ void UiMainWindow::sltDoExit() {
   // save, as when it is closed.
   NoteEditsOwed();
   for (UiEditArchive* editor : findChildren<UiEditArchive*>())
-    if (!editor->isHidden() && editor->ArchiveId() != -1) editor->CollectInfo();
+    if (!editor->isHidden() && editor->ArchiveId() != -1) editor->CollectInfo(true);
   // So does a part editor's, for a part only stored.
   for (UiEditVideoDialog* dialog : findChildren<UiEditVideoDialog*>())
     if (!dialog->isHidden()) dialog->CloseForLeaving();
