@@ -29,6 +29,8 @@
 #include "lists/UiUploadVideoItem.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
 #include "server/tasks/Task.h"
@@ -1149,6 +1151,50 @@ TEST_F(MainWindowLocalCopyTest, AnUnconfirmedCopysEditorLeftOpenOwesNoEdit) {
 }  // namespace
 
 namespace {
+
+// A local copy's file was added to the site's archive, but the answer was
+// lost; the user then gives that part another title on the submitted page.
+// The copy takes it as it is sent: the next add, finding the file there
+// under that title, owes the site no title of its own that would undo the
+// user's edit.
+TEST_F(MainWindowLocalCopyTest, APartRetitledOnTheSubmittedPageWhileItsAddWentUnansweredKeepsIt) {
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "restarted" : "retried at once");
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    Window()->show();
+    AddHeld(a, [](FakeReplyGate& gate) {
+      gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kLoseAnswer);
+    });
+    ASSERT_TRUE(WaitForTasks());
+    ASSERT_EQ(SiteParts(aid, "a"), 1);
+    CloseDialogs();
+    videoInfo there = ArchiveStore::GetInstance()->GetVideoInfo(a);
+    there.eptitle = "retitled there";
+    Window()->UploadedPanel()->Details()->PartList()->sltEditVideo(aid, there);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(SiteTitle(aid, "a"), "retitled there");
+
+    if (restart)
+      Restart();
+    else
+      Window()->sltStartItem(a);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(SiteTitle(aid, "a"), "retitled there");
+    EXPECT_EQ(Count("/api/archive/video/add"), 1);
+    EXPECT_EQ(Count("/api/archive/video/edit"), 1);
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
 
 // A local copy's file was added to the site's archive, but the answer was
 // lost; the user then gives the part another title on the uploading page.
