@@ -965,7 +965,7 @@ std::string ExploreChecks::CheckSiteArchives() const {
         for (const FakeArchiveState::Part& site_part : archive.parts)
           if (!part.file_name.empty() && part.file_name == site_part.filename) known = true;
     }
-    if (known) continue;
+    if (known || told_undeleted_.count(archive.aid)) continue;
     // The user deleted the archive it was added for: it is withdrawn from
     // the site (or its withdrawal is on its way, or the user was told it
     // failed, or another member is logged in and the member's database
@@ -990,9 +990,14 @@ std::string ExploreChecks::CheckSiteArchives() const {
           // Or, retitled on the web, looks for it among the member's
           // newest archives, viewing them one by one.
           (KeptWithdrawals(mid) > 0 && view_of_members_archive_waits(mid)) ||
-          !FakeReplyGate::Of(world_.Site()).WaitingParams("/api/archive/all").empty() ||
-          world_.FailureToldSince(mid, deleted_in - 1))
+          !FakeReplyGate::Of(world_.Site()).WaitingParams("/api/archive/all").empty())
         continue;
+      if (world_.FailureToldSince(mid, deleted_in - 1)) {
+        // Told, the user deletes it among the submitted ones, or works on
+        // it there: a file given to it there changes its files, not that.
+        told_undeleted_.insert(archive.aid);
+        continue;
+      }
       std::ostringstream out;
       out << "the site still holds archive " << archive.aid << " " << Quoted(archive.title)
           << " of member " << mid << ", never submitted, whose files the user deleted by step "
