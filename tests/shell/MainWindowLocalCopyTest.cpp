@@ -767,6 +767,28 @@ TEST_F(MainWindowLocalCopyTest, ADeletedFileTheSiteAddedLeavesTheSite) {
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
+// The same for one of the site's own parts, deleted from the local copy on
+// the uploading page while the copy's new file is being added: it leaves
+// the site's archive, and the copy's order goes without it.
+TEST_F(MainWindowLocalCopyTest, ADeletedPartOfTheSitesArchiveLeavesTheSite) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  const qint64 a = CopyOfMembersArchive(&aid, &archive);
+  AddHeld(a, [&](FakeReplyGate& gate) {
+    Window()->sltDeleteItem(PartNamed(archive, "p1"));
+    ASSERT_TRUE(gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kAnswer));
+  });
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(SiteParts(aid, "p1"), 0);
+  EXPECT_EQ(SiteParts(aid, "a"), 1);
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
 // The user deletes a file the site added to a local copy's archive (the
 // copy's order was refused), and the client is killed after the file to take
 // out was kept on disk but before the part's deletion was: the site took the

@@ -1465,12 +1465,12 @@ void UiMainWindow::OrderCopiesOf(qint64 aid) {
 void UiMainWindow::sltDeleteItem(qint64 part_id) {
   const videoInfo part = store_->GetVideoInfo(part_id);
   WithdrawUnansweredAdd(part);
-  // A file the copy's add put into the site's archive (answered) leaves it
-  // with the part too: while it stays there, the copy's part order, one
-  // file short, is refused.
+  // A file the copy's add put into the site's archive (answered), or one
+  // the site's archive had already, leaves it with the part too: while it
+  // stays there, the copy's part order, one file short, is refused.
   const ugcInfo copy = store_->GetUgcInfo(part.tree_id);
-  if (part.state == kVideoAddedState && !part.upload.filename.empty() &&
-      copy.id == part.tree_id && copy.IsOnSite())
+  if (part.IsOnSite() && !part.upload.filename.empty() && copy.id == part.tree_id &&
+      copy.IsOnSite())
     TakeBackFile(copy.aid, part.upload.filename, part.upload.id);
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
   // A local copy owes its part order from now on (its answer takes the copy
