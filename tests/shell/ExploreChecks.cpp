@@ -1158,8 +1158,11 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
     for (const std::string& path : given_paths->second)
       for (const std::string& upload : UploadsOf(path)) given.insert(upload);
   const auto replaced_there = page_replaced_.find(on_site->aid);
+  // Nor do the parts the user deleted there (the local archive takes the
+  // deletion as it goes, and may have left within the same step).
   const auto replaced_on_page = [&](const std::string& file) {
-    return replaced_there != page_replaced_.end() && replaced_there->second.count(file) != 0;
+    return (replaced_there != page_replaced_.end() && replaced_there->second.count(file) != 0) ||
+           page_deleted_.count({on_site->aid, file}) != 0;
   };
   std::vector<std::string> missing;
   for (const std::string& file : files) {
@@ -1223,7 +1226,12 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
                                                files.end();
                                   }),
                    site_order.end());
-  if (!shared && extra.empty() && local_order != site_order) {
+  // A part order the user made on the submitted page after the last one
+  // made here is the user's (its rows may have slid into place only after
+  // the commit went with the order the local archive had).
+  const auto page_order = expectations_.find("order " + std::to_string(on_site->aid));
+  const bool page_order_holds = page_order != expectations_.end() && page_order->second.holds();
+  if (!shared && extra.empty() && local_order != site_order && !page_order_holds) {
     out << ": the site's archive " << on_site->aid << " has its files in the order "
         << Join(site_order) << ", the user left " << Join(local_order);
     return out.str();
