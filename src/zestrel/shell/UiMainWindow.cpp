@@ -1472,6 +1472,12 @@ void UiMainWindow::sltDeleteItem(qint64 part_id) {
   if (part.state == kVideoAddedState && !part.upload.filename.empty() &&
       copy.id == part.tree_id && copy.IsOnSite())
     TakeBackFile(copy.aid, part.upload.filename, part.upload.id);
+  // So do the files a part given another file still stands for there (the
+  // new one not in their place yet): else they stay beside the copy's parts.
+  if (copy.id == part.tree_id && copy.IsOnSite())
+    for (const std::string& replaced : part.replaced_files)
+      if (!replaced.empty() && replaced != part.upload.filename)
+        TakeBackFile(copy.aid, replaced, part.upload.id);
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
   // A local copy owes its part order from now on (its answer takes the copy
   // away): noted on disk, as for an order gone out unanswered, so that a
