@@ -225,6 +225,11 @@ std::size_t FakeArchiveState::InjectedReplies(const std::string& path) const {
   return it == injected_.end() ? 0 : it->second.size();
 }
 
+void FakeArchiveState::ForgetInjectedReplies(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  injected_.erase(path);
+}
+
 void FakeArchiveState::DropReply(const std::string& path, int times) {
   std::lock_guard<std::mutex> lock(mutex_);
   dropped_[path] += times;

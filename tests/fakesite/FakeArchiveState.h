@@ -104,6 +104,8 @@ class FakeArchiveState {
   std::optional<std::string> TakeInjectedReply(const std::string& path);
   // How many of them are still to come.
   std::size_t InjectedReplies(const std::string& path) const;
+  // Those still to come are not given: the path answers as itself again.
+  void ForgetInjectedReplies(const std::string& path);
   // The next `times` requests to the path are carried out, then their
   // connection is cut before the reply: the client sees a transfer failure
   // while the site has done what was asked.

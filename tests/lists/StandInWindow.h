@@ -54,6 +54,7 @@ class StandInWindow : public QWidget {
   void sltChangeVideoFromUploaded(QString, videoInfo) {}
   void sltSitePartEdited(qint64, videoInfo) {}
   void sltSitePartDeleted(qint64, QString) {}
+  void sltSitePartKept(qint64, QString) {}
   void sltSiteOrderChanged(qint64, QStringList) {}
   void sltSwitchPanel(int index) { switches.push_back(index); }
 };

@@ -789,6 +789,50 @@ TEST_F(MainWindowLocalCopyTest, ADeletedPartOfTheSitesArchiveLeavesTheSite) {
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
+// A part of a local copy whose file the site's archive holds (the site's
+// own part, or one the copy added) is given another file, and the user
+// deletes the part before the new file is in. The old file leaves the
+// site's archive, as an added file does when its part is deleted, and the
+// copy's part order then goes through.
+TEST_F(MainWindowLocalCopyTest, ADeletedPartGivenAnotherFileTakesTheOldOneOffTheSite) {
+  for (const bool site_part : {true, false}) {
+    SCOPED_TRACE(site_part ? "the site's part" : "a part the copy added");
+    qint64 aid = -1;
+    qint64 archive = -1;
+    CopyOfMembersArchive(&aid, &archive);
+    FakeArchiveState::Of(*site_).InjectReply("/api/archive/updateIndex",
+                                             R"({"code":-500,"message":"busy"})");
+    Restore();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    CloseDialogs();
+    ASSERT_EQ(SiteParts(aid, "a"), 1);
+    const std::string old_file = site_part ? "p1" : "a";
+    const std::string other_file = site_part ? "a" : "p1";
+    const qint64 part = PartNamed(archive, old_file);
+    ASSERT_NE(part, -1);
+    // The new file's address is not answered: it never gets going.
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/get_vupload_url");
+    Window()->sltChangeVideo(MakeVideo("better take.mp4", 3000), part);
+    ASSERT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(part).replaced_files,
+              std::vector<std::string>{old_file});
+
+    Window()->sltDeleteItem(part);
+    gate.Open("/get_vupload_url");
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(SiteParts(aid, old_file), 0);
+    EXPECT_EQ(SiteParts(aid, other_file), 1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    EXPECT_EQ(DatabaseCount("part_withdrawal"), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 // The user deletes a file the site added to a local copy's archive (the
 // copy's order was refused), and the client is killed after the file to take
 // out was kept on disk but before the part's deletion was: the site took the

@@ -727,6 +727,73 @@ TEST_F(MainWindowSiteArchiveTest, APartDeletedThereOutlivesAnEndBeforeItsAnswer)
   }
 }
 
+// A part deleted on the submitted page leaves the archive's local record
+// (its local copy, the local archive an earlier commit added it for) as
+// the deletion goes; the site refuses it and keeps the file. The part comes
+// back into that record, in its place: the copy's part order, the archive's
+// next commit, keep the file the site still holds.
+TEST_F(MainWindowSiteArchiveTest, APartWhoseDeletionThereIsRefusedComesBack) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  for (const bool copy : {true, false}) {
+    SCOPED_TRACE(copy ? "local copy" : "local archive an earlier commit added it for");
+    qint64 aid = -1;
+    qint64 record = -1;
+    std::string first;
+    std::string second;
+    if (copy) {
+      aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+      LogIn();
+      ASSERT_TRUE(WaitForTasks());
+      CopyOfTwoParts(aid, &record);
+      Restore();
+      first = "p1";
+      second = "p2";
+    } else {
+      record = ReadyArchive();
+      StorePart(record, "clip2", 2, true);
+      Restore();
+      aid = AddedNotSubmitted(record);
+      first = "clip";
+      second = "clip2";
+    }
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    ASSERT_EQ(list->Item(0)->Part().upload.filename, first);
+    FakeArchiveState::Of(*site_).InjectReply("/api/archive/video/del",
+                                             R"({"code":21020,"message":"no"})");
+    {
+      ChosenMenuEntry none(QStringLiteral("(none)"));
+      list->sltMenuOpt(list->Item(0)->geometry().center());
+    }
+    list->sltDoDel();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(PartsOnSite(aid).size(), 2u);
+
+    std::vector<std::string> files;
+    for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(record))
+      files.push_back(part.upload.filename);
+    EXPECT_EQ(files, (std::vector<std::string>{first, second}));
+    std::vector<std::string> shown;
+    for (UiUploadingVideoWidget* row : Window()->UploadingPanel()->Body()->Rows()) {
+      if (row->GetArchiveId() != record) continue;
+      for (UiUploadVideoItem* item : row->FileList()->Items())
+        shown.push_back(
+            ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId()).upload.filename);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{first, second}));
+    if (!copy) {
+      CloseDialogs();
+      Window()->sltSubmit(record);
+      ASSERT_TRUE(WaitForTasks());
+      EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(record).id, -1);
+      EXPECT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}, {"clip2", "clip2"}}));
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 // A part retitled on the submitted page for the archive an earlier commit
 // added: the client is killed while the edit waits at the site, which takes
 // it. The local archive holds that title after the restart: its next commit

@@ -602,6 +602,129 @@ TEST_F(MainWindowUploadTest, ACommitWhoseAnswerNeverCameIsFoundOnTheSite) {
   }
 }
 
+// The site answers the add with success but names no archive the client
+// can ask about (no aid, not a number, 0), though it added one. The user is
+// not told of a commit that went through: nothing is submitted, the commit
+// failed. Its outcome is unknown, so the next submit looks for the archive
+// on the site first and submits that one: no second archive.
+TEST_F(MainWindowUploadTest, AnAddAnsweredWithoutAUsableAidIsLookedForByTheNextSubmit) {
+  for (const char* reply : {R"({"code":0,"data":{}})", R"({"code":0,"data":{"aid":"abc"}})",
+                            R"({"code":0,"data":{"aid":"0"}})"}) {
+    SCOPED_TRACE(reply);
+    const qint64 archive = ReadyArchive();
+    FakeArchiveState& site = FakeArchiveState::Of(*site_);
+    // What the site did with the add it answered so.
+    FakeArchiveState::Archive added;
+    added.owner_key = "mid:" + std::to_string(FakeAccounts::kDemoMid);
+    added.mid = FakeAccounts::kDemoMid;
+    added.title = "stored archive";
+    added.parts = {{"clip", "clip", "", 1, 1}};
+    site.AddArchive(added);
+    site.InjectReply("/api/archive/add", reply);
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ConfirmTexts(), QStringList{QStringLiteral("上传失败")});
+    EXPECT_TRUE(NoticeTexts().filter(QStringLiteral("commit success")).isEmpty());
+    EXPECT_EQ(Count("/api/archive/submit"), 0);
+    EXPECT_TRUE(ArchiveStore::GetInstance()->GetUgcInfo(archive).commit_outcome_unknown);
+
+    SubmitAgainGoesOnWithTheOneOnTheSite(archive);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The look-up of a commit whose answer was lost meets a broken search of
+// the title sent: it gives the same page again and again, or new pages
+// without end. The look-up ends, as a failed one: the user is told, nothing
+// is added or submitted, and the outcome stays unknown, so that the submit
+// after the search is mended finds the archive and submits it.
+TEST_F(MainWindowUploadTest, ALookUpWhoseSearchNeverEndsFailsAndAddsNothing) {
+  constexpr int kPages = 30;  // pages the broken search gives before it mends
+  for (const bool same_page : {true, false}) {
+    SCOPED_TRACE(same_page ? "the same page again" : "new pages without end");
+    const qint64 archive = ReadyArchive();
+    CommitEndingAs(archive, Earlier::kAddLost);
+    CloseDialogs();
+    ASSERT_EQ(OnSite(), std::vector<bool>{false});
+    FakeArchiveState& site = FakeArchiveState::Of(*site_);
+    // Archives of other files, which the broken search lists under the
+    // title sent.
+    std::vector<long long> others;
+    for (int i = 0; i < (same_page ? 1 : kPages); ++i) {
+      FakeArchiveState::Archive other;
+      other.owner_key = "mid:" + std::to_string(FakeAccounts::kDemoMid);
+      other.mid = FakeAccounts::kDemoMid;
+      other.title = "another archive";
+      other.parts = {{"other" + std::to_string(i), "other", "", 1, 1}};
+      others.push_back(site.AddArchive(other));
+    }
+    for (int page = 1; page <= kPages; ++page) {
+      const long long listed = others[same_page ? 0 : page - 1];
+      const nlohmann::json listing = {
+          {"title", "stored archive"}, {"aid", listed}, {"pubdate", "2026-12-01"}};
+      const nlohmann::json reply = {
+          {"code", 0},
+          {"data",
+           {{"page", page},
+            {"pagecount", 1000000},
+            {"result", {{"vlist", nlohmann::json::array({listing})}}}}}};
+      site.InjectReply("/api/search/adminSubVideo", reply.dump());
+    }
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ConfirmTexts().size(), 1);
+    EXPECT_LT(Count("/api/search/adminSubVideo"), kPages);
+    EXPECT_EQ(Count("/api/archive/add"), 1);
+    EXPECT_EQ(Count("/api/archive/submit"), 0);
+    EXPECT_EQ(OnSite(), std::vector<bool>{false});
+    EXPECT_TRUE(ArchiveStore::GetInstance()->GetUgcInfo(archive).commit_outcome_unknown);
+
+    site.ForgetInjectedReplies("/api/search/adminSubVideo");
+    SubmitAgainGoesOnWithTheOneOnTheSite(archive);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The login's key is missing when a commit starts: nothing goes to the
+// site, and the user is told the commit failed. What an earlier commit left
+// known of the site's archive (the aid the site gave it, an outcome still
+// unknown) stays: once the key is back, the next submit goes on with the
+// archive the site holds instead of adding another.
+TEST_F(MainWindowUploadTest, ACommitWithoutTheKeyIsToldAndKeepsWhatTheSiteHolds) {
+  for (const Earlier earlier : {Earlier::kNone, Earlier::kSubmitRefused, Earlier::kAddLost}) {
+    SCOPED_TRACE(NameOf(earlier));
+    const qint64 archive = ReadyArchive();
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    const int adds = Count("/api/archive/add");
+    Profile* profile = Profile::GetInstance();
+    profile->SetCurrentUser(FakeAccounts::kDemoName, FakeAccounts::kDemoMid,
+                            profile->GetExpires(), std::string(), true);
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ConfirmTexts(), QStringList{QStringLiteral("上传失败")});
+    EXPECT_FALSE(Window()->IsCommitInFlight(archive));
+    EXPECT_EQ(Count("/api/archive/add"), adds);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
+
+    StoreAccount();
+    if (earlier == Earlier::kNone) {
+      CloseDialogs();
+      Window()->sltSubmit(archive);
+      ASSERT_TRUE(WaitForTasks());
+      EXPECT_EQ(Count("/api/archive/add"), 1);
+      EXPECT_EQ(OnSite(), std::vector<bool>{true});
+    } else {
+      SubmitAgainGoesOnWithTheOneOnTheSite(archive);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 // A failed submit answered after its user logged out and another logged
 // in: the aid goes into the first user's database, and their next submit
 // after logging in again submits that archive.

@@ -101,6 +101,8 @@ UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWid
                    SLOT(sltSitePartEdited(qint64,videoInfo)));
     ConnectChecked(this, SIGNAL(sigSitePartDeleted(qint64,QString)), main_window,
                    SLOT(sltSitePartDeleted(qint64,QString)));
+    ConnectChecked(this, SIGNAL(sigSitePartKept(qint64,QString)), main_window,
+                   SLOT(sltSitePartKept(qint64,QString)));
     ConnectChecked(this, SIGNAL(sigSiteOrderChanged(qint64,QStringList)), main_window,
                    SLOT(sltSiteOrderChanged(qint64,QStringList)));
   }
@@ -408,6 +410,10 @@ void UiUploadedVideoScrollWidget::OnPartDeleted(const TaskResult* result, qint64
     return;
   }
   if (result->code != 0) {
+    // Refused: the local record that lost the part as the deletion went
+    // takes it back. Without an answer the site may have deleted it.
+    if (!result->outcome_unknown && ugcInfo::IsSiteAid(aid))
+      emit sigSitePartKept(aid, QString::fromStdString(file_name));
     ShowNotice(tr("delete failed"));
     return;
   }

@@ -96,6 +96,8 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   // The deletion of the archive's part of that server file name went to
   // the site.
   void sigSitePartDeleted(qint64 aid, QString file_name);
+  // The site refused that deletion: its archive still holds the file.
+  void sigSitePartKept(qint64 aid, QString file_name);
   // The archive's part order went to the site (server file names, first
   // to last).
   void sigSiteOrderChanged(qint64 aid, QStringList file_names);

@@ -1339,11 +1339,49 @@ void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
   // Not as a deletion on the uploading page: that commits an archive whose
   // other files are up, and the user asked for nothing of the kind.
   LOG(INFO) << "part " << part_id << " leaves its archive with its file on the site";
+  parts_deleted_there_[{aid, file_name.toStdString()}] = store_->GetVideoInfo(part_id);
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
   upload_manager_->DeleteUpload(part_id);
   store_->DeleteVideoInfo(part_id);
   if (UiUploadingVideoWidget* row = BuiltRowOf(archive_id))
     row->FileList()->RemoveVideoItem(part_id);
+}
+
+void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
+  const auto deleted = parts_deleted_there_.find({aid, file_name.toStdString()});
+  if (deleted == parts_deleted_there_.end()) return;
+  videoInfo part = deleted->second;
+  parts_deleted_there_.erase(deleted);
+  // Not when the record went meanwhile, or has the file again.
+  const qint64 archive_id = part.tree_id;
+  if (store_->GetUgcInfo(archive_id).id != archive_id) return;
+  for (const videoInfo& there : store_->GetVideosOfUgc(archive_id))
+    if (there.upload.filename == part.upload.filename) return;
+  // In the place it had: the parts numbered anew around it.
+  std::vector<videoInfo> parts = store_->GetVideosOfUgc(archive_id);
+  const std::size_t place =
+      std::min(parts.size(), static_cast<std::size_t>(std::max(part.index_order - 1, 0)));
+  part.upload.id = -1;
+  part.index_order = static_cast<int>(place) + 1;
+  store_->AddVideoInfo(part);
+  if (part.upload.id == -1) return;
+  LOG(INFO) << "part " << part.upload.filename << " is back in archive " << archive_id
+            << ", the site kept it";
+  parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(place), part);
+  std::vector<qint64> ids;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    ids.push_back(parts[i].upload.id);
+    store_->ModifyVideoInfo(parts[i].upload.id,
+                            [index](videoInfo& renumbered) { renumbered.index_order = index; });
+  }
+  store_->SaveVideoRows(ids);
+  UiUploadingVideoWidget* row = BuiltRowOf(archive_id);
+  if (!row) return;
+  row->AddVideoItem(part);
+  upload_manager_->AddUpload(part.upload);
+  if (!part.IsOnSite() && part.upload.finished) emit sigInitStat(part.upload.id, 100);
+  row->FileList()->ShowOrder(ids);
 }
 
 void UiMainWindow::sltSiteOrderChanged(qint64 aid, QStringList file_names) {
@@ -1472,6 +1510,12 @@ void UiMainWindow::sltDeleteItem(qint64 part_id) {
   if (part.IsOnSite() && !part.upload.filename.empty() && copy.id == part.tree_id &&
       copy.IsOnSite())
     TakeBackFile(copy.aid, part.upload.filename, part.upload.id);
+  // So do the files a part given another file still stands for there (the
+  // new one not in their place yet): else they stay beside the copy's parts.
+  if (copy.id == part.tree_id && copy.IsOnSite())
+    for (const std::string& replaced : part.replaced_files)
+      if (!replaced.empty() && replaced != part.upload.filename)
+        TakeBackFile(copy.aid, replaced, part.upload.id);
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
   // A local copy owes its part order from now on (its answer takes the copy
   // away): noted on disk, as for an order gone out unanswered, so that a
@@ -1733,6 +1777,7 @@ void UiMainWindow::ReloadUploads() {
   PublishHolds();
   add_part_failures_told_.clear();
   deleted_while_added_.clear();
+  parts_deleted_there_.clear();
   // Withdrawals cut by the client's end, or failed after another login
   // (unseen), are taken up again.
   if (!LoggedOutFlag) {

@@ -16,6 +16,7 @@
 #include <QtGlobal>
 
 #include <map>
+#include <utility>
 #include <memory>
 #include <set>
 #include <string>
@@ -159,6 +160,8 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // archives: a part's new title, a part deleted.
   void sltSitePartEdited(qint64 aid, videoInfo part);
   void sltSitePartDeleted(qint64 aid, QString file_name);
+  // The site refused that deletion: the part comes back into the record.
+  void sltSitePartKept(qint64 aid, QString file_name);
   void sltSiteOrderChanged(qint64 aid, QStringList file_names);
   void sltSubmit(ugcInfo archive);
   void sltStartAll();
@@ -344,6 +347,10 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // their kept withdrawal (that archive's aid and the file): taken out of it
   // again once the add is acted on.
   std::map<qint64, PartWithdrawal> deleted_while_added_;
+  // Parts a deletion on the submitted page took out of their local record
+  // while it is on its way, by site aid and server file name: put back
+  // should the site refuse it.
+  std::map<std::pair<qint64, std::string>, videoInfo> parts_deleted_there_;
   // The latest account-info request (one per login or renewal): an earlier
   // one answering late may name the account of an earlier login.
   const Task* pending_user_info_ = nullptr;

@@ -60,7 +60,7 @@ std::vector<TaskCase> AllTasks() {
       {"statistics", [](HWND w) { return std::make_shared<GetVideoStatTask>(w, 5); },
        WM_TASK_GET_VIDEO_STAT, Answer::kZero, "/archive_stat/stat", Answer::kResult},
       {"commit", [](HWND w) { return std::make_shared<CommitVideoTask>(w, SampleSubmit()); },
-       WM_TASK_COMMIT_VIDEO, Answer::kZero, "/api/archive/add", Answer::kResult},
+       WM_TASK_COMMIT_VIDEO, Answer::kResult, "/api/archive/add", Answer::kResult},
       {"edit", [](HWND w) { return std::make_shared<ModifyVideoTask>(w, 5, SampleSubmit()); },
        WM_TASK_MODIFY_VIDEO, Answer::kResult, "/api/archive/edit", Answer::kResult},
       {"add part", [](HWND w) { return std::make_shared<AddPartToExistAvTask>(w, 5, 1); },

@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+#include <QString>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/GetJsonValue.h"
@@ -25,6 +27,10 @@ namespace {
 
 // Archives per page of the look-up's search, as the list pages ask.
 constexpr int kSearchPageSize = 12;
+
+// Pages of one title's search the look-up goes through at most: a search
+// that still reports more after them is taken for a broken one.
+constexpr int kTitlePages = 20;
 
 // Pages of the member's newest archives (12 a page) the look-up goes
 // through when no archive of the sent titles holds a sent file.
@@ -121,7 +127,15 @@ CommitVideoTask::Found CommitVideoTask::LookUpTitle(const std::string& access_ke
                                                     const std::set<std::string>& files,
                                                     std::set<qint64>* viewed, qint64* aid) {
   LOG(INFO) << "commit outcome unknown, looking on the site for " << TextForLog(title);
+  // The archives the search listed so far: a page that lists none but
+  // these is the search repeating itself.
+  std::set<qint64> listed;
   for (int page = 1, pages = 1; page <= pages; ++page) {
+    if (page > kTitlePages) {
+      LOG(WARNING) << "look-up search does not end after " << kTitlePages
+                   << " pages, the look-up failed";
+      return Found::kUnknown;
+    }
     Take(QuorApi().SearchUploadedVideo(title, access_key, kSearchPageSize, page));
     std::unique_ptr<nlohmann::json> list = GetJsonValue<JsonList>(reply_, "data.result.vlist");
     if (code_ != 0 || !list) {
@@ -132,6 +146,14 @@ CommitVideoTask::Found CommitVideoTask::LookUpTitle(const std::string& access_ke
     std::vector<PresentationInfo> archives;
     GetUserUgcTask::AppendArchives(*list, "aid", "pubdate", &archives);
     if (archives.empty()) break;
+    bool fresh = false;
+    for (const PresentationInfo& candidate : archives)
+      fresh = listed.insert(candidate.aid).second || fresh;
+    if (!fresh) {
+      LOG(WARNING) << "look-up search gives page " << page
+                   << " with the archives it listed before, the look-up failed";
+      return Found::kUnknown;
+    }
     for (const PresentationInfo& candidate : archives) {
       if (candidate.title.toStdString() != title) continue;
       const Found found = HoldsAny(access_key, candidate.aid, files, viewed);
@@ -285,7 +307,14 @@ void CommitVideoTask::Run() {
   const std::string access_key = Profile::GetInstance()->GetAccessKey();
   if (access_key.empty()) {
     LOG(INFO) << "access_key empty in commit video";
-    Notify(WM_TASK_COMMIT_VIDEO, 0);
+    // Nothing went to the site: a failure the user is told of, and what
+    // the earlier commits left known of the site's archive stays so.
+    TaskResult result;
+    result.code = -1;
+    result.id = info_.id;
+    if (ugcInfo::IsSiteAid(info_.added_aid)) result.aid_text = std::to_string(info_.added_aid);
+    result.outcome_unknown = info_.outcome_unknown;
+    Notify(WM_TASK_COMMIT_VIDEO, reinterpret_cast<WPARAM>(&result));
     return;
   }
 
@@ -331,6 +360,14 @@ void CommitVideoTask::Run() {
       commit_code = code_;
       aid_text = GetJsonValue<std::string>(reply_, "data.aid");
       LOG(INFO) << "new aid: " << TextForLog(aid_text) << " with videos: " << info_.videos;
+      // A success that names no archive the site can be asked about (no
+      // aid, not a number, 0) may still have added one: nothing is
+      // submitted, and the next commit looks for it first.
+      if (commit_code == 0 &&
+          !ugcInfo::IsSiteAid(QString::fromStdString(aid_text).toLongLong())) {
+        LOG(WARNING) << "the add answered no usable aid, its outcome is unknown";
+        aid_text.clear();
+      }
       // Only a reply of the site's that refuses, or that names the aid,
       // says what became of the archive.
       outcome_unknown = aid_text.empty() && (commit_code == 0 || AnswerLost());

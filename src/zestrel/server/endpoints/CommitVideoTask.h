@@ -11,8 +11,14 @@
 // The member may have retitled that archive on the site since: when no
 // archive of those titles holds such a file, the member's newest archives
 // (a bounded number of list pages) are looked through for one. Should a
-// request of the look-up fail, nothing is added and the outcome stays
-// unknown.
+// request of the look-up fail, or the search of a title not end (a page
+// that lists only archives listed before, more pages than a bound), nothing
+// is added and the outcome stays unknown.
+//
+// An add the site answers with success but no usable aid (none, not a
+// number, 0) leaves the outcome unknown as well, and nothing is submitted.
+// Without the login's key nothing is sent: the answer is a failure that
+// keeps what the record knew of the site's archive.
 //
 // Going on with an archive the site holds brings it to what the record
 // holds now before it is submitted: its parts (added, retitled, deleted when
