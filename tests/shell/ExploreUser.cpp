@@ -1011,6 +1011,7 @@ bool ExploreUser::TypeDetail() {
       const QString title = tag + QStringLiteral("_t%1").arg(n);
       world_.Note("user: in the editor type the title " + Quoted(title));
       detail->TitleEdit()->SetText(title);
+      if (editor->ArchiveId() != -1) checks_.LocalTitleTyped(member->mid, editor->ArchiveId());
       break;
     }
     case 1: {
@@ -1998,6 +1999,9 @@ bool ExploreUser::CopyEditorLeftOpen() {
         QString::fromStdString(member->Tag()) + QStringLiteral("_t%1").arg(++typed_);
     world_.Note("user: in the editor type the title " + Quoted(title));
     editor->DetailPage()->TitleEdit()->SetText(title);
+    // Kept with the archive, a title typed there may reach the site's
+    // archive by its next edit or commit: it is the user's latest.
+    checks_.LocalTitleTyped(member->mid, archive_id);
   }
   if (ending == 0) {
     world_.Note("user: leave the client (the editor open) and start it again");
