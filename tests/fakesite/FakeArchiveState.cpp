@@ -243,6 +243,12 @@ bool FakeArchiveState::TakeDroppedReply(const std::string& path) {
   return true;
 }
 
+std::size_t FakeArchiveState::DroppedReplies(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = dropped_.find(path);
+  return it == dropped_.end() || it->second <= 0 ? 0 : static_cast<std::size_t>(it->second);
+}
+
 std::vector<FakeArchiveState::Archive> FakeArchiveState::Titled(const std::string& title) const {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<Archive> titled;

@@ -111,6 +111,8 @@ class FakeArchiveState {
   // while the site has done what was asked.
   void DropReply(const std::string& path, int times = 1);
   bool TakeDroppedReply(const std::string& path);
+  // How many of them are still to come.
+  std::size_t DroppedReplies(const std::string& path) const;
   // The archives of that title, of every owner.
   std::vector<Archive> Titled(const std::string& title) const;
   // Statistics reply data for an archive (default: view/danmaku/reply/coin).

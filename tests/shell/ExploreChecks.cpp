@@ -35,6 +35,14 @@ namespace {
 
 std::string OwnerOf(int mid) { return "mid:" + std::to_string(mid); }
 
+// The site's refusal of a part order that names other files than the
+// archive holds, as the user is told it.
+bool IsOrderMismatch(const QString& text) {
+  return text.contains(QString::fromUtf8("调整视频顺序失败")) ||
+         text.contains(QLatin1String("orders do not match the parts")) ||
+         text.contains(QLatin1String("unknown file"));
+}
+
 int MidOfOwner(const std::string& owner) {
   if (owner.rfind("mid:", 0) != 0) return -1;
   return std::atoi(owner.c_str() + 4);
@@ -574,6 +582,7 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
       {"page-deleted parts", &ExploreChecks::CheckPageDeletedParts},
   };
   NoteUnsettledCopies();
+  NoteArmedSpoils();
   note("what the user saw", seen_wrong_);
   seen_wrong_.clear();
   note("offered files", CheckOfferedFiles());
@@ -794,8 +803,21 @@ std::string ExploreChecks::CheckSettledCopies() const {
     const ugcInfo& archive = entry.second;
     if (!archive.IsOnSite() || !FakeArchiveState::Of(world_.Site()).Find(archive.aid)) continue;
     const auto unsettled = unsettled_step_.find({current->mid, entry.first});
+    // The site refuses a part order that names other files than its archive
+    // holds. Unless the site was made to refuse or lose a request, or the
+    // member changed the archive on the web, since the copy was made, such a
+    // refusal is the copy's own fault (a file it left in the site's archive
+    // or took out too soon), not a failure that excuses it.
+    const auto seen = known_.find({current->mid, entry.first});
+    const int made = seen == known_.end() ? 0 : seen->second.seen_step;
+    const auto web = web_changed_.find(archive.aid);
+    const bool made_to_fail = std::max({refused_step_, lost_step_, spoiled_step_}) >= made ||
+                              (web != web_changed_.end() && web->second >= made);
     if (world_.FailureToldSince(current->mid,
-                                unsettled == unsettled_step_.end() ? 0 : unsettled->second))
+                                unsettled == unsettled_step_.end() ? 0 : unsettled->second,
+                                [made_to_fail](const QString& text) {
+                                  return made_to_fail || !IsOrderMismatch(text);
+                                }))
       continue;
     // A copy that owes the site its texts since its edit was refused or
     // lost on the way (the user told) stays for them to go again.
@@ -820,6 +842,20 @@ std::string ExploreChecks::CheckSettledCopies() const {
     return out.str();
   }
   return std::string();
+}
+
+void ExploreChecks::NoteArmedSpoils() {
+  static const char* const kPaths[] = {
+      "/api/archive/add",         "/api/archive/submit",    "/api/archive/edit",
+      "/api/archive/updateIndex", "/api/archive/video/add", "/api/archive/video/edit",
+      "/api/archive/video/del",   "/api/archive/del"};
+  const FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  bool armed = false;
+  for (const char* path : kPaths)
+    armed |= site.InjectedReplies(path) > 0 || site.DroppedReplies(path) > 0;
+  // One armed at the last check may have come in this step.
+  if (armed || spoil_armed_) spoiled_step_ = world_.StepNumber();
+  spoil_armed_ = armed;
 }
 
 void ExploreChecks::NoteUnsettledCopies() {

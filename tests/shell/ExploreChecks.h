@@ -256,6 +256,11 @@ class ExploreChecks {
   int refused_step_ = 0;  // the last step the site refused (or was to)
   int lost_step_ = 0;     // the last step an answer was lost (or was to be)
   int last_leave_step_ = 0;
+  // The last step a refusal or a lost answer the site was made to give
+  // later (at the next request to a path) was still to come, or came.
+  int spoiled_step_ = 0;
+  bool spoil_armed_ = false;
+  void NoteArmedSpoils();
   // Taken by Leaving: the orders still sliding then, and the refusals of
   // part orders the site had in store.
   std::vector<std::string> sliding_at_leave_;

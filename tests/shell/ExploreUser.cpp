@@ -696,10 +696,13 @@ bool ExploreUser::DeletePart() {
     ChosenMenuEntry chosen(QStringLiteral("delete"));
     list->sltMenuOpt(item->geometry().center());
   }
+  bool deleted = false;
   Answer(list, sure, [&] {
     checks_.PartDeleted(member->mid, row->GetArchiveId(), part.upload.id, part.upload.filename,
                         part.IsOnSite());
+    deleted = true;
   });
+  if (deleted) GiveSitePartLocalLacks(part.tree_id, part.upload.filename);
   return true;
 }
 
@@ -932,7 +935,28 @@ bool ExploreUser::ReplacePart() {
   }
   checks_.PartReplaced(member->mid, archive_id, part_id, before.upload.filename, before.IsOnSite(),
                        path.toStdString());
+  GiveSitePartLocalLacks(archive_id, before.upload.filename);
   return true;
+}
+
+void ExploreUser::GiveSitePartLocalLacks(qint64 archive_id, const std::string& file) {
+  UiMainWindow* window = world_.Window();
+  const ugcInfo archive = ArchiveStore::GetInstance()->GetUgcInfo(archive_id);
+  if (!window || !world_.Current() || file.empty() || archive.id != archive_id ||
+      archive.IsOnSite() || !ugcInfo::IsSiteAid(archive.added_aid) || EditorOpenFlag ||
+      OpenPartEditor(window))
+    return;
+  const auto on_site = FakeArchiveState::Of(world_.Site()).Find(archive.added_aid);
+  if (!on_site || std::none_of(on_site->parts.begin(), on_site->parts.end(),
+                               [&](const FakeArchiveState::Part& part) {
+                                 return part.filename == file;
+                               }))
+    return;
+  if (!world_.Chance(60)) return;
+  world_.Note("user: open archive " + std::to_string(archive.added_aid) +
+              " on the submitted page (it still holds " + file + ")");
+  if (!OpenOnSubmitted(archive.added_aid)) return;
+  ChangeOnSubmitted(archive.added_aid, [this, &file] { return ReplaceSubmittedPart(file); });
 }
 
 // ------------------------------------------------------ the archive editor
@@ -1378,13 +1402,20 @@ bool ExploreUser::DeleteSubmittedArchive() {
   return true;
 }
 
-bool ExploreUser::ReplaceSubmittedPart() {
+bool ExploreUser::ReplaceSubmittedPart(const std::string& file) {
   UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
   const ExploreMember* member = world_.Current();
   if (!details || !member) return false;
   UiUploadedVideoScrollWidget* list = details->PartList();
   if (list->GetItemCount() == 0 || !list->IsEditable()) return false;
-  UiUploadedVideoItem* item = SeenAt(list, list->Item(world_.Pick(list->GetItemCount())));
+  UiUploadedVideoItem* item = nullptr;
+  if (file.empty()) {
+    item = SeenAt(list, list->Item(world_.Pick(list->GetItemCount())));
+  } else {
+    for (int i = 0; i < list->GetItemCount(); ++i)
+      if (list->Item(i)->Part().upload.filename == file) item = SeenAt(list, list->Item(i));
+    if (!item) return false;
+  }
   const QString path = world_.NewVideo(*member);
   // As on the uploading page, through the list's own slot.
   world_.Note("user: give the submitted part " + PartName(item) + " the file " +

@@ -90,7 +90,15 @@ class ExploreUser {
   bool DeleteSubmittedPart();
   bool DragSubmittedPart();
   bool DeleteSubmittedArchive();
-  bool ReplaceSubmittedPart();
+  // Gives a part of the archive shown a new file: the part of upload file
+  // name `file` when not empty, else one picked.
+  bool ReplaceSubmittedPart(const std::string& file = std::string());
+  // Now and then, after the user deleted or replaced the part of `file` of
+  // a stored archive whose earlier commit added a site archive that still
+  // holds that file: the user gives that part a new file on the submitted
+  // page (the stored archive no longer holds the part, so it is not taken:
+  // the user is told).
+  void GiveSitePartLocalLacks(qint64 archive_id, const std::string& file);
   // Opens, on the submitted page, an archive whose local copy has a request
   // on its way, and changes it there.
   bool HeldCopyOnSubmitted();
