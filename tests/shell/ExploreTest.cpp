@@ -78,7 +78,10 @@ constexpr double kShrinkSeconds = 600;
 // the site's archive (6830047); a withdrawal cut by the client's end not
 // taken up again (6600111); a copy's order owed by a part deleted under
 // its open editor, not noted (6600051); a withdrawal cut by a kill not
-// taken up again, early and without real-time slides (9131011).
+// taken up again, early and without real-time slides (9131011); a file the
+// site's archive may hold deleted from a local copy while the site holds
+// its taking-out, the client killed, the taking-out not taken up again
+// (9133254, 80 steps).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -88,14 +91,14 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019,
       900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
-      6830047, 6600111, 6600051, 9131011};
+      6830047, 6600111, 6600051, 9131011, 9133254};
   return seeds;
 }
 
 // Fixed seeds that run more steps: the fault they catch shows after the
 // 40th.
 int FixedSteps(std::uint64_t seed) {
-  static const std::map<std::uint64_t, int> kLonger = {{3502000, 45}};
+  static const std::map<std::uint64_t, int> kLonger = {{3502000, 45}, {9133254, 80}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
