@@ -30,6 +30,7 @@
 #include "editor/UiPartionDialog.h"
 #include "editor/UiPartionListItem.h"
 #include "editor/UiTemplateDialog.h"
+#include "foundation/ArchiveStates.h"
 #include "foundation/ArchiveStore.h"
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
@@ -676,11 +677,22 @@ bool ExploreUser::RetryPart() {
 bool ExploreUser::DeletePart() {
   const ExploreMember* member = world_.Current();
   UiUploadingVideoWidget* row = nullptr;
-  UiUploadVideoItem* item = member ? PickPart(&row) : nullptr;
+  UiUploadVideoItem* item = nullptr;
+  // Often a copy's file whose add went unanswered (the site's archive may
+  // hold it): its deletion takes it out of there.
+  const auto unanswered = UnansweredParts(world_);
+  const bool unanswered_one = member && !unanswered.empty() && world_.Chance(50);
+  if (unanswered_one) {
+    const auto& picked = unanswered[world_.Pick(static_cast<int>(unanswered.size()))];
+    row = picked.first;
+    item = SeenAt(row->FileList(), picked.second);
+  } else if (member) {
+    item = PickPart(&row);
+  }
   if (!item) return false;
   // In a local copy mostly a file the user added there (one still going up,
   // or whose addition failed): the rest of the copy is on the site.
-  if (ArchiveStore::GetInstance()->GetUgcInfo(row->GetArchiveId()).IsOnSite()) {
+  if (!unanswered_one && ArchiveStore::GetInstance()->GetUgcInfo(row->GetArchiveId()).IsOnSite()) {
     std::vector<UiUploadVideoItem*> added;
     for (UiUploadVideoItem* shown : row->FileList()->Items())
       if (!ArchiveStore::GetInstance()->GetVideoInfo(shown->GetVideoId()).IsOnSite())
@@ -691,6 +703,23 @@ bool ExploreUser::DeletePart() {
   world_.Note("user: delete " + ItemName(item) + " of " + RowName(row) +
               (sure ? "" : ", then cancel"));
   const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
+  // A file of a local copy that the site's archive holds, or may hold (its
+  // add went unanswered), is taken out of it again: now and then the site
+  // holds that, and the client is killed while it waits (the next start is
+  // to take it up).
+  const qint64 archive_id = row->GetArchiveId();
+  const bool taken_back = sure && !part.upload.filename.empty() &&
+                          ArchiveStore::GetInstance()->GetUgcInfo(archive_id).IsOnSite() &&
+                          !HeldArchives::Contains(archive_id) &&
+                          (part.add_outcome_unknown || part.state == kVideoAddedState);
+  const bool kill = taken_back && world_.Chance(40);
+  if (kill) {
+    FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+    if (!gate.IsHeld("/api/archive/video/del")) {
+      world_.AddToNote("; site: hold the answers to /api/archive/video/del");
+      gate.Hold("/api/archive/video/del");
+    }
+  }
   UiUploadVideoScrollWidget* list = row->FileList();
   {
     ChosenMenuEntry chosen(QStringLiteral("delete"));
@@ -702,7 +731,15 @@ bool ExploreUser::DeletePart() {
                         part.IsOnSite());
     deleted = true;
   });
-  if (deleted) GiveSitePartLocalLacks(part.tree_id, part.upload.filename);
+  if (kill) {
+    // The taking-out goes as far as the site lets it.
+    std::string why;
+    world_.Settle(&why);
+    world_.AddToNote("; the client is killed while the file's taking-out waits");
+    KillAndStart(false, 0);
+  } else if (deleted) {
+    GiveSitePartLocalLacks(part.tree_id, part.upload.filename);
+  }
   return true;
 }
 

@@ -657,6 +657,61 @@ TEST_F(MainWindowLocalCopyTest, ARefusedOrderIsNotSentAgainWhenTheCopyIsRestored
   EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 1);
 }
 
+// A local copy's part order the site refused; the user sends the copy again
+// from its editor, the site takes the edit, and the order that follows is
+// cut by the client's end (the site acts on it, or never gets it). The
+// copy's files are all the site's own (the one it waited for was deleted),
+// so nothing else sends the order when the copy is restored: it goes again
+// then, and the copy leaves the uploading page.
+TEST_F(MainWindowLocalCopyTest, AnOrderSentAgainAfterARefusalIsSentOnceMoreWhenCutShort) {
+  using Outcome = FakeReplyGate::Outcome;
+  struct Case {
+    const char* name;
+    Outcome order;  // what becomes of the second order once the client is gone
+  } const cases[] = {{"acted on", Outcome::kLoseAnswer}, {"never reaches the site", Outcome::kDrop}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
+    Restore();
+    FakeArchiveState::Of(*site_).InjectReply("/api/archive/updateIndex",
+                                             R"({"code":21010,"message":"refused"})");
+    Window()->sltDeleteItem(b);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Count("/api/archive/updateIndex"), 1);
+    ASSERT_FALSE(ConfirmTexts().isEmpty());
+    CloseDialogs();
+
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/updateIndex");
+    UiEditArchive* editor = OpenEditorAndType(archive, "typed title");
+    ASSERT_NE(editor, nullptr);
+    editor->CoverPage()->SubmitButton()->click();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
+    ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "typed title");
+    // Killed: the window and its requests end, the order still held.
+    DestroyWindow();
+    ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
+    QuorApiImpl::SetTransfersAborted(false);
+    ASSERT_TRUE(gate.Release("/api/archive/updateIndex", 0, c.order));
+    gate.Open("/api/archive/updateIndex");
+
+    Restart();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 3);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
 // A deleted part of a local copy whose add may have reached the site is to
 // be taken out of the site's archive. When the site refuses that while it
 // still holds the file, the user is told where to delete it; a site that
