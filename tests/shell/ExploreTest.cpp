@@ -77,7 +77,9 @@ constexpr double kShrinkSeconds = 600;
 // (6600090); a copy's file whose add went unanswered, deleted, left in
 // the site's archive (6830047); a withdrawal cut by the client's end not
 // taken up again (6600111); a copy's order owed by a part deleted under
-// its open editor, not noted (6600051).
+// its open editor, not noted (6600051); a file given on the submitted page
+// to an archive whose deleted local archive's withdrawal waits, taken
+// without a word (9180004).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -87,7 +89,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019,
       900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
-      6830047, 6600111, 6600051};
+      6830047, 6600111, 6600051, 9180004};
   return seeds;
 }
 
