@@ -98,6 +98,7 @@ void ExploreChecks::PartDeleted(int mid, qint64 archive_id, qint64 part_id,
                                 const std::string& file_name, bool on_site) {
   NoteDeletedFile(mid, file_name, on_site,
                   ArchiveStore::GetInstance()->GetUgcInfo(archive_id).IsOnSite());
+  copy_titles_.erase(file_name);
   replaced_.erase({mid, part_id});
   // The archive may be committed without it before the step ends.
   auto known = known_.find({mid, archive_id});
@@ -131,6 +132,7 @@ void ExploreChecks::PartReplaced(int mid, qint64 archive_id, qint64 part_id,
                                  const std::string& path) {
   // The old file is one the user deleted.
   NoteDeletedFile(mid, old_file_name, old_on_site);
+  copy_titles_.erase(old_file_name);
   replaced_[{mid, part_id}] = path;
   // The new file starts uploading, whether the old one was paused or not.
   paused_[{mid, part_id}] = false;
@@ -188,6 +190,11 @@ void ExploreChecks::LocalTitleTyped(int mid, qint64 archive_id) {
   if (local == stored.end()) return;
   const qint64 aid = SiteAidOf(local->second, mid);
   if (aid != -1) expectations_.erase("edit " + std::to_string(aid));
+}
+
+void ExploreChecks::CopyPartRetitled(int mid, qint64 archive_id, const std::string& file_name,
+                                     const std::string& title) {
+  copy_titles_[file_name] = {mid, archive_id, title, world_.StepNumber()};
 }
 
 void ExploreChecks::LocalOrderChanged(const std::vector<std::string>& file_names) {
@@ -284,6 +291,7 @@ void ExploreChecks::SiteEditConfirmed(int mid, qint64 aid, const std::string& ti
 
 void ExploreChecks::SitePartEditConfirmed(int mid, qint64 aid, const std::string& file_name,
                                           const std::string& title) {
+  copy_titles_.erase(file_name);
   FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
   Expectation expectation;
   expectation.mid = mid;
@@ -445,6 +453,17 @@ void ExploreChecks::Killed() {
       if (found == stored.end()) continue;
       entry.second.last_seen = found->second;
       entry.second.confirmed_title.clear();
+    }
+    // A retitle not saved is lost with the process.
+    for (auto it = copy_titles_.begin(); it != copy_titles_.end();) {
+      const auto copy = stored.find(it->second.archive_id);
+      bool lost = false;
+      if (it->second.mid == member.mid && copy != stored.end()) {
+        lost = true;
+        for (const Part& part : copy->second.parts)
+          lost = lost && !(part.file_name == it->first && part.title == it->second.title);
+      }
+      it = lost ? copy_titles_.erase(it) : std::next(it);
     }
     for (const auto& entry : stored) {
       for (const Part& part : entry.second.parts) {
@@ -1118,6 +1137,8 @@ std::string ExploreChecks::CheckLocalArchives() {
       if (entry.second.deleted) continue;
       const std::string broken = CheckGone(member.mid, entry.second);
       if (!broken.empty()) return broken;
+      const std::string titles = CheckCopyPartTitles(member.mid, entry.second);
+      if (!titles.empty()) return titles;
     }
   }
   return std::string();
@@ -1280,6 +1301,37 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
           << Quoted(site_part.eptitle) << ", the user left " << Quoted(part.title);
       return out.str();
     }
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckCopyPartTitles(int mid, const Known& known) {
+  const qint64 aid = known.last_seen.aid;
+  const auto archive = ugcInfo::IsSiteAid(aid) ? FakeArchiveState::Of(world_.Site()).Find(aid)
+                                               : std::nullopt;
+  const auto web = web_changed_.find(aid);
+  const auto page = page_changed_.find(aid);
+  for (auto it = copy_titles_.begin(); it != copy_titles_.end();) {
+    if (it->second.mid != mid || it->second.archive_id != known.last_seen.id) {
+      ++it;
+      continue;
+    }
+    const std::string file = it->first;
+    const CopyTitle retitled = it->second;
+    it = copy_titles_.erase(it);
+    // Changed since on the web or the submitted page, or the user was told
+    // something failed.
+    if (!archive || (web != web_changed_.end() && web->second >= retitled.step) ||
+        (page != page_changed_.end() && page->second >= retitled.step) ||
+        world_.FailureToldSince(mid, retitled.step - 1))
+      continue;
+    for (const FakeArchiveState::Part& part : archive->parts)
+      if (part.filename == file && part.eptitle != retitled.title)
+        return "the local copy " + std::to_string(known.last_seen.id) + " of archive " +
+               std::to_string(aid) + " left the uploading page with its part " + file +
+               " titled " + Quoted(part.eptitle) + " on the site, though the user titled it " +
+               Quoted(retitled.title) + " there (step " + std::to_string(retitled.step) +
+               ") before the site took it";
   }
   return std::string();
 }

@@ -51,6 +51,11 @@ class ExploreChecks {
   // want (the local archive's next commit takes its own to the site).
   void LocalPartRetitled(const std::string& file_name);
   void LocalOrderChanged(const std::vector<std::string>& file_names);
+  // The user retitled a part of a local copy (of that upload file name)
+  // that the site had not taken yet: the copy leaves the page only once the
+  // site's archive has that title for it.
+  void CopyPartRetitled(int mid, qint64 archive_id, const std::string& file_name,
+                        const std::string& title);
   // The user typed a new title for a stored archive: a title they set on
   // the submitted page for the site's archive it belongs to is no longer
   // what they want.
@@ -187,6 +192,9 @@ class ExploreChecks {
   std::string CheckSiteArchives() const;
   std::string CheckLocalArchives();
   std::string CheckGone(int mid, const Known& known) const;
+  // The local copy left the page with the titles the user gave its parts
+  // there on the site (the records of it are dropped).
+  std::string CheckCopyPartTitles(int mid, const Known& known);
   // The upload file names the site completed with the bytes of the local
   // file.
   std::vector<std::string> UploadsOf(const std::string& path) const;
@@ -275,6 +283,15 @@ class ExploreChecks {
   // Per member and local copy owing the site its edit, the step it was
   // first seen owing it.
   std::map<Key, int> owed_step_;
+  // Per upload file name, a local copy's part the user retitled before the
+  // site took it (see CopyPartRetitled).
+  struct CopyTitle {
+    int mid = -1;
+    qint64 archive_id = -1;
+    std::string title;
+    int step = 0;
+  };
+  std::map<std::string, CopyTitle> copy_titles_;
   // Files given on the submitted page in this step that no part took.
   std::vector<std::string> not_taken_;
 };

@@ -81,7 +81,9 @@ constexpr double kShrinkSeconds = 600;
 // open at a leave, its typed title named by its order's card (6850022, 38
 // steps); a file given on the submitted page for a part the local archive
 // no longer holds, dropped without a word (9145015); a withdrawal cut by a
-// kill not taken up again, early and without real-time slides (9131011).
+// kill not taken up again, early and without real-time slides (9131011);
+// a file given on the submitted page to an archive whose deleted local
+// archive's withdrawal waits, taken without a word (9180004).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -91,7 +93,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019,
       900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
-      6830047, 6600111, 6600051, 6850022, 9145015, 9131011};
+      6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004};
   return seeds;
 }
 

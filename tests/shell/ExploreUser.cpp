@@ -227,6 +227,15 @@ std::vector<std::pair<UiUploadingVideoWidget*, UiUploadVideoItem*>> UnansweredPa
   return parts;
 }
 
+// Whether a request to the path with the parameter waits at the site.
+bool WaitsAt(FakeReplyGate& gate, const std::string& path, const std::string& key,
+             const std::string& value) {
+  for (const FakeReplyGate::Params& params : gate.WaitingParams(path))
+    if (std::find(params.begin(), params.end(), std::make_pair(key, value)) != params.end())
+      return true;
+  return false;
+}
+
 std::set<qint64> StoredArchives() {
   std::set<qint64> ids;
   for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) ids.insert(entry.first);
@@ -750,8 +759,28 @@ bool ExploreUser::DeleteArchive() {
   const bool sure = world_.Chance(85);
   world_.Note("user: delete " + RowName(row) + (sure ? "" : ", then cancel"));
   const qint64 archive_id = row->GetArchiveId();
+  // An earlier commit of it may be on the site, which its withdrawal is to
+  // delete: now and then the site holds that deletion, and meanwhile the
+  // user gives the site's archive a file on the submitted page.
+  static const std::string kDel = "/api/archive/del";
+  const ugcInfo archive = ArchiveStore::GetInstance()->GetUgcInfo(archive_id);
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const bool withdrawn = sure && !archive.IsOnSite() && !HeldArchives::Contains(archive_id) &&
+                         (ugcInfo::IsSiteAid(archive.added_aid) ||
+                          archive.commit_outcome_unknown) &&
+                         world_.Chance(50);
+  const bool hold = withdrawn && !gate.IsHeld(kDel);
+  if (hold) {
+    world_.AddToNote(" (site: hold the answers to " + kDel + " first)");
+    gate.Hold(kDel);
+  }
   row->DeleteButton()->click();
   Answer(row, sure, [&] { checks_.ArchiveDeleted(member->mid, archive_id); });
+  if (withdrawn) GiveFileWhileWithdrawn(archive);
+  if (hold) {
+    world_.AddToNote("; site: stop holding " + kDel + " (the requests waiting stay)");
+    gate.Unhold(kDel);
+  }
   return true;
 }
 
@@ -774,6 +803,7 @@ bool ExploreUser::DeleteAddedThenKill() {
   }
   world_.Note("user: delete " + RowName(row));
   const qint64 archive_id = row->GetArchiveId();
+  const ugcInfo deleted = ArchiveStore::GetInstance()->GetUgcInfo(archive_id);
   row->DeleteButton()->click();
   Answer(row, true, [&] { checks_.ArchiveDeleted(member->mid, archive_id); });
   // The withdrawal goes as far as the site lets it.
@@ -782,7 +812,36 @@ bool ExploreUser::DeleteAddedThenKill() {
   world_.Note("the client is killed while the withdrawal waits (it saves nothing) and started "
               "again");
   KillAndStart(false, 0);
+  if (world_.Chance(50)) GiveFileWhileWithdrawn(deleted);
   return true;
+}
+
+void ExploreUser::GiveFileWhileWithdrawn(const ugcInfo& deleted) {
+  static const std::string kDel = "/api/archive/del";
+  std::string why;
+  world_.Settle(&why);
+  UiMainWindow* window = world_.Window();
+  if (!window || !world_.Current() || EditorOpenFlag || OpenPartEditor(window)) return;
+  // The site's archive the withdrawal deletes: the one the commit added, or
+  // (its outcome unknown) the one holding a file the commit sent.
+  qint64 aid = ugcInfo::IsSiteAid(deleted.added_aid) ? deleted.added_aid : -1;
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
+    for (const FakeArchiveState::Part& part : archive.parts)
+      if (aid == -1 && std::find(deleted.sent_files.begin(), deleted.sent_files.end(),
+                                 part.filename) != deleted.sent_files.end())
+        aid = archive.aid;
+  if (!WaitsAt(FakeReplyGate::Of(world_.Site()), kDel, "aid", std::to_string(aid))) return;
+  world_.Note("user: open archive " + std::to_string(aid) +
+              " on the submitted page (the withdrawal of its deleted local archive waits at the "
+              "site) and give it a file");
+  if (!OpenOnSubmitted(aid)) return;
+  // The withdrawal looked at the archive's files before its deletion went:
+  // a file given now would go with the archive.
+  const int notices = HeldNoticesShown() + notices_left_;
+  if (AddPartToSubmitted() && HeldNoticesShown() + notices_left_ == notices)
+    checks_.Saw("the submitted page took a file for archive " + std::to_string(aid) +
+                " without a word while the withdrawal of its deleted local archive was on its "
+                "way");
 }
 
 void ExploreUser::NoteLocalOrder(UiUploadingVideoWidget* row) {
@@ -900,7 +959,28 @@ bool ExploreUser::RetitleUnanswered() {
       UnansweredParts(world_);
   if (parts.empty()) return false;
   const auto& picked = parts[world_.Pick(static_cast<int>(parts.size()))];
-  return RetitlePart(picked.first, picked.second);
+  QPointer<UiUploadVideoItem> item(picked.second);
+  RetitlePart(picked.first, picked.second);
+  if (world_.Chance(40)) RetryWhilePartEditsHeld(item);
+  return true;
+}
+
+void ExploreUser::RetryWhilePartEditsHeld(UiUploadVideoItem* item) {
+  static const std::string kPartEdit = "/api/archive/video/edit";
+  const ExploreMember* member = world_.Current();
+  if (!member || !item || item->RetryButton()->isHidden()) return;
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const bool held = gate.IsHeld(kPartEdit);
+  if (!held) gate.Hold(kPartEdit);
+  world_.Note((held ? std::string() : "site: hold the answers to " + kPartEdit + "; ") +
+              "user: retry " + ItemName(item) + " at once");
+  checks_.PartPaused(member->mid, item->GetVideoId(), false);
+  item->RetryButton()->click();
+  std::string why;
+  world_.Settle(&why);
+  if (held) return;
+  world_.AddToNote("; site: stop holding " + kPartEdit + " (the requests waiting stay)");
+  gate.Unhold(kPartEdit);
 }
 
 bool ExploreUser::RetitlePart(UiUploadingVideoWidget* row, UiUploadVideoItem* item) {
@@ -929,6 +1009,11 @@ bool ExploreUser::RetitlePart(UiUploadingVideoWidget* row, UiUploadVideoItem* it
                                   title.toStdString());
   else if (!guarded || guarded->isHidden())
     checks_.LocalPartRetitled(part.upload.filename);
+  // A local copy's part the site has not taken yet: its title is the
+  // copy's to bring there.
+  if ((!guarded || guarded->isHidden()) && !part.IsOnSite() && archive.IsOnSite() &&
+      !part.upload.filename.empty())
+    checks_.CopyPartRetitled(member->mid, archive.id, part.upload.filename, title.toStdString());
   return true;
 }
 
@@ -1653,6 +1738,7 @@ bool ExploreUser::AddThenChangeOnSubmitted() {
   }
   // Mostly the file is started again at once.
   window = world_.Window();
+  bool started = false;
   if (world_.Chance(70) && guarded && window && world_.Current()) {
     window->Navigation()->UploadingItem()->click();
     for (UiUploadVideoItem* item : guarded->FileList()->Items()) {
@@ -1661,11 +1747,103 @@ bool ExploreUser::AddThenChangeOnSubmitted() {
       checks_.PartPaused(member->mid, added_id, false);
       ChosenMenuEntry chosen(QStringLiteral("start"));
       guarded->FileList()->sltMenuOpt(item->geometry().center());
+      started = true;
       break;
     }
   }
-  if (world_.Window() && world_.Chance(25)) KillAndStart(false, world_.Pick(40) * 5);
+  if (world_.Window() && world_.Chance(25)) {
+    KillAndStart(false, world_.Pick(40) * 5);
+    return true;
+  }
+  if (!started && world_.Chance(40)) ChangeWaitingCopyThenKill(aid, added_id);
   return true;
+}
+
+void ExploreUser::ChangeWaitingCopyThenKill(qint64 aid, qint64 part_id) {
+  static const std::string kEdit = "/api/archive/edit";
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || EditorOpenFlag || OpenPartEditor(window)) return;
+  window->Navigation()->UploadingItem()->click();
+  UiUploadingVideoWidget* row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
+  if (!row || row->isHidden() || HeldArchives::Contains(row->GetArchiveId())) return;
+  // Its texts, in its editor: an edit the site takes.
+  const QString title =
+      QString::fromStdString(member->Tag()) + QStringLiteral("_t%1").arg(++typed_);
+  world_.Note("user: open the editor of " + RowName(row) +
+              " (the local copy waits for its paused file), type the title " + Quoted(title) +
+              " and submit");
+  UiEditArchive* editor = OpenRowEditor(row);
+  if (!editor) {
+    world_.AddToNote(" - no editor");
+    return;
+  }
+  SubmitIn(editor, *member, true, title);
+  std::string why;
+  world_.Settle(&why);
+  // One still on its way when the client is killed may be lost with the
+  // texts; one the site answered is to stay.
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  if (!world_.Window() || !world_.Current() || WaitsAt(gate, kEdit, "aid", std::to_string(aid)))
+    return;
+  // Its part order, on the submitted page: one the site holds.
+  world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page");
+  UiUploadedVideoInfoWidget* details = OpenOnSubmitted(aid) ? SubmittedDetails(world_.Window())
+                                                            : nullptr;
+  UiUploadedVideoScrollWidget* list = details ? details->PartList() : nullptr;
+  if (list && list->GetItemCount() >= 2 && list->IsEditable()) ReorderHeld(aid, list);
+  if (!world_.Window() || !world_.Current()) return;
+  // The client is killed (the site may have acted on the order) and
+  // started again; the user starts the copy's file, and the copy goes on
+  // as it was restored: with the user's texts and order, not the old ones.
+  KillAndStart(false, 0);
+  world_.Settle(&why);
+  window = world_.Window();
+  if (!window || !world_.Current() || world_.Current()->mid != member->mid) return;
+  window->Navigation()->UploadingItem()->click();
+  row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
+  if (!row || row->isHidden()) return;
+  for (UiUploadVideoItem* item : row->FileList()->Items()) {
+    if (item->GetVideoId() != part_id ||
+        !ArchiveStore::GetInstance()->GetVideoInfo(part_id).upload.paused)
+      continue;
+    world_.Note("user: start " + ItemName(item) + " of " + RowName(row));
+    checks_.PartPaused(member->mid, part_id, false);
+    ChosenMenuEntry chosen(QStringLiteral("start"));
+    row->FileList()->sltMenuOpt(item->geometry().center());
+    break;
+  }
+}
+
+// Reorders the parts of the archive shown on the submitted page while the
+// site holds part orders: the order waits there.
+void ExploreUser::ReorderHeld(qint64 aid, UiUploadedVideoScrollWidget* list) {
+  static const std::string kOrder = "/api/archive/updateIndex";
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const ExploreMember* member = world_.Current();
+  const bool held = gate.IsHeld(kOrder);
+  if (!held) gate.Hold(kOrder);
+  const Drag drag = PickDrag(list->GetItemCount());
+  world_.Note((held ? std::string() : "site: hold the answers to " + kOrder + "; ") +
+              "user: drag the submitted part " + PartName(list->Item(drag.from)) + " onto the " +
+              (drag.lower ? "lower" : "upper") + " half of " + PartName(list->Item(drag.to)) +
+              "; the rows slide into place");
+  const auto files = [list] {
+    std::vector<std::string> names;
+    for (const videoInfo& part : list->CollectVideoInfos()) names.push_back(part.upload.filename);
+    return names;
+  };
+  const std::vector<std::string> before = files();
+  DragRow(list, list->Item(drag.from), list->Item(drag.to), drag.lower);
+  const std::vector<std::string> after = files();
+  if (after != before) checks_.SiteOrderConfirmed(member->mid, aid, after);
+  list->Chain()->Finish();
+  std::string why;
+  world_.Settle(&why);
+  if (!held) {
+    world_.AddToNote("; site: stop holding " + kOrder + " (the requests waiting stay)");
+    gate.Unhold(kOrder);
+  }
 }
 
 qint64 ExploreUser::PickAddedArchive() {
@@ -1775,7 +1953,7 @@ bool ExploreUser::CopyAddsHeld() {
       static_cast<decltype(kSecond)>(world_.Pick(3));
   // Or the site acts on the add and its answer is lost: the user then
   // deletes the file (nothing of the copy is on its way now), which the
-  // site's archive may hold.
+  // site's archive may hold, or retitles its part and retries it.
   if (ending == kSecond && world_.Chance(50)) ending = kLostThenDeleted;
   FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
   const auto hold = [this, &gate](const std::string& path) {
@@ -1866,6 +2044,21 @@ bool ExploreUser::CopyAddsHeld() {
       row = shown && world_.Current() ? shown->UploadingPanel()->FindArchiveWidgetByAid(aid)
                                       : nullptr;
       if (!row || row->isHidden() || shown->CurrentPage() != shown->UploadingPanel()) return true;
+      // Or the user retitles the file's part (the site holds the file under
+      // the title the lost add gave it) and retries it at once.
+      if (world_.Chance(50)) {
+        UiUploadVideoItem* added = nullptr;
+        for (UiUploadVideoItem* item : row->FileList()->Items())
+          if (!ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId()).IsOnSite())
+            added = item;
+        if (!added) return true;
+        QPointer<UiUploadVideoItem> guarded(added);
+        RetitlePart(row, added);
+        world_.Note("site: stop holding " + kAdd + " (the requests waiting stay)");
+        gate.Unhold(kAdd);
+        RetryWhilePartEditsHeld(guarded);
+        return true;
+      }
       DeleteNewFileOfCopy(*member, row, "; user: delete the file of that add");
       return true;
     }
@@ -2071,6 +2264,10 @@ bool ExploreUser::CopyEditorLeftOpen() {
     // archive by its next edit or commit: it is the user's latest.
     checks_.LocalTitleTyped(member->mid, archive_id);
   }
+  // Left open by a leave or a logout, the editor sends what closing it
+  // would: the title typed there is the user's last word on the site's
+  // archive.
+  if (ending != 2) checks_.LocalTitleTyped(member->mid, archive_id);
   if (ending == 0) {
     world_.Note("user: leave the client (the editor open) and start it again");
     checks_.Leaving();

@@ -44,6 +44,10 @@ class ExploreUser {
   // Deletes an archive an earlier commit may have added to the site, and
   // kills the client while its withdrawal is held by the site.
   bool DeleteAddedThenKill();
+  // With the withdrawal of the deleted archive's site archive waiting at
+  // the site, gives that archive a file on the submitted page: the page is
+  // to refuse it with a word.
+  void GiveFileWhileWithdrawn(const struct ugcInfo& deleted);
   bool DragPart();
   // Tells the checks that the row's part order changed here.
   void NoteLocalOrder(UiUploadingVideoWidget* row);
@@ -54,6 +58,11 @@ class ExploreUser {
   // Retitles a part of a local copy whose add went out unanswered (the site
   // may hold its file under the title that add sent).
   bool RetitleUnanswered();
+  // Retries a local copy's part whose add went unanswered at once, while
+  // the site holds the edits of parts: the add finds the file there under
+  // the lost add's title, and the part's own title, held, is to reach the
+  // site before the copy leaves the page.
+  void RetryWhilePartEditsHeld(UiUploadVideoItem* item);
   bool RetitlePart(UiUploadingVideoWidget* row, UiUploadVideoItem* item);
   bool EditFromCard();
   bool ReplacePart();
@@ -112,6 +121,12 @@ class ExploreUser {
   bool AddThenChangeOnSubmitted();
   // The archives that can be changed so (none: the action is not taken).
   std::vector<qint64> ArchivesToAddThenChange() const;
+  // The archive's local copy waits for its paused file (part_id): the user
+  // retitles the copy in its editor and reorders the archive's parts on the
+  // submitted page while the site holds the order; the client is killed
+  // then, and once started again the user starts the file.
+  void ChangeWaitingCopyThenKill(qint64 aid, qint64 part_id);
+  void ReorderHeld(qint64 aid, class UiUploadedVideoScrollWidget* list);
   // Opens, on the submitted page, an archive that a local archive's
   // earlier commit added (or may have: its outcome is unknown) and changes
   // it there; its next commit is to keep what the user did there.
@@ -154,7 +169,9 @@ class ExploreUser {
   // client is killed right after one of the first database writes of that
   // answer, or the site answers the copy's part order while its archive is
   // shown there (now and then holding the reload that follows: the details
-  // are not to act on their texts meanwhile).
+  // are not to act on their texts meanwhile), or the site acts on the add
+  // and loses its answer, and the user deletes the file or retitles its
+  // part and retries it.
   bool CopyAddsHeld();
   void ReopenWhileOrderWaits(qint64 aid);
   // A local archive keeps the aid of the site's archive an earlier commit
