@@ -154,7 +154,13 @@ void ExploreChecks::TitleConfirmed(int mid, qint64 archive_id, const std::string
   known->second.confirmed_step = world_.StepNumber();
 }
 
+void ExploreChecks::TitleTypedUnsent(int mid, qint64 archive_id, const std::string& title) {
+  unsent_titles_[title] = {mid, archive_id};
+}
+
 void ExploreChecks::SubmitConfirmed(int mid, qint64 archive_id) {
+  for (auto it = unsent_titles_.begin(); it != unsent_titles_.end();)
+    it = it->second == Key{mid, archive_id} ? unsent_titles_.erase(it) : std::next(it);
   auto known = known_.find({mid, archive_id});
   if (known == known_.end() || known->second.gone) return;
   known->second.confirmed_step = world_.StepNumber();
@@ -572,6 +578,7 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
       {"early orders", &ExploreChecks::CheckEarlyOrders},
       {"one local archive", &ExploreChecks::CheckOneLocalArchive},
       {"page-deleted parts", &ExploreChecks::CheckPageDeletedParts},
+      {"unsent titles", &ExploreChecks::CheckUnsentTitles},
   };
   NoteUnsettledCopies();
   note("what the user saw", seen_wrong_);
@@ -1405,6 +1412,18 @@ std::string ExploreChecks::CheckFiles() const {
              Quoted(archive.title) + " names the file " + part.filename +
              ", which the site does not hold whole";
     }
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckUnsentTitles() const {
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All()) {
+    const auto typed = unsent_titles_.find(archive.title);
+    if (typed == unsent_titles_.end()) continue;
+    return "the site's archive " + std::to_string(archive.aid) + " has the title " +
+           Quoted(archive.title) + " that member " + std::to_string(typed->second.first) +
+           " typed in the editor of the local copy " + std::to_string(typed->second.second) +
+           " (never confirmed for submission) and never sent";
   }
   return std::string();
 }

@@ -1505,8 +1505,15 @@ bool ExploreUser::ChangeSubmitted() {
     DeleteNewFileOfCopy(*member, row, ", then at once delete it");
     return true;
   };
+  // Or a part given another file; now and then the user opens the editor of
+  // the local copy made for it at once.
+  const auto replace = [this, member, aid] {
+    if (!ReplaceSubmittedPart()) return false;
+    if (world_.Chance(30)) EditUnconfirmedCopy(*member, aid);
+    return true;
+  };
   const std::vector<std::pair<int, std::function<bool()>>> changes = {
-      {5, add}, {2, [this] { return ReplaceSubmittedPart(); }},
+      {5, add}, {2, replace},
       {2, [this] { return DragSubmittedPart(); }},  {1, [this] { return EditSubmittedPart(); }},
       {1, [this] { return DeleteSubmittedPart(); }}};
   int pick = world_.Pick(11);
@@ -1515,6 +1522,64 @@ bool ExploreUser::ChangeSubmitted() {
     if (pick < 0) return ChangeOnSubmitted(aid, change.second) || true;
   }
   return true;
+}
+
+void ExploreUser::EditUnconfirmedCopy(const ExploreMember& member, qint64 aid) {
+  UiMainWindow* window = world_.Window();
+  if (!window || !world_.Current() || EditorOpenFlag) return;
+  UiUploadingVideoWidget* row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
+  if (!row || row->isHidden() || window->CurrentPage() != window->UploadingPanel()) return;
+  const qint64 archive_id = row->GetArchiveId();
+  if (ArchiveStore::GetInstance()->GetUgcInfo(archive_id).IsComplete()) return;
+  world_.Note("user: at once open the editor of " + RowName(row) +
+              " (its local copy, never confirmed for submission)");
+  UiEditArchive* editor = OpenRowEditor(row);
+  if (!editor) {
+    world_.AddToNote(" - no editor");
+    return;
+  }
+  if (editor->CurrentPage() != editor->DetailPage() && editor->Step2Reached())
+    editor->StepButton(2)->click();
+  std::string title;
+  if (editor->CurrentPage() == editor->DetailPage()) {
+    title = member.Tag() + "_t" + std::to_string(++typed_);
+    world_.Note("user: in the editor type the title " + Quoted(QString::fromStdString(title)));
+    editor->DetailPage()->TitleEdit()->SetText(QString::fromStdString(title));
+    checks_.TitleTypedUnsent(member.mid, archive_id, title);
+  }
+  // The file goes up and is added: the copy's part order waits for the
+  // editor.
+  std::string why;
+  world_.Settle(&why);
+  QPointer<UiEditArchive> open(editor);
+  if (!open || open->isHidden() || !world_.Current()) return;
+  switch (world_.Pick(4)) {
+    case 0: {
+      world_.Note("user: close the editor (X)");
+      const std::string shown = open->DetailPage()->TitleEdit()->Text().toStdString();
+      open->CloseButton()->click();
+      checks_.TitleConfirmed(member.mid, archive_id, shown);
+      break;
+    }
+    case 1:
+      world_.Note("user: leave the client (the editor open) and start it again");
+      checks_.Leaving();
+      world_.LeaveWindow();
+      checks_.Left();
+      world_.StartWindow();
+      break;
+    case 2: {
+      int index = 0;
+      while (ExploreWorld::Members()[index].mid != member.mid) ++index;
+      world_.Note("user: log out (the editor open)");
+      window->TitleBar()->LogoutAction()->trigger();
+      LogInAs(index);
+      break;
+    }
+    default:
+      KillAndStart(false, 0);
+      break;
+  }
 }
 
 std::vector<qint64> ExploreUser::ArchivesToAddThenChange() const {

@@ -97,6 +97,12 @@ class ExploreUser {
   // Opens one of the member's submitted archives on the submitted page and
   // changes it there (mostly adds or replaces a file: a local copy).
   bool ChangeSubmitted();
+  // Opens at once the editor of the archive's local copy just made for a
+  // file given on the submitted page (never confirmed for submission),
+  // types a title there, lets the file go up, then closes the editor or
+  // leaves it open at a leave, a logout or a kill: the copy sends its part
+  // order, and no edit.
+  void EditUnconfirmedCopy(const ExploreMember& member, qint64 aid);
   // On the submitted page: opens one of the member's archives there, adds
   // a file to it (it goes into the archive's local copy) and at once,
   // while the file still goes up, reorders the archive's parts there or
