@@ -1381,6 +1381,9 @@ std::string ExploreChecks::CheckCards() const {
     // parts were added to a submitted archive carries no title), and a
     // retitle or deletion on the web since is not its doing.
     bool held = web_titles_before_.count({shown.mid, shown.title.toStdString()}) > 0;
+    // The part order of a local copy never confirmed for submission names
+    // the copy by the title typed in its editor, which no edit sent.
+    held |= unsent_titles_.count(shown.title.toStdString()) > 0;
     for (const FakeArchiveState::Archive& archive : all)
       held |=
           MidOfOwner(archive.owner_key) == shown.mid && archive.title == shown.title.toStdString();

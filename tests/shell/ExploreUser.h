@@ -78,6 +78,15 @@ class ExploreUser {
   bool ShowUploading();
   bool OpenSubmittedArchive();
   bool EditSubmittedArchive();
+  // Goes on in the editor just opened on the submitted page: gives the archive a new title and cover there, adds a file to it
+  // (into its local copy, paused at once), edits it there once more, then
+  // opens and closes the copy's editor: the copy took the last edit, so its
+  // own edit keeps the title and cover the user gave there.
+  void EditThereThenCopy();
+  // Types the title in the open editor of a site archive, chooses a new
+  // picture as its cover and submits; whether the edit went.
+  bool SubmitWithCover(class UiEditArchive* editor, const ExploreMember& member,
+                       const QString& title);
   // Some stored part names the file at `path` (the client took it).
   static bool FileStored(const QString& path);
   bool AddPartToSubmitted();
