@@ -34,6 +34,7 @@
 #include "editor/UiPartionDialog.h"
 #include "editor/UiPartionListItem.h"
 #include "editor/UiTemplateDialog.h"
+#include "foundation/ArchiveStates.h"
 #include "foundation/ArchiveStore.h"
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
@@ -1522,6 +1523,15 @@ bool ExploreUser::ReplaceSubmittedPart() {
   checks_.FileOffered(path.toStdString(), taken);
   if (taken) checks_.SiteFileGiven(aid, path.toStdString(), replaced_file);
   CheckGivenFileRoute(aid, path, holders, stored);
+  // The file is the part's the user gave it to, and no other's (the site
+  // may number its parts alike, or leave their numbers out).
+  int holding = 0;
+  for (const auto& entry : store->GetAllVideoInfo())
+    holding += QString::fromStdWString(entry.second.upload.filepath) == path;
+  if (holding > 1)
+    checks_.Saw("the file " + Quoted(path.section('/', -1)) + " given to the part " +
+                replaced_file + " of archive " + std::to_string(aid) +
+                " on the submitted page went into " + std::to_string(holding) + " parts");
   for (const auto& entry : before) {
     const videoInfo after = store->GetVideoInfo(entry.first);
     if (after.upload.id != entry.first || QString::fromStdWString(after.upload.filepath) != path ||
@@ -1668,7 +1678,56 @@ void ExploreUser::EditUnconfirmedCopy(const ExploreMember& member, qint64 aid) {
   world_.Settle(&why);
   QPointer<UiEditArchive> open(editor);
   if (!open || open->isHidden() || !world_.Current()) return;
-  switch (world_.Pick(4)) {
+  switch (world_.Pick(5)) {
+    case 4: {
+      // The file the site added is deleted (with the editor open) and the
+      // client is killed between the writes of that deletion, the site
+      // acting on the withdrawal of the file: the part is back at the
+      // start, the site's archive may lack its file, so the copy looks for
+      // it and adds it again; its part order is not refused for it.
+      row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
+      UiUploadVideoItem* added = nullptr;
+      if (row && !row->isHidden() && !HeldArchives::Contains(archive_id))
+        for (UiUploadVideoItem* item : row->FileList()->Items())
+          if (ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId()).state ==
+              kVideoAddedState)
+            added = item;
+      if (!added) break;
+      const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(added->GetVideoId());
+      const int writes = 2 + world_.Pick(2);
+      world_.Note("user: delete " + ItemName(added) + " of " + RowName(row) +
+                  " (the editor open); the client is killed right after its database write no. " +
+                  std::to_string(writes - 1) + " from now (it saves nothing more)");
+      world_.ArmKillAtWrite(writes);
+      UiUploadVideoScrollWidget* list = row->FileList();
+      {
+        ChosenMenuEntry chosen(QStringLiteral("delete"));
+        list->sltMenuOpt(added->geometry().center());
+      }
+      Answer(list, true, [&] {
+        checks_.PartDeleted(member.mid, archive_id, part.upload.id, part.upload.filename,
+                            part.IsOnSite());
+      });
+      const std::size_t refusals =
+          FakeArchiveState::Of(world_.Site()).InjectedReplies("/api/archive/updateIndex");
+      KillAndStart(true, 0);
+      world_.Settle(&why);
+      if (refusals != FakeArchiveState::Of(world_.Site()).InjectedReplies("/api/archive/updateIndex"))
+        break;
+      for (QWidget* widget : QApplication::allWidgets()) {
+        auto* dialog = qobject_cast<UiConfirmDialog*>(widget);
+        if (!dialog || dialog->isHidden() ||
+            !dialog->findChildren<QLabel*>().size())
+          continue;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+          if (label->text().contains(QLatin1String("orders do not match the parts")))
+            checks_.Saw("the part order of the local copy " + std::to_string(archive_id) +
+                        " of archive " + std::to_string(aid) +
+                        " was refused after the client came back, though nothing was changed on "
+                        "the site");
+      }
+      break;
+    }
     case 0: {
       world_.Note("user: close the editor (X)");
       const std::string shown = open->DetailPage()->TitleEdit()->Text().toStdString();
