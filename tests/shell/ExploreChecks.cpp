@@ -263,6 +263,7 @@ std::vector<std::string> SiteOrder(const FakeArchiveState::Archive& archive) {
 }  // namespace
 
 void ExploreChecks::SiteEditConfirmed(int mid, qint64 aid, const std::string& title) {
+  page_titles_[{mid, title}] = world_.StepNumber();
   auto& edits = edits_[aid];
   edits.first.insert(title);
   edits.second = world_.StepNumber();
@@ -1384,6 +1385,10 @@ std::string ExploreChecks::CheckCards() const {
     // The part order of a local copy never confirmed for submission names
     // the copy by the title typed in its editor, which no edit sent.
     held |= unsent_titles_.count(shown.title.toStdString()) > 0;
+    // A title the user gave on the submitted page in the step the card came
+    // in, and changed there again within it.
+    const auto given = page_titles_.find({shown.mid, shown.title.toStdString()});
+    held |= given != page_titles_.end() && given->second == shown.step;
     for (const FakeArchiveState::Archive& archive : all)
       held |=
           MidOfOwner(archive.owner_key) == shown.mid && archive.title == shown.title.toStdString();

@@ -279,4 +279,7 @@ class ExploreChecks {
   // Titles typed in editors of local copies never confirmed for
   // submission, with the member and copy.
   std::map<std::string, Key> unsent_titles_;
+  // Per member and title given in an edit on the submitted page, the step
+  // of that edit.
+  std::map<std::pair<int, std::string>, int> page_titles_;
 };

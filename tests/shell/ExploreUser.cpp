@@ -320,7 +320,7 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"edit submitted", 4,
        [this] {
          if (!EditSubmittedArchive()) return false;
-         if (world_.Chance(30)) EditThereThenCopy();
+         if (world_.Chance(60)) EditThereThenCopy();
          return true;
        }},
       {"add part to submitted", 6, [this] { return AddPartToSubmitted(); }},
