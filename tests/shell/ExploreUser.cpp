@@ -328,7 +328,7 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"delete submitted part", 1, [this] { return DeleteSubmittedPart(); }},
       {"drag submitted part", 2 * viewing, [this] { return DragSubmittedPart(); }},
       {"delete submitted archive", 1, [this] { return DeleteSubmittedArchive(); }},
-      {"replace submitted part", 3, [this] { return ReplaceSubmittedPart(); }},
+      {"replace submitted part", 3, [this] { return ReplaceThenEditCopy(); }},
       {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
       {"change a submitted archive", 6, [this] { return ChangeSubmitted(); }},
       {"add on the submitted page, then change there",
@@ -1634,7 +1634,7 @@ bool ExploreUser::ChangeSubmitted() {
   // the local copy made for it at once.
   const auto replace = [this, member, aid] {
     if (!ReplaceSubmittedPart()) return false;
-    if (world_.Chance(30)) EditUnconfirmedCopy(*member, aid);
+    if (world_.Chance(60)) EditUnconfirmedCopy(*member, aid);
     return true;
   };
   const std::vector<std::pair<int, std::function<bool()>>> changes = {
@@ -1646,6 +1646,15 @@ bool ExploreUser::ChangeSubmitted() {
     pick -= change.first;
     if (pick < 0) return ChangeOnSubmitted(aid, change.second) || true;
   }
+  return true;
+}
+
+bool ExploreUser::ReplaceThenEditCopy() {
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  const ExploreMember* member = world_.Current();
+  const qint64 aid = details ? details->ArchiveInfo().aid : -1;
+  if (!ReplaceSubmittedPart()) return false;
+  if (member && world_.Chance(40)) EditUnconfirmedCopy(*member, aid);
   return true;
 }
 

@@ -112,6 +112,9 @@ class ExploreUser {
   // leaves it open at a leave, a logout or a kill: the copy sends its part
   // order, and no edit.
   void EditUnconfirmedCopy(const ExploreMember& member, qint64 aid);
+  // Gives a submitted part another file; now and then opens the editor of
+  // the local copy made for it at once (EditUnconfirmedCopy).
+  bool ReplaceThenEditCopy();
   // On the submitted page: opens one of the member's archives there, adds
   // a file to it (it goes into the archive's local copy) and at once,
   // while the file still goes up, reorders the archive's parts there or
