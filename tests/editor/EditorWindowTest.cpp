@@ -261,7 +261,7 @@ TEST_F(EditorWindowTest, ReprintOnlyTypes) {
     const qint64 id = AddArchive(u);
     auto* editor = OpenStored(id);
     EXPECT_EQ(editor->BasePage()->CheckInfo(), c.passes);
-    editor->CollectInfo();
+    editor->CollectInfo(false);
     EXPECT_EQ(store()->GetUgcInfo(id).copyright, c.collected);
     editor->sltClose();
     editor_test::FlushDeletes();
@@ -417,7 +417,7 @@ TEST_F(EditorWindowTest, TemplateFillsThePagesAndTheStoreOnCollect) {
   EXPECT_EQ(editor->BasePage()->EventCombo()->currentData().toInt(), -1);
   // The store changes only when the editor collects.
   EXPECT_EQ(store()->GetUgcInfo(id).title, u.title);
-  editor->CollectInfo();
+  editor->CollectInfo(false);
   const ugcInfo stored = store()->GetUgcInfo(id);
   EXPECT_EQ(stored.title, "template title");
   EXPECT_EQ(stored.tag, t.tags);

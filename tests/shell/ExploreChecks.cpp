@@ -973,7 +973,7 @@ std::string ExploreChecks::CheckSiteArchives() const {
         for (const FakeArchiveState::Part& site_part : archive.parts)
           if (!part.file_name.empty() && part.file_name == site_part.filename) known = true;
     }
-    if (known) continue;
+    if (known || told_undeleted_.count(archive.aid)) continue;
     // The user deleted the archive it was added for: it is withdrawn from
     // the site (or its withdrawal is on its way, or the user was told it
     // failed, or another member is logged in and the member's database
@@ -998,9 +998,14 @@ std::string ExploreChecks::CheckSiteArchives() const {
           // Or, retitled on the web, looks for it among the member's
           // newest archives, viewing them one by one.
           (KeptWithdrawals(mid) > 0 && view_of_members_archive_waits(mid)) ||
-          !FakeReplyGate::Of(world_.Site()).WaitingParams("/api/archive/all").empty() ||
-          world_.FailureToldSince(mid, deleted_in - 1))
+          !FakeReplyGate::Of(world_.Site()).WaitingParams("/api/archive/all").empty())
         continue;
+      if (world_.FailureToldSince(mid, deleted_in - 1)) {
+        // Told, the user deletes it among the submitted ones, or works on
+        // it there: a file given to it there changes its files, not that.
+        told_undeleted_.insert(archive.aid);
+        continue;
+      }
       std::ostringstream out;
       out << "the site still holds archive " << archive.aid << " " << Quoted(archive.title)
           << " of member " << mid << ", never submitted, whose files the user deleted by step "
@@ -1382,9 +1387,6 @@ std::string ExploreChecks::CheckCards() const {
     // parts were added to a submitted archive carries no title), and a
     // retitle or deletion on the web since is not its doing.
     bool held = web_titles_before_.count({shown.mid, shown.title.toStdString()}) > 0;
-    // The part order of a local copy never confirmed for submission names
-    // the copy by the title typed in its editor, which no edit sent.
-    held |= unsent_titles_.count(shown.title.toStdString()) > 0;
     // A title the user gave on the submitted page in the step the card came
     // in, and changed there again within it.
     const auto given = page_titles_.find({shown.mid, shown.title.toStdString()});

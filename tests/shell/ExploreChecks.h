@@ -241,6 +241,8 @@ class ExploreChecks {
   // another).
   std::map<qint64, int> web_changed_;  // with the step of the last change
   mutable std::set<qint64> web_stale_;
+  // Archives never submitted whose withdrawal the user was told failed.
+  mutable std::set<qint64> told_undeleted_;
   // Files the member removed from the site's archives on the web.
   std::set<std::string> web_removed_;
   // Per member, the titles their archives had on the site before a change

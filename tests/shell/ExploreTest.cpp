@@ -77,10 +77,12 @@ constexpr double kShrinkSeconds = 600;
 // (6600090); a copy's file whose add went unanswered, deleted, left in
 // the site's archive (6830047); a withdrawal cut by the client's end not
 // taken up again (6600111); a copy's order owed by a part deleted under
-// its open editor, not noted (6600051); an edit on the submitted page kept
-// out of the archive's local copy, whose editor then shows its old title
-// (9186022); a local copy's edit putting back the cover it had, though the
-// user gave the archive a new one on the submitted page (9188246).
+// its open editor, not noted (6600051); an unconfirmed copy's editor left
+// open at a leave, its typed title named by its order's card (6850022, 38
+// steps); an edit on the submitted page kept out of the archive's local
+// copy, whose editor then shows its old title (9186022); a local copy's
+// edit putting back the cover it had, though the user gave the archive a
+// new one on the submitted page (9188246).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -90,14 +92,14 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019,
       900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
-      6830047, 6600111, 6600051, 9186022, 9188246};
+      6830047, 6600111, 6600051, 6850022, 9186022, 9188246};
   return seeds;
 }
 
 // Fixed seeds that run more steps: the fault they catch shows after the
 // 40th.
 int FixedSteps(std::uint64_t seed) {
-  static const std::map<std::uint64_t, int> kLonger = {{3502000, 45}};
+  static const std::map<std::uint64_t, int> kLonger = {{3502000, 45}, {6850022, 38}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }

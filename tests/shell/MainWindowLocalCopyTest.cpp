@@ -29,6 +29,8 @@
 #include "lists/UiUploadVideoItem.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadedPanel.h"
+#include "lists/UiUploadedVideoInfoWidget.h"
+#include "lists/UiUploadedVideoScrollWidget.h"
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
 #include "server/tasks/Task.h"
@@ -765,6 +767,28 @@ TEST_F(MainWindowLocalCopyTest, ADeletedFileTheSiteAddedLeavesTheSite) {
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
+// The same for one of the site's own parts, deleted from the local copy on
+// the uploading page while the copy's new file is being added: it leaves
+// the site's archive, and the copy's order goes without it.
+TEST_F(MainWindowLocalCopyTest, ADeletedPartOfTheSitesArchiveLeavesTheSite) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  const qint64 a = CopyOfMembersArchive(&aid, &archive);
+  AddHeld(a, [&](FakeReplyGate& gate) {
+    Window()->sltDeleteItem(PartNamed(archive, "p1"));
+    ASSERT_TRUE(gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kAnswer));
+  });
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(SiteParts(aid, "p1"), 0);
+  EXPECT_EQ(SiteParts(aid, "a"), 1);
+  EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
 // The user deletes a file the site added to a local copy's archive (the
 // copy's order was refused), and the client is killed after the file to take
 // out was kept on disk but before the part's deletion was: the site took the
@@ -1103,8 +1127,9 @@ TEST_F(MainWindowLocalCopyTest, AnEditOnTheSubmittedPageIsTheLocalCopys) {
 
 // The same for a copy never confirmed for submission: closing its editor
 // sends no edit, so neither does the end of the login with the editor
-// open. What was typed stays in the copy, and the part order that waited
-// for the editor goes after the restart, or the next login.
+// open. What was typed is not kept (the copy stays as the site has it),
+// and the part order that waited for the editor goes after the restart, or
+// the next login, its card naming no title the site never got.
 TEST_F(MainWindowLocalCopyTest, AnUnconfirmedCopysEditorLeftOpenOwesNoEdit) {
   struct Case {
     const char* name;
@@ -1136,6 +1161,10 @@ TEST_F(MainWindowLocalCopyTest, AnUnconfirmedCopysEditorLeftOpenOwesNoEdit) {
     EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
     EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
     EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    EXPECT_EQ(NoticeTexts().filter(QStringLiteral("modify video success")).size(), 1)
+        << NoticeTexts().join("|").toStdString();
+    EXPECT_TRUE(NoticeTexts().filter(QStringLiteral("typed title")).isEmpty())
+        << NoticeTexts().join("|").toStdString();
     TearDown();
     SetUp();
   }
@@ -1144,6 +1173,50 @@ TEST_F(MainWindowLocalCopyTest, AnUnconfirmedCopysEditorLeftOpenOwesNoEdit) {
 }  // namespace
 
 namespace {
+
+// A local copy's file was added to the site's archive, but the answer was
+// lost; the user then gives that part another title on the submitted page.
+// The copy takes it as it is sent: the next add, finding the file there
+// under that title, owes the site no title of its own that would undo the
+// user's edit.
+TEST_F(MainWindowLocalCopyTest, APartRetitledOnTheSubmittedPageWhileItsAddWentUnansweredKeepsIt) {
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "restarted" : "retried at once");
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    Window()->show();
+    AddHeld(a, [](FakeReplyGate& gate) {
+      gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kLoseAnswer);
+    });
+    ASSERT_TRUE(WaitForTasks());
+    ASSERT_EQ(SiteParts(aid, "a"), 1);
+    CloseDialogs();
+    videoInfo there = ArchiveStore::GetInstance()->GetVideoInfo(a);
+    there.eptitle = "retitled there";
+    Window()->UploadedPanel()->Details()->PartList()->sltEditVideo(aid, there);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(SiteTitle(aid, "a"), "retitled there");
+
+    if (restart)
+      Restart();
+    else
+      Window()->sltStartItem(a);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(SiteTitle(aid, "a"), "retitled there");
+    EXPECT_EQ(Count("/api/archive/video/add"), 1);
+    EXPECT_EQ(Count("/api/archive/video/edit"), 1);
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
 
 // A local copy's file was added to the site's archive, but the answer was
 // lost; the user then gives the part another title on the uploading page.

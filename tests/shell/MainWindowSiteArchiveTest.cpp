@@ -928,7 +928,8 @@ TEST_F(MainWindowSiteArchiveTest, AReplacedFileOfASubmittedArchiveTakesTheOldOne
 // goes up, the site adds it meanwhile, and the editor is closed without a
 // submission. The copy lacks what a submission needs (it was never
 // confirmed), so closing sends no edit: its part order, which waited for
-// the editor, goes all the same, and the copy leaves the uploading page.
+// the editor, goes all the same, and the copy leaves the uploading page
+// under a card with the site's title, not the one typed and never sent.
 TEST_F(MainWindowSiteArchiveTest, ACopysOrderThatWaitedForItsEditorGoesWhenItClosesUnsubmitted) {
   LogIn();
   ASSERT_TRUE(WaitForTasks());
@@ -952,7 +953,9 @@ TEST_F(MainWindowSiteArchiveTest, ACopysOrderThatWaitedForItsEditorGoesWhenItClo
   QCoreApplication::processEvents();
   ASSERT_EQ(Count("/api/archive/updateIndex"), 0);  // not under the open editor
 
+  editor->DetailPage()->TitleEdit()->SetText(QStringLiteral("typed title"));
   editor->sltClose();
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(copy).title, "on the site");
   ASSERT_TRUE(WaitForTasks());
   QCoreApplication::processEvents();
   EXPECT_EQ(Count("/api/archive/edit"), 0);
@@ -961,6 +964,9 @@ TEST_F(MainWindowSiteArchiveTest, ACopysOrderThatWaitedForItsEditorGoesWhenItClo
   EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(copy).id, -1);
   EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+  EXPECT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "on the site");
+  EXPECT_TRUE(NoticeTexts().contains(QStringLiteral("on the site|modify video success")))
+      << NoticeTexts().join("|").toStdString();
 }
 
 // A file is given on the submitted page for a part the details no longer

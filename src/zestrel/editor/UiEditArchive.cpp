@@ -184,7 +184,7 @@ void UiEditArchive::MarkStepsDone() {
   SetLook(2, Look::kReached);
 }
 
-void UiEditArchive::CollectInfo() {
+void UiEditArchive::CollectInfo(bool closing) {
   if (archive_id_ == -1) {
     // An archive on the site travels with the submission; what the details
     // show changes once the site has taken the edit (their reload).
@@ -203,6 +203,12 @@ void UiEditArchive::CollectInfo() {
   base_page_->GetInfo(edited);
   detail_page_->GetInfo(edited);
   cover_page_->SaveCover(edited);
+  // A local copy of an archive on the site sends what was typed when its
+  // editor closes only if the copy was confirmed for submission and lacks
+  // nothing (else the window sends no edit): closing any other leaves the
+  // copy as the site has it, as for an archive shown there, so that its
+  // row and the cards of its part order name nothing the site never got.
+  if (closing && edited.IsOnSite() && !edited.IsComplete()) return;
   // Only what the pages hold is written: a change another thread made to
   // the record meanwhile (state, ids, flags) is kept.
   store->ModifyUgcInfo(archive_id_, [&edited](ugcInfo& stored) {
@@ -238,7 +244,7 @@ void UiEditArchive::sltClose() {
   if (closed_) return;
   // A stored archive keeps what was typed. One on the site is only changed
   // by a submitted edit: closing leaves it shown as the site has it.
-  if (archive_id_ != -1) CollectInfo();
+  if (archive_id_ != -1) CollectInfo(true);
   const qint64 id = archive_id_;
   CloseAll();
   // The main window checks a stored archive again on every close.
@@ -247,7 +253,7 @@ void UiEditArchive::sltClose() {
 
 void UiEditArchive::CloseForLeaving() {
   if (closed_) return;
-  if (archive_id_ != -1 && !HeldArchives::Contains(archive_id_)) CollectInfo();
+  if (archive_id_ != -1 && !HeldArchives::Contains(archive_id_)) CollectInfo(true);
   CloseAll();
 }
 
@@ -304,7 +310,7 @@ void UiEditArchive::sltSubmit() {
   // An archive on the site whose local copy has a request on its way: the
   // editor stays open with what was typed until the answer.
   if (archive_id_ == -1 && HeldArchiveNotice::RefusedSiteArchive(this, archive_.aid)) return;
-  CollectInfo();
+  CollectInfo(false);
   CloseTemplatePopup();
   if (archive_id_ == -1) {
     const ugcInfo copy = archive_;

@@ -35,8 +35,9 @@ class UiEditArchive : public QWidget {
   // Edits the given record (an archive on the server, or a template).
   void LoadArchiveInfo(const ugcInfo& info);
   void ShowWithMask();
-  // Writes the pages into the archive and reports it.
-  void CollectInfo();
+  // Writes the pages into the archive and reports it (`closing`: the editor
+  // closes without a submission).
+  void CollectInfo(bool closing);
   void MarkStepsDone();
   void CloseTemplatePopup();
   // Closes because the member leaves (a logout): a stored archive keeps

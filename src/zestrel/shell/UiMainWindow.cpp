@@ -1240,11 +1240,16 @@ qint64 UiMainWindow::AddedArchiveOf(qint64 aid, const QStringList& files_there) 
   return -1;
 }
 
-qint64 UiMainWindow::AddedArchivePart(qint64 aid, const std::string& file_name) const {
-  const qint64 archive_id = AddedArchiveOf(aid, {QString::fromStdString(file_name)});
-  if (archive_id == -1 || file_name.empty()) return -1;
-  for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
-    if (part.upload.filename == file_name) return part.upload.id;
+qint64 UiMainWindow::LocalPartOfSiteFile(qint64 aid, const std::string& file_name) const {
+  if (file_name.empty()) return -1;
+  std::vector<qint64> archives = {AddedArchiveOf(aid, {QString::fromStdString(file_name)})};
+  for (const auto& entry : store_->GetAllUgcInfo())
+    if (entry.second.IsOnSite() && entry.second.aid == aid) archives.push_back(entry.first);
+  for (const qint64 archive_id : archives) {
+    if (archive_id == -1) continue;
+    for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
+      if (part.upload.filename == file_name) return part.upload.id;
+  }
   return -1;
 }
 
@@ -1271,15 +1276,18 @@ UiUploadingVideoWidget* UiMainWindow::RowOfSiteArchive(qint64 aid) const {
 // have added) is that archive's: its next commit brings the site's archive
 // to the local record.
 // A change the site took on the submitted page goes into that record too,
-// else the commit would undo it.
+// else the commit would undo it; so does a change of a part of the
+// archive's local copy, whose own title would otherwise be owed to the
+// site once the copy's add finds the file there.
 void UiMainWindow::sltSitePartEdited(qint64 aid, videoInfo edited) {
-  const qint64 part_id = AddedArchivePart(aid, edited.upload.filename);
+  const qint64 part_id = LocalPartOfSiteFile(aid, edited.upload.filename);
   if (part_id == -1) return;
   LOG(INFO) << "part " << part_id << " takes the title its file has on the site now";
   store_->ModifyVideoInfo(part_id, [&edited](videoInfo& part) {
     part.eptitle = edited.eptitle;
     part.description = edited.description;
   });
+  store_->SetSiteTitle(part_id, std::string());  // the site has the part's own title now
   store_->SaveVideoRows({part_id});
   if (UiUploadingVideoWidget* row = BuiltRowOf(store_->GetVideoInfo(part_id).tree_id))
     row->FileList()->SetVideoTitle(part_id, QString::fromStdString(edited.eptitle));
@@ -1324,16 +1332,9 @@ void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
 }
 
 void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
-  const std::string file = file_name.toStdString();
-  qint64 part_id = AddedArchivePart(aid, file);
   // The archive's local copy loses the part as well: its part order, which
   // would name a file the site's archive no longer holds, is refused.
-  for (const auto& entry : store_->GetAllUgcInfo()) {
-    if (part_id != -1 || file.empty()) break;
-    if (!entry.second.IsOnSite() || entry.second.aid != aid) continue;
-    for (const videoInfo& part : store_->GetVideosOfUgc(entry.first))
-      if (part.upload.filename == file) part_id = part.upload.id;
-  }
+  const qint64 part_id = LocalPartOfSiteFile(aid, file_name.toStdString());
   if (part_id == -1) return;
   // Not as a deletion on the uploading page: that commits an archive whose
   // other files are up, and the user asked for nothing of the kind.
@@ -1464,12 +1465,12 @@ void UiMainWindow::OrderCopiesOf(qint64 aid) {
 void UiMainWindow::sltDeleteItem(qint64 part_id) {
   const videoInfo part = store_->GetVideoInfo(part_id);
   WithdrawUnansweredAdd(part);
-  // A file the copy's add put into the site's archive (answered) leaves it
-  // with the part too: while it stays there, the copy's part order, one
-  // file short, is refused.
+  // A file the copy's add put into the site's archive (answered), or one
+  // the site's archive had already, leaves it with the part too: while it
+  // stays there, the copy's part order, one file short, is refused.
   const ugcInfo copy = store_->GetUgcInfo(part.tree_id);
-  if (part.state == kVideoAddedState && !part.upload.filename.empty() &&
-      copy.id == part.tree_id && copy.IsOnSite())
+  if (part.IsOnSite() && !part.upload.filename.empty() && copy.id == part.tree_id &&
+      copy.IsOnSite())
     TakeBackFile(copy.aid, part.upload.filename, part.upload.id);
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
   // A local copy owes its part order from now on (its answer takes the copy
@@ -1690,7 +1691,7 @@ void UiMainWindow::sltDoExit() {
   // save, as when it is closed.
   NoteEditsOwed();
   for (UiEditArchive* editor : findChildren<UiEditArchive*>())
-    if (!editor->isHidden() && editor->ArchiveId() != -1) editor->CollectInfo();
+    if (!editor->isHidden() && editor->ArchiveId() != -1) editor->CollectInfo(true);
   // So does a part editor's, for a part only stored.
   for (UiEditVideoDialog* dialog : findChildren<UiEditVideoDialog*>())
     if (!dialog->isHidden()) dialog->CloseForLeaving();

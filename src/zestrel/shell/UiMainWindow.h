@@ -242,7 +242,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // is none.
   qint64 AddedArchiveOf(qint64 aid, const QStringList& files_there) const;
   void TakeSiteArchiveEdit(const ugcInfo& sent);
-  qint64 AddedArchivePart(qint64 aid, const std::string& file_name) const;
+  // The local part holding the server file `file_name` of the site's
+  // archive `aid`: in that archive (as above), else in its local copy.
+  qint64 LocalPartOfSiteFile(qint64 aid, const std::string& file_name) const;
   // That archive's row, when it is built.
   UiUploadingVideoWidget* BuiltRowOf(qint64 archive_id) const;
   // The row on the uploading page the submitted page's archive `aid` (shown
