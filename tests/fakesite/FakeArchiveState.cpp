@@ -78,6 +78,11 @@ void FakeArchiveState::SetKeyChecker(std::function<bool(const std::string&)> che
   key_checker_ = std::move(checker);
 }
 
+void FakeArchiveState::SetViewGaps(std::function<ViewGaps(long long aid)> gaps) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  view_gaps_ = std::move(gaps);
+}
+
 void FakeArchiveState::SetOwnerOf(std::function<std::string(const std::string&)> owner_of) {
   std::lock_guard<std::mutex> lock(mutex_);
   owner_of_ = std::move(owner_of);
@@ -407,7 +412,13 @@ std::string FakeArchiveState::View(const Params& params) {
   if (!KeyOk(params)) return NotLoggedIn();
   const Archive* a = FindLocked(ToInt64(Value(params, "aid"), -1));
   if (!a) return Error(-404, "archive not found").dump();
-  return Ok(ArchiveView(*a)).dump();
+  json view = ArchiveView(*a);
+  const ViewGaps gaps = view_gaps_ ? view_gaps_(a->aid) : ViewGaps();
+  for (json& part : view["videos"]) {
+    if (gaps.part_states) part.erase("state");
+    if (gaps.part_numbers) part.erase("index_order");
+  }
+  return Ok(std::move(view)).dump();
 }
 
 std::string FakeArchiveState::Stat(const Params& params) {

@@ -117,6 +117,13 @@ class FakeArchiveState {
   std::vector<Archive> Titled(const std::string& title) const;
   // Statistics reply data for an archive (default: view/danmaku/reply/coin).
   void SetStat(long long aid, nlohmann::json data);
+  // What the view of an archive leaves out of each part it lists: its state
+  // text, its number (asked per archive; default: nothing).
+  struct ViewGaps {
+    bool part_states = false;
+    bool part_numbers = false;
+  };
+  void SetViewGaps(std::function<ViewGaps(long long aid)> gaps);
 
   // What the site keeps across starts (FakeSiteState): the archives, the
   // counters of ids and names handed out, and the paths of the pictures.
@@ -180,6 +187,7 @@ class FakeArchiveState {
   std::map<std::string, std::string> file_owners_;
   std::map<long long, Archive> archives_;
   std::map<long long, nlohmann::json> stats_;
+  std::function<ViewGaps(long long)> view_gaps_;
   std::map<std::string, std::string> pictures_;
   std::map<std::string, std::deque<std::string>> injected_;
   std::map<std::string, int> dropped_;

@@ -164,7 +164,13 @@ void ExploreChecks::TitleConfirmed(int mid, qint64 archive_id, const std::string
   known->second.confirmed_step = world_.StepNumber();
 }
 
+void ExploreChecks::TitleTypedUnsent(int mid, qint64 archive_id, const std::string& title) {
+  unsent_titles_[title] = {mid, archive_id};
+}
+
 void ExploreChecks::SubmitConfirmed(int mid, qint64 archive_id) {
+  for (auto it = unsent_titles_.begin(); it != unsent_titles_.end();)
+    it = it->second == Key{mid, archive_id} ? unsent_titles_.erase(it) : std::next(it);
   auto known = known_.find({mid, archive_id});
   if (known == known_.end() || known->second.gone) return;
   known->second.confirmed_step = world_.StepNumber();
@@ -272,6 +278,7 @@ std::vector<std::string> SiteOrder(const FakeArchiveState::Archive& archive) {
 }  // namespace
 
 void ExploreChecks::SiteEditConfirmed(int mid, qint64 aid, const std::string& title) {
+  page_titles_[{mid, title}] = world_.StepNumber();
   auto& edits = edits_[aid];
   edits.first.insert(title);
   edits.second = world_.StepNumber();
@@ -599,6 +606,7 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
       {"early orders", &ExploreChecks::CheckEarlyOrders},
       {"one local archive", &ExploreChecks::CheckOneLocalArchive},
       {"page-deleted parts", &ExploreChecks::CheckPageDeletedParts},
+      {"unsent titles", &ExploreChecks::CheckUnsentTitles},
   };
   NoteUnsettledCopies();
   NoteArmedSpoils();
@@ -1475,6 +1483,10 @@ std::string ExploreChecks::CheckCards() const {
     // parts were added to a submitted archive carries no title), and a
     // retitle or deletion on the web since is not its doing.
     bool held = web_titles_before_.count({shown.mid, shown.title.toStdString()}) > 0;
+    // A title the user gave on the submitted page in the step the card came
+    // in, and changed there again within it.
+    const auto given = page_titles_.find({shown.mid, shown.title.toStdString()});
+    held |= given != page_titles_.end() && given->second == shown.step;
     for (const FakeArchiveState::Archive& archive : all)
       held |=
           MidOfOwner(archive.owner_key) == shown.mid && archive.title == shown.title.toStdString();
@@ -1506,6 +1518,18 @@ std::string ExploreChecks::CheckFiles() const {
              Quoted(archive.title) + " names the file " + part.filename +
              ", which the site does not hold whole";
     }
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckUnsentTitles() const {
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All()) {
+    const auto typed = unsent_titles_.find(archive.title);
+    if (typed == unsent_titles_.end()) continue;
+    return "the site's archive " + std::to_string(archive.aid) + " has the title " +
+           Quoted(archive.title) + " that member " + std::to_string(typed->second.first) +
+           " typed in the editor of the local copy " + std::to_string(typed->second.second) +
+           " (never confirmed for submission) and never sent";
   }
   return std::string();
 }

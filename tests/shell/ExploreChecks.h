@@ -67,6 +67,11 @@ class ExploreChecks {
   void TitleConfirmed(int mid, qint64 archive_id, const std::string& title);
   // An archive the user asked to submit.
   void SubmitConfirmed(int mid, qint64 archive_id);
+  // A title the user typed in the editor of a local copy never confirmed
+  // for submission: closing that editor sends no edit (nor does its restore
+  // after a leave, a logout or a kill with it open), so no archive of the
+  // site is to get the title unless the user submits the copy.
+  void TitleTypedUnsent(int mid, qint64 archive_id, const std::string& title);
   // The user paused (or started) a part.
   void PartPaused(int mid, qint64 part_id, bool paused);
   // Changes sent to an archive on the site: its title (an edit), a part's
@@ -226,6 +231,7 @@ class ExploreChecks {
   // lost it, is in no local copy of that archive (whose part order would
   // name it and be refused).
   std::string CheckPageDeletedParts() const;
+  std::string CheckUnsentTitles() const;
 
   ExploreWorld& world_;
   std::map<Key, Known> known_;
@@ -294,4 +300,10 @@ class ExploreChecks {
   std::map<std::string, CopyTitle> copy_titles_;
   // Files given on the submitted page in this step that no part took.
   std::vector<std::string> not_taken_;
+  // Titles typed in editors of local copies never confirmed for
+  // submission, with the member and copy.
+  std::map<std::string, Key> unsent_titles_;
+  // Per member and title given in an edit on the submitted page, the step
+  // of that edit.
+  std::map<std::pair<int, std::string>, int> page_titles_;
 };

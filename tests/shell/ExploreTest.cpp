@@ -83,7 +83,11 @@ constexpr double kShrinkSeconds = 600;
 // no longer holds, dropped without a word (9145015); a withdrawal cut by a
 // kill not taken up again, early and without real-time slides (9131011);
 // a file given on the submitted page to an archive whose deleted local
-// archive's withdrawal waits, taken without a word (9180004).
+// archive's withdrawal waits, taken without a word (9180004); an edit on
+// the submitted page kept out of the archive's local copy, whose editor
+// then shows its old title (9186022); a local copy's edit putting back the
+// cover it had, though the user gave the archive a new one on the
+// submitted page (9188246).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -93,7 +97,8 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       900014, 900016, 900012, 3510073, 600611, 701076, 3502000, 3123029, 4300019,
       900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
-      6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004};
+      6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
+      9188246};
   return seeds;
 }
 

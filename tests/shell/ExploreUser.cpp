@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "ExploreAction.h"
@@ -25,6 +27,8 @@
 #include "editor/UiEditCoverInfo.h"
 #include "editor/UiEditDetailInfo.h"
 #include "editor/UiEditVideoDialog.h"
+#include "editor/UiAddPixWidget.h"
+#include "editor/UiPhotoShotDialog.h"
 #include "editor/UiLabelInputLayout.h"
 #include "editor/UiLabelWidget.h"
 #include "editor/UiPartionDialog.h"
@@ -322,13 +326,18 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"show submitted", refused ? 4 : 3, [this] { return ShowSubmitted(); }},
       {"show uploading", 3, [this] { return ShowUploading(); }},
       {"open submitted", refused ? 8 : 4, [this] { return OpenSubmittedArchive(); }},
-      {"edit submitted", 4, [this] { return EditSubmittedArchive(); }},
+      {"edit submitted", 4,
+       [this] {
+         if (!EditSubmittedArchive()) return false;
+         if (world_.Chance(60)) EditThereThenCopy();
+         return true;
+       }},
       {"add part to submitted", 6, [this] { return AddPartToSubmitted(); }},
       {"edit submitted part", 2 * viewing, [this] { return EditSubmittedPart(); }},
       {"delete submitted part", 1, [this] { return DeleteSubmittedPart(); }},
       {"drag submitted part", 2 * viewing, [this] { return DragSubmittedPart(); }},
       {"delete submitted archive", 1, [this] { return DeleteSubmittedArchive(); }},
-      {"replace submitted part", 3, [this] { return ReplaceSubmittedPart(); }},
+      {"replace submitted part", 3, [this] { return ReplaceThenEditCopy(); }},
       {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
       {"change a submitted archive", 6, [this] { return ChangeSubmitted(); }},
       {"add on the submitted page, then change there",
@@ -1348,6 +1357,112 @@ bool ExploreUser::EditSubmittedArchive() {
   return true;
 }
 
+bool ExploreUser::SubmitWithCover(UiEditArchive* editor, const ExploreMember& member,
+                                  const QString& title) {
+  const qint64 aid = editor->Archive().aid;
+  editor->DetailPage()->TitleEdit()->SetText(title);
+  if (editor->CurrentPage() == editor->BasePage()) editor->BasePage()->NextButton()->click();
+  if (editor->CurrentPage() == editor->DetailPage()) editor->DetailPage()->NextButton()->click();
+  if (editor->CurrentPage() != editor->CoverPage()) {
+    world_.AddToNote(" - a step's check stops it");
+    return false;
+  }
+  // A picture of its own, made for this edit.
+  QImage picture(64, 40, QImage::Format_RGB32);
+  picture.fill(QColor::fromHsv((typed_ * 47) % 360, 200, 200));
+  const QString path = world_.DataDir() + QStringLiteral("/cover_%1.png").arg(typed_);
+  picture.save(path);
+  {
+    ChosenFile chosen(path);
+    editor->CoverPage()->PictureArea()->AddPixWidget()->AddButton()->click();
+  }
+  QPointer<UiEditArchive> guarded(editor);
+  editor->CoverPage()->SubmitButton()->click();
+  if (guarded && !guarded->isHidden()) return false;
+  checks_.SiteEditConfirmed(member.mid, aid, title.toStdString());
+  return true;
+}
+
+void ExploreUser::EditThereThenCopy() {
+  const ExploreMember* member = world_.Current();
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  UiEditArchive* editor = OpenArchiveEditor(world_.Window());
+  if (!member || !details || !editor) return;
+  const qint64 aid = details->ArchiveInfo().aid;
+  if (editor->Archive().aid != aid) return;
+  FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  const auto title_now = [&site, aid] {
+    const auto archive = site.Find(aid);
+    return archive ? archive->title : std::string();
+  };
+  std::string why;
+  QString title = QString::fromStdString(member->Tag()) + QStringLiteral("_s%1").arg(++typed_);
+  world_.Note("user: in the editor type the title " + Quoted(title) +
+              ", choose a new cover picture and submit");
+  if (!SubmitWithCover(editor, *member, title)) return;
+  world_.Settle(&why);
+  if (!world_.Window() || !world_.Current() || title_now() != title.toStdString()) return;
+  // A file added there goes into the archive's local copy, which takes the
+  // archive's texts and cover as the site has them now.
+  world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page");
+  if (!OpenOnSubmitted(aid) || !ChangeOnSubmitted(aid, [this] { return AddPartToSubmitted(); }))
+    return;
+  UiMainWindow* window = world_.Window();
+  UiUploadingVideoWidget* row =
+      window && world_.Current() ? window->UploadingPanel()->FindArchiveWidgetByAid(aid) : nullptr;
+  if (!row || row->isHidden()) return;
+  const qint64 archive_id = row->GetArchiveId();
+  for (UiUploadVideoItem* item : row->FileList()->Items()) {
+    const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
+    if (part.IsOnSite() || part.upload.finished || part.upload.paused) continue;
+    world_.AddToNote(", then at once pause it (" + ItemName(item) + ")");
+    checks_.PartPaused(member->mid, part.upload.id, true);
+    ChosenMenuEntry chosen(QStringLiteral("pause"));
+    row->FileList()->sltMenuOpt(item->geometry().center());
+    break;
+  }
+  world_.Settle(&why);
+  if (!world_.Window() || !world_.Current() || HeldArchives::Contains(archive_id)) return;
+  // The archive edited there once more, while its copy waits.
+  world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page again");
+  window = world_.Window();
+  if (window->CurrentPage() != window->UploadedPanel()) window->Navigation()->UploadedItem()->click();
+  if (window->UploadedPanel()->IsDetailShown()) window->UploadedPanel()->sltReturn();
+  if (!OpenOnSubmitted(aid) || !EditSubmittedArchive()) return;
+  editor = OpenArchiveEditor(world_.Window());
+  if (!editor || editor->Archive().aid != aid) return;
+  title = QString::fromStdString(member->Tag()) + QStringLiteral("_s%1").arg(++typed_);
+  world_.Note("user: in the editor type the title " + Quoted(title) +
+              ", choose a new cover picture and submit");
+  if (!SubmitWithCover(editor, *member, title)) return;
+  world_.Settle(&why);
+  window = world_.Window();
+  if (!window || !world_.Current() || title_now() != title.toStdString()) return;
+  const std::optional<FakeArchiveState::Archive> edited = site.Find(aid);
+  // The copy's editor shows what the user gave there; closing it sends
+  // the copy's edit.
+  window->Navigation()->UploadingItem()->click();
+  row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
+  if (!row || row->isHidden() || row->GetArchiveId() != archive_id || EditorOpenFlag) return;
+  world_.Note("user: open the editor of " + RowName(row) + " (the local copy), then close it (X)");
+  UiEditArchive* own = OpenRowEditor(row);
+  if (!own || own->ArchiveId() != archive_id) return;
+  const std::string shown = own->DetailPage()->TitleEdit()->Text().toStdString();
+  if (shown != title.toStdString())
+    checks_.Saw("the editor of the local copy " + std::to_string(archive_id) + " of archive " +
+                std::to_string(aid) + " shows the title " + Quoted(QString::fromStdString(shown)) +
+                ", though the user's edit there gave the archive " + Quoted(title));
+  own->CloseButton()->click();
+  checks_.TitleConfirmed(member->mid, archive_id, shown);
+  world_.Settle(&why);
+  const std::optional<FakeArchiveState::Archive> after = site.Find(aid);
+  if (after && edited && after->cover != edited->cover)
+    checks_.Saw("the edit of the local copy " + std::to_string(archive_id) +
+                " put the cover of archive " + std::to_string(aid) + " back to " +
+                Quoted(QString::fromStdString(after->cover)) + ", though the user gave it " +
+                Quoted(QString::fromStdString(edited->cover)) + " on the submitted page");
+}
+
 bool ExploreUser::FileStored(const QString& path) {
   for (const auto& entry : ArchiveStore::GetInstance()->GetAllVideoInfo())
     if (QString::fromStdWString(entry.second.upload.filepath) == path) return true;
@@ -1561,6 +1676,15 @@ bool ExploreUser::ReplaceSubmittedPart(const std::string& file) {
   checks_.FileOffered(path.toStdString(), taken);
   if (taken) checks_.SiteFileGiven(aid, path.toStdString(), replaced_file);
   CheckGivenFileRoute(aid, path, holders, stored);
+  // The file is the part's the user gave it to, and no other's (the site
+  // may number its parts alike, or leave their numbers out).
+  int holding = 0;
+  for (const auto& entry : store->GetAllVideoInfo())
+    holding += QString::fromStdWString(entry.second.upload.filepath) == path;
+  if (holding > 1)
+    checks_.Saw("the file " + Quoted(path.section('/', -1)) + " given to the part " +
+                replaced_file + " of archive " + std::to_string(aid) +
+                " on the submitted page went into " + std::to_string(holding) + " parts");
   for (const auto& entry : before) {
     const videoInfo after = store->GetVideoInfo(entry.first);
     if (after.upload.id != entry.first || QString::fromStdWString(after.upload.filepath) != path ||
@@ -1659,8 +1783,15 @@ bool ExploreUser::ChangeSubmitted() {
     DeleteNewFileOfCopy(*member, row, ", then at once delete it");
     return true;
   };
+  // Or a part given another file; now and then the user opens the editor of
+  // the local copy made for it at once.
+  const auto replace = [this, member, aid] {
+    if (!ReplaceSubmittedPart()) return false;
+    if (world_.Chance(60)) EditUnconfirmedCopy(*member, aid);
+    return true;
+  };
   const std::vector<std::pair<int, std::function<bool()>>> changes = {
-      {5, add}, {2, [this] { return ReplaceSubmittedPart(); }},
+      {5, add}, {2, replace},
       {2, [this] { return DragSubmittedPart(); }},  {1, [this] { return EditSubmittedPart(); }},
       {1, [this] { return DeleteSubmittedPart(); }}};
   int pick = world_.Pick(11);
@@ -1669,6 +1800,122 @@ bool ExploreUser::ChangeSubmitted() {
     if (pick < 0) return ChangeOnSubmitted(aid, change.second) || true;
   }
   return true;
+}
+
+bool ExploreUser::ReplaceThenEditCopy() {
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  const ExploreMember* member = world_.Current();
+  const qint64 aid = details ? details->ArchiveInfo().aid : -1;
+  if (!ReplaceSubmittedPart()) return false;
+  if (member && world_.Chance(40)) EditUnconfirmedCopy(*member, aid);
+  return true;
+}
+
+void ExploreUser::EditUnconfirmedCopy(const ExploreMember& member, qint64 aid) {
+  UiMainWindow* window = world_.Window();
+  if (!window || !world_.Current() || EditorOpenFlag) return;
+  UiUploadingVideoWidget* row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
+  if (!row || row->isHidden() || window->CurrentPage() != window->UploadingPanel()) return;
+  const qint64 archive_id = row->GetArchiveId();
+  if (ArchiveStore::GetInstance()->GetUgcInfo(archive_id).IsComplete()) return;
+  world_.Note("user: at once open the editor of " + RowName(row) +
+              " (its local copy, never confirmed for submission)");
+  UiEditArchive* editor = OpenRowEditor(row);
+  if (!editor) {
+    world_.AddToNote(" - no editor");
+    return;
+  }
+  if (editor->CurrentPage() != editor->DetailPage() && editor->Step2Reached())
+    editor->StepButton(2)->click();
+  std::string title;
+  if (editor->CurrentPage() == editor->DetailPage()) {
+    title = member.Tag() + "_t" + std::to_string(++typed_);
+    world_.Note("user: in the editor type the title " + Quoted(QString::fromStdString(title)));
+    editor->DetailPage()->TitleEdit()->SetText(QString::fromStdString(title));
+    checks_.TitleTypedUnsent(member.mid, archive_id, title);
+  }
+  // The file goes up and is added: the copy's part order waits for the
+  // editor.
+  std::string why;
+  world_.Settle(&why);
+  QPointer<UiEditArchive> open(editor);
+  if (!open || open->isHidden() || !world_.Current()) return;
+  switch (world_.Pick(5)) {
+    case 4: {
+      // The file the site added is deleted (with the editor open) and the
+      // client is killed between the writes of that deletion, the site
+      // acting on the withdrawal of the file: the part is back at the
+      // start, the site's archive may lack its file, so the copy looks for
+      // it and adds it again; its part order is not refused for it.
+      row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
+      UiUploadVideoItem* added = nullptr;
+      if (row && !row->isHidden() && !HeldArchives::Contains(archive_id))
+        for (UiUploadVideoItem* item : row->FileList()->Items())
+          if (ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId()).state ==
+              kVideoAddedState)
+            added = item;
+      if (!added) break;
+      const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(added->GetVideoId());
+      const int writes = 2 + world_.Pick(2);
+      world_.Note("user: delete " + ItemName(added) + " of " + RowName(row) +
+                  " (the editor open); the client is killed right after its database write no. " +
+                  std::to_string(writes - 1) + " from now (it saves nothing more)");
+      world_.ArmKillAtWrite(writes);
+      UiUploadVideoScrollWidget* list = row->FileList();
+      {
+        ChosenMenuEntry chosen(QStringLiteral("delete"));
+        list->sltMenuOpt(added->geometry().center());
+      }
+      Answer(list, true, [&] {
+        checks_.PartDeleted(member.mid, archive_id, part.upload.id, part.upload.filename,
+                            part.IsOnSite());
+      });
+      const std::size_t refusals =
+          FakeArchiveState::Of(world_.Site()).InjectedReplies("/api/archive/updateIndex");
+      KillAndStart(true, 0);
+      world_.Settle(&why);
+      if (refusals != FakeArchiveState::Of(world_.Site()).InjectedReplies("/api/archive/updateIndex"))
+        break;
+      for (QWidget* widget : QApplication::allWidgets()) {
+        auto* dialog = qobject_cast<UiConfirmDialog*>(widget);
+        if (!dialog || dialog->isHidden() ||
+            !dialog->findChildren<QLabel*>().size())
+          continue;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+          if (label->text().contains(QLatin1String("orders do not match the parts")))
+            checks_.Saw("the part order of the local copy " + std::to_string(archive_id) +
+                        " of archive " + std::to_string(aid) +
+                        " was refused after the client came back, though nothing was changed on "
+                        "the site");
+      }
+      break;
+    }
+    case 0: {
+      world_.Note("user: close the editor (X)");
+      const std::string shown = open->DetailPage()->TitleEdit()->Text().toStdString();
+      open->CloseButton()->click();
+      checks_.TitleConfirmed(member.mid, archive_id, shown);
+      break;
+    }
+    case 1:
+      world_.Note("user: leave the client (the editor open) and start it again");
+      checks_.Leaving();
+      world_.LeaveWindow();
+      checks_.Left();
+      world_.StartWindow();
+      break;
+    case 2: {
+      int index = 0;
+      while (ExploreWorld::Members()[index].mid != member.mid) ++index;
+      world_.Note("user: log out (the editor open)");
+      window->TitleBar()->LogoutAction()->trigger();
+      LogInAs(index);
+      break;
+    }
+    default:
+      KillAndStart(false, 0);
+      break;
+  }
 }
 
 std::vector<qint64> ExploreUser::ArchivesToAddThenChange() const {
@@ -1734,7 +1981,30 @@ bool ExploreUser::AddThenChangeOnSubmitted() {
       for (PartRowChain* chain : world_.Window()->findChildren<PartRowChain*>()) chain->Finish();
     }
   } else {
+    // Now and then the site holds the deletion, and the client is left
+    // before its answer comes (the site acts on it, the answer lost): the
+    // copy lost the part as the deletion went.
+    static const std::string kDelete = "/api/archive/video/del";
+    FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+    const bool cut = world_.Chance(30) && !gate.IsHeld(kDelete);
+    if (cut) {
+      world_.AddToNote("; site: hold the answers to " + kDelete);
+      gate.Hold(kDelete);
+    }
     ChangeOnSubmitted(aid, [this] { return DeleteSubmittedPart(); });
+    if (cut) {
+      std::string why;
+      world_.Settle(&why);
+      world_.AddToNote("; site: stop holding " + kDelete + " (the requests waiting stay)");
+      gate.Unhold(kDelete);
+      if (gate.Waiting(kDelete) > 0 && world_.Window()) {
+        world_.Note("user: leave the client (the deletion waits) and start it again");
+        checks_.Leaving();
+        world_.LeaveWindow();
+        checks_.Left();
+        world_.StartWindow();
+      }
+    }
   }
   // Mostly the file is started again at once.
   window = world_.Window();

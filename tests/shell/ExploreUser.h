@@ -87,6 +87,15 @@ class ExploreUser {
   bool ShowUploading();
   bool OpenSubmittedArchive();
   bool EditSubmittedArchive();
+  // Goes on in the editor just opened on the submitted page: gives the archive a new title and cover there, adds a file to it
+  // (into its local copy, paused at once), edits it there once more, then
+  // opens and closes the copy's editor: the copy took the last edit, so its
+  // own edit keeps the title and cover the user gave there.
+  void EditThereThenCopy();
+  // Types the title in the open editor of a site archive, chooses a new
+  // picture as its cover and submits; whether the edit went.
+  bool SubmitWithCover(class UiEditArchive* editor, const ExploreMember& member,
+                       const QString& title);
   // Some stored part names the file at `path` (the client took it).
   static bool FileStored(const QString& path);
   bool AddPartToSubmitted();
@@ -114,6 +123,15 @@ class ExploreUser {
   // Opens one of the member's submitted archives on the submitted page and
   // changes it there (mostly adds or replaces a file: a local copy).
   bool ChangeSubmitted();
+  // Opens at once the editor of the archive's local copy just made for a
+  // file given on the submitted page (never confirmed for submission),
+  // types a title there, lets the file go up, then closes the editor or
+  // leaves it open at a leave, a logout or a kill: the copy sends its part
+  // order, and no edit.
+  void EditUnconfirmedCopy(const ExploreMember& member, qint64 aid);
+  // Gives a submitted part another file; now and then opens the editor of
+  // the local copy made for it at once (EditUnconfirmedCopy).
+  bool ReplaceThenEditCopy();
   // On the submitted page: opens one of the member's archives there, adds
   // a file to it (it goes into the archive's local copy) and at once,
   // while the file still goes up, reorders the archive's parts there or

@@ -120,6 +120,15 @@ ExploreWorld::ExploreWorld(std::uint64_t seed) : seed_(seed), random_(seed) {
                                                     {"arctype", "Original"},
                                                     {"typeid", "101"}}}));
   }
+  // The site's view of an archive says nothing of its parts' states for
+  // some archives, and leaves out their numbers for some: the parts it
+  // lists are the site's all the same, each the part of its own file.
+  archives.SetViewGaps([](long long aid) {
+    FakeArchiveState::ViewGaps gaps;
+    gaps.part_states = aid % 2 == 0;
+    gaps.part_numbers = aid % 3 == 0;
+    return gaps;
+  });
   // No newer version: no update dialog, no installer download.
   FakeArchiveState::UpdateSettings update;
   update.version = "0.0.0.1";
