@@ -222,6 +222,9 @@ void ExploreChecks::SiteFileGiven(qint64 aid, const std::string& path,
                                   const std::string& replaced_file) {
   page_given_[aid].insert(path);
   if (!replaced_file.empty()) page_replaced_[aid].insert(replaced_file);
+  // The local archive that took the file (a commit of it may go on with
+  // the site's archive and leave within this step) is seen holding it.
+  SeeLocalArchives();
 }
 
 void ExploreChecks::FileOffered(const std::string& path, bool taken) {
