@@ -1273,6 +1273,55 @@ TEST_F(MainWindowLocalCopyTest, AnUnconfirmedCopysEditorLeftOpenOwesNoEdit) {
 
 namespace {
 
+// The user gives one of the site's parts of a local copy another title on
+// the uploading page; the site holds that edit while the copy's file is
+// added and its part order takes the copy (its row, the part list that sent
+// the edit) off the page. The site then refuses the edit: the user is told,
+// not left with the title shown as if the site had taken it.
+TEST_F(MainWindowLocalCopyTest, ARefusedPartEditIsToldAfterTheCopyLeftThePage) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  const qint64 a = CopyOfMembersArchive(&aid, &archive);
+  Window()->show();
+  AddHeld(a, [](FakeReplyGate& adds) {
+    adds.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kLoseAnswer);
+  });
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  CloseDialogs();
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/archive/video/edit");
+  UiUploadingVideoWidget* row = RowOf(archive);
+  ASSERT_NE(row, nullptr);
+  UiUploadVideoScrollWidget* list = row->FileList();
+  UiUploadVideoItem* item = nullptr;
+  for (UiUploadVideoItem* shown : list->Items())
+    if (shown->GetVideoId() == PartNamed(archive, "p1")) item = shown;
+  ASSERT_NE(item, nullptr);
+  {
+    ChosenMenuEntry chosen(QStringLiteral("edit"));
+    list->sltMenuOpt(item->pos() + QPoint(300, 10));
+  }
+  auto* dialog = Window()->findChild<UiEditVideoDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->TitleEdit()->SetText(QStringLiteral("typed title"));
+  dialog->SaveButton()->click();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/video/edit") == 1; }));
+
+  Window()->sltStartItem(a);  // the retry finds the file there, and the order goes
+  ASSERT_TRUE(
+      testutil::WaitUntil([&] { return Window()->UploadingPanel()->GetArchiveCount() == 0; }));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+
+  ASSERT_TRUE(gate.Release("/api/archive/video/edit", 0, FakeReplyGate::Outcome::kRefuse));
+  gate.Open("/api/archive/video/edit");
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(SiteTitle(aid, "p1"), "p1");
+  EXPECT_EQ(ConfirmTexts().size(), 1) << ConfirmTexts().join("|").toStdString();
+}
+
 // A local copy's file was added to the site's archive, but the answer was
 // lost; the user then gives that part another title on the submitted page.
 // The copy takes it as it is sent: the next add, finding the file there

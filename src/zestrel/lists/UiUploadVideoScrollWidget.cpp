@@ -219,7 +219,12 @@ void UiUploadVideoScrollWidget::sltEditItem() {
 
 void UiUploadVideoScrollWidget::sltEditVideo(qint64 aid, videoInfo part) {
   if (!edit_sender_) {
-    edit_sender_ = new PartEditSender(this);
+    // The window's, not the list's: a local copy's part order may take the
+    // copy's row (and this list) away before the answer, and a refusal is
+    // still told. One sender serves every list of the window.
+    QWidget* owner = window();
+    edit_sender_ = owner->findChild<PartEditSender*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!edit_sender_) edit_sender_ = new PartEditSender(owner);
     connect(edit_sender_, &PartEditSender::sigAnswered, this,
             &UiUploadVideoScrollWidget::OnPartEdited);
   }
