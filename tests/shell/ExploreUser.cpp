@@ -125,6 +125,13 @@ void DragRow(QWidget* list, QWidget* row, QWidget* target, bool lower) {
   MouseTo(list, QEvent::MouseButtonRelease, drop);
 }
 
+// The server file names of a submitted archive's part rows, in their order.
+std::vector<std::string> ListedFiles(UiUploadedVideoScrollWidget* list) {
+  std::vector<std::string> names;
+  for (const videoInfo& part : list->CollectVideoInfos()) names.push_back(part.upload.filename);
+  return names;
+}
+
 void TypeTag(UiLabelInputLayout* input, const QString& tag) {
   for (QChar c : tag) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(c));
@@ -1568,16 +1575,11 @@ bool ExploreUser::DragSubmittedPart() {
   const Drag drag = PickDrag(count);
   world_.Note("user: drag the submitted part " + PartName(list->Item(drag.from)) + " onto the " +
               (drag.lower ? "lower" : "upper") + " half of " + PartName(list->Item(drag.to)));
-  const auto files = [list] {
-    std::vector<std::string> names;
-    for (const videoInfo& part : list->CollectVideoInfos()) names.push_back(part.upload.filename);
-    return names;
-  };
-  const std::vector<std::string> before = files();
+  const std::vector<std::string> before = ListedFiles(list);
   DragRow(list, list->Item(drag.from), list->Item(drag.to), drag.lower);
   // The rows take the new order at once; it goes to the site once they
   // have slid there.
-  const std::vector<std::string> after = files();
+  const std::vector<std::string> after = ListedFiles(list);
   const qint64 aid = details->ArchiveInfo().aid;
   if (after != before) checks_.SiteOrderConfirmed(member->mid, aid, after);
   if (after != before && world_.Chance(30)) {
@@ -2098,14 +2100,9 @@ void ExploreUser::ReorderHeld(qint64 aid, UiUploadedVideoScrollWidget* list) {
               "user: drag the submitted part " + PartName(list->Item(drag.from)) + " onto the " +
               (drag.lower ? "lower" : "upper") + " half of " + PartName(list->Item(drag.to)) +
               "; the rows slide into place");
-  const auto files = [list] {
-    std::vector<std::string> names;
-    for (const videoInfo& part : list->CollectVideoInfos()) names.push_back(part.upload.filename);
-    return names;
-  };
-  const std::vector<std::string> before = files();
+  const std::vector<std::string> before = ListedFiles(list);
   DragRow(list, list->Item(drag.from), list->Item(drag.to), drag.lower);
-  const std::vector<std::string> after = files();
+  const std::vector<std::string> after = ListedFiles(list);
   if (after != before) checks_.SiteOrderConfirmed(member->mid, aid, after);
   list->Chain()->Finish();
   std::string why;

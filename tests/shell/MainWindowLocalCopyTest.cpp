@@ -99,6 +99,22 @@ class MainWindowLocalCopyTest : public MainWindowUploadEnv {
     QCoreApplication::processEvents();
   }
 
+  // The client is killed while the site holds the copy's part order: the
+  // window and its requests end, the site then does `order` with it, and
+  // the client starts again and restores what it holds.
+  void KillWithTheOrderHeldAndRestart(FakeReplyGate::Outcome order) {
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    DestroyWindow();
+    ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
+    QuorApiImpl::SetTransfersAborted(false);
+    ASSERT_TRUE(gate.Release("/api/archive/updateIndex", 0, order));
+    gate.Open("/api/archive/updateIndex");
+    Restart();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+  }
+
   void ReLogIn() {
     Window()->sltLogout();
     LogIn();
@@ -549,17 +565,8 @@ TEST_F(MainWindowLocalCopyTest, ACopyWhoseOrderWentUnansweredSendsItAgainWhenRes
     Restore();
     Window()->sltDeleteItem(b);
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
-    // Killed: the window and its requests end, the order still held.
-    DestroyWindow();
-    ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
-    QuorApiImpl::SetTransfersAborted(false);
-    ASSERT_TRUE(gate.Release("/api/archive/updateIndex", 0, c.order));
-    gate.Open("/api/archive/updateIndex");
-
-    Restart();
-    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
-    ASSERT_TRUE(WaitForTasks());
-    QCoreApplication::processEvents();
+    KillWithTheOrderHeldAndRestart(c.order);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(Count("/api/archive/updateIndex"), 2);
     EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
     EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
@@ -692,17 +699,8 @@ TEST_F(MainWindowLocalCopyTest, AnOrderSentAgainAfterARefusalIsSentOnceMoreWhenC
     editor->CoverPage()->SubmitButton()->click();
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/updateIndex") == 1; }));
     ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "typed title");
-    // Killed: the window and its requests end, the order still held.
-    DestroyWindow();
-    ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
-    QuorApiImpl::SetTransfersAborted(false);
-    ASSERT_TRUE(gate.Release("/api/archive/updateIndex", 0, c.order));
-    gate.Open("/api/archive/updateIndex");
-
-    Restart();
-    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
-    ASSERT_TRUE(WaitForTasks());
-    QCoreApplication::processEvents();
+    KillWithTheOrderHeldAndRestart(c.order);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(Count("/api/archive/updateIndex"), 3);
     EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
     EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
