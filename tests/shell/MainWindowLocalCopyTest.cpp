@@ -151,6 +151,15 @@ class MainWindowLocalCopyTest : public MainWindowUploadEnv {
     return "(no part)";
   }
 
+  // A column of the archive's row in the database as it is on disk now.
+  std::string RowColumnOfArchive(qint64 archive, const char* column) {
+    SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
+                        SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, std::string("SELECT ") + column + " FROM archive WHERE id=?");
+    query.bind(1, static_cast<int64_t>(archive));
+    return query.executeStep() ? query.getColumn(0).getString() : "(no row)";
+  }
+
   // A column of the part's row in the database as it is on disk now.
   std::string RowColumn(qint64 part, const char* column) {
     SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
@@ -576,31 +585,37 @@ TEST_F(MainWindowLocalCopyTest, ACopyWhoseOrderWentUnansweredSendsItAgainWhenRes
   }
 }
 
-// The site took the edit of a local copy whose part order still waits (a
-// file of it is not up yet): the copy's texts are on disk at once. A
-// client killed before its next save would come back with the texts from
-// before the edit, which its cards and its next commit would name again.
+// The edit of a local copy whose part order still waits (a file of it is
+// not up yet) is answered: taken, refused (the copy owes it), or acted on
+// with the answer lost (owed too). Either way the copy's texts are on disk
+// at once: a client killed before its next save would come back with the
+// texts from before the edit, which its cards, its owed edit (putting them
+// back on the site) and its next commit would name again.
 TEST_F(MainWindowLocalCopyTest, AnEditTheSiteTookIsOnDiskAtOnce) {
-  qint64 aid = -1;
-  qint64 archive = -1;
-  ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
-  StorePart(archive, "b", 2, false, true);  // paused half-way: the order waits
-  Restore();
-  UiEditArchive* editor = OpenEditorAndType(archive, "typed title");
-  ASSERT_NE(editor, nullptr);
-  editor->CoverPage()->SubmitButton()->click();
-  ASSERT_TRUE(WaitForTasks());
-  QCoreApplication::processEvents();
-  ASSERT_EQ(Count("/api/archive/edit"), 1);
-  ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "typed title");
-  ASSERT_EQ(Count("/api/archive/updateIndex"), 0);
+  using Outcome = FakeReplyGate::Outcome;
+  for (const Outcome outcome : {Outcome::kAnswer, Outcome::kRefuse, Outcome::kLoseAnswer}) {
+    SCOPED_TRACE(static_cast<int>(outcome));
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    StorePart(archive, "b", 2, false, true);  // paused half-way: the order waits
+    Restore();
+    UiEditArchive* editor = OpenEditorAndType(archive, "typed title");
+    ASSERT_NE(editor, nullptr);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/edit");
+    editor->CoverPage()->SubmitButton()->click();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+    ASSERT_TRUE(gate.Release("/api/archive/edit", 0, outcome));
+    gate.Open("/api/archive/edit");
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Count("/api/archive/updateIndex"), 0);
 
-  SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
-                      SQLite::OPEN_READONLY);
-  SQLite::Statement query(db, "SELECT title FROM archive WHERE id=?");
-  query.bind(1, static_cast<int64_t>(archive));
-  ASSERT_TRUE(query.executeStep());
-  EXPECT_EQ(query.getColumn(0).getString(), "typed title");
+    EXPECT_EQ(RowColumnOfArchive(archive, "title"), "typed title");
+    TearDown();
+    SetUp();
+  }
 }
 
 // The user deleted the one file a local copy waited for while the copy's

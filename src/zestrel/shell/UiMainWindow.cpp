@@ -442,12 +442,13 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
           const bool owed = task_result->code != 0;
           if (edited.id == mark.id && edited.edit_owed != owed) store_->SetEditOwed(mark.id, owed);
         }
-        if (task_result->code == 0 && mark.kind == InFlightKind::kEdit) {
-          // The site has the copy's texts now: so has the disk, or a client
-          // killed before the next save would come back with the old ones.
+        // Taken, the site has the copy's texts now; refused or lost, the
+        // copy owes them: either way they are on disk, or a client killed
+        // before the next save would come back with the old ones (and send
+        // those as the owed edit).
+        if (mark.kind == InFlightKind::kEdit && mark.mid == in_flight_.Member())
           store_->SaveAll();
-          OrderAfterEdit(mark.id);
-        }
+        if (task_result->code == 0 && mark.kind == InFlightKind::kEdit) OrderAfterEdit(mark.id);
       }
       break;
     }
