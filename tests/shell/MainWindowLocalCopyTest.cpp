@@ -99,6 +99,23 @@ class MainWindowLocalCopyTest : public MainWindowUploadEnv {
     QCoreApplication::processEvents();
   }
 
+  // A copy of the member's archive whose one file still to go up (paused
+  // half-way) the user deleted: its part order went, and the site refused
+  // it (the user was told).
+  void CopyWhoseOrderWasRefused(qint64* aid, qint64* archive) {
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(aid, archive));
+    const qint64 b = StorePart(*archive, "b", 2, false, true).upload.id;  // paused half-way
+    Restore();
+    FakeArchiveState::Of(*site_).InjectReply("/api/archive/updateIndex",
+                                             R"({"code":21010,"message":"refused"})");
+    Window()->sltDeleteItem(b);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Count("/api/archive/updateIndex"), 1);
+    ASSERT_FALSE(ConfirmTexts().isEmpty());
+    CloseDialogs();
+  }
+
   // The client is killed while the site holds the copy's part order: the
   // window and its requests end, the site then does `order` with it, and
   // the client starts again and restores what it holds.
@@ -658,17 +675,8 @@ TEST_F(MainWindowLocalCopyTest, ACopyWhoseOrderWaitedForItsEditorSendsItWhenRest
 TEST_F(MainWindowLocalCopyTest, ARefusedOrderIsNotSentAgainWhenTheCopyIsRestored) {
   qint64 aid = -1;
   qint64 archive = -1;
-  ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
-  const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
-  Restore();
-  FakeArchiveState::Of(*site_).InjectReply("/api/archive/updateIndex",
-                                           R"({"code":21010,"message":"refused"})");
-  Window()->sltDeleteItem(b);
-  ASSERT_TRUE(WaitForTasks());
-  QCoreApplication::processEvents();
-  ASSERT_EQ(Count("/api/archive/updateIndex"), 1);
-  ASSERT_FALSE(ConfirmTexts().isEmpty());
-  CloseDialogs();
+  CopyWhoseOrderWasRefused(&aid, &archive);
+  if (HasFatalFailure()) return;
 
   Restart();
   ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
@@ -695,17 +703,8 @@ TEST_F(MainWindowLocalCopyTest, AnOrderSentAgainAfterARefusalIsSentOnceMoreWhenC
     SCOPED_TRACE(c.name);
     qint64 aid = -1;
     qint64 archive = -1;
-    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
-    const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
-    Restore();
-    FakeArchiveState::Of(*site_).InjectReply("/api/archive/updateIndex",
-                                             R"({"code":21010,"message":"refused"})");
-    Window()->sltDeleteItem(b);
-    ASSERT_TRUE(WaitForTasks());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(Count("/api/archive/updateIndex"), 1);
-    ASSERT_FALSE(ConfirmTexts().isEmpty());
-    CloseDialogs();
+    CopyWhoseOrderWasRefused(&aid, &archive);
+    if (HasFatalFailure()) return;
 
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     gate.Hold("/api/archive/updateIndex");
