@@ -676,9 +676,11 @@ std::string ExploreChecks::CheckExpectations() {
     // refusal answered at once is told in the step that sent the request.
     const bool gone = !current || current->mid != expectation.mid;
     // Nor is one the site may have refused when the client was left or
-    // killed before it could tell the user.
-    const bool untold_refusal = refused_step_ >= expectation.step &&
-                                std::max(last_kill_step_, last_leave_step_) >= refused_step_;
+    // killed before it could tell the user: held and refused, or met by a
+    // refusal armed in an earlier step.
+    const int refused = std::max(refused_step_, spoiled_step_);
+    const bool untold_refusal = refused >= expectation.step &&
+                                std::max(last_kill_step_, last_leave_step_) >= refused;
     if ((gone && !pending) ||
         (!pending && (untold_refusal ||
                       world_.FailureToldSince(expectation.mid, expectation.step - 1)))) {

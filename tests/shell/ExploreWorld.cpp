@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -81,6 +82,20 @@ bool IsFailureText(const QString& text) {
   return true;
 }
 
+// Tells of each message box as it is shown.
+class BoxWatcher : public QObject {
+ public:
+  explicit BoxWatcher(std::function<void(UiConfirmDialog*)> saw) : saw_(std::move(saw)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show)
+      if (auto* dialog = qobject_cast<UiConfirmDialog*>(watched)) saw_(dialog);
+    return false;
+  }
+
+ private:
+  std::function<void(UiConfirmDialog*)> saw_;
+};
+
 // Gives a new database connection the commit hook of the kill at a write.
 int HookConnection(sqlite3* db, const char**, const sqlite3_api_routines*);
 
@@ -99,6 +114,8 @@ ExploreWorld::ExploreWorld(std::uint64_t seed) : seed_(seed), random_(seed) {
   FakeSiteDemo::Fill(*site_);
   // A run sends many blocks; the site need not keep every request.
   site_->SetRecording(false);
+  box_watcher_ = std::make_unique<BoxWatcher>([this](UiConfirmDialog* dialog) { SawBox(dialog); });
+  qApp->installEventFilter(box_watcher_.get());
   {
     auto lock = site_->Lock();
     auto& accounts = site_->Module<FakeAccountState>().accounts;
@@ -540,6 +557,20 @@ bool ExploreWorld::Settle(std::string* why) {
   }
 }
 
+void ExploreWorld::SawBox(UiConfirmDialog* dialog) {
+  // Questions (delete? leave?) are answered by the steps themselves.
+  if (!dialog->OkButton()->isHidden() || !dialog->CancelButton()->isHidden()) return;
+  const ExploreMember* member = Current();
+  ExploreShown shown;
+  shown.step = StepNumber();
+  shown.mid = member ? member->mid : -1;
+  shown.title = dialog->TitleLabel()->text();
+  shown.text = dialog->MessageLabel()->text();
+  shown.failure = IsFailureText(shown.title + QLatin1Char('|') + shown.text);
+  shown.in_passing = true;
+  shown_.push_back(shown);
+}
+
 void ExploreWorld::Observe() {
   const ExploreMember* member = Current();
   const int mid = member ? member->mid : -1;
@@ -664,7 +695,7 @@ void PrintReach() {
 std::vector<ExploreShown> ExploreWorld::ShownThisStep() const {
   std::vector<ExploreShown> now;
   for (const ExploreShown& shown : shown_)
-    if (shown.step == StepNumber()) now.push_back(shown);
+    if (shown.step == StepNumber() && !shown.in_passing) now.push_back(shown);
   return now;
 }
 

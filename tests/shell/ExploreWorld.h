@@ -12,6 +12,8 @@
 
 #include <QString>
 
+class QObject;
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +25,7 @@
 
 class FakeSite;
 class UiMainWindow;
+class UiConfirmDialog;
 namespace testutil {
 class ScopedDataHome;
 class ScopedSiteSettings;
@@ -53,6 +56,9 @@ struct ExploreShown {
   bool card = false;
   // Says that something the user asked for did not happen.
   bool failure = false;
+  // Seen as it was shown, closed again before the step ended (counts only
+  // as a failure told).
+  bool in_passing = false;
 };
 
 class ExploreWorld {
@@ -135,6 +141,8 @@ class ExploreWorld {
   // cards are read once and closed after a few steps) and the upload file
   // names of the stored parts.
   void Observe();
+  // A message box the window shows (as it is shown).
+  void SawBox(UiConfirmDialog* dialog);
   const std::vector<ExploreShown>& Shown() const { return shown_; }
   // Message boxes and cards first seen in this step.
   std::vector<ExploreShown> ShownThisStep() const;
@@ -174,6 +182,9 @@ class ExploreWorld {
   std::map<std::string, std::string> md5_of_path_;
   std::map<std::string, std::string> path_of_upload_;
   std::vector<ExploreShown> shown_;
+  // Sees each message box as it is shown: one the steps close again (the
+  // details rebuilt, the window left) was seen all the same.
+  std::unique_ptr<QObject> box_watcher_;
   // Notice cards seen, with the step they were first seen in.
   std::map<const void*, int> cards_seen_;
   std::set<std::string> marks_;
