@@ -381,9 +381,11 @@ TEST_F(ArchiveStoreTest, PartOrderAndJsonTexts) {
             R"([{"description":"","eptitle":"first","filename":"srv_first","index":1},)"
             R"({"description":"","eptitle":"also first","filename":"srv_also first","index":1},)"
             R"({"description":"","eptitle":"second","filename":"srv_second","index":2}])");
+  // The order sent to the site numbers the files by their places: equal
+  // numbers would leave their order to the site.
   EXPECT_EQ(store()->GetVideoIndexJson(a),
-            R"([{"fn":"srv_first","index":"1"},{"fn":"srv_also first","index":"1"},)"
-            R"({"fn":"srv_second","index":"2"}])");
+            R"([{"fn":"srv_first","index":"1"},{"fn":"srv_also first","index":"2"},)"
+            R"({"fn":"srv_second","index":"3"}])");
 
   EXPECT_EQ(store()->GetVideosJson(AddArchive("empty")), "[]");
   EXPECT_EQ(store()->GetVideosJson(987654), "[]");

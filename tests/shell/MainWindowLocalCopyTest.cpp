@@ -516,6 +516,40 @@ TEST_F(MainWindowLocalCopyTest, AFileDeletedWhileItsAddIsOnItsWayLeavesTheSite) 
   }
 }
 
+// A local copy whose stored parts share a number (the list shows them in
+// the order they were stored in) sends its part order numbered by the
+// rows' places: the site, which orders by the numbers, then has the files
+// in the order the user saw.
+TEST_F(MainWindowLocalCopyTest, ACopysOrderNumbersItsPartsByTheirPlaces) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"a", "a", "", 2, 2}});
+  const qint64 archive = StoreArchive(true, aid);
+  StorePart(archive, "a", 1, true, false, true, 1000, 1000, /*local=*/false);
+  StorePart(archive, "p1", 1, true, false, true, 1000, 1000, /*local=*/false);
+  const qint64 b = StorePart(archive, "b", 3, false, true, true, 3000, 1000).upload.id;
+  Restore();
+  ASSERT_TRUE(WaitForTasks());
+  window->sltDeleteItem(b);
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Count("/api/archive/updateIndex"), 1);
+  EXPECT_EQ(site_->LastRequestTo("/api/archive/updateIndex").Param("orders"),
+            R"([{"fn":"a","index":"1"},{"fn":"p1","index":"2"}])");
+  const std::optional<FakeArchiveState::Archive> there = FakeArchiveState::Of(*site_).Find(aid);
+  ASSERT_TRUE(there.has_value());
+  std::vector<FakeArchiveState::Part> parts = there->parts;
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const FakeArchiveState::Part& l, const FakeArchiveState::Part& r) {
+                     return l.index < r.index;
+                   });
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].filename, "a");
+  EXPECT_EQ(parts[1].filename, "p1");
+  EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+}
+
 // The user deletes a local copy's file while its add to the site's archive
 // is on its way, and the client is killed before that add is answered: the
 // site acts on it, or it never reaches the site. The client that starts

@@ -375,8 +375,12 @@ std::string ArchiveStore::GetVideosJson(qint64 id) {
 std::string ArchiveStore::GetVideoIndexJson(qint64 id) {
   std::lock_guard<std::mutex> guard(mutex_);
   nlohmann::json list = nlohmann::json::array();
+  // Numbered by their places: the site orders the files by these numbers,
+  // and two parts the store numbers alike (their list order comes from
+  // the order they were stored in) would be ordered as the site pleases.
+  int place = 0;
   for (const videoInfo* part : OrderedParts(id)) {
-    list.push_back({{"fn", part->upload.filename}, {"index", std::to_string(part->index_order)}});
+    list.push_back({{"fn", part->upload.filename}, {"index", std::to_string(++place)}});
   }
   return json_text::WriteCompact(list);
 }
