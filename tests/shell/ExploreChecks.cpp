@@ -409,7 +409,10 @@ void ExploreChecks::SeeLocalArchives() {
     }
 }
 
+void ExploreChecks::Killing() { NoteOrdersCutShort(); }
+
 void ExploreChecks::Leaving() {
+  NoteOrdersCutShort();
   SeeLocalArchives();
   sliding_at_leave_.clear();
   for (const auto& entry : expectations_)
@@ -843,13 +846,28 @@ std::string ExploreChecks::CheckSettledCopies() const {
     const auto seen = known_.find({current->mid, entry.first});
     const int made = seen == known_.end() ? 0 : seen->second.seen_step;
     const auto web = web_changed_.find(archive.aid);
-    const bool made_to_fail = std::max({refused_step_, lost_step_, spoiled_step_}) >= made ||
-                              (web != web_changed_.end() && web->second >= made);
-    if (world_.FailureToldSince(current->mid,
-                                unsettled == unsettled_step_.end() ? 0 : unsettled->second,
-                                [made_to_fail](const QString& text) {
-                                  return made_to_fail || !IsOrderMismatch(text);
-                                }))
+    bool made_to_fail = std::max({refused_step_, lost_step_, spoiled_step_}) >= made ||
+                        (web != web_changed_.end() && web->second >= made);
+    // Nor when the copy holds a file the member removed on the web: its
+    // view of the archive was asked for before that.
+    for (const videoInfo& part : store->GetVideosOfUgc(entry.first))
+      made_to_fail = made_to_fail || web_removed_.count(part.upload.filename) > 0;
+    const auto counts = [made_to_fail](const QString& text) {
+      return made_to_fail || !IsOrderMismatch(text);
+    };
+    // Only a failure told after an order cut short by the client's end.
+    bool told_after_cut = true;
+    const auto cut = order_cut_at_.find({current->mid, entry.first});
+    if (cut != order_cut_at_.end()) {
+      told_after_cut = false;
+      const std::vector<ExploreShown>& shown = world_.Shown();
+      for (std::size_t i = cut->second; i < shown.size(); ++i)
+        told_after_cut = told_after_cut || (shown[i].failure && shown[i].mid == current->mid &&
+                                            counts(shown[i].text));
+    }
+    if (told_after_cut &&
+        world_.FailureToldSince(current->mid,
+                                unsettled == unsettled_step_.end() ? 0 : unsettled->second, counts))
       continue;
     // A copy that owes the site its texts since its edit was refused or
     // lost on the way (the user told) stays for them to go again.
@@ -907,16 +925,27 @@ void ExploreChecks::NoteUnsettledCopies() {
   }
 }
 
+void ExploreChecks::NoteOrdersCutShort() {
+  const ExploreMember* member = world_.StoreMember();
+  UiMainWindow* window = world_.Window();
+  if (!window || !member) return;
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo())
+    if (entry.second.IsOnSite() && window->IsCommitInFlight(entry.first))
+      order_cut_at_[{member->mid, entry.first}] = world_.Shown().size();
+}
+
 std::string ExploreChecks::CheckEarlyOrders() const {
   // The site refuses a part order that names other files than its archive
   // holds. A local copy's order names its new files: it goes once the site
   // has added them all, never while the addition of one waits there.
   const ExploreMember* member = world_.StoreMember();
   if (!world_.Window() || !member) return std::string();
+  // A refusal the site was made to give this step says nothing of it.
+  if (std::max(refused_step_, spoiled_step_) >= world_.StepNumber()) return std::string();
   for (const ExploreShown& shown : world_.ShownThisStep()) {
-    if (!shown.text.contains(QLatin1String("orders do not match the parts")) &&
-        !shown.text.contains(QLatin1String("unknown file")))
-      continue;
+    // The site's reason, or the client's own words when the site gave none
+    // it reads.
+    if (!IsOrderMismatch(shown.text)) continue;
     for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
       const qint64 aid = entry.second.aid;
       if (!ugcInfo::IsSiteAid(aid) ||
@@ -1147,6 +1176,7 @@ std::string ExploreChecks::CheckLocalArchives() {
       if (entry.first.first != member.mid || entry.second.gone) continue;
       if (stored.count(entry.first.second)) continue;
       entry.second.gone = true;
+      order_cut_at_.erase(entry.first);
       if (entry.second.deleted) continue;
       const std::string broken = CheckGone(member.mid, entry.second);
       if (!broken.empty()) return broken;

@@ -101,6 +101,8 @@ class ExploreChecks {
   // client is not to bring back what the member removed there.
   void WebChanged(qint64 aid, const std::vector<std::string>& removed, int owner_mid,
                   const std::string& title_before);
+  // The client is about to be killed (before Killed).
+  void Killing();
   // The client was killed and started again from its files: what it had
   // not saved is gone, and what it had sent may or may not have arrived.
   void Killed();
@@ -220,6 +222,9 @@ class ExploreChecks {
   // Notes the step for every local copy of the store whose files are not
   // all up and on the site.
   void NoteUnsettledCopies();
+  // A local copy's part order on its way as the client ends is the one
+  // that counts from then on: a failure told before it excuses nothing.
+  void NoteOrdersCutShort();
   std::string CheckReplacedFiles() const;
   std::string CheckOfferedFiles();
   std::string CheckOneLocalArchive() const;
@@ -253,6 +258,9 @@ class ExploreChecks {
   mutable std::set<qint64> told_undeleted_;
   // Files the member removed from the site's archives on the web.
   std::set<std::string> web_removed_;
+  // Local copies whose part order the client's end cut short: how many
+  // things had been shown by then.
+  std::map<Key, std::size_t> order_cut_at_;
   // Per member, the titles their archives had on the site before a change
   // on the web (a retitle, a deletion).
   std::set<std::pair<int, std::string>> web_titles_before_;

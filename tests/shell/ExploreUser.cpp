@@ -577,6 +577,7 @@ void ExploreUser::KillAndStart(bool at_write, int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThread::msleep(1);
   }
+  checks_.Killing();
   world_.KillWindow();
   checks_.Killed();
   world_.StartWindow();
