@@ -1348,6 +1348,52 @@ TEST_F(MainWindowSiteArchiveTest, AnEditWhoseAnswerWasLostHasTheDetailsAskedForA
   EXPECT_TRUE(testutil::WaitUntil([&] { return details->ArchiveInfo().title == "edited"; }));
 }
 
+// The user deleted the local archive whose commit went unanswered; while
+// its withdrawal still looks for what that commit put on the site, they
+// give the site's archive a file on the submitted page (a local copy of it
+// takes the file, still to upload). The withdrawal then finds that archive:
+// it leaves it on the site and says so, and the file the user gave it goes
+// there, rather than the archive going with the file still on its way.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenWhileAWithdrawalLooksKeepsTheSitesArchive) {
+  const qint64 archive = ReadyArchive();
+  CommitEndingAs(archive, Earlier::kAddLost);
+  CloseDialogs();
+  ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+  const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+  ASSERT_TRUE(ArchiveStore::GetInstance()->GetUgcInfo(archive).commit_outcome_unknown);
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/search/adminSubVideo");
+  Window()->sltDelArchive(archive, 0);
+  ASSERT_TRUE(testutil::WaitUntil(
+      [&] { return gate.Waiting("/api/search/adminSubVideo") == 1; }));
+
+  ShowDetails(aid);
+  gate.Hold("/get_vupload_url");  // the file is still to go up when the look-up ends
+  Window()->sltAddPartFromUploaded(aid, MakeVideo(QStringLiteral("given.mp4"), 700));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ArchiveStore::GetInstance()->GetAllUgcInfo().size(), 1u);
+  ASSERT_EQ(ArchiveStore::GetInstance()->GetAllUgcInfo().begin()->second.aid, aid);
+
+  gate.Open("/api/search/adminSubVideo");
+  ASSERT_TRUE(
+      testutil::WaitUntil([&] { return ArchiveStore::GetInstance()->Withdrawals().empty(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Count("/api/archive/del"), 0);
+  ASSERT_TRUE(FakeArchiveState::Of(*site_).Find(aid).has_value());
+  EXPECT_EQ(ConfirmTexts(),
+            QStringList{"the archive could not be deleted on the site, pls delete it among the "
+                        "submitted ones"});
+  CloseDialogs();
+
+  // The file goes into the site's archive, and the copy leaves.
+  gate.Open("/get_vupload_url");
+  ASSERT_TRUE(testutil::WaitUntil(
+      [&] { return ArchiveStore::GetInstance()->GetAllUgcInfo().empty() || !ConfirmTexts().isEmpty(); }));
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_TRUE(ConfirmTexts().isEmpty());
+  EXPECT_EQ(PartsOnSite(aid).size(), 2u);
+}
+
 }  // namespace
 
 // The site added the archive and refused its submission; the submitted

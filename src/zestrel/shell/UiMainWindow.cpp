@@ -452,13 +452,25 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       }
       break;
     }
-    case WM_TASK_WITHDRAWAL_FOUND:
-      // The withdrawal's look-up found the site's archive it deletes: held
-      // until its answer, as is one whose aid was known (StartWithdrawal).
-      in_flight_.HoldSiteAid(Task::FromLParam(lparam), static_cast<qint64>(wparam));
+    case WM_TASK_WITHDRAWAL_FOUND: {
+      // The withdrawal's look-up found the site's archive it deletes. The
+      // user gave that archive a file on the submitted page while the
+      // look-up went on: its local copy holds the file, still to go up
+      // there, and the archive stays (the withdrawal says so).
+      const qint64 found = static_cast<qint64>(wparam);
+      for (const auto& entry : store_->GetAllUgcInfo()) {
+        if (!entry.second.IsOnSite() || entry.second.aid != found) continue;
+        LOG(INFO) << "archive " << found << " to take back has a local copy, it stays";
+        *result = kWithdrawalKept;
+        return true;
+      }
+      // Else held until its answer, as is one whose aid was known
+      // (StartWithdrawal).
+      in_flight_.HoldSiteAid(Task::FromLParam(lparam), found);
       PublishHolds();
       *result = 1;
       return true;  // the withdrawal goes on
+    }
     case WM_TASK_MONITOR_ARCHIVE_STATE:
       if (wparam)
         OnArchiveStateResult(*reinterpret_cast<const std::string*>(wparam), lparam == 1);
