@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "MainWindowUploadEnv.h"
 #include "editor/UiEditArchive.h"
 #include "fakesite/FakeArchiveState.h"
@@ -1392,6 +1394,41 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenWhileAWithdrawalLooksKeepsTheSitesAr
   ASSERT_TRUE(WaitForTasks());
   EXPECT_TRUE(ConfirmTexts().isEmpty());
   EXPECT_EQ(PartsOnSite(aid).size(), 2u);
+}
+
+// A file given on the submitted page makes the site archive's local copy,
+// which has the file from its first write to disk: a client killed in
+// between comes back without a copy (the file was not given yet) or with
+// the file in it, never with a copy of the site's parts alone, which
+// nothing would send nor take off the uploading page.
+TEST_F(MainWindowSiteArchiveTest, ACopyMadeForAGivenFileHoldsItFromItsFirstWrite) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}});
+  ShowDetails(aid);
+  const std::string database = (home_->DataDir() + "/10001/ugc_info.db").toStdString();
+  {
+    // The client is killed as the given file's part row is written.
+    SQLite::Database db(database, SQLite::OPEN_READWRITE);
+    db.exec("CREATE TRIGGER test_killed BEFORE INSERT ON archive_video WHEN NEW.filepath LIKE "
+            "'%given.mp4' BEGIN SELECT RAISE(ABORT, 'killed'); END");
+  }
+  Window()->sltAddPartFromUploaded(aid, MakeVideo(QStringLiteral("given.mp4"), 700));
+  {
+    SQLite::Database db(database, SQLite::OPEN_READWRITE);
+    db.exec("DROP TRIGGER test_killed");
+  }
+  Restart();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  for (const auto& entry : store->GetAllUgcInfo()) {
+    ASSERT_EQ(entry.second.aid, aid);
+    bool given = false;
+    for (const videoInfo& part : store->GetVideosOfUgc(entry.first))
+      given = given || QString::fromStdWString(part.upload.filepath).endsWith("given.mp4");
+    EXPECT_TRUE(given) << "a copy of the site's parts alone";
+  }
 }
 
 }  // namespace

@@ -1078,11 +1078,21 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
     archive.is_conform_autoSubmit = true;
     std::vector<videoInfo> server_parts = uploaded_panel_->GetShownVideoInfos();
     if (!CheckVideoFile(path, archive.id) || IsDuplicateVideo(path, server_parts)) return;
+    // The copy is stored with the file it is made for, in the same write: a
+    // client killed right after its rows were written would otherwise come
+    // back with a copy of the site's parts alone, which nothing sends.
+    server_parts.push_back(NewPart(path, -1, static_cast<int>(server_parts.size()) + 1));
     row = AddLocalCopy(archive, server_parts);
     if (!row) {
       LOG(ERROR) << "DB add archive failed: " << path.toStdString();
       return;
     }
+    navigation_->SetCurrentItem(0);
+    uploaded_panel_->ShowView(0);
+    const qint64 part_id = server_parts.back().upload.id;
+    StartUploadInfoTask(part_id);
+    emit sigInitStat(part_id, 0);
+    return;
   }
   videoInfo part = NewPart(path, archive.id,
                            static_cast<int>(store_->GetVideosOfUgc(archive.id).size()) + 1);
