@@ -1396,6 +1396,47 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenWhileAWithdrawalLooksKeepsTheSitesAr
   EXPECT_EQ(PartsOnSite(aid).size(), 2u);
 }
 
+// The same withdrawal has found the site's archive and holds it while its
+// deletion goes; the user had opened the file dialog on the submitted page
+// before (when nothing held the archive) and chooses a file only now, to
+// add it to the archive or to give it to one of its parts. The window
+// refuses it (and says so): no local copy uploads a file for an archive
+// that is on its way out.
+TEST_F(MainWindowSiteArchiveTest, AFileChosenAfterAWithdrawalFoundTheSitesArchiveIsRefused) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "a part's file" : "a new file");
+    const qint64 archive = ReadyArchive();
+    CommitEndingAs(archive, Earlier::kAddLost);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+    const videoInfo shown_part = details->PartList()->Item(0)->Part();
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/del");
+    Window()->sltDelArchive(archive, 0);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/del") == 1; }));
+
+    const QString path = MakeVideo(QStringLiteral("chosen late.mp4"), 700);
+    if (replace)
+      Window()->sltChangeVideoFromUploaded(path, shown_part);
+    else
+      Window()->sltAddPartFromUploaded(aid, path);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ToastShown("archive is on its way, pls wait"));
+    EXPECT_TRUE(ArchiveStore::GetInstance()->GetAllUgcInfo().empty());
+    gate.Open("/api/archive/del");
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FakeArchiveState::Of(*site_).All().empty());
+    EXPECT_TRUE(ArchiveStore::GetInstance()->GetAllUgcInfo().empty());
+    EXPECT_EQ(Count("/get_vupload_url"), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty());
+    TearDown();
+    SetUp();
+  }
+}
+
 // A file given on the submitted page makes the site archive's local copy,
 // which has the file from its first write to disk: a client killed in
 // between comes back without a copy (the file was not given yet) or with

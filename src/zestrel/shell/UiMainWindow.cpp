@@ -1069,8 +1069,11 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
     if (!CheckVideoFile(path, archive.id)) return;
   } else {
     // The copy takes the texts shown: not while a reload of them is on its
-    // way (it was asked while the file dialog was open).
-    if (uploaded_panel_->Details()->TextsStale()) {
+    // way (it was asked while the file dialog was open). Nor while a
+    // request holds the site's archive (a withdrawal that found it while
+    // the dialog was open deletes it).
+    if (uploaded_panel_->Details()->TextsStale() ||
+        HeldArchives::ContainsSiteAid(aid)) {
       HeldArchiveNotice::TellWaiting(this);
       return;
     }
@@ -1168,7 +1171,9 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   ugcInfo archive = uploaded_panel_->GetShownUgcInfo();
   FinishRowRestore();
   if (ReplaceInLocalCopy(archive.aid, path, part)) return;
-  if (uploaded_panel_->Details()->TextsStale()) {
+  // As for a file added there (sltAddPartFromUploaded).
+  if (uploaded_panel_->Details()->TextsStale() ||
+      HeldArchives::ContainsSiteAid(archive.aid)) {
     HeldArchiveNotice::TellWaiting(this);
     emit sigReload();  // the part shows its file again
     return;
