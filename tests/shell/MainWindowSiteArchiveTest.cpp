@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "MainWindowUploadEnv.h"
 #include "editor/UiEditArchive.h"
 #include "fakesite/FakeArchiveState.h"
@@ -1346,6 +1348,128 @@ TEST_F(MainWindowSiteArchiveTest, AnEditWhoseAnswerWasLostHasTheDetailsAskedForA
   ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "edited");
   EXPECT_FALSE(ConfirmTexts().isEmpty());
   EXPECT_TRUE(testutil::WaitUntil([&] { return details->ArchiveInfo().title == "edited"; }));
+}
+
+// The user deleted the local archive whose commit went unanswered; while
+// its withdrawal still looks for what that commit put on the site, they
+// give the site's archive a file on the submitted page (a local copy of it
+// takes the file, still to upload). The withdrawal then finds that archive:
+// it leaves it on the site and says so, and the file the user gave it goes
+// there, rather than the archive going with the file still on its way.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenWhileAWithdrawalLooksKeepsTheSitesArchive) {
+  const qint64 archive = ReadyArchive();
+  CommitEndingAs(archive, Earlier::kAddLost);
+  CloseDialogs();
+  ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+  const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+  ASSERT_TRUE(ArchiveStore::GetInstance()->GetUgcInfo(archive).commit_outcome_unknown);
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  gate.Hold("/api/search/adminSubVideo");
+  Window()->sltDelArchive(archive, 0);
+  ASSERT_TRUE(testutil::WaitUntil(
+      [&] { return gate.Waiting("/api/search/adminSubVideo") == 1; }));
+
+  ShowDetails(aid);
+  gate.Hold("/get_vupload_url");  // the file is still to go up when the look-up ends
+  Window()->sltAddPartFromUploaded(aid, MakeVideo(QStringLiteral("given.mp4"), 700));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ArchiveStore::GetInstance()->GetAllUgcInfo().size(), 1u);
+  ASSERT_EQ(ArchiveStore::GetInstance()->GetAllUgcInfo().begin()->second.aid, aid);
+
+  gate.Open("/api/search/adminSubVideo");
+  ASSERT_TRUE(
+      testutil::WaitUntil([&] { return ArchiveStore::GetInstance()->Withdrawals().empty(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Count("/api/archive/del"), 0);
+  ASSERT_TRUE(FakeArchiveState::Of(*site_).Find(aid).has_value());
+  EXPECT_EQ(ConfirmTexts(),
+            QStringList{"the archive could not be deleted on the site, pls delete it among the "
+                        "submitted ones"});
+  CloseDialogs();
+
+  // The file goes into the site's archive, and the copy leaves.
+  gate.Open("/get_vupload_url");
+  ASSERT_TRUE(testutil::WaitUntil(
+      [&] { return ArchiveStore::GetInstance()->GetAllUgcInfo().empty() || !ConfirmTexts().isEmpty(); }));
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_TRUE(ConfirmTexts().isEmpty());
+  EXPECT_EQ(PartsOnSite(aid).size(), 2u);
+}
+
+// The same withdrawal has found the site's archive and holds it while its
+// deletion goes; the user had opened the file dialog on the submitted page
+// before (when nothing held the archive) and chooses a file only now, to
+// add it to the archive or to give it to one of its parts. The window
+// refuses it (and says so): no local copy uploads a file for an archive
+// that is on its way out.
+TEST_F(MainWindowSiteArchiveTest, AFileChosenAfterAWithdrawalFoundTheSitesArchiveIsRefused) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "a part's file" : "a new file");
+    const qint64 archive = ReadyArchive();
+    CommitEndingAs(archive, Earlier::kAddLost);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+    const videoInfo shown_part = details->PartList()->Item(0)->Part();
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/del");
+    Window()->sltDelArchive(archive, 0);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/del") == 1; }));
+
+    const QString path = MakeVideo(QStringLiteral("chosen late.mp4"), 700);
+    if (replace)
+      Window()->sltChangeVideoFromUploaded(path, shown_part);
+    else
+      Window()->sltAddPartFromUploaded(aid, path);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ToastShown("archive is on its way, pls wait"));
+    EXPECT_TRUE(ArchiveStore::GetInstance()->GetAllUgcInfo().empty());
+    gate.Open("/api/archive/del");
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FakeArchiveState::Of(*site_).All().empty());
+    EXPECT_TRUE(ArchiveStore::GetInstance()->GetAllUgcInfo().empty());
+    EXPECT_EQ(Count("/get_vupload_url"), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty());
+    TearDown();
+    SetUp();
+  }
+}
+
+// A file given on the submitted page makes the site archive's local copy,
+// which has the file from its first write to disk: a client killed in
+// between comes back without a copy (the file was not given yet) or with
+// the file in it, never with a copy of the site's parts alone, which
+// nothing would send nor take off the uploading page.
+TEST_F(MainWindowSiteArchiveTest, ACopyMadeForAGivenFileHoldsItFromItsFirstWrite) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}});
+  ShowDetails(aid);
+  const std::string database = (home_->DataDir() + "/10001/ugc_info.db").toStdString();
+  {
+    // The client is killed as the given file's part row is written.
+    SQLite::Database db(database, SQLite::OPEN_READWRITE);
+    db.exec("CREATE TRIGGER test_killed BEFORE INSERT ON archive_video WHEN NEW.filepath LIKE "
+            "'%given.mp4' BEGIN SELECT RAISE(ABORT, 'killed'); END");
+  }
+  Window()->sltAddPartFromUploaded(aid, MakeVideo(QStringLiteral("given.mp4"), 700));
+  {
+    SQLite::Database db(database, SQLite::OPEN_READWRITE);
+    db.exec("DROP TRIGGER test_killed");
+  }
+  Restart();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  for (const auto& entry : store->GetAllUgcInfo()) {
+    ASSERT_EQ(entry.second.aid, aid);
+    bool given = false;
+    for (const videoInfo& part : store->GetVideosOfUgc(entry.first))
+      given = given || QString::fromStdWString(part.upload.filepath).endsWith("given.mp4");
+    EXPECT_TRUE(given) << "a copy of the site's parts alone";
+  }
 }
 
 }  // namespace

@@ -452,13 +452,25 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
       }
       break;
     }
-    case WM_TASK_WITHDRAWAL_FOUND:
-      // The withdrawal's look-up found the site's archive it deletes: held
-      // until its answer, as is one whose aid was known (StartWithdrawal).
-      in_flight_.HoldSiteAid(Task::FromLParam(lparam), static_cast<qint64>(wparam));
+    case WM_TASK_WITHDRAWAL_FOUND: {
+      // The withdrawal's look-up found the site's archive it deletes. The
+      // user gave that archive a file on the submitted page while the
+      // look-up went on: its local copy holds the file, still to go up
+      // there, and the archive stays (the withdrawal says so).
+      const qint64 found = static_cast<qint64>(wparam);
+      for (const auto& entry : store_->GetAllUgcInfo()) {
+        if (!entry.second.IsOnSite() || entry.second.aid != found) continue;
+        LOG(INFO) << "archive " << found << " to take back has a local copy, it stays";
+        *result = kWithdrawalKept;
+        return true;
+      }
+      // Else held until its answer, as is one whose aid was known
+      // (StartWithdrawal).
+      in_flight_.HoldSiteAid(Task::FromLParam(lparam), found);
       PublishHolds();
       *result = 1;
       return true;  // the withdrawal goes on
+    }
     case WM_TASK_MONITOR_ARCHIVE_STATE:
       if (wparam)
         OnArchiveStateResult(*reinterpret_cast<const std::string*>(wparam), lparam == 1);
@@ -1057,8 +1069,11 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
     if (!CheckVideoFile(path, archive.id)) return;
   } else {
     // The copy takes the texts shown: not while a reload of them is on its
-    // way (it was asked while the file dialog was open).
-    if (uploaded_panel_->Details()->TextsStale()) {
+    // way (it was asked while the file dialog was open). Nor while a
+    // request holds the site's archive (a withdrawal that found it while
+    // the dialog was open deletes it).
+    if (uploaded_panel_->Details()->TextsStale() ||
+        HeldArchives::ContainsSiteAid(aid)) {
       HeldArchiveNotice::TellWaiting(this);
       return;
     }
@@ -1066,11 +1081,21 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
     archive.is_conform_autoSubmit = true;
     std::vector<videoInfo> server_parts = uploaded_panel_->GetShownVideoInfos();
     if (!CheckVideoFile(path, archive.id) || IsDuplicateVideo(path, server_parts)) return;
+    // The copy is stored with the file it is made for, in the same write: a
+    // client killed right after its rows were written would otherwise come
+    // back with a copy of the site's parts alone, which nothing sends.
+    server_parts.push_back(NewPart(path, -1, static_cast<int>(server_parts.size()) + 1));
     row = AddLocalCopy(archive, server_parts);
     if (!row) {
       LOG(ERROR) << "DB add archive failed: " << path.toStdString();
       return;
     }
+    navigation_->SetCurrentItem(0);
+    uploaded_panel_->ShowView(0);
+    const qint64 part_id = server_parts.back().upload.id;
+    StartUploadInfoTask(part_id);
+    emit sigInitStat(part_id, 0);
+    return;
   }
   videoInfo part = NewPart(path, archive.id,
                            static_cast<int>(store_->GetVideosOfUgc(archive.id).size()) + 1);
@@ -1146,7 +1171,9 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   ugcInfo archive = uploaded_panel_->GetShownUgcInfo();
   FinishRowRestore();
   if (ReplaceInLocalCopy(archive.aid, path, part)) return;
-  if (uploaded_panel_->Details()->TextsStale()) {
+  // As for a file added there (sltAddPartFromUploaded).
+  if (uploaded_panel_->Details()->TextsStale() ||
+      HeldArchives::ContainsSiteAid(archive.aid)) {
     HeldArchiveNotice::TellWaiting(this);
     emit sigReload();  // the part shows its file again
     return;

@@ -51,8 +51,14 @@ int WithdrawArchiveTask::Withdraw() {
     }
     // The window holds it from now on, as one whose aid was known from the
     // start: no change on the submitted page slips in between the view
-    // below and the deletion.
-    if (window() != 0) Notify(WM_TASK_WITHDRAWAL_FOUND, static_cast<WPARAM>(aid));
+    // below and the deletion. One given a file there while the look-up
+    // went on (its local copy uploads it) stays.
+    if (window() != 0 &&
+        Notify(WM_TASK_WITHDRAWAL_FOUND, static_cast<WPARAM>(aid)) == kWithdrawalKept) {
+      LOG(WARNING) << "archive " << aid << " deleted here stays on the site: it was given "
+                   << "a file on the submitted page meanwhile";
+      return -1;
+    }
   }
   // Only an archive that holds nothing but what this archive's commits
   // sent goes: a file the user put there otherwise (on the submitted page,

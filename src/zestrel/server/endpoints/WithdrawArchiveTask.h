@@ -10,7 +10,8 @@
 // archive holding a file its commits did not send (put there on the
 // submitted page, or by another client) is not deleted: the answer's code
 // is then -1 as well. An archive found by looking it up is named to the
-// window (WM_TASK_WITHDRAWAL_FOUND) before the task looks at its files.
+// window (WM_TASK_WITHDRAWAL_FOUND) before the task looks at its files; one
+// the window keeps (a file was given to it meanwhile) stays, code -1 too.
 #pragma once
 
 #include <string>

@@ -46,8 +46,10 @@ constexpr UINT WM_TASK_FEEDBACK_ADD = WM_USER + 0x28;           // 1064
 // site.
 constexpr UINT WM_TASK_WITHDRAW_ARCHIVE = WM_USER + 0x29;       // 1065
 // Not a completion message: a withdrawal that looked its archive up sends
-// it once found, before it views it. WPARAM is the site's aid found.
+// it once found, before it views it. WPARAM is the site's aid found. The
+// window answers kWithdrawalKept when that archive is to stay on the site.
 constexpr UINT WM_TASK_WITHDRAWAL_FOUND = WM_USER + 0x2A;       // 1066
+constexpr LRESULT kWithdrawalKept = 2;
 
 static_assert(WM_TASK_GET_UPDATE_INFO == 1040, "message numbers are fixed");
 static_assert(WM_TASK_GET_VIDEO_STAT == 1056, "message numbers are fixed");
