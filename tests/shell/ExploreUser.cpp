@@ -367,6 +367,8 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"copy made with its adds held", submitted ? 3 : 0, [this] { return CopyAddsHeld(); }},
       {"recommit a gone kept archive", kept_aid ? 4 : 0, [this] { return RecommitGone(); }},
       {"copy's editor left open", submitted ? 2 : 0, [this] { return CopyEditorLeftOpen(); }},
+      {"resend a refused copy order then end", submitted ? 2 : 0,
+       [this] { return ResendRefusedOrder(); }},
       {"edit an added archive then commit it",
        world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 3 : 0,
        [this] { return EditAddedThenCommit(); }},
@@ -2489,6 +2491,104 @@ bool ExploreUser::EditAddedThenCommit() {
   return true;
 }
 
+void ExploreUser::RefuseNext(const std::string& path) {
+  world_.Note("site: the next request to " + path + " is refused (error code)");
+  FakeArchiveState::Of(world_.Site())
+      .InjectReply(path, R"({"code":21099,"message":"refused by the site"})");
+  world_.Mark("refused before");
+  checks_.SiteRefused();
+}
+
+bool ExploreUser::ResendRefusedOrder() {
+  static const std::string kOrder = "/api/archive/updateIndex";
+  const ExploreMember* member = world_.Current();
+  UiMainWindow* window = world_.Window();
+  if (!member || !window || EditorOpenFlag || OpenPartEditor(window)) return false;
+  // Every file on the site, nothing of it on its way, no order owed: the
+  // copy's order was refused, and the user was told.
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  const auto refused_copies = [this, store] {
+    std::vector<UiUploadingVideoWidget*> waiting;
+    for (UiUploadingVideoWidget* row : Rows(world_.Window())) {
+      const ugcInfo archive = store->GetUgcInfo(row->GetArchiveId());
+      if (!archive.IsOnSite() || archive.commit_outcome_unknown || archive.edit_owed ||
+          HeldArchives::Contains(archive.id) || !store->IsUgcUploadFinished(archive.id))
+        continue;
+      bool all_in = true;
+      for (const videoInfo& part : store->GetVideosOfUgc(archive.id)) all_in &= part.IsOnSite();
+      if (all_in) waiting.push_back(row);
+    }
+    return waiting;
+  };
+  UiUploadingVideoWidget* row = world_.Any(refused_copies());
+  if (!row) {
+    // None yet: one is made. The site refuses the order of a copy made for
+    // a file given on the submitted page.
+    const std::vector<qint64> aids = SubmittedAids(1);
+    if (aids.empty()) return false;
+    const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+    RefuseNext(kOrder);
+    world_.Note("user: open archive " + std::to_string(aid) +
+                " on the submitted page to add a file there");
+    if (!OpenOnSubmitted(aid)) return true;
+    if (!AddPartToSubmitted()) {
+      world_.AddToNote(" - no file can be added there");
+      return true;
+    }
+    // The user deletes the new file at once: the copy, left with the site's
+    // own files, sends its order, which the site refuses.
+    window = world_.Window();
+    UiUploadingVideoWidget* made =
+        window ? window->UploadingPanel()->FindArchiveWidgetByAid(aid) : nullptr;
+    if (made && !made->isHidden() && world_.Current())
+      DeleteNewFileOfCopy(*world_.Current(), made, ", then at once delete it");
+    std::string why;
+    world_.Settle(&why);
+    window = world_.Window();
+    if (!window || !world_.Current() || EditorOpenFlag) return true;
+    // The copy's editor the page may have opened is closed first.
+    if (UiEditArchive* open = OpenArchiveEditor(window)) {
+      world_.Note("user: close the editor (X)");
+      open->CloseButton()->click();
+      world_.Settle(&why);
+    }
+    if (!world_.Window() || EditorOpenFlag) return true;
+    UiUploadingVideoWidget* copy = world_.Window()->UploadingPanel()->FindArchiveWidgetByAid(aid);
+    const std::vector<UiUploadingVideoWidget*> waiting = refused_copies();
+    if (!copy || std::find(waiting.begin(), waiting.end(), copy) == waiting.end()) {
+      world_.AddToNote(" - the copy's order was not refused");
+      return true;
+    }
+    row = copy;
+  }
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const bool held = gate.IsHeld(kOrder);
+  if (!held) gate.Hold(kOrder);
+  world_.Note(std::string(held ? "" : "site: hold the answers to " + kOrder + "; ") +
+              "user: open the editor of " + RowName(row) +
+              " (its local copy, whose part order was refused) and submit it again");
+  UiEditArchive* editor = OpenRowEditor(row);
+  if (editor) SubmitIn(editor, *member, true, QString());
+  std::string why;
+  world_.Settle(&why);
+  if (!held) {
+    world_.AddToNote("; site: stop holding " + kOrder + " (the requests waiting stay)");
+    gate.Unhold(kOrder);
+  }
+  if (!editor || !world_.Window()) return true;
+  if (world_.Chance(50)) {
+    world_.AddToNote("; user: leave the client and start it again");
+    checks_.Leaving();
+    world_.LeaveWindow();
+    checks_.Left();
+    world_.StartWindow();
+  } else {
+    world_.AddToNote("; ");
+    KillAndStart(false, 0);
+  }
+  return true;
+}
+
 bool ExploreUser::CopyEditorLeftOpen() {
   static const std::string kAdd = "/api/archive/video/add";
   const ExploreMember* member = world_.Current();
@@ -2497,11 +2597,7 @@ bool ExploreUser::CopyEditorLeftOpen() {
   if (aids.empty()) return false;
   const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
   const int ending = world_.Pick(3);
-  world_.Note("site: the next request to " + kAdd + " is refused (error code)");
-  FakeArchiveState::Of(world_.Site())
-      .InjectReply(kAdd, R"({"code":21099,"message":"refused by the site"})");
-  world_.Mark("refused before");
-  checks_.SiteRefused();
+  RefuseNext(kAdd);
   world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page to add a file there");
   if (!OpenOnSubmitted(aid)) return true;
   if (!AddPartToSubmitted()) {

@@ -209,6 +209,13 @@ class ExploreUser {
   // logs out and in again, or deletes a part of the copy and the client is
   // killed: the copy is restored with what it owes (its edit, its order).
   bool CopyEditorLeftOpen();
+  // A local copy whose part order the site refused waits for the user: the
+  // user submits its editor again while the site holds part orders, and
+  // the client leaves or is killed before the order's answer: the copy that
+  // is restored must send its order again.
+  bool ResendRefusedOrder();
+  // The site is to refuse the next request to the path (an error code).
+  void RefuseNext(const std::string& path);
 
   bool LogInAs(int member_index);
   // A row of the uploading page, mostly one whose archive has a request on
