@@ -19,6 +19,7 @@
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
+#include "foundation/CurrentLogin.h"
 #include "foundation/HeldArchives.h"
 #include "lists/UiUploadVideoItem.h"
 #include "foundation/EditorOpenFlag.h"
@@ -380,7 +381,8 @@ void ExploreChecks::SitePartDeleteConfirmed(int mid, qint64 aid, const std::stri
     if (record.aid != aid && record.added_aid != aid) continue;
     for (const Part& part : record.parts)
       if (part.file_name == file_name)
-        page_deletions_[{aid, file_name}] = {mid, entry.first, world_.StepNumber()};
+        page_deletions_[{aid, file_name}] = {mid, entry.first, world_.StepNumber(),
+                                             CurrentLogin::Logins()};
   }
   FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
   Expectation expectation;
@@ -493,7 +495,7 @@ std::string ExploreChecks::CheckPageDeletionsKept() {
   FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
   for (auto it = page_deletions_.begin(); it != page_deletions_.end();) {
     const qint64 aid = it->first.first;
-    const std::string& file = it->first.second;
+    const std::string file = it->first.second;
     const PageDeletion deletion = it->second;
     // Its answer is still to come.
     if (Waiting("/api/archive/video/del", "filename", file)) {
@@ -501,11 +503,11 @@ std::string ExploreChecks::CheckPageDeletionsKept() {
       continue;
     }
     it = page_deletions_.erase(it);
-    // The answer found no window of that member to take it, or was lost;
+    // The answer found no window of that login to take it, or was lost;
     // the member changed the archive on the web since.
     const auto web = web_changed_.find(aid);
     if (!world_.Window() || !current || current->mid != deletion.mid || !member ||
-        member->mid != deletion.mid ||
+        member->mid != deletion.mid || CurrentLogin::Logins() != deletion.logins ||
         std::max({last_kill_step_, last_leave_step_, lost_deletion_step_}) >= deletion.step ||
         (web != web_changed_.end() && web->second >= deletion.step))
       continue;

@@ -289,6 +289,7 @@ class ExploreChecks {
     int mid = -1;
     qint64 record = -1;
     int step = 0;
+    int logins = 0;  // the client's count of logins then
   };
   std::map<std::pair<qint64, std::string>, PageDeletion> page_deletions_;
   // The last step the answer of a part's deletion was lost.
