@@ -45,6 +45,10 @@ void Serve(FakeSite& site, const std::string& method, const std::string& path, b
           FakeSite::CutReply(response, reply.size());
           return;
         }
+        if (std::optional<std::string> instead = state.TakeAnswerInstead(path)) {
+          FakeSite::ReplyJson(response, *instead);
+          return;
+        }
         FakeSite::ReplyJson(response, reply);
       },
       signed_request);

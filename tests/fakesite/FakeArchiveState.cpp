@@ -254,6 +254,36 @@ std::size_t FakeArchiveState::DroppedReplies(const std::string& path) const {
   return it == dropped_.end() || it->second <= 0 ? 0 : static_cast<std::size_t>(it->second);
 }
 
+void FakeArchiveState::AnswerInstead(const std::string& path, const std::string& reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  instead_[path].push_back(reply);
+}
+
+std::optional<std::string> FakeArchiveState::TakeAnswerInstead(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = instead_.find(path);
+  if (it == instead_.end() || it->second.empty()) return std::nullopt;
+  std::string reply = it->second.front();
+  it->second.pop_front();
+  return reply;
+}
+
+std::size_t FakeArchiveState::AnswersInstead(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = instead_.find(path);
+  return it == instead_.end() ? 0 : it->second.size();
+}
+
+void FakeArchiveState::BreakSearch(const std::string& title, bool repeat, int pages) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  broken_search_ = BrokenSearch{title, repeat, pages, 0};
+}
+
+bool FakeArchiveState::SearchBroken() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return broken_search_.has_value();
+}
+
 std::vector<FakeArchiveState::Archive> FakeArchiveState::Titled(const std::string& title) const {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<Archive> titled;
@@ -356,6 +386,26 @@ std::string FakeArchiveState::Search(const Params& params) {
   const std::string keyword = Value(params, "keyword");
   const int page = std::max(1, ToInt(Value(params, "page"), 1));
   const int size = std::max(1, ToInt(Value(params, "pagesize"), kPageSize));
+  if (broken_search_ && broken_search_->title == keyword) {
+    // Asked from the start again, or given all its broken pages: mended.
+    if ((page == 1 && broken_search_->given > 0) ||
+        broken_search_->given >= broken_search_->pages) {
+      broken_search_.reset();
+    } else {
+      ++broken_search_->given;
+      // Archive ids no archive of the site has.
+      constexpr long long kNoArchive = 9000000000LL;
+      const long long listed = kNoArchive + (broken_search_->repeat ? 0 : page);
+      json vlist = json::array();
+      vlist.push_back({{"title", keyword}, {"aid", listed}, {"cover", ""},
+                       {"pubdate", "2026-01-01 00:00:00"}, {"state", 0}});
+      return Ok({{"page", page},
+                 {"pagecount", 1000000},
+                 {"total", 1000000 * size},
+                 {"result", {{"vlist", vlist}}}})
+          .dump();
+    }
+  }
   std::vector<const Archive*> found;
   for (auto it = archives_.rbegin(); it != archives_.rend(); ++it)
     if (it->second.owner_key == key && it->second.title.find(keyword) != std::string::npos)

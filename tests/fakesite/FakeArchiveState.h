@@ -113,6 +113,21 @@ class FakeArchiveState {
   bool TakeDroppedReply(const std::string& path);
   // How many of them are still to come.
   std::size_t DroppedReplies(const std::string& path) const;
+  // The next request to the path is carried out, and answered with this
+  // reply instead of its own (a success that names no archive, say).
+  void AnswerInstead(const std::string& path, const std::string& reply);
+  std::optional<std::string> TakeAnswerInstead(const std::string& path);
+  // How many of them are still to come.
+  std::size_t AnswersInstead(const std::string& path) const;
+  // The next search of that title (the member's own archives) is a broken
+  // one: every page it is asked for reports more to come, listing an
+  // archive of that title the site does not hold, the same one on every
+  // page (`repeat`) or another each time, for `pages` pages. After them, or
+  // once the search is asked from its first page again, it answers as
+  // itself.
+  void BreakSearch(const std::string& title, bool repeat, int pages);
+  // Whether a broken search is armed or going on.
+  bool SearchBroken() const;
   // The archives of that title, of every owner.
   std::vector<Archive> Titled(const std::string& title) const;
   // Statistics reply data for an archive (default: view/danmaku/reply/coin).
@@ -191,6 +206,14 @@ class FakeArchiveState {
   std::map<std::string, std::string> pictures_;
   std::map<std::string, std::deque<std::string>> injected_;
   std::map<std::string, int> dropped_;
+  std::map<std::string, std::deque<std::string>> instead_;
+  struct BrokenSearch {
+    std::string title;
+    bool repeat = false;
+    int pages = 0;
+    int given = 0;  // broken pages answered so far
+  };
+  std::optional<BrokenSearch> broken_search_;
   UpdateSettings update_;
   long long next_aid_ = 10000;
   int next_file_ = 1;

@@ -19,6 +19,7 @@
 #include "fakesite/FakeReplyGate.h"
 #include "fakesite/FakeUploads.h"
 #include "foundation/ArchiveStore.h"
+#include "foundation/CurrentLogin.h"
 #include "foundation/HeldArchives.h"
 #include "lists/UiUploadVideoItem.h"
 #include "foundation/EditorOpenFlag.h"
@@ -96,8 +97,18 @@ void ExploreChecks::NoteDeletedFile(int mid, const std::string& file_name, bool 
 
 void ExploreChecks::PartDeleted(int mid, qint64 archive_id, qint64 part_id,
                                 const std::string& file_name, bool on_site) {
-  NoteDeletedFile(mid, file_name, on_site,
-                  ArchiveStore::GetInstance()->GetUgcInfo(archive_id).IsOnSite());
+  const bool of_copy = ArchiveStore::GetInstance()->GetUgcInfo(archive_id).IsOnSite();
+  NoteDeletedFile(mid, file_name, on_site, of_copy);
+  // A part of a local copy given another file that is not in yet still
+  // stands for the file it replaces in the site's archive: that file goes
+  // from there too.
+  const videoInfo stored = ArchiveStore::GetInstance()->GetVideoInfo(part_id);
+  if (of_copy && stored.upload.id == part_id)
+    for (const std::string& replaced : stored.replaced_files)
+      if (!replaced.empty() && replaced != stored.upload.filename)
+        NoteDeletedFile(mid, replaced, false, true);
+  for (auto it = page_deletions_.begin(); it != page_deletions_.end();)
+    it = it->first.second == file_name ? page_deletions_.erase(it) : std::next(it);
   copy_titles_.erase(file_name);
   replaced_.erase({mid, part_id});
   // The archive may be committed without it before the step ends.
@@ -130,6 +141,8 @@ void ExploreChecks::PartAdded(int mid, qint64 archive_id, const std::string& pat
 void ExploreChecks::PartReplaced(int mid, qint64 archive_id, qint64 part_id,
                                  const std::string& old_file_name, bool old_on_site,
                                  const std::string& path) {
+  for (auto it = page_deletions_.begin(); it != page_deletions_.end();)
+    it = it->first.second == old_file_name ? page_deletions_.erase(it) : std::next(it);
   // The old file is one the user deleted.
   NoteDeletedFile(mid, old_file_name, old_on_site);
   copy_titles_.erase(old_file_name);
@@ -362,6 +375,15 @@ void ExploreChecks::SiteOrderConfirmed(int mid, qint64 aid, const std::vector<st
 
 void ExploreChecks::SitePartDeleteConfirmed(int mid, qint64 aid, const std::string& file_name) {
   page_deleted_[{aid, file_name}] = {mid, world_.StepNumber()};
+  page_deletions_.erase({aid, file_name});
+  for (const auto& entry : ReadStore(mid)) {
+    const Archive& record = entry.second;
+    if (record.aid != aid && record.added_aid != aid) continue;
+    for (const Part& part : record.parts)
+      if (part.file_name == file_name)
+        page_deletions_[{aid, file_name}] = {mid, entry.first, world_.StepNumber(),
+                                             CurrentLogin::Logins()};
+  }
   FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
   Expectation expectation;
   expectation.mid = mid;
@@ -450,7 +472,67 @@ void ExploreChecks::Left() {
 
 void ExploreChecks::SiteRefused() { refused_step_ = world_.StepNumber(); }
 
-void ExploreChecks::AnswerLost() { lost_step_ = world_.StepNumber(); }
+void ExploreChecks::AnswerLost(const std::string& path) {
+  lost_step_ = world_.StepNumber();
+  if (path == "/api/archive/video/del") lost_deletion_step_ = world_.StepNumber();
+}
+
+void ExploreChecks::KeylessCommitEnded(int mid, qint64 archive_id) {
+  keyless_.push_back({mid, archive_id, world_.StepNumber()});
+}
+
+std::string ExploreChecks::CheckKeylessCommits() {
+  const std::vector<Keyless> keyless = std::move(keyless_);
+  keyless_.clear();
+  for (const Keyless& commit : keyless)
+    if (!world_.FailureToldSince(commit.mid, commit.step - 1))
+      return "the commit of archive " + std::to_string(commit.archive_id) + " of member " +
+             std::to_string(commit.mid) + " started without the login's key in step " +
+             std::to_string(commit.step) + " and ended, and the user was not told it failed";
+  return std::string();
+}
+
+std::string ExploreChecks::CheckPageDeletionsKept() {
+  const ExploreMember* current = world_.Current();
+  const ExploreMember* member = world_.StoreMember();
+  FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  for (auto it = page_deletions_.begin(); it != page_deletions_.end();) {
+    const qint64 aid = it->first.first;
+    const std::string file = it->first.second;
+    const PageDeletion deletion = it->second;
+    // Its answer is still to come.
+    if (Waiting("/api/archive/video/del", "filename", file)) {
+      ++it;
+      continue;
+    }
+    it = page_deletions_.erase(it);
+    // The answer found no window of that login to take it, or was lost;
+    // the member changed the archive on the web since.
+    const auto web = web_changed_.find(aid);
+    if (!world_.Window() || !current || current->mid != deletion.mid || !member ||
+        member->mid != deletion.mid || CurrentLogin::Logins() != deletion.logins ||
+        std::max({last_kill_step_, last_leave_step_, lost_deletion_step_}) >= deletion.step ||
+        (web != web_changed_.end() && web->second >= deletion.step))
+      continue;
+    const auto archive = site.Find(aid);
+    if (!archive || std::none_of(archive->parts.begin(), archive->parts.end(),
+                                 [&](const FakeArchiveState::Part& part) {
+                                   return part.filename == file;
+                                 }))
+      continue;
+    const std::map<qint64, Archive> stored = ReadStore(deletion.mid);
+    const auto record = stored.find(deletion.record);
+    if (record == stored.end()) continue;
+    if (std::any_of(record->second.parts.begin(), record->second.parts.end(),
+                    [&](const Part& part) { return part.file_name == file; }))
+      continue;
+    return "the part " + file + " the user deleted on the submitted page in step " +
+           std::to_string(deletion.step) + " is still in the site's archive " +
+           std::to_string(aid) + ", but no longer in its local record " +
+           std::to_string(deletion.record) + ", which held it";
+  }
+  return std::string();
+}
 
 void ExploreChecks::Killed() {
   last_kill_step_ = world_.StepNumber();
@@ -619,6 +701,8 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
   note("what the user saw", seen_wrong_);
   seen_wrong_.clear();
   note("offered files", CheckOfferedFiles());
+  note("keyless commits", CheckKeylessCommits());
+  note("page deletions kept", CheckPageDeletionsKept());
   for (const auto& entry : kChecks) note(entry.first, (this->*entry.second)());
   // Also whenever nothing waits at the site: every answer has come then.
   if (ending_ || FakeReplyGate::Of(world_.Site()).WaitingTotal() == 0)
@@ -902,7 +986,8 @@ void ExploreChecks::NoteArmedSpoils() {
   const FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
   bool armed = false;
   for (const char* path : kPaths)
-    armed |= site.InjectedReplies(path) > 0 || site.DroppedReplies(path) > 0;
+    armed |= site.InjectedReplies(path) > 0 || site.DroppedReplies(path) > 0 ||
+             site.AnswersInstead(path) > 0;
   // One armed at the last check may have come in this step.
   if (armed || spoil_armed_) spoiled_step_ = world_.StepNumber();
   spoil_armed_ = armed;

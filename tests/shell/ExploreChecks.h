@@ -113,8 +113,12 @@ class ExploreChecks {
   void Left();
   // The site refused a request, or is to refuse the next one to a path.
   void SiteRefused();
-  // The site acted on a request (or broke it off) and its answer was lost.
-  void AnswerLost();
+  // The site acted on a request (or broke it off) and its answer was lost
+  // (the request's path when known).
+  void AnswerLost(const std::string& path = std::string());
+  // A commit of a stored archive started while the login's key was missing
+  // and ended within the step: the user is to have been told it failed.
+  void KeylessCommitEnded(int mid, qint64 archive_id);
   // What the user saw go wrong while taking a step (the row a menu acted
   // on was not the one clicked): reported by the next Check.
   void Saw(const std::string& wrong);
@@ -237,6 +241,12 @@ class ExploreChecks {
   // name it and be refused).
   std::string CheckPageDeletedParts() const;
   std::string CheckUnsentTitles() const;
+  std::string CheckKeylessCommits();
+  // A part the user deleted on the submitted page that its local record
+  // (the archive's local copy, or the local archive an earlier commit added
+  // it for) held: once the deletion is answered, while the site's archive
+  // still holds its file, the record holds the part again.
+  std::string CheckPageDeletionsKept();
 
   ExploreWorld& world_;
   std::map<Key, Known> known_;
@@ -274,6 +284,24 @@ class ExploreChecks {
   // Per aid and upload file name, the parts the user deleted on the
   // submitted page: the member and the step.
   std::map<std::pair<qint64, std::string>, std::pair<int, int>> page_deleted_;
+  // The keyless commits of the step: member, local id, step.
+  struct Keyless {
+    int mid = -1;
+    qint64 archive_id = -1;
+    int step = 0;
+  };
+  std::vector<Keyless> keyless_;
+  // Per aid and upload file name, a part deleted on the submitted page
+  // that a local record held then: the member, the record and the step.
+  struct PageDeletion {
+    int mid = -1;
+    qint64 record = -1;
+    int step = 0;
+    int logins = 0;  // the client's count of logins then
+  };
+  std::map<std::pair<qint64, std::string>, PageDeletion> page_deletions_;
+  // The last step the answer of a part's deletion was lost.
+  int lost_deletion_step_ = 0;
   int last_kill_step_ = 0;
   int refused_step_ = 0;  // the last step the site refused (or was to)
   int lost_step_ = 0;     // the last step an answer was lost (or was to be)

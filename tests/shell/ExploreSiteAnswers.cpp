@@ -202,7 +202,7 @@ bool ExploreSiteAnswers::Let(int place, int outcome) {
               " request to " + path);
   if (how == Outcome::kLoseAnswer || how == Outcome::kDrop) {
     world_.Mark("answer lost before");
-    checks_.AnswerLost();
+    checks_.AnswerLost(path);
   }
   if (how == Outcome::kRefuse) {
     world_.Mark("refused before");
@@ -240,7 +240,19 @@ bool ExploreSiteAnswers::SpoilNext(bool refuse) {
     world_.Mark("refused before");
     checks_.SiteRefused();
   } else {
-    site.DropReply(path);
+    // An add now and then is acted on and answered with a success that
+    // names no archive the client can ask about (no aid, not a number, 0):
+    // its outcome is as unknown as that of a lost answer.
+    if (path == "/api/archive/add" && world_.Chance(40)) {
+      static const char* const kAidless[] = {R"({"code":0,"data":{}})",
+                                             R"({"code":0,"data":{"aid":"abc"}})",
+                                             R"({"code":0,"data":{"aid":"0"}})"};
+      const std::string reply = kAidless[world_.Pick(static_cast<int>(std::size(kAidless)))];
+      world_.AddToNote(" - no: acted on and answered " + reply);
+      site.AnswerInstead(path, reply);
+    } else {
+      site.DropReply(path);
+    }
     world_.Mark("answer lost before");
     checks_.AnswerLost();
   }
@@ -370,6 +382,18 @@ bool ExploreSiteAnswers::ElsewhereAfterUnknown() {
     site.AddArchive(made);
   }
   world_.Mark("many archives elsewhere");
+  // Now and then the site's search of that title breaks too: the look-up
+  // of the next commit meets pages without end (the same page again, or
+  // new ones), and is to fail, not to page on and then, the archive not
+  // among the member's newest, add it anew.
+  if (world_.Chance(50)) {
+    const bool repeat = world_.Chance(50);
+    world_.AddToNote(std::string("; the site's search of '") + archive.title +
+                     "' breaks: it gives " +
+                     (repeat ? "the same page again" : "new pages") + " without end");
+    site.BreakSearch(archive.title, repeat, 30);
+    world_.Mark("broken search");
+  }
   return true;
 }
 

@@ -41,6 +41,7 @@
 #include "foundation/EditorOpenFlag.h"
 #include "foundation/HeldArchives.h"
 #include "foundation/LoggedOutFlag.h"
+#include "foundation/Profile.h"
 #include "lists/PartRowChain.h"
 #include "lists/UiFunctionWidget.h"
 #include "lists/UiUploadVideoItem.h"
@@ -1076,6 +1077,27 @@ bool ExploreUser::ReplacePart() {
   }
   checks_.PartReplaced(member->mid, archive_id, part_id, before.upload.filename, before.IsOnSite(),
                        path.toStdString());
+  // Of a local copy, now and then the user thinks better of it and deletes
+  // the part at once, before the new file is in: the file the site's
+  // archive holds for it is to leave there too.
+  if (ArchiveStore::GetInstance()->GetUgcInfo(archive_id).IsOnSite()) {
+    if (!world_.Chance(30)) return true;
+    UiUploadVideoItem* replaced = nullptr;
+    for (UiUploadVideoItem* shown : row->FileList()->Items())
+      if (shown->GetVideoId() == part_id) replaced = SeenAt(row->FileList(), shown);
+    if (!replaced || replaced->GetVideoId() != part_id) return true;
+    world_.AddToNote(", then at once delete the part");
+    const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(part_id);
+    {
+      ChosenMenuEntry chosen(QStringLiteral("delete"));
+      row->FileList()->sltMenuOpt(replaced->geometry().center());
+    }
+    Answer(row->FileList(), true, [&] {
+      checks_.PartDeleted(member->mid, archive_id, part_id, part.upload.filename,
+                          part.IsOnSite());
+    });
+    return true;
+  }
   GiveSitePartLocalLacks(archive_id, before.upload.filename);
   return true;
 }
@@ -1219,12 +1241,12 @@ bool ExploreUser::SubmitEditor() {
   const bool fill = world_.Chance(70);
   world_.Note(std::string("user: ") + (fill ? "fill in what is missing and " : "") +
               "submit in the editor");
-  SubmitIn(editor, *member, fill, QString());
+  SubmitIn(editor, *member, fill, QString(), true);
   return true;
 }
 
 void ExploreUser::SubmitIn(UiEditArchive* editor, const ExploreMember& member, bool fill,
-                           const QString& title_typed) {
+                           const QString& title_typed, bool may_lose_key) {
   UiEditDetailInfo* detail = editor->DetailPage();
   const QString tag = QString::fromStdString(member.Tag());
   if (fill) {
@@ -1249,8 +1271,37 @@ void ExploreUser::SubmitIn(UiEditArchive* editor, const ExploreMember& member, b
   const qint64 aid = editor->Archive().aid;
   const std::string title = detail->TitleEdit()->Text().toStdString();
   QPointer<UiEditArchive> guarded(editor);
+  // The last draw of the step: the rest of it takes the same choices.
+  Profile* profile = Profile::GetInstance();
+  const bool keyless = may_lose_key && archive_id != -1 && world_.Chance(5) &&
+                       !profile->GetAccessKey().empty();
+  const std::string key = keyless ? profile->GetAccessKey() : std::string();
+  if (keyless) {
+    world_.AddToNote("; the login's key is missing from the profile as the commit starts");
+    profile->SetCurrentUser(profile->GetUserName(), member.mid, profile->GetExpires(),
+                            std::string(), profile->IsAutoLogin());
+  }
   editor->CoverPage()->SubmitButton()->click();
   const bool sent = !guarded || guarded->isHidden();
+  if (keyless) {
+    // The key is back once the commit ended (it reads the key as it
+    // starts on its thread); one that waits to start is not keyless.
+    UiMainWindow* window = world_.Window();
+    const bool started = window && window->IsCommitInFlight(archive_id);
+    QElapsedTimer timer;
+    timer.start();
+    while (window && window->IsCommitInFlight(archive_id) && timer.elapsed() < 2000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::msleep(1);
+    }
+    const bool ended = window && !window->IsCommitInFlight(archive_id);
+    profile->SetCurrentUser(profile->GetUserName(), member.mid, profile->GetExpires(), key,
+                            profile->IsAutoLogin());
+    if (sent && started && ended)
+      checks_.KeylessCommitEnded(member.mid, archive_id);
+    else if (started)
+      world_.AddToNote(" (the commit did not start at once: not keyless)");
+  }
   if (archive_id != -1) {
     checks_.TitleConfirmed(member.mid, archive_id, title);
     if (sent) checks_.SubmitConfirmed(member.mid, archive_id);
@@ -1271,7 +1322,7 @@ bool ExploreUser::SubmitRow() {
     world_.AddToNote(" - no editor");
     return true;
   }
-  SubmitIn(editor, *member, true, QString());
+  SubmitIn(editor, *member, true, QString(), true);
   return true;
 }
 
@@ -1295,7 +1346,7 @@ bool ExploreUser::RetitleUnknown() {
     return true;
   }
   checks_.LocalTitleTyped(member->mid, row->GetArchiveId());
-  SubmitIn(editor, *member, true, title);
+  SubmitIn(editor, *member, true, title, true);
   return true;
 }
 
@@ -1557,6 +1608,17 @@ bool ExploreUser::DeleteSubmittedPart() {
   if (list->GetItemCount() < 2 || !list->IsEditable()) return false;
   UiUploadedVideoItem* item = SeenAt(list, list->Item(world_.Pick(list->GetItemCount())));
   world_.Note("user: delete the submitted part " + PartName(item));
+  // The archive has a local record (its local copy, or the local archive an
+  // earlier commit added it for), which loses the part as the deletion
+  // goes: now and then the site refuses the deletion and keeps the file.
+  if (!HoldersOf(details->ArchiveInfo().aid).empty() && world_.Chance(25)) {
+    static const std::string kDelete = "/api/archive/video/del";
+    world_.AddToNote("; site: the next request to " + kDelete + " is refused (error code)");
+    FakeArchiveState::Of(world_.Site())
+        .InjectReply(kDelete, R"({"code":21020,"message":"refused by the site"})");
+    world_.Mark("refused before");
+    checks_.SiteRefused();
+  }
   {
     ChosenMenuEntry chosen(QStringLiteral("delete"));
     list->sltMenuOpt(item->geometry().center());

@@ -222,9 +222,12 @@ class ExploreUser {
   // its way when there is one (null when there is no row).
   UiUploadingVideoWidget* PickRow();
   // Submits in the open editor (filling in what is missing first when
-  // `fill`; with the title when not empty) and tells the checks.
+  // `fill`; with the title when not empty) and tells the checks. With
+  // `may_lose_key`, the commit of a stored archive now and then starts
+  // while the login's key is missing from the profile (put back once the
+  // commit ended): nothing goes to the site, and the user is to be told.
   void SubmitIn(class UiEditArchive* editor, const struct ExploreMember& member, bool fill,
-                const QString& title);
+                const QString& title, bool may_lose_key = false);
   // A part of a row of the uploading page (null when there is none).
   UiUploadVideoItem* PickPart(UiUploadingVideoWidget** row);
   // Which of `count` rows is dragged onto which, and onto which half.
