@@ -295,6 +295,8 @@ std::vector<std::string> SiteOrder(const FakeArchiveState::Archive& archive) {
 
 void ExploreChecks::SiteEditConfirmed(int mid, qint64 aid, const std::string& title) {
   page_titles_[{mid, title}] = world_.StepNumber();
+  if (const auto before = FakeArchiveState::Of(world_.Site()).Find(aid))
+    page_titles_before_.insert({mid, before->title});
   auto& edits = edits_[aid];
   edits.first.insert(title);
   edits.second = world_.StepNumber();
@@ -1607,6 +1609,9 @@ std::string ExploreChecks::CheckCards() const {
     // in, and changed there again within it.
     const auto given = page_titles_.find({shown.mid, shown.title.toStdString()});
     held |= given != page_titles_.end() && given->second == shown.step;
+    // The title an archive had before the user retitled it on the submitted
+    // page: the answer of a request sent before that names it.
+    held |= page_titles_before_.count({shown.mid, shown.title.toStdString()}) > 0;
     for (const FakeArchiveState::Archive& archive : all)
       held |=
           MidOfOwner(archive.owner_key) == shown.mid && archive.title == shown.title.toStdString();

@@ -342,4 +342,6 @@ class ExploreChecks {
   // Per member and title given in an edit on the submitted page, the step
   // of that edit.
   std::map<std::pair<int, std::string>, int> page_titles_;
+  // Titles archives had when the user retitled them on the submitted page.
+  std::set<std::pair<int, std::string>> page_titles_before_;
 };
