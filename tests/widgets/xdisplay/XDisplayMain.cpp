@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
   // A Wayland session's display would count as one with a compositor.
   qunsetenv("WAYLAND_DISPLAY");
+  // The widgets draw without OpenGL. The GL driver the platform would load
+  // otherwise is unloaded at the end with memory of its own still held,
+  // which the leak checker of the sanitizer build cannot tell from ours.
+  qputenv("QT_XCB_GL_INTEGRATION", "none");
   int result = 0;
   {
     QApplication app(argc, argv);
