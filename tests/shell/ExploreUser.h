@@ -48,6 +48,13 @@ class ExploreUser {
   // the site, gives that archive a file on the submitted page: the page is
   // to refuse it with a word.
   void GiveFileWhileWithdrawn(const struct ugcInfo& deleted);
+  // With the withdrawal's look-up of the deleted archive's site archive (its
+  // commit's outcome unknown) waiting at the site: gives that archive a
+  // file on the submitted page (it goes into a local copy, and the found
+  // archive stays on the site for it), or opens the file dialog there and
+  // chooses a file only once the look-up found the archive (refused with a
+  // word, the archive on its way out).
+  void GiveFileWhileLookingUp(const struct ugcInfo& deleted);
   bool DragPart();
   // Tells the checks that the row's part order changed here.
   void NoteLocalOrder(UiUploadingVideoWidget* row);
