@@ -819,7 +819,7 @@ bool ExploreUser::DeleteArchive() {
   // Or, the commit's outcome unknown, the site holds the search with which
   // the withdrawal first looks that archive up.
   const bool looking = withdrawn && !ugcInfo::IsSiteAid(archive.added_aid) &&
-                       !gate.IsHeld(kSearch) && world_.Chance(40);
+                       !gate.IsHeld(kSearch) && world_.Chance(60);
   const bool hold = withdrawn && !looking && !gate.IsHeld(kDel);
   if (hold) {
     world_.AddToNote(" (site: hold the answers to " + kDel + " first)");
@@ -862,6 +862,16 @@ bool ExploreUser::DeleteAddedThenKill() {
   world_.Note("user: delete " + RowName(row));
   const qint64 archive_id = row->GetArchiveId();
   const ugcInfo deleted = ArchiveStore::GetInstance()->GetUgcInfo(archive_id);
+  // The commit's outcome unknown, now and then the site holds the search
+  // with which the withdrawal looks the site's archive up (also once the
+  // client is started again and the withdrawal taken up anew).
+  static const std::string kSearch = "/api/search/adminSubVideo";
+  const bool looking = !ugcInfo::IsSiteAid(deleted.added_aid) && !gate.IsHeld(kSearch) &&
+                       world_.Chance(50);
+  if (looking) {
+    world_.AddToNote(" (site: hold the answers to " + kSearch + " first)");
+    gate.Hold(kSearch);
+  }
   row->DeleteButton()->click();
   Answer(row, true, [&] { checks_.ArchiveDeleted(member->mid, archive_id); });
   // The withdrawal goes as far as the site lets it.
@@ -870,7 +880,10 @@ bool ExploreUser::DeleteAddedThenKill() {
   world_.Note("the client is killed while the withdrawal waits (it saves nothing) and started "
               "again");
   KillAndStart(false, 0);
-  if (world_.Chance(50)) GiveFileWhileWithdrawn(deleted);
+  if (looking)
+    GiveFileWhileLookingUp(deleted);
+  else if (world_.Chance(50))
+    GiveFileWhileWithdrawn(deleted);
   return true;
 }
 

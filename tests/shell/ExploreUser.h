@@ -42,7 +42,9 @@ class ExploreUser {
   bool DeletePart();
   bool DeleteArchive();
   // Deletes an archive an earlier commit may have added to the site, and
-  // kills the client while its withdrawal is held by the site.
+  // kills the client while its withdrawal is held by the site (at its
+  // deletion, or now and then at its look-up when the commit's outcome is
+  // unknown).
   bool DeleteAddedThenKill();
   // With the withdrawal of the deleted archive's site archive waiting at
   // the site, gives that archive a file on the submitted page: the page is
