@@ -77,13 +77,25 @@ UiUploadedVideoInfoWidget* SubmittedDetails(UiMainWindow* window);
 
 std::string Quoted(const QString& text) { return "'" + text.toStdString() + "'"; }
 
+// What happens while the next file dialog is open (before the user chooses
+// in it); empty: nothing. Run once.
+std::function<void()>& WhileDialogOpen() {
+  static std::function<void()> meanwhile;
+  return meanwhile;
+}
+
 // Shows the file in the next file dialog (an empty path: the dialog is
 // cancelled), for the life of the object.
 class ChosenFile {
  public:
   explicit ChosenFile(const QString& path) {
     FileChooser::SetHandlerForTesting(
-        [path](QWidget*, const QString&, const QString&, const QString&) { return path; });
+        [path](QWidget*, const QString&, const QString&, const QString&) {
+          std::function<void()> meanwhile;
+          std::swap(meanwhile, WhileDialogOpen());
+          if (meanwhile) meanwhile();
+          return path;
+        });
   }
   ~ChosenFile() {
     FileChooser::SetHandlerForTesting(
@@ -772,6 +784,23 @@ bool ExploreUser::DeletePart() {
   return true;
 }
 
+namespace {
+
+// The site's archive the withdrawal of the deleted archive deletes: the one
+// its commit added, or (its outcome unknown) the one holding a file the
+// commit sent; -1 when none.
+qint64 WithdrawnSiteArchive(FakeSite& site, const ugcInfo& deleted) {
+  if (ugcInfo::IsSiteAid(deleted.added_aid)) return deleted.added_aid;
+  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(site).All())
+    for (const FakeArchiveState::Part& part : archive.parts)
+      if (std::find(deleted.sent_files.begin(), deleted.sent_files.end(), part.filename) !=
+          deleted.sent_files.end())
+        return archive.aid;
+  return -1;
+}
+
+}  // namespace
+
 bool ExploreUser::DeleteArchive() {
   const ExploreMember* member = world_.Current();
   UiUploadingVideoWidget* row = member ? PickRow() : nullptr;
@@ -783,20 +812,32 @@ bool ExploreUser::DeleteArchive() {
   // delete: now and then the site holds that deletion, and meanwhile the
   // user gives the site's archive a file on the submitted page.
   static const std::string kDel = "/api/archive/del";
+  static const std::string kSearch = "/api/search/adminSubVideo";
   const ugcInfo archive = ArchiveStore::GetInstance()->GetUgcInfo(archive_id);
   FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
   const bool withdrawn = sure && !archive.IsOnSite() && !HeldArchives::Contains(archive_id) &&
                          (ugcInfo::IsSiteAid(archive.added_aid) ||
                           archive.commit_outcome_unknown) &&
                          world_.Chance(50);
-  const bool hold = withdrawn && !gate.IsHeld(kDel);
+  // Or, the commit's outcome unknown, the site holds the search with which
+  // the withdrawal first looks that archive up.
+  const bool looking = withdrawn && !ugcInfo::IsSiteAid(archive.added_aid) &&
+                       !gate.IsHeld(kSearch) && world_.Chance(60);
+  const bool hold = withdrawn && !looking && !gate.IsHeld(kDel);
   if (hold) {
     world_.AddToNote(" (site: hold the answers to " + kDel + " first)");
     gate.Hold(kDel);
   }
+  if (looking) {
+    world_.AddToNote(" (site: hold the answers to " + kSearch + " first)");
+    gate.Hold(kSearch);
+  }
   row->DeleteButton()->click();
   Answer(row, sure, [&] { checks_.ArchiveDeleted(member->mid, archive_id); });
-  if (withdrawn) GiveFileWhileWithdrawn(archive);
+  if (looking)
+    GiveFileWhileLookingUp(archive);
+  else if (withdrawn)
+    GiveFileWhileWithdrawn(archive);
   if (hold) {
     world_.AddToNote("; site: stop holding " + kDel + " (the requests waiting stay)");
     gate.Unhold(kDel);
@@ -824,6 +865,16 @@ bool ExploreUser::DeleteAddedThenKill() {
   world_.Note("user: delete " + RowName(row));
   const qint64 archive_id = row->GetArchiveId();
   const ugcInfo deleted = ArchiveStore::GetInstance()->GetUgcInfo(archive_id);
+  // The commit's outcome unknown, now and then the site holds the search
+  // with which the withdrawal looks the site's archive up (also once the
+  // client is started again and the withdrawal taken up anew).
+  static const std::string kSearch = "/api/search/adminSubVideo";
+  const bool looking = !ugcInfo::IsSiteAid(deleted.added_aid) && !gate.IsHeld(kSearch) &&
+                       world_.Chance(50);
+  if (looking) {
+    world_.AddToNote(" (site: hold the answers to " + kSearch + " first)");
+    gate.Hold(kSearch);
+  }
   row->DeleteButton()->click();
   Answer(row, true, [&] { checks_.ArchiveDeleted(member->mid, archive_id); });
   // The withdrawal goes as far as the site lets it.
@@ -832,7 +883,10 @@ bool ExploreUser::DeleteAddedThenKill() {
   world_.Note("the client is killed while the withdrawal waits (it saves nothing) and started "
               "again");
   KillAndStart(false, 0);
-  if (world_.Chance(50)) GiveFileWhileWithdrawn(deleted);
+  if (looking)
+    GiveFileWhileLookingUp(deleted);
+  else if (world_.Chance(50))
+    GiveFileWhileWithdrawn(deleted);
   return true;
 }
 
@@ -842,14 +896,7 @@ void ExploreUser::GiveFileWhileWithdrawn(const ugcInfo& deleted) {
   world_.Settle(&why);
   UiMainWindow* window = world_.Window();
   if (!window || !world_.Current() || EditorOpenFlag || OpenPartEditor(window)) return;
-  // The site's archive the withdrawal deletes: the one the commit added, or
-  // (its outcome unknown) the one holding a file the commit sent.
-  qint64 aid = ugcInfo::IsSiteAid(deleted.added_aid) ? deleted.added_aid : -1;
-  for (const FakeArchiveState::Archive& archive : FakeArchiveState::Of(world_.Site()).All())
-    for (const FakeArchiveState::Part& part : archive.parts)
-      if (aid == -1 && std::find(deleted.sent_files.begin(), deleted.sent_files.end(),
-                                 part.filename) != deleted.sent_files.end())
-        aid = archive.aid;
+  const qint64 aid = WithdrawnSiteArchive(world_.Site(), deleted);
   if (!WaitsAt(FakeReplyGate::Of(world_.Site()), kDel, "aid", std::to_string(aid))) return;
   world_.Note("user: open archive " + std::to_string(aid) +
               " on the submitted page (the withdrawal of its deleted local archive waits at the "
@@ -862,6 +909,97 @@ void ExploreUser::GiveFileWhileWithdrawn(const ugcInfo& deleted) {
     checks_.Saw("the submitted page took a file for archive " + std::to_string(aid) +
                 " without a word while the withdrawal of its deleted local archive was on its "
                 "way");
+}
+
+void ExploreUser::GiveFileWhileLookingUp(const ugcInfo& deleted) {
+  static const std::string kSearch = "/api/search/adminSubVideo";
+  static const std::string kDel = "/api/archive/del";
+  static const std::string kAdd = "/api/archive/video/add";
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const auto answer_searches = [this, &gate] {
+    world_.Note("site: answers the searches waiting and stops holding " + kSearch);
+    gate.Open(kSearch);
+    std::string why;
+    world_.Settle(&why);
+  };
+  std::string why;
+  world_.Settle(&why);
+  UiMainWindow* window = world_.Window();
+  const qint64 aid = WithdrawnSiteArchive(world_.Site(), deleted);
+  const std::string aid_text = std::to_string(aid);
+  if (!window || !world_.Current() || EditorOpenFlag || OpenPartEditor(window) || aid == -1 ||
+      gate.Waiting(kSearch) == 0) {
+    answer_searches();
+    return;
+  }
+  const bool chosen_late = world_.Chance(50);
+  world_.Note("user: open archive " + aid_text +
+              " on the submitted page (the withdrawal of its deleted local archive looks it up "
+              "at the site)" +
+              (chosen_late ? ", and open the file dialog there" : " and give it a file"));
+  if (!OpenOnSubmitted(aid)) {
+    answer_searches();
+    return;
+  }
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  if (!chosen_late) {
+    // Nothing holds the archive yet: the file goes into its local copy,
+    // whose add the site holds. The withdrawal, once it finds the archive,
+    // leaves it on the site for that file.
+    const bool hold_add = !gate.IsHeld(kAdd);
+    if (hold_add) {
+      world_.AddToNote(" (site: hold the answers to " + kAdd + " first)");
+      gate.Hold(kAdd);
+    }
+    AddPartToSubmitted();
+    world_.Settle(&why);
+    bool copy = false;
+    for (const auto& entry : store->GetAllUgcInfo())
+      copy |= entry.second.IsOnSite() && entry.second.aid == aid;
+    answer_searches();
+    if (copy && world_.Window() &&
+        (!FakeArchiveState::Of(world_.Site()).Find(aid) ||
+         WaitsAt(gate, kDel, "aid", aid_text)))
+      checks_.Saw("the withdrawal of a deleted local archive took archive " + aid_text +
+                  " from the site, though its local copy held a file given on the submitted "
+                  "page while the withdrawal looked the archive up, still to go there");
+    if (hold_add) {
+      world_.Note("site: stop holding " + kAdd + " (the requests waiting stay)");
+      gate.Unhold(kAdd);
+    }
+    return;
+  }
+  // The dialog was opened while nothing held the archive; while it is open
+  // the look-up finds the archive, which the withdrawal holds until its
+  // deletion (held by the site) is answered. The file chosen then is
+  // refused with a word.
+  const bool hold_del = !gate.IsHeld(kDel);
+  if (hold_del) {
+    world_.Note("site: hold the answers to " + kDel);
+    gate.Hold(kDel);
+  }
+  bool ran = false;
+  bool held = false;
+  WhileDialogOpen() = [&] {
+    ran = true;
+    world_.Note("while the file dialog is open:");
+    answer_searches();
+    held = WaitsAt(gate, kDel, "aid", aid_text);
+    world_.AddToNote(held ? " - the withdrawal found the archive, its deletion waits"
+                          : " - no deletion of it waits");
+  };
+  const int notices = HeldNoticesShown() + notices_left_;
+  const bool given = world_.Chance(30) ? ReplaceSubmittedPart() : AddPartToSubmitted();
+  WhileDialogOpen() = nullptr;
+  if (!ran) answer_searches();
+  if (given && held && world_.Window() && HeldNoticesShown() + notices_left_ == notices)
+    checks_.Saw("the submitted page took a file for archive " + aid_text +
+                " without a word, chosen after the withdrawal of its deleted local archive "
+                "found it there");
+  if (hold_del) {
+    world_.Note("site: stop holding " + kDel + " (the requests waiting stay)");
+    gate.Unhold(kDel);
+  }
 }
 
 void ExploreUser::NoteLocalOrder(UiUploadingVideoWidget* row) {
@@ -2287,6 +2425,10 @@ bool ExploreUser::CopyAddsHeld() {
   // deletes the file (nothing of the copy is on its way now), which the
   // site's archive may hold, or retitles its part and retries it.
   if (ending == kSecond && world_.Chance(50)) ending = kLostThenDeleted;
+  // Or, to end in a kill, the client is killed amid the writes that make
+  // the copy for the file given, right after the first or the second: it
+  // comes back without the copy or with the file in it.
+  const bool kill_at_copy = ending == kKill && world_.Chance(30);
   FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
   const auto hold = [this, &gate](const std::string& path) {
     if (gate.IsHeld(path)) return;
@@ -2317,8 +2459,19 @@ bool ExploreUser::CopyAddsHeld() {
   if (ending == kOrderShown) hold(kOrder);
   world_.Note("user: open archive " + aid_text + " on the submitted page to add a file there");
   if (!OpenOnSubmitted(aid)) return true;
+  if (kill_at_copy) {
+    const int writes = world_.Chance(70) ? 1 : 2;
+    world_.Note("the client is to be killed right after its database write no. " +
+                std::to_string(writes) + " from now (it saves nothing more)");
+    world_.ArmKillAtWrite(writes + 1);
+  }
   if (!AddPartToSubmitted()) {
     world_.AddToNote(" - no file can be added there");
+    if (kill_at_copy) KillAndStart(true, 0);
+    return true;
+  }
+  if (kill_at_copy) {
+    KillAndStart(true, 0);
     return true;
   }
   UiMainWindow* window = world_.Window();

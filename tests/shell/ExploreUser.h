@@ -42,12 +42,21 @@ class ExploreUser {
   bool DeletePart();
   bool DeleteArchive();
   // Deletes an archive an earlier commit may have added to the site, and
-  // kills the client while its withdrawal is held by the site.
+  // kills the client while its withdrawal is held by the site (at its
+  // deletion, or now and then at its look-up when the commit's outcome is
+  // unknown).
   bool DeleteAddedThenKill();
   // With the withdrawal of the deleted archive's site archive waiting at
   // the site, gives that archive a file on the submitted page: the page is
   // to refuse it with a word.
   void GiveFileWhileWithdrawn(const struct ugcInfo& deleted);
+  // With the withdrawal's look-up of the deleted archive's site archive (its
+  // commit's outcome unknown) waiting at the site: gives that archive a
+  // file on the submitted page (it goes into a local copy, and the found
+  // archive stays on the site for it), or opens the file dialog there and
+  // chooses a file only once the look-up found the archive (refused with a
+  // word, the archive on its way out).
+  void GiveFileWhileLookingUp(const struct ugcInfo& deleted);
   bool DragPart();
   // Tells the checks that the row's part order changed here.
   void NoteLocalOrder(UiUploadingVideoWidget* row);
