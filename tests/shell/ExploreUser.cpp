@@ -922,6 +922,10 @@ void ExploreUser::GiveFileWhileLookingUp(const ugcInfo& deleted) {
     std::string why;
     world_.Settle(&why);
   };
+  const auto stop_holding = [this, &gate](const std::string& path) {
+    world_.Note("site: stop holding " + path + " (the requests waiting stay)");
+    gate.Unhold(path);
+  };
   std::string why;
   world_.Settle(&why);
   UiMainWindow* window = world_.Window();
@@ -963,10 +967,7 @@ void ExploreUser::GiveFileWhileLookingUp(const ugcInfo& deleted) {
       checks_.Saw("the withdrawal of a deleted local archive took archive " + aid_text +
                   " from the site, though its local copy held a file given on the submitted "
                   "page while the withdrawal looked the archive up, still to go there");
-    if (hold_add) {
-      world_.Note("site: stop holding " + kAdd + " (the requests waiting stay)");
-      gate.Unhold(kAdd);
-    }
+    if (hold_add) stop_holding(kAdd);
     return;
   }
   // The dialog was opened while nothing held the archive; while it is open
@@ -996,10 +997,7 @@ void ExploreUser::GiveFileWhileLookingUp(const ugcInfo& deleted) {
     checks_.Saw("the submitted page took a file for archive " + aid_text +
                 " without a word, chosen after the withdrawal of its deleted local archive "
                 "found it there");
-  if (hold_del) {
-    world_.Note("site: stop holding " + kDel + " (the requests waiting stay)");
-    gate.Unhold(kDel);
-  }
+  if (hold_del) stop_holding(kDel);
 }
 
 void ExploreUser::NoteLocalOrder(UiUploadingVideoWidget* row) {
