@@ -4,7 +4,8 @@
 # seeds, spread over PROGRAMS programs, stopping at the first failure.
 #   mutants.sh BUILD [MUTANTS] [SEEDS] [STEPS] [PROGRAMS] [START]
 # MUTANTS: numbers or pieces of names separated by "," (default: all).
-# SEEDS new seeds of STEPS steps after the fixed ones, from START.
+# SEEDS new seeds of STEPS steps after the fixed ones, from START;
+# EXPLORE_SKIP ("5,9-12") leaves out new seeds that fail without a mutant.
 #
 # The work tree is never changed: the mutants are applied to a copy of it
 # (BUILD-mutants/tree, with its own build folder in it: the same relative

@@ -11,6 +11,9 @@
 //                      steps and the way to replay it.
 //   EXPLORE_FIXED_PART "i/n": first the fixed seeds i, i+n, ... of the list.
 //   EXPLORE_FIRST=1    stop at the first failure (the mutant runs).
+//   EXPLORE_SKIP       new seeds left out (numbers and ranges, "5,9-12"):
+//                      those that fail without a mutant, so that a mutant
+//                      run is not stopped by a fault of the unchanged code.
 //   EXPLORE_SEED       replays one seed, printing its steps as they are
 //                      taken; EXPLORE_KEEP (numbers and ranges: "3,5,9-12")
 //                      takes only those steps of it.
@@ -120,17 +123,24 @@ long long EnvNumber(const char* name, long long fallback) {
 }
 
 // "3,5,9-12" and back.
-std::set<int> ParseSteps(const std::string& text) {
-  std::set<int> steps;
+std::set<long long> ParseNumbers(const std::string& text) {
+  std::set<long long> numbers;
   std::stringstream in(text);
   std::string item;
   while (std::getline(in, item, ',')) {
     if (item.empty()) continue;
     const std::size_t dash = item.find('-');
-    const int from = std::atoi(item.substr(0, dash).c_str());
-    const int to = dash == std::string::npos ? from : std::atoi(item.substr(dash + 1).c_str());
-    for (int i = from; i <= to; ++i) steps.insert(i);
+    const long long from = std::atoll(item.substr(0, dash).c_str());
+    const long long to =
+        dash == std::string::npos ? from : std::atoll(item.substr(dash + 1).c_str());
+    for (long long i = from; i <= to; ++i) numbers.insert(i);
   }
+  return numbers;
+}
+
+std::set<int> ParseSteps(const std::string& text) {
+  std::set<int> steps;
+  for (long long step : ParseNumbers(text)) steps.insert(static_cast<int>(step));
   return steps;
 }
 
@@ -262,8 +272,11 @@ TEST(ExploreTest, NewSeeds) {
   const long long start = EnvNumber("EXPLORE_START", now * 1000);
   // Several programs share the seeds: this one takes every stride-th.
   const long long stride = std::max(1LL, EnvNumber("EXPLORE_STRIDE", 1));
+  const char* skip_text = std::getenv("EXPLORE_SKIP");
+  const std::set<long long> skip = ParseNumbers(skip_text ? skip_text : "");
   for (long long i = 0; i < count; ++i)
-    seeds.push_back({static_cast<std::uint64_t>(start + i * stride), steps, false});
+    if (!skip.count(start + i * stride))
+      seeds.push_back({static_cast<std::uint64_t>(start + i * stride), steps, false});
 
   const auto begun = std::chrono::steady_clock::now();
   int failed = 0;
