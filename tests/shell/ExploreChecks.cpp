@@ -566,9 +566,13 @@ void ExploreChecks::Killed() {
       for (const Part& part : entry.second.parts) {
         // A pause or start not saved is lost with the process.
         paused_[{member.mid, part.id}] = part.paused;
-        // So is a deletion not yet written: the part is back.
+        // So is a deletion not yet written: the part is back. A part the
+        // site's archive holds is not that one: a deleted file is one the
+        // site did not have for that row, and a local copy made since of
+        // the site's archive (the withdrawal kept it, given a file on the
+        // submitted page) lists the site's file under the same name.
         auto deleted = deleted_files_.find(part.file_name);
-        if (!part.file_name.empty() && deleted != deleted_files_.end() &&
+        if (!part.file_name.empty() && !part.on_site && deleted != deleted_files_.end() &&
             deleted->second.first == member.mid)
           deleted_files_.erase(deleted);
       }

@@ -92,7 +92,11 @@ constexpr double kShrinkSeconds = 600;
 // cover it had, though the user gave the archive a new one on the
 // submitted page (9188246); a part deletion on the submitted page the site
 // refused, leaving the part out of the archive's local copy (900003, 80
-// steps).
+// steps); a withdrawal that keeps its archive for a file given to it on
+// the submitted page, that file's add refused, then a kill, the local
+// copy listing the deleted archive's file (9920028; it found a fault of
+// the test's own, which took that file's deletion for one undone, and
+// catches 97 as well).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -103,7 +107,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
-      9188246, 900003};
+      9188246, 900003, 9920028};
   return seeds;
 }
 
