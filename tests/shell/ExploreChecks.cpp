@@ -93,6 +93,7 @@ void ExploreChecks::NoteDeletedFile(int mid, const std::string& file_name, bool 
       for (const FakeArchiveState::Part& part : archive.parts)
         if (archive.submitted && part.filename == file_name) return;
   deleted_files_[file_name] = {mid, world_.StepNumber()};
+  deleted_told_from_[file_name] = world_.Shown().size();
 }
 
 void ExploreChecks::PartDeleted(int mid, qint64 archive_id, qint64 part_id,
@@ -1216,12 +1217,12 @@ std::string ExploreChecks::CheckDeletedFiles() const {
       // the site was not made to refuse or lose anything since: the file
       // left there made the order a mismatch.
       const bool made_to_fail = std::max(refused_step_, lost_step_) >= deleted->second.second;
-      if (world_.FailureToldSince(
-              deleted->second.first, deleted->second.second, [made_to_fail](const QString& text) {
-                return made_to_fail ||
-                       (!text.contains(QString::fromUtf8("调整视频顺序失败")) &&
-                        !text.contains(QLatin1String("orders do not match the parts")));
-              }))
+      const auto counts = [made_to_fail](const QString& text) {
+        return made_to_fail || (!text.contains(QString::fromUtf8("调整视频顺序失败")) &&
+                                !text.contains(QLatin1String("orders do not match the parts")));
+      };
+      if (world_.FailureToldSince(deleted->second.first, deleted->second.second, counts) ||
+          ToldInDeletionStep(part.filename, counts))
         continue;
       // An earlier commit's answer was lost (or its submission refused): the
       // archive is still on the uploading page as the user left it, and its
@@ -1235,6 +1236,22 @@ std::string ExploreChecks::CheckDeletedFiles() const {
     }
   }
   return std::string();
+}
+
+bool ExploreChecks::ToldInDeletionStep(const std::string& file,
+                                       const std::function<bool(const QString&)>& counts) const {
+  auto deleted = deleted_files_.find(file);
+  auto from = deleted_told_from_.find(file);
+  if (deleted == deleted_files_.end() || from == deleted_told_from_.end()) return false;
+  // Only boxes seen as they were shown after the deletion: one shown before
+  // it (the add's own failure, say) and still open at the step's end is
+  // seen again then.
+  const std::vector<ExploreShown>& shown = world_.Shown();
+  for (std::size_t i = from->second; i < shown.size(); ++i)
+    if (shown[i].in_passing && shown[i].failure && shown[i].step == deleted->second.second &&
+        (shown[i].mid == deleted->second.first || shown[i].mid == -1) && counts(shown[i].text))
+      return true;
+  return false;
 }
 
 bool ExploreChecks::NextCommitGoesOnWith(int mid, qint64 aid, const std::string& file) const {

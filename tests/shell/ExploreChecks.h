@@ -210,6 +210,10 @@ class ExploreChecks {
   // file.
   std::vector<std::string> UploadsOf(const std::string& path) const;
   std::string CheckDeletedFiles() const;
+  // Whether, in the step the user deleted the file, a failure that counts
+  // was shown after the deletion.
+  bool ToldInDeletionStep(const std::string& file,
+                          const std::function<bool(const QString&)>& counts) const;
   // Whether a local archive of the member goes on, at its next commit, with
   // the site's archive aid, which holds the file.
   bool NextCommitGoesOnWith(int mid, qint64 aid, const std::string& file) const;
@@ -253,6 +257,9 @@ class ExploreChecks {
   // Upload file names of local parts the user deleted before the site had
   // them, with the member and step.
   std::map<std::string, std::pair<int, int>> deleted_files_;
+  // Per such file, how many things the user had been shown when it was
+  // deleted: a failure told later in the same step tells of it.
+  std::map<std::string, std::size_t> deleted_told_from_;
   std::map<std::string, Expectation> expectations_;
   // Per member and part, whether the user left it paused.
   std::map<Key, bool> paused_;

@@ -96,7 +96,10 @@ constexpr double kShrinkSeconds = 600;
 // the submitted page, that file's add refused, then a kill, the local
 // copy listing the deleted archive's file (9920028; it found a fault of
 // the test's own, which took that file's deletion for one undone, and
-// catches 97 as well).
+// catches 97 as well); a copy's file whose add's answer was lost, deleted
+// at once, its withdrawal refused and the user told in that same step
+// (9920096: a check that heard only later steps took the file left there
+// for a fault; with no withdrawal sent, 27, it is caught in that step).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -107,7 +110,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
-      9188246, 900003, 9920028};
+      9188246, 900003, 9920028, 9920096};
   return seeds;
 }
 
