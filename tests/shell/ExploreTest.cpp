@@ -100,6 +100,14 @@ constexpr double kShrinkSeconds = 600;
 // at once, its withdrawal refused and the user told in that same step
 // (9920096: a check that heard only later steps took the file left there
 // for a fault; with no withdrawal sent, 27, it is caught in that step).
+// Seeds of 80-step runs that reach a known fault the others miss, cut
+// after the step that shows it: a file given on the submitted page for a
+// part the local archive lacks (970022), the details kept in their old
+// order after a copy's part order (970000), a copy's refused edit (980011),
+// a page order numbered by the site's indexes (980042), a file deleted
+// while its add is on its way, the client ended before the answer
+// (970223), a page order taken only at its answer (970090), a file chosen
+// for an archive a withdrawal found (970034).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -110,15 +118,17 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
-      9188246, 900003, 9920028, 9920096};
+      9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
+      970090, 970034};
   return seeds;
 }
 
-// Fixed seeds that run more steps: the fault they catch shows after the
-// 40th.
+// Fixed seeds that run another number of steps: the fault they catch
+// shows after the 40th, or they end soon after it shows.
 int FixedSteps(std::uint64_t seed) {
   static const std::map<std::uint64_t, int> kLonger = {
-      {3502000, 45}, {6850022, 38}, {900003, 80}};
+      {3502000, 45}, {6850022, 38}, {900003, 80}, {970022, 64}, {970000, 51},
+      {980011, 52},  {980042, 52},  {970223, 17}, {970090, 12}, {970034, 64}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
