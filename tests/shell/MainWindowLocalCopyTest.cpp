@@ -1203,6 +1203,72 @@ TEST_F(MainWindowLocalCopyTest, ACopyWhoseEditWasRefusedStaysUntilTheSiteTakesIt
   }
 }
 
+// The submitted page lists an archive once a commit added it, submitted or
+// not (the local archive whose commit added it may have been deleted
+// before it was submitted). A local copy of such an archive goes through
+// its commit (the last file's add sends the part order, or the user
+// submits the copy in its editor): the site's archive ends submitted, once;
+// one submitted already is not submitted again. The site's archive is
+// looked at before the order goes: should that look fail (no order goes
+// then), or the site refuse the submission, the user is told and the copy
+// stays on the uploading page.
+TEST_F(MainWindowLocalCopyTest, ACopyOfAnArchiveNeverSubmittedSubmitsItAsItLeaves) {
+  struct Case {
+    const char* name;
+    bool submitted;  // the site's archive was submitted before
+    bool editor;     // else the last file's add sends the order
+    const char* refused;  // the site refuses the request to that path
+  } const cases[] = {
+      {"never submitted, the last file's add", false, false, nullptr},
+      {"never submitted, the editor's submit", false, true, nullptr},
+      {"submitted already, the last file's add", true, false, nullptr},
+      {"submitted already, the editor's submit", true, true, nullptr},
+      {"never submitted, the submission refused", false, false, "/api/archive/submit"},
+      {"never submitted, the look refused", false, false, "/api/archive/view"},
+      {"never submitted, the look refused after the editor's submit", false, true,
+       "/api/archive/view"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    const qint64 a = CopyOfMembersArchive(&aid, &archive);
+    FakeArchiveState::Of(*site_).ChangeArchive(
+        aid, [&](FakeArchiveState::Archive& there) { there.submitted = c.submitted; });
+    const bool look_refused = c.refused && std::string(c.refused) == "/api/archive/view";
+    if (c.refused)
+      FakeArchiveState::Of(*site_).InjectReply(c.refused, R"({"code":21050,"message":"refused"})");
+    if (c.editor) {
+      ArchiveStore::GetInstance()->DeleteVideoInfo(a);
+      Restore();
+      UiEditArchive* editor = OpenEditorAndType(archive, "typed title");
+      ASSERT_NE(editor, nullptr);
+      editor->CoverPage()->SubmitButton()->click();
+      ASSERT_TRUE(WaitForTasks());
+      QCoreApplication::processEvents();
+      ASSERT_EQ(Count("/api/archive/edit"), 1);
+    } else {
+      Restore();
+      ASSERT_TRUE(WaitForTasks());
+      QCoreApplication::processEvents();
+      ASSERT_EQ(SiteParts(aid, "a"), 1);
+    }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("/api/archive/updateIndex"), look_refused ? 0 : 1);
+    EXPECT_EQ(Count("/api/archive/submit"), c.submitted || look_refused ? 0 : 1);
+    const std::optional<FakeArchiveState::Archive> there = FakeArchiveState::Of(*site_).Find(aid);
+    ASSERT_TRUE(there.has_value());
+    EXPECT_EQ(there->submitted, c.submitted || !c.refused);
+    const bool left = !c.refused;
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, left ? -1 : archive);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), left ? 0 : 1);
+    EXPECT_EQ(ConfirmTexts().isEmpty(), left) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
 // A submitted archive has a local copy on the uploading page (a new file
 // still going up). On the submitted page the user edits the archive's
 // texts (and maybe its cover), and the site takes them. The copy takes them

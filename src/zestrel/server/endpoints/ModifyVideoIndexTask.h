@@ -1,4 +1,6 @@
-// Sends a new order of an archive's parts; answers with message 1045.
+// Sends a new order of an archive's parts (for a local copy, then submits
+// its site archive when that was never submitted); answers with message
+// 1045.
 #pragma once
 
 #include <QtGlobal>
@@ -19,6 +21,16 @@ class ModifyVideoIndexTask : public Task {
   void Run() override;
 
  private:
+  // A local copy's order is the last of its commit: its success takes the
+  // copy off the uploading page. The site's archive the copy is of may
+  // never have been submitted (the local archive whose commit added it was
+  // deleted before its submission, and the user worked on the archive on
+  // the submitted page, which lists it): it is submitted after the order
+  // then, so that what the user committed does not stay a draft no one
+  // sees. Views the archive: false when the view failed (nothing is sent
+  // then), else *submit says whether the archive is to be submitted.
+  bool NeedsSubmission(const std::string& access_key, bool* submit);
+
   const bool from_store_;
   const qint64 local_archive_id_;
   qint64 aid_;
