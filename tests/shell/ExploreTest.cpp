@@ -91,7 +91,9 @@ constexpr double kShrinkSeconds = 600;
 // refused, leaving the part out of the archive's local copy (900003, 80
 // steps); an archive retitled on the submitted page while its commit's
 // outcome was unknown, then retitled here: the look-up, blind to the title
-// sent there, added it anew (980132, 70 steps).
+// sent there, added it anew (980132, 70 steps); a part whose add answer was
+// lost, put back after the site refused its deletion on the submitted page,
+// added again after a restart (9960016, 78 steps).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -102,7 +104,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
-      9188246, 900003, 980132};
+      9188246, 900003, 980132, 9960016};
   return seeds;
 }
 
@@ -110,7 +112,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
 // 40th.
 int FixedSteps(std::uint64_t seed) {
   static const std::map<std::uint64_t, int> kLonger = {
-      {3502000, 45}, {6850022, 38}, {900003, 80}, {980132, 70}};
+      {3502000, 45}, {6850022, 38}, {900003, 80}, {980132, 70}, {9960016, 78}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
