@@ -263,6 +263,38 @@ TEST_F(DBHelperTest, RecordsRoundTrip) {
   EXPECT_EQ(v.upload.filesize, part.upload.filesize);
 }
 
+// A part row written anew (a part put back into its archive after the site
+// refused its deletion there) keeps what is known of its add and the title
+// the site may hold for it: a client started again looks for the file on
+// the site first instead of adding it a second time.
+TEST_F(DBHelperTest, ANewPartRowKeepsItsAddOutcomeAndSiteTitle) {
+  DBHelper* db = DBHelper::GetInstance();
+  ugcInfo archive;
+  archive.title = "a";
+  const qint64 archive_id = db->AddUgcInfo(archive);
+  ASSERT_GT(archive_id, 0);
+  struct Case {
+    bool outcome_unknown;
+    std::string site_title;
+  };
+  for (const Case& c : {Case{true, "site's title"}, Case{true, ""}, Case{false, ""}}) {
+    SCOPED_TRACE(std::string(c.outcome_unknown ? "unknown" : "known") + ", site title '" +
+                 c.site_title + "'");
+    videoInfo part = Part(archive_id, "p" + c.site_title + (c.outcome_unknown ? "u" : "k"));
+    part.add_outcome_unknown = c.outcome_unknown;
+    part.site_title = c.site_title;
+    part.replaced_files = {"old"};
+    const qint64 part_id = db->AddVideoInfo(part);
+    ASSERT_GT(part_id, 0);
+    std::map<qint64, videoInfo> videos;
+    db->GetVideoInfo(videos);
+    ASSERT_EQ(videos.count(part_id), 1u);
+    EXPECT_EQ(videos[part_id].add_outcome_unknown, c.outcome_unknown);
+    EXPECT_EQ(videos[part_id].site_title, c.site_title);
+    EXPECT_EQ(videos[part_id].replaced_files, std::vector<std::string>{"old"});
+  }
+}
+
 TEST_F(DBHelperTest, TagColumnSplitting) {
   struct TagCase {
     const char* column;

@@ -107,11 +107,15 @@ constexpr double kShrinkSeconds = 600;
 // a page order numbered by the site's indexes (980042), a file deleted
 // while its add is on its way, the client ended before the answer
 // (970223), a page order taken only at its answer (970090), a file chosen
-// for an archive a withdrawal found (970034). A local copy of an archive
-// never submitted (the local archive
-// whose commit added it deleted, its withdrawal keeping the archive for a
-// file given on the submitted page), leaving the page with the archive
-// still a draft (970054, 51 steps).
+// for an archive a withdrawal found (970034). Also: a local copy of an
+// archive never submitted (the local archive whose commit added it
+// deleted, its withdrawal keeping the archive for a file given on the
+// submitted page), leaving the page with the archive still a draft
+// (970054, 51 steps); an archive retitled on the submitted page while its
+// commit's outcome was unknown, then retitled here: the look-up, blind to
+// the title sent there, added it anew (980132, 70 steps); a part whose add
+// answer was lost, put back after the site refused its deletion on the
+// submitted page, added again after a restart (9960016, 78 steps).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -123,7 +127,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
       9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
-      970090, 970034, 970054};
+      970090, 970034, 970054, 980132, 9960016};
   return seeds;
 }
 
@@ -133,7 +137,7 @@ int FixedSteps(std::uint64_t seed) {
   static const std::map<std::uint64_t, int> kLonger = {
       {3502000, 45}, {6850022, 38}, {900003, 80}, {970022, 64}, {970000, 51},
       {980011, 52},  {980042, 52},  {970223, 17}, {970090, 12}, {970034, 64},
-      {970054, 51}};
+      {970054, 51},  {980132, 70},  {9960016, 78}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }

@@ -881,6 +881,72 @@ TEST_F(MainWindowSiteArchiveTest, AnArchiveRetitledThereKeepsItsTitleThroughItsC
   }
 }
 
+// A commit of the archive reached the site, but its answer was lost. On
+// the submitted page the user retitles the site's archive (the client
+// killed before the edit's answer, or not), then retitles the local
+// archive and commits again; the member has submitted many archives
+// since, so the site's is on none of the newest pages. The look-up finds it by the title sent there and goes
+// on with it: the site holds the file once, in that archive, which bears
+// the local archive's new title and is submitted.
+TEST_F(MainWindowSiteArchiveTest, AnArchiveRetitledThereIsFoundByThatTitleAfterARetitleHere) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed before the edit's answer" : "the edit answered");
+    const qint64 archive = ReadyArchive();
+    CommitEndingAs(archive, Earlier::kAddLost);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const FakeArchiveState::Archive added = FakeArchiveState::Of(*site_).All()[0];
+    ASSERT_FALSE(added.submitted);
+    ASSERT_TRUE(ArchiveStore::GetInstance()->GetUgcInfo(archive).commit_outcome_unknown);
+    const qint64 aid = added.aid;
+    ShowDetails(aid);
+    ugcInfo sent = Window()->UploadedPanel()->GetShownUgcInfo();
+    ASSERT_EQ(sent.aid, aid);
+    sent.title = "retitled there";
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/edit";
+    if (killed) gate.Hold(path);
+    Window()->sltSubmit(sent);
+    if (killed) {
+      ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+      DestroyWindow();
+      gate.Unhold(path);
+      gate.Release(path, 0, FakeReplyGate::Outcome::kLoseAnswer);
+      ASSERT_TRUE(WaitForTasks());
+      Restart();
+    }
+    ASSERT_TRUE(WaitForTasks());
+    ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "retitled there");
+    // Two pages and more of the member's archives, newer than that one.
+    for (int i = 0; i < 25; ++i) {
+      FakeArchiveState::Part part;
+      part.filename = "elsewhere_" + std::to_string(i);
+      part.eptitle = "elsewhere";
+      part.index = 1;
+      MembersSiteArchive({part});
+    }
+    CloseDialogs();
+    ASSERT_TRUE(ArchiveStore::GetInstance()->ModifyUgcInfo(
+        archive, [](ugcInfo& kept) { kept.title = "retitled here"; }));
+    ArchiveStore::GetInstance()->SaveAll();
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+
+    EXPECT_EQ(Count("/api/archive/add"), 1);
+    std::vector<long long> holding;
+    for (const FakeArchiveState::Archive& there : FakeArchiveState::Of(*site_).All())
+      for (const FakeArchiveState::Part& part : there.parts)
+        if (part.filename == added.parts.at(0).filename) holding.push_back(there.aid);
+    EXPECT_EQ(holding, std::vector<long long>{aid});
+    ASSERT_TRUE(FakeArchiveState::Of(*site_).Find(aid).has_value());
+    EXPECT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "retitled here");
+    EXPECT_TRUE(FakeArchiveState::Of(*site_).Find(aid)->submitted);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    TearDown();
+    SetUp();
+  }
+}
+
 // The commit of a local archive is on its way: the site added the archive
 // and holds the submission's answer, so the client knows no aid of it yet.
 // On the submitted page the user gives that archive's part another file:

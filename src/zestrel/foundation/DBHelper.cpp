@@ -113,7 +113,8 @@ const char kInsertArchive[] =
 const char kInsertVideo[] =
     "INSERT INTO archive_video (tree_id, eptitle, description, filepath, filename, upload_url, "
     "paused, finished, offset, state, cid, duration, filesize, index_order, ctime, mtime, "
-    "reserved) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
+    "reserved, status, site_title) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?);";
 const char kSelectArchives[] =
     "SELECT id, aid, type_id, title, mission_id, refer, cover_url, cover_path, tag, description, "
     "copyright, state, keywords_change, is_conform_autoSubmit, forward, round, reserved, "
@@ -135,7 +136,9 @@ const char kUpdateCommitSent[] = "UPDATE archive SET round = 1, reserved = ? WHE
 const char kUpdateEditOwed[] = "UPDATE archive SET attribute = ? WHERE id = ?;";
 // Likewise [status] of a part row, which every part table has had from the
 // start, is 1 while an add of the part to its archive on the site is out
-// whose outcome is unknown; only this statement writes it.
+// whose outcome is unknown. It is written with the new row (a part put back
+// into its archive keeps it: a client started again looks for its file on
+// the site before adding it) and by this statement only.
 const char kUpdateAddOutcome[] = "UPDATE archive_video SET status = ? WHERE id=?;";
 // And [reserved] of a part row holds the server file names of the files the
 // part had on the site before it was given another one, still to be taken
@@ -145,7 +148,7 @@ const char kUpdateReplacedFiles[] = "UPDATE archive_video SET reserved = ? WHERE
 // [site_title] of a part row, added to the part table later (older
 // databases gain it when opened), is the title an add gave the part's file
 // in the site's archive while the site may hold it instead of the part's own
-// (NULL: none); only this statement writes it.
+// (NULL: none). It is written with the new row and by this statement only.
 const char kUpdateSiteTitle[] = "UPDATE archive_video SET site_title = ? WHERE id=?;";
 // The state of a part row of another member's database (an add settled).
 const char kUpdatePartState[] = "UPDATE archive_video SET state = ? WHERE id=?;";
@@ -480,6 +483,11 @@ qint64 DBHelper::InsertVideo(const videoInfo& info) {
   SQLite::Statement insert(Db(), kInsertVideo);
   BindVideo(insert, info);
   BindReplacedFiles(insert, 17, info.replaced_files);
+  insert.bind(18, info.add_outcome_unknown ? 1 : 0);
+  if (info.site_title.empty())
+    insert.bind(19);
+  else
+    insert.bind(19, info.site_title);
   insert.exec();
   return Db().getLastInsertRowid();
 }

@@ -1339,6 +1339,15 @@ void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
   if (archive_id == -1) return;
   LOG(INFO) << "archive " << archive_id << " takes the edit sent for the site's archive "
             << sent.aid;
+  // The site's archive may bear this title from now on. A commit of
+  // unknown outcome looks for its archive by the titles sent, and the
+  // user may retitle the local archive before the next one: the title
+  // goes among them, else that look-up would miss the archive once the
+  // member's newer archives push it off the newest pages, and add it anew.
+  const ugcInfo before = store_->GetUgcInfo(archive_id);
+  if (!before.IsOnSite() && before.commit_outcome_unknown &&
+      !ugcInfo::IsSiteAid(before.added_aid))
+    store_->NoteCommitSent(archive_id, sent.title, {});
   store_->ModifyUgcInfo(archive_id, [&sent](ugcInfo& kept) {
     kept.title = sent.title;
     kept.type_id = sent.type_id;
