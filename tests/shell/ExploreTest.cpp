@@ -100,26 +100,26 @@ constexpr double kShrinkSeconds = 600;
 // at once, its withdrawal refused and the user told in that same step
 // (9920096: a check that heard only later steps took the file left there
 // for a fault; with no withdrawal sent, 27, it is caught in that step).
-// Seeds of 80-step runs that reach a known fault the others miss, cut
-// after the step that shows it: a file given on the submitted page for a
-// part the local archive lacks (970022), the details kept in their old
-// order after a copy's part order (970000), a copy's refused edit (980011),
-// a page order numbered by the site's indexes (980042), a file deleted
-// while its add is on its way, the client ended before the answer
-// (970223), a page order taken only at its answer (970090), a file chosen
-// for an archive a withdrawal found (970034); and in the end steps of 80:
-// a part deleted on the submitted page kept in the archive's local copy,
-// a copy's replaced and deleted file left on the site (970021), a file
-// given for one of the parts the site numbered alike (970252). Also: a
-// local copy of an
-// archive never submitted (the local archive whose commit added it
-// deleted, its withdrawal keeping the archive for a file given on the
-// submitted page), leaving the page with the archive still a draft
+// Seeds of 80-step runs that reach a known fault the others miss, cut after the
+// step that shows it: a file given on the submitted page for a part the local
+// archive lacks (970022), the details kept in their old order after a copy's
+// part order (970000), a copy's refused edit (980011), a page order numbered by
+// the site's indexes (980042), a file deleted while its add is on its way, the
+// client ended before the answer (970223), a page order taken only at its
+// answer (970090), a file chosen for an archive a withdrawal found (970034);
+// and in the end steps of 80: a part deleted on the submitted page kept in the
+// archive's local copy, a copy's replaced and deleted file left on the site
+// (970021), a file given for one of the parts the site numbered alike (970252).
+// Also: a local copy of an archive never submitted (the local archive whose
+// commit added it deleted, its withdrawal keeping the archive for a file given
+// on the submitted page), leaving the page with the archive still a draft
 // (970054, 51 steps); an archive retitled on the submitted page while its
-// commit's outcome was unknown, then retitled here: the look-up, blind to
-// the title sent there, added it anew (980132, 70 steps); a part whose add
-// answer was lost, put back after the site refused its deletion on the
-// submitted page, added again after a restart (9960016, 78 steps).
+// commit's outcome was unknown, then retitled here: the look-up, blind to the
+// title sent there, added it anew (980132, 70 steps); a part whose add answer
+// was lost, put back after the site refused its deletion on the submitted page,
+// added again after a restart (9960016, 78 steps); two retitles of a local
+// copy's part on their way at once, the site taking the older one last (970381,
+// 80 steps).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -131,7 +131,8 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
       9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
-      970090, 970034, 970054, 980132, 9960016, 970021, 970252};
+      970090, 970034, 970054, 980132, 9960016, 970021, 970252,
+      970381};
   return seeds;
 }
 
@@ -141,7 +142,8 @@ int FixedSteps(std::uint64_t seed) {
   static const std::map<std::uint64_t, int> kLonger = {
       {3502000, 45}, {6850022, 38}, {900003, 80}, {970022, 64}, {970000, 51},
       {980011, 52},  {980042, 52},  {970223, 17}, {970090, 12}, {970034, 64},
-      {970054, 51},  {980132, 70},  {9960016, 78}, {970021, 80}, {970252, 80}};
+      {970054, 51},  {980132, 70},  {9960016, 78}, {970021, 80}, {970252, 80},
+      {970381, 80}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
