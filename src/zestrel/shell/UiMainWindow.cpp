@@ -1397,6 +1397,10 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
   if (copy && !part.IsOnSite()) part.add_outcome_unknown = true;
   store_->AddVideoInfo(part);
   if (part.upload.id == -1) return;
+  // The new row is written without them: a client killed before the add
+  // goes (the row not built yet) would add the file the site holds again.
+  if (part.add_outcome_unknown) store_->SetAddOutcome(part.upload.id, true);
+  if (!part.site_title.empty()) store_->SetSiteTitle(part.upload.id, part.site_title);
   LOG(INFO) << "part " << part.upload.filename << " is back in archive " << archive_id
             << ", the site kept it";
   parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(place), part);
