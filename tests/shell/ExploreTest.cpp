@@ -96,7 +96,10 @@ constexpr double kShrinkSeconds = 600;
 // the submitted page, that file's add refused, then a kill, the local
 // copy listing the deleted archive's file (9920028; it found a fault of
 // the test's own, which took that file's deletion for one undone, and
-// catches 97 as well).
+// catches 97 as well); a local copy's part back after the site refused its
+// deletion on the submitted page, its add failed before, never added again
+// (970309, 69 steps; now and then a slow answer turns its path elsewhere
+// at step 53).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -107,7 +110,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       900017, 900007, 7400003, 7400020, 7300029, 7710069, 7760058, 6700008,
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
-      9188246, 900003, 9920028};
+      9188246, 900003, 9920028, 970309};
   return seeds;
 }
 
@@ -115,7 +118,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
 // 40th.
 int FixedSteps(std::uint64_t seed) {
   static const std::map<std::uint64_t, int> kLonger = {
-      {3502000, 45}, {6850022, 38}, {900003, 80}};
+      {3502000, 45}, {6850022, 38}, {900003, 80}, {970309, 69}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
