@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include <algorithm>
 #include <chrono>
@@ -860,6 +861,68 @@ TEST_F(MainWindowSiteArchiveTest, ASecondRetitleOfAPartGoesAfterTheFirst) {
     EXPECT_EQ(PartsOnSite(aid), (Parts{{"p1", "second"}, {"p2", "p2"}}));
     EXPECT_EQ(Count(path), 2);
     EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
+// A local copy's new file the site holds, though the copy does not know it:
+// the answer of its add was lost and the look-up that followed failed, so
+// its row offers a retry. The user deletes the file on the submitted page
+// instead; the site refuses and keeps it. The part comes back into the copy
+// and its add goes on, looking for the file there first (the site listed
+// it): the copy's part order follows and the copy leaves the page, the file
+// on the site once. Also when the copy took the site's earlier refusal of
+// the add for its outcome.
+TEST_F(MainWindowSiteArchiveTest, AKeptPartOfACopyGoesOnIntoTheSitesArchive) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  const std::string kView = "/api/archive/view";
+  for (const bool lost : {true, false}) {
+    SCOPED_TRACE(lost ? "its add's answer lost" : "its add never sent");
+    const qint64 aid =
+        MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}, {"p3", "p3", "", 3, 3}});
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    qint64 copy = -1;
+    CopyOfTwoParts(aid, &copy);
+    const videoInfo p3 = StorePart(copy, "p3", 3, true);
+    ArchiveStore* store = ArchiveStore::GetInstance();
+    if (lost) {
+      ASSERT_TRUE(store->SetAddOutcome(p3.upload.id, true));
+      FakeArchiveState::Of(*site_).InjectReply(kView, R"({"code":-500,"message":"busy"})");
+    } else {
+      // Refused, as the site refuses a file it already holds.
+      FakeArchiveState::Of(*site_).InjectReply("/api/archive/video/add",
+                                               R"({"code":21020,"message":"no"})");
+    }
+    Restore();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    UiUploadingVideoWidget* row = nullptr;
+    for (UiUploadingVideoWidget* built : Window()->UploadingPanel()->Body()->Rows())
+      if (built->GetArchiveId() == copy) row = built;
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->FileList()->Items().size(), 3u);
+    ASSERT_FALSE(row->FileList()->Items()[2]->RetryButton()->isHidden());
+    ASSERT_FALSE(store->GetVideoInfo(p3.upload.id).IsOnSite());
+    CloseDialogs();
+
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    ASSERT_EQ(list->Item(2)->Part().upload.filename, "p3");
+    FakeArchiveState::Of(*site_).InjectReply("/api/archive/video/del",
+                                             R"({"code":21020,"message":"no"})");
+    {
+      ChosenMenuEntry none(QStringLiteral("(none)"));
+      list->sltMenuOpt(list->Item(2)->geometry().center());
+    }
+    const int adds = Count("/api/archive/video/add");
+    list->sltDoDel();
+    WaitUntilTheCopySettles(copy);
+    EXPECT_EQ(store->GetUgcInfo(copy).id, -1) << ConfirmTexts().join("|").toStdString();
+    EXPECT_EQ(PartsOnSite(aid), (Parts{{"p1", "p1"}, {"p2", "p2"}, {"p3", "p3"}}));
+    // Found there (looked for first), not sent again.
+    EXPECT_EQ(Count("/api/archive/video/add"), adds);
     TearDown();
     SetUp();
   }

@@ -1401,6 +1401,10 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
       std::min(parts.size(), static_cast<std::size_t>(std::max(part.index_order - 1, 0)));
   part.upload.id = -1;
   part.index_order = static_cast<int>(place) + 1;
+  // The site listed its file, and keeps it: a local copy's add of it looks
+  // there first.
+  const bool copy = store_->GetUgcInfo(archive_id).IsOnSite();
+  if (copy && !part.IsOnSite()) part.add_outcome_unknown = true;
   store_->AddVideoInfo(part);
   if (part.upload.id == -1) return;
   LOG(INFO) << "part " << part.upload.filename << " is back in archive " << archive_id
@@ -1418,7 +1422,13 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
   if (!row) return;
   row->AddVideoItem(part);
   upload_manager_->AddUpload(part.upload);
-  if (!part.IsOnSite() && part.upload.finished) emit sigInitStat(part.upload.id, 100);
+  if (!part.IsOnSite() && part.upload.finished) {
+    emit sigInitStat(part.upload.id, 100);
+    // A local copy's finished file goes on into the site's archive, as at a
+    // restore: the add that failed, or went unanswered, before the deletion
+    // took the part away is owed still, and the part order waits for it.
+    if (copy) StartAddPartTask(aid, part.upload.id);
+  }
   row->FileList()->ShowOrder(ids);
 }
 
