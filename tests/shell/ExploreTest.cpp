@@ -106,7 +106,8 @@ constexpr double kShrinkSeconds = 600;
 // part order (970000), a copy's refused edit (980011), a page order numbered by
 // the site's indexes (980042), a file deleted while its add is on its way, the
 // client ended before the answer (970223), a page order taken only at its
-// answer (970090), a file chosen for an archive a withdrawal found (970034);
+// answer (970090), a file chosen for an archive a withdrawal found (970034), a
+// local copy written before the file given for it, then a kill (970207);
 // and in the end steps of 80: a part deleted on the submitted page kept in the
 // archive's local copy, a copy's replaced and deleted file left on the site
 // (970021), a file given for one of the parts the site numbered alike (970252).
@@ -134,7 +135,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
       9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
       970090, 970034, 970054, 980132, 9960016, 970021, 970252,
-      970381, 970309};
+      970381, 970309, 970207};
   return seeds;
 }
 
@@ -145,7 +146,8 @@ int FixedSteps(std::uint64_t seed) {
       {3502000, 45}, {6850022, 38}, {900003, 80}, {970022, 64}, {970000, 51},
       {980011, 52},  {980042, 52},  {970223, 17}, {970090, 12}, {970034, 64},
       {970054, 51},  {980132, 70},  {9960016, 78}, {970021, 80}, {970252, 80},
-      {970381, 80}, {970309, 69}};
+      {970381, 80}, {970309, 69},
+      {970207, 11}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
