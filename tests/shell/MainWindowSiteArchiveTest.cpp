@@ -139,6 +139,29 @@ class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
     ASSERT_TRUE(WaitForTasks());
     QCoreApplication::processEvents();
   }
+  // The user retitles the site's archive on the submitted page; with
+  // `killed`, the client is killed while the edit waits at the site, whose
+  // answer is then lost, and started again.
+  void RetitleThere(qint64 aid, const std::string& title, bool killed) {
+    ShowDetails(aid);
+    ugcInfo sent = Window()->UploadedPanel()->GetShownUgcInfo();
+    ASSERT_EQ(sent.aid, aid);
+    sent.title = title;
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/edit";
+    if (killed) gate.Hold(path);
+    Window()->sltSubmit(sent);
+    if (killed) {
+      ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+      DestroyWindow();
+      gate.Unhold(path);
+      gate.Release(path, 0, FakeReplyGate::Outcome::kLoseAnswer);
+      ASSERT_TRUE(WaitForTasks());
+      Restart();
+    }
+    ASSERT_TRUE(WaitForTasks());
+    ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, title);
+  }
 };
 
 // The site added the archive and refused its submission; the archive shows
@@ -981,24 +1004,7 @@ TEST_F(MainWindowSiteArchiveTest, AnArchiveRetitledThereKeepsItsTitleThroughItsC
     CloseDialogs();
     ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
     const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
-    ShowDetails(aid);
-    ugcInfo sent = Window()->UploadedPanel()->GetShownUgcInfo();
-    ASSERT_EQ(sent.aid, aid);
-    sent.title = "renamed there";
-    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
-    const std::string path = "/api/archive/edit";
-    if (killed) gate.Hold(path);
-    Window()->sltSubmit(sent);
-    if (killed) {
-      ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
-      DestroyWindow();
-      gate.Unhold(path);
-      gate.Release(path, 0, FakeReplyGate::Outcome::kLoseAnswer);
-      ASSERT_TRUE(WaitForTasks());
-      Restart();
-    }
-    ASSERT_TRUE(WaitForTasks());
-    ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "renamed there");
+    ASSERT_NO_FATAL_FAILURE(RetitleThere(aid, "renamed there", killed));
     EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).title, "renamed there");
 
     CloseDialogs();
@@ -1017,9 +1023,10 @@ TEST_F(MainWindowSiteArchiveTest, AnArchiveRetitledThereKeepsItsTitleThroughItsC
 // the submitted page the user retitles the site's archive (the client
 // killed before the edit's answer, or not), then retitles the local
 // archive and commits again; the member has submitted many archives
-// since, so the site's is on none of the newest pages. The look-up finds it by the title sent there and goes
-// on with it: the site holds the file once, in that archive, which bears
-// the local archive's new title and is submitted.
+// since, so the site's is on none of the newest pages. The look-up finds
+// it by the title sent there and goes on with it: the site holds the file
+// once, in that archive, which bears the local archive's new title and is
+// submitted.
 TEST_F(MainWindowSiteArchiveTest, AnArchiveRetitledThereIsFoundByThatTitleAfterARetitleHere) {
   for (const bool killed : {false, true}) {
     SCOPED_TRACE(killed ? "killed before the edit's answer" : "the edit answered");
@@ -1031,24 +1038,7 @@ TEST_F(MainWindowSiteArchiveTest, AnArchiveRetitledThereIsFoundByThatTitleAfterA
     ASSERT_FALSE(added.submitted);
     ASSERT_TRUE(ArchiveStore::GetInstance()->GetUgcInfo(archive).commit_outcome_unknown);
     const qint64 aid = added.aid;
-    ShowDetails(aid);
-    ugcInfo sent = Window()->UploadedPanel()->GetShownUgcInfo();
-    ASSERT_EQ(sent.aid, aid);
-    sent.title = "retitled there";
-    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
-    const std::string path = "/api/archive/edit";
-    if (killed) gate.Hold(path);
-    Window()->sltSubmit(sent);
-    if (killed) {
-      ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
-      DestroyWindow();
-      gate.Unhold(path);
-      gate.Release(path, 0, FakeReplyGate::Outcome::kLoseAnswer);
-      ASSERT_TRUE(WaitForTasks());
-      Restart();
-    }
-    ASSERT_TRUE(WaitForTasks());
-    ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "retitled there");
+    ASSERT_NO_FATAL_FAILURE(RetitleThere(aid, "retitled there", killed));
     // Two pages and more of the member's archives, newer than that one.
     for (int i = 0; i < 25; ++i) {
       FakeArchiveState::Part part;
