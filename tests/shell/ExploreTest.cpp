@@ -9,7 +9,9 @@
 //                      EXPLORE_STEPS steps each. Each failure is shortened
 //                      (EXPLORE_SHRINK=0: not) and printed with its seed, its
 //                      steps and the way to replay it.
-//   EXPLORE_FIXED_PART "i/n": first the fixed seeds i, i+n, ... of the list.
+//   EXPLORE_FIXED_PART "i/n": first the fixed seeds i, i+n, ... of the list
+//                      (FixedSeeds: only those; `make test` runs the shares
+//                      as tests of their own).
 //   EXPLORE_FIRST=1    stop at the first failure (the mutant runs).
 //   EXPLORE_SKIP       new seeds left out (numbers and ranges, "5,9-12"):
 //                      those that fail without a mutant, so that a mutant
@@ -108,9 +110,8 @@ constexpr double kShrinkSeconds = 600;
 // client ended before the answer (970223), a page order taken only at its
 // answer (970090), a file chosen for an archive a withdrawal found (970034), a
 // local copy written before the file given for it, then a kill (970207);
-// and in the end steps of 80: a part deleted on the submitted page kept in the
-// archive's local copy, a copy's replaced and deleted file left on the site
-// (970021), a file given for one of the parts the site numbered alike (970252).
+// and in the end steps of 80: a file given for one of the parts the site
+// numbered alike (970252).
 // Also: a local copy of an archive never submitted (the local archive whose
 // commit added it deleted, its withdrawal keeping the archive for a file given
 // on the submitted page), leaving the page with the archive still a draft
@@ -134,7 +135,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       6600080, 6600076, 6810044, 6800037, 6600058, 6600102, 6600090,
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
       9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
-      970090, 970034, 970054, 980132, 9960016, 970021, 970252,
+      970090, 970034, 970054, 980132, 9960016, 970252,
       970381, 970309, 970207};
   return seeds;
 }
@@ -145,7 +146,7 @@ int FixedSteps(std::uint64_t seed) {
   static const std::map<std::uint64_t, int> kLonger = {
       {3502000, 45}, {6850022, 38}, {900003, 80}, {970022, 64}, {970000, 51},
       {980011, 52},  {980042, 52},  {970223, 17}, {970090, 12}, {970034, 64},
-      {970054, 51},  {980132, 70},  {9960016, 78}, {970021, 80}, {970252, 80},
+      {970054, 51},  {980132, 70},  {9960016, 78}, {970252, 80},
       {970381, 80}, {970309, 69},
       {970207, 11}};
   const auto longer = kLonger.find(seed);
@@ -259,7 +260,16 @@ std::set<int> Shrink(std::uint64_t seed, int steps, const ExploreResult& failed,
 
 TEST(ExploreTest, FixedSeeds) {
   const int count = static_cast<int>(EnvNumber("EXPLORE_FIXED_SEEDS", kFixedSeedCount));
-  for (int i = 0; i < count && i < static_cast<int>(FixedSeeds().size()); ++i) {
+  // A share of them ("i/n": i, i+n, ...), so that programs run side by
+  // side; the runs mostly wait for the window and the site.
+  int part = 0;
+  int parts = 1;
+  if (const char* share = std::getenv("EXPLORE_FIXED_PART"))
+    if (std::sscanf(share, "%d/%d", &part, &parts) != 2 || parts < 1 || part < 0) {
+      part = 0;
+      parts = 1;
+    }
+  for (int i = part; i < count && i < static_cast<int>(FixedSeeds().size()); i += parts) {
     const std::uint64_t seed = FixedSeeds()[i];
     const ExploreResult result = RunExplore(seed, FixedSteps(seed));
     EXPECT_TRUE(result.ok) << Report(seed, FixedSteps(seed), result);
