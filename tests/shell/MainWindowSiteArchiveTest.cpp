@@ -137,6 +137,15 @@ class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
     ASSERT_TRUE(WaitForTasks());
     QCoreApplication::processEvents();
   }
+  // A ready local archive whose commit's add reached the site with its
+  // answer lost; the site's archive it added.
+  void ArchiveWithItsAddLost(qint64* archive, qint64* aid) {
+    *archive = ReadyArchive();
+    CommitEndingAs(*archive, Earlier::kAddLost);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    *aid = FakeArchiveState::Of(*site_).All()[0].aid;
+  }
   // The user retitles the site's archive on the submitted page; with
   // `killed`, the client is killed while the edit waits at the site, whose
   // answer is then lost, and started again.
@@ -961,14 +970,12 @@ TEST_F(MainWindowSiteArchiveTest, AnArchiveRetitledThereKeepsItsTitleThroughItsC
 TEST_F(MainWindowSiteArchiveTest, AnArchiveRetitledThereIsFoundByThatTitleAfterARetitleHere) {
   for (const bool killed : {false, true}) {
     SCOPED_TRACE(killed ? "killed before the edit's answer" : "the edit answered");
-    const qint64 archive = ReadyArchive();
-    CommitEndingAs(archive, Earlier::kAddLost);
-    CloseDialogs();
-    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
-    const FakeArchiveState::Archive added = FakeArchiveState::Of(*site_).All()[0];
+    qint64 archive = -1;
+    qint64 aid = -1;
+    ASSERT_NO_FATAL_FAILURE(ArchiveWithItsAddLost(&archive, &aid));
+    const FakeArchiveState::Archive added = *FakeArchiveState::Of(*site_).Find(aid);
     ASSERT_FALSE(added.submitted);
     ASSERT_TRUE(ArchiveStore::GetInstance()->GetUgcInfo(archive).commit_outcome_unknown);
-    const qint64 aid = added.aid;
     ASSERT_NO_FATAL_FAILURE(RetitleThere(aid, "retitled there", killed));
     // Two pages and more of the member's archives, newer than that one.
     for (int i = 0; i < 25; ++i) {
@@ -1476,11 +1483,9 @@ TEST_F(MainWindowSiteArchiveTest, AnEditWhoseAnswerWasLostHasTheDetailsAskedForA
 // it leaves it on the site and says so, and the file the user gave it goes
 // there, rather than the archive going with the file still on its way.
 TEST_F(MainWindowSiteArchiveTest, AFileGivenWhileAWithdrawalLooksKeepsTheSitesArchive) {
-  const qint64 archive = ReadyArchive();
-  CommitEndingAs(archive, Earlier::kAddLost);
-  CloseDialogs();
-  ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
-  const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+  qint64 archive = -1;
+  qint64 aid = -1;
+  ASSERT_NO_FATAL_FAILURE(ArchiveWithItsAddLost(&archive, &aid));
   ASSERT_TRUE(ArchiveStore::GetInstance()->GetUgcInfo(archive).commit_outcome_unknown);
   FakeReplyGate& gate = FakeReplyGate::Of(*site_);
   gate.Hold("/api/search/adminSubVideo");
@@ -1524,11 +1529,9 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenWhileAWithdrawalLooksKeepsTheSitesAr
 TEST_F(MainWindowSiteArchiveTest, AFileChosenAfterAWithdrawalFoundTheSitesArchiveIsRefused) {
   for (const bool replace : {false, true}) {
     SCOPED_TRACE(replace ? "a part's file" : "a new file");
-    const qint64 archive = ReadyArchive();
-    CommitEndingAs(archive, Earlier::kAddLost);
-    CloseDialogs();
-    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
-    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    qint64 archive = -1;
+    qint64 aid = -1;
+    ASSERT_NO_FATAL_FAILURE(ArchiveWithItsAddLost(&archive, &aid));
     UiUploadedVideoInfoWidget* details = ShowDetails(aid);
     const videoInfo shown_part = details->PartList()->Item(0)->Part();
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
