@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -36,6 +37,7 @@
 #include "lists/UiUploadedVideoScrollWidget.h"
 #include "lists/UiUploadWidget.h"
 #include "lists/UiUploadingVideoWidget.h"
+#include "server/tasks/Task.h"
 #include "server/transport/QuorApi.h"
 #include "support/ChosenMenuEntry.h"
 #include "widgets/FileChooser.h"
@@ -886,6 +888,73 @@ TEST_F(MainWindowSiteArchiveTest, AKeptPartOfACopyGoesOnIntoTheSitesArchive) {
     EXPECT_EQ(PartsOnSite(aid), (Parts{{"p1", "p1"}, {"p2", "p2"}, {"p3", "p3"}}));
     // Found there (looked for first), not sent again.
     EXPECT_EQ(Count("/api/archive/video/add"), adds);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The user retitles a part twice while the site holds the first edit. The
+// site may act on waiting requests in any order: were both on their way, the
+// older title taken after the newer one would undo the user's last edit. The
+// second waits for the first one's answer, then goes; when the client leaves
+// before that answer, it goes as the client leaves, after the first.
+TEST_F(MainWindowSiteArchiveTest, ASecondRetitleOfAPartGoesAfterTheFirst) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  // No edit held here gives up waiting for its answer: only the first
+  // one's answer (or the client's end) may send the second.
+  QuorApi::SetTimeoutsForTesting(std::chrono::minutes(10), std::chrono::minutes(10));
+  struct ResetTimeouts {
+    ~ResetTimeouts() { QuorApi::ResetTimeoutsForTesting(); }
+  } reset_timeouts;
+  for (const bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "the client leaves" : "the site answers the newest waiting first");
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/edit";
+    gate.Hold(path);
+    videoInfo part = list->Item(0)->Part();
+    part.eptitle = "first";
+    list->sltEditVideo(aid, part);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+    part.eptitle = "second";
+    list->sltEditVideo(aid, part);
+    // Every edit on its way is at the site (the window holds one task of
+    // its own).
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+      return gate.Waiting(path) + 1 == static_cast<std::size_t>(Task::LiveTaskCount());
+    }));
+
+    if (leave) {
+      // As the client ends: what the site got it acts on, oldest first, and
+      // the answers find nobody.
+      Window()->sltDoExit();
+      ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 2; }));
+      DestroyWindow();
+      gate.Unhold(path);
+      for (const char* title : {"first", "second"}) {
+        ASSERT_TRUE(gate.Release(path, 0, FakeReplyGate::Outcome::kLoseAnswer));
+        ASSERT_TRUE(testutil::WaitUntil([&] { return PartsOnSite(aid)[0].second == title; }));
+      }
+      ASSERT_TRUE(WaitForTasks());
+      Restart();
+    } else {
+      // Whatever waits, the newest goes first.
+      while (const std::size_t waiting = gate.Waiting(path)) {
+        ASSERT_TRUE(gate.Release(path, waiting - 1));
+        // The next edit is at the site, or both have been.
+        ASSERT_TRUE(testutil::WaitUntil(
+            [&] { return gate.Waiting(path) > 0 || Count(path) == 2; }));
+      }
+      gate.Open(path);
+      ASSERT_TRUE(WaitForTasks());
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(PartsOnSite(aid), (Parts{{"p1", "second"}, {"p2", "p2"}}));
+    EXPECT_EQ(Count(path), 2);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
     TearDown();
     SetUp();
   }

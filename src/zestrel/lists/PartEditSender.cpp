@@ -1,6 +1,11 @@
 #include "lists/PartEditSender.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
 
 #include "editor/UiEditVideoDialog.h"
 #include "foundation/TaskResult.h"
@@ -8,12 +13,60 @@
 #include "server/endpoints/EditPartInfoTask.h"
 #include "server/tasks/TaskMessages.h"
 
+namespace {
+
+// Per file of a part on the site: the edit on its way (its task lives until
+// its answer has been handled, or ends unanswered with the process) and the
+// newest edit that waits for it (none: no file name).
+struct PartEdits {
+  std::weak_ptr<Task> on_its_way;
+  QPointer<PartEditSender> next_sender;
+  qint64 next_aid = 0;
+  videoInfo next;
+};
+
+std::map<std::string, PartEdits>& EditsByFile() {
+  static std::map<std::string, PartEdits> edits;
+  return edits;
+}
+
+}  // namespace
+
 PartEditSender::PartEditSender(QWidget* owner) : QObject(owner), owner_(owner) {}
 
 PartEditSender::~PartEditSender() = default;
 
 void PartEditSender::Send(qint64 aid, const videoInfo& part) {
-  StartTask<EditPartInfoTask>(MessageHandle(), aid, part);
+  const std::string& file_name = part.upload.filename;
+  if (file_name.empty()) {
+    Start(aid, part);
+    return;
+  }
+  PartEdits& edits = EditsByFile()[file_name];
+  if (!edits.on_its_way.expired()) {
+    LOG(INFO) << "edit of part " << file_name << " waits for the one on its way";
+    edits.next_sender = this;
+    edits.next_aid = aid;
+    edits.next = part;
+    return;
+  }
+  edits.next = videoInfo();
+  Start(aid, part);
+}
+
+void PartEditSender::Start(qint64 aid, const videoInfo& part) {
+  const auto task = StartTask<EditPartInfoTask>(MessageHandle(), aid, part);
+  if (!part.upload.filename.empty()) EditsByFile()[part.upload.filename].on_its_way = task;
+}
+
+void PartEditSender::SendWaiting() {
+  for (auto& entry : EditsByFile()) {
+    PartEdits& edits = entry.second;
+    if (edits.next.upload.filename.empty()) continue;
+    const videoInfo next = edits.next;
+    edits.next = videoInfo();
+    if (edits.next_sender) edits.next_sender->Start(edits.next_aid, next);
+  }
 }
 
 bool PartEditSender::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam,
@@ -22,11 +75,24 @@ bool PartEditSender::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpa
   const auto* answer = reinterpret_cast<const TaskResult*>(wparam);
   const videoInfo part = answer && answer->part ? *answer->part : videoInfo();
   const bool accepted = answer && answer->code == 0;
-  if (Task* task = lparam != 0 ? Task::FromLParam(lparam) : nullptr) task->StopSoon();
+  Task* task = lparam != 0 ? Task::FromLParam(lparam) : nullptr;
+  if (task) task->StopSoon();
   *result = 0;
   if (!accepted) {
     LOG(WARNING) << "edit partion fail";
     UiEditVideoDialog::ShowEditFailed(owner_);
+  }
+  // The part's next edit goes now. The sender it was given to may have gone
+  // with its list: this one sends it then.
+  for (auto& entry : EditsByFile()) {
+    PartEdits& edits = entry.second;
+    if (!task || edits.on_its_way.lock().get() != task) continue;
+    edits.on_its_way.reset();
+    if (edits.next.upload.filename.empty()) break;
+    const videoInfo next = edits.next;
+    edits.next = videoInfo();
+    (edits.next_sender ? edits.next_sender.data() : this)->Start(edits.next_aid, next);
+    break;
   }
   emit sigAnswered(accepted, part);
   return true;

@@ -3,6 +3,12 @@
 // the site refuses the change or cannot be reached. Each answer is reported
 // with sigAnswered; an answer that arrives after the sender is gone (its
 // list closed) is dropped.
+//
+// One edit of a part is on its way at a time, whichever list sent it: the
+// site may act on two requests in any order, and an older title taken after
+// a newer one would undo the user's last edit. A later edit of that part
+// waits (the newest only) and goes once the one on its way has its answer,
+// or when the client leaves.
 #pragma once
 
 #include <QObject>
@@ -20,6 +26,9 @@ class PartEditSender : public QObject, public MessageReceiver {
   ~PartEditSender() override;
 
   void Send(qint64 aid, const videoInfo& part);
+  // Sends every edit still waiting for an earlier one of its part (the
+  // client leaves: no answer will come to send them).
+  static void SendWaiting();
 
   bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 
@@ -28,5 +37,7 @@ class PartEditSender : public QObject, public MessageReceiver {
   void sigAnswered(bool accepted, videoInfo part);
 
  private:
+  void Start(qint64 aid, const videoInfo& part);
+
   QWidget* owner_;
 };

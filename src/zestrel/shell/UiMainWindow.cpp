@@ -26,6 +26,7 @@
 #include "foundation/Profile.h"
 #include "foundation/TaskResult.h"
 #include "foundation/submitInfo.h"
+#include "lists/PartEditSender.h"
 #include "lists/PartRowChain.h"
 #include "lists/UiFunctionWidget.h"
 #include "lists/UiNoVideoWidget.h"
@@ -1786,6 +1787,8 @@ void UiMainWindow::sltDoExit() {
   // So does a part editor's, for a part only stored.
   for (UiEditVideoDialog* dialog : findChildren<UiEditVideoDialog*>())
     if (!dialog->isHidden()) dialog->CloseForLeaving();
+  // A part's edit that waited for the answer to an earlier one goes now.
+  PartEditSender::SendWaiting();
   ReportService::GetInstance()->PostNow();
   upload_manager_->StopAll();
 }
