@@ -960,6 +960,39 @@ TEST_F(MainWindowSiteArchiveTest, ASecondRetitleOfAPartGoesAfterTheFirst) {
   }
 }
 
+// The second retitle waits for the first, held at the site; the member
+// logs out and another logs in before the first one's answer, then the
+// client leaves. The waiting edit was the first member's: it does not go
+// with the second member's key.
+TEST_F(MainWindowSiteArchiveTest, ARetitleWaitingWhenItsLoginEndsIsNotSentWithTheNext) {
+  QuorApi::SetTimeoutsForTesting(std::chrono::minutes(10), std::chrono::minutes(10));
+  struct ResetTimeouts {
+    ~ResetTimeouts() { QuorApi::ResetTimeoutsForTesting(); }
+  } reset_timeouts;
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  const std::string path = "/api/archive/video/edit";
+  gate.Hold(path);
+  videoInfo part = list->Item(0)->Part();
+  part.eptitle = "first";
+  list->sltEditVideo(aid, part);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+  part.eptitle = "second";
+  list->sltEditVideo(aid, part);
+  Window()->sltLogout();
+  LogInAsOther(10002);
+  gate.Open(path);
+  ASSERT_TRUE(WaitForTasks());
+  Window()->sltDoExit();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Count(path), 1);
+  EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"first", "p2"}));
+}
+
 // A part retitled on the submitted page for the archive an earlier commit
 // added: the client is killed while the edit waits at the site, which takes
 // it. The local archive holds that title after the restart: its next commit

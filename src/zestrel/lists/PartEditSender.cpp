@@ -8,22 +8,25 @@
 #include <string>
 
 #include "editor/UiEditVideoDialog.h"
+#include "foundation/CurrentLogin.h"
 #include "foundation/TaskResult.h"
 #include "platform/Logging.h"
 #include "server/endpoints/EditPartInfoTask.h"
 #include "server/tasks/TaskMessages.h"
 
-namespace {
-
 // Per file of a part on the site: the edit on its way (its task lives until
 // its answer has been handled, or ends unanswered with the process) and the
-// newest edit that waits for it (none: no file name).
+// newest edit that waits for it (none: no file name), with the member
+// whose login made it.
 struct PartEdits {
   std::weak_ptr<Task> on_its_way;
   QPointer<PartEditSender> next_sender;
   qint64 next_aid = 0;
+  int next_member = CurrentLogin::kNobody;
   videoInfo next;
 };
+
+namespace {
 
 std::map<std::string, PartEdits>& EditsByFile() {
   static std::map<std::string, PartEdits> edits;
@@ -47,6 +50,7 @@ void PartEditSender::Send(qint64 aid, const videoInfo& part) {
     LOG(INFO) << "edit of part " << file_name << " waits for the one on its way";
     edits.next_sender = this;
     edits.next_aid = aid;
+    edits.next_member = CurrentLogin::Member();
     edits.next = part;
     return;
   }
@@ -59,14 +63,23 @@ void PartEditSender::Start(qint64 aid, const videoInfo& part) {
   if (!part.upload.filename.empty()) EditsByFile()[part.upload.filename].on_its_way = task;
 }
 
-void PartEditSender::SendWaiting() {
-  for (auto& entry : EditsByFile()) {
-    PartEdits& edits = entry.second;
-    if (edits.next.upload.filename.empty()) continue;
-    const videoInfo next = edits.next;
-    edits.next = videoInfo();
-    if (edits.next_sender) edits.next_sender->Start(edits.next_aid, next);
+// Sends the part's waiting edit, if any, through its sender (else through
+// `fallback`). An edit the member made in a login that has ended since is
+// dropped: a request goes with the key of the login current when it starts.
+void PartEditSender::StartNext(PartEdits& edits, PartEditSender* fallback) {
+  if (edits.next.upload.filename.empty()) return;
+  const videoInfo next = edits.next;
+  edits.next = videoInfo();
+  if (edits.next_member != CurrentLogin::Member()) {
+    LOG(INFO) << "edit of part " << next.upload.filename << " dropped, its login ended";
+    return;
   }
+  PartEditSender* sender = edits.next_sender ? edits.next_sender.data() : fallback;
+  if (sender) sender->Start(edits.next_aid, next);
+}
+
+void PartEditSender::SendWaiting() {
+  for (auto& entry : EditsByFile()) StartNext(entry.second, nullptr);
 }
 
 bool PartEditSender::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam,
@@ -88,10 +101,7 @@ bool PartEditSender::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpa
     PartEdits& edits = entry.second;
     if (!task || edits.on_its_way.lock().get() != task) continue;
     edits.on_its_way.reset();
-    if (edits.next.upload.filename.empty()) break;
-    const videoInfo next = edits.next;
-    edits.next = videoInfo();
-    (edits.next_sender ? edits.next_sender.data() : this)->Start(edits.next_aid, next);
+    StartNext(edits, this);
     break;
   }
   emit sigAnswered(accepted, part);

@@ -18,6 +18,9 @@
 
 class QWidget;
 
+// The edits of one part: the one on its way and the one waiting for it.
+struct PartEdits;
+
 class PartEditSender : public QObject, public MessageReceiver {
   Q_OBJECT
  public:
@@ -38,6 +41,7 @@ class PartEditSender : public QObject, public MessageReceiver {
 
  private:
   void Start(qint64 aid, const videoInfo& part);
+  static void StartNext(PartEdits& edits, PartEditSender* fallback);
 
   QWidget* owner_;
 };
