@@ -138,21 +138,29 @@ TEST_F(UploadingPartEditTest, ARefusalIsToldAndTheRowShowsTheOldTitle) {
   EXPECT_EQ(OnSite(), "part 1");
 }
 
-// Two edits on their way: the first refused, answered first; the second
-// taken. The row ends with the title the site took.
+// Two edits of the part: the first, held at the site, is refused; the
+// second waits for that answer (one edit of a part on its way at a time)
+// and the site takes it. The refusal does not undo the later title: the row
+// ends with the title the site took, as does the store.
 TEST_F(UploadingPartEditTest, ARefusalAnsweredBeforeALaterEditKeepsTheLaterTitle) {
   gate().Hold(kPartEdit);
   EditTitle(0, QStringLiteral("first"));
   EditTitle(0, QStringLiteral("second"));
-  ASSERT_TRUE(testutil::WaitUntil([&] { return gate().Waiting(kPartEdit) == 2; }));
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate().Waiting(kPartEdit) == 1; }));
+  QApplication::processEvents();
+  ASSERT_EQ(site_->RequestsTo(kPartEdit).size(), 1u);
+  EXPECT_EQ(site_->LastRequestTo(kPartEdit).Param("eptitle"), "first");
   state().InjectReply(kPartEdit, R"({"code":-500,"message":"busy"})");
   ASSERT_TRUE(gate().ReleaseWhere(kPartEdit, "eptitle", "first"));
   ASSERT_TRUE(testutil::WaitUntil([&] { return !Notice().isEmpty(); }));
   EXPECT_EQ(Shown(0), QStringLiteral("part 1"));
-  ASSERT_TRUE(gate().ReleaseWhere(kPartEdit, "eptitle", "second"));
+  EXPECT_EQ(Stored(0), "part 1");
+  // The refusal sends the waiting edit.
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate().ReleaseWhere(kPartEdit, "eptitle", "second"); }));
   ASSERT_TRUE(testutil::WaitUntil([&] { return Stored(0) == "second"; }));
   EXPECT_EQ(Shown(0), QStringLiteral("second"));
   EXPECT_EQ(OnSite(), "second");
+  EXPECT_EQ(site_->RequestsTo(kPartEdit).size(), 2u);
 }
 
 }  // namespace
