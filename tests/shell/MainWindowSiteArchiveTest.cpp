@@ -941,9 +941,16 @@ TEST_F(MainWindowSiteArchiveTest, ASecondRetitleOfAPartGoesAfterTheFirst) {
       ASSERT_TRUE(WaitForTasks());
       Restart();
     } else {
-      // Whatever waits, the newest goes first.
+      // Whatever waits, the newest goes first, and the site has acted on it
+      // before the next one goes.
       while (const std::size_t waiting = gate.Waiting(path)) {
+        const std::vector<FakeReplyGate::Params> params = gate.WaitingParams(path);
+        ASSERT_EQ(params.size(), waiting);
+        std::string title;
+        for (const auto& param : params.back())
+          if (param.first == "eptitle") title = param.second;
         ASSERT_TRUE(gate.Release(path, waiting - 1));
+        ASSERT_TRUE(testutil::WaitUntil([&] { return PartsOnSite(aid)[0].second == title; }));
         // The next edit is at the site, or both have been.
         ASSERT_TRUE(testutil::WaitUntil(
             [&] { return gate.Waiting(path) > 0 || Count(path) == 2; }));
