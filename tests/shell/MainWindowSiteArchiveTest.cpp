@@ -36,6 +36,7 @@
 #include "lists/UiUploadedVideoScrollWidget.h"
 #include "lists/UiUploadWidget.h"
 #include "lists/UiUploadingVideoWidget.h"
+#include "server/tasks/Task.h"
 #include "server/transport/QuorApi.h"
 #include "support/ChosenMenuEntry.h"
 #include "widgets/FileChooser.h"
@@ -1615,4 +1616,47 @@ TEST_F(MainWindowSiteArchiveTest, TheDetailsOfAKeptAidsArchiveShowWhatItsCommitS
   ASSERT_TRUE(WaitForTasks());
   ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "retitled");
   EXPECT_TRUE(testutil::WaitUntil([&] { return details->ArchiveInfo().title == "retitled"; }));
+}
+
+// The site added the local archive with three parts and refused its
+// submission. On the submitted page the user deletes its first part; the
+// site refuses. The part comes back in its place, the others after it as
+// before, on the uploading page and in the record: the next commit keeps
+// the member's order on the site.
+TEST_F(MainWindowSiteArchiveTest, APartBackAfterARefusedPageDeletionKeepsThePartOrder) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  const qint64 record = ReadyArchive();
+  StorePart(record, "clip2", 2, true);
+  StorePart(record, "clip3", 3, true);
+  Restore();
+  const qint64 aid = AddedNotSubmitted(record);
+  ASSERT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}, {"clip2", "clip2"}, {"clip3", "clip3"}}));
+  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+  ASSERT_EQ(list->GetItemCount(), 3);
+  FakeArchiveState::Of(*site_).InjectReply("/api/archive/video/del",
+                                           R"({"code":21020,"message":"no"})");
+  {
+    ChosenMenuEntry none(QStringLiteral("(none)"));
+    list->sltMenuOpt(list->Item(0)->geometry().center());
+  }
+  list->sltDoDel();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+
+  std::vector<std::string> files;
+  for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(record))
+    files.push_back(part.upload.filename + " P" + std::to_string(part.index_order));
+  EXPECT_EQ(files, (std::vector<std::string>{"clip P1", "clip2 P2", "clip3 P3"}));
+  std::vector<std::string> shown;
+  for (UiUploadingVideoWidget* row : Window()->UploadingPanel()->Body()->Rows())
+    for (UiUploadVideoItem* item : row->FileList()->Items())
+      if (row->GetArchiveId() == record) shown.push_back(ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId()).upload.filename +
+            " " + item->IndexLabel()->text().toStdString());
+  EXPECT_EQ(shown, (std::vector<std::string>{"clip P1", "clip2 P2", "clip3 P3"}));
+
+  CloseDialogs();
+  Window()->sltSubmit(record);
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(record).id, -1);
+  EXPECT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}, {"clip2", "clip2"}, {"clip3", "clip3"}}));
 }

@@ -1419,7 +1419,13 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
   store_->SaveVideoRows(ids);
   UiUploadingVideoWidget* row = BuiltRowOf(archive_id);
   if (!row) return;
-  row->AddVideoItem(part);
+  // Its row goes in last, numbered as the last place, and then moves to its
+  // own: the rows keep the numbers of their places as they move (and write
+  // them to the store), so a row coming in with its own place's number
+  // would leave two places numbered alike and the order scrambled.
+  videoInfo last = part;
+  last.index_order = row->FileList()->GetItemCount() + 1;
+  row->AddVideoItem(last);
   upload_manager_->AddUpload(part.upload);
   if (!part.IsOnSite() && part.upload.finished) {
     emit sigInitStat(part.upload.id, 100);
