@@ -1618,6 +1618,65 @@ TEST_F(MainWindowSiteArchiveTest, TheDetailsOfAKeptAidsArchiveShowWhatItsCommitS
   EXPECT_TRUE(testutil::WaitUntil([&] { return details->ArchiveInfo().title == "retitled"; }));
 }
 
+// A part of a submitted archive is deleted on the submitted page while its
+// local copy's new file is still going up; the site holds its answer. The
+// file finishes and is added meanwhile: the copy's part order waits for the
+// deletion's answer instead of going out with a part the site's archive
+// still holds. Whether the site takes the deletion or refuses it (the part
+// back in the copy), the order then goes, the copy leaves the uploading
+// page and no failure is shown.
+TEST_F(MainWindowSiteArchiveTest, ACopysOrderWaitsForAPageDeletionOnItsWay) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "the deletion refused" : "the deletion taken");
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    qint64 copy = -1;
+    CopyOfTwoParts(aid, &copy);
+    const videoInfo p3 = StorePart(copy, "p3", 3, false, true);
+    Restore();
+    ASSERT_TRUE(WaitForTasks());
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    {
+      ChosenMenuEntry none(QStringLiteral("(none)"));
+      list->sltMenuOpt(list->Item(0)->geometry().center());
+    }
+    list->sltDoDel();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+
+    Window()->sltStartItem(p3.upload.id);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return SiteParts(aid, "p3") == 1; }));
+    ASSERT_TRUE(testutil::WaitUntil([] { return Task::LiveTaskCount() <= 2; }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(testutil::WaitUntil([] { return Task::LiveTaskCount() <= 2; }));
+    QCoreApplication::processEvents();
+
+    gate.Unhold(path);
+    gate.Release(path, 0,
+                 refused ? FakeReplyGate::Outcome::kRefuse : FakeReplyGate::Outcome::kAnswer);
+    testutil::WaitUntil([&] { return ArchiveStore::GetInstance()->GetUgcInfo(copy).id == -1; },
+                        std::chrono::seconds(5));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(copy).id, -1);
+    // Nothing but the page's own word on a refused deletion.
+    QStringList told = ConfirmTexts();
+    told.removeAll(QStringLiteral("delete failed"));
+    EXPECT_TRUE(told.isEmpty()) << told.join("|").toStdString();
+    EXPECT_EQ(PartsOnSite(aid), refused ? (Parts{{"p1", "p1"}, {"p2", "p2"}, {"p3", "p3"}})
+                                        : (Parts{{"p2", "p2"}, {"p3", "p3"}}));
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 // The site added the local archive with three parts and refused its
 // submission. On the submitted page the user deletes its first part; the
 // site refuses. The part comes back in its place, the others after it as

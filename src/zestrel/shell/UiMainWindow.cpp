@@ -1387,8 +1387,8 @@ void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
 void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
   const auto deleted = parts_deleted_there_.find({aid, file_name.toStdString()});
   if (deleted == parts_deleted_there_.end()) return;
+  // (It stays noted until sltSitePartDeletionAnswered, which follows.)
   videoInfo part = deleted->second;
-  parts_deleted_there_.erase(deleted);
   // Not when the record went meanwhile, or has the file again.
   const qint64 archive_id = part.tree_id;
   if (store_->GetUgcInfo(archive_id).id != archive_id) return;
@@ -1435,6 +1435,20 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
     if (copy) StartAddPartTask(aid, part.upload.id);
   }
   row->FileList()->ShowOrder(ids);
+}
+
+void UiMainWindow::sltSitePartDeletionAnswered(qint64 aid, QString file_name) {
+  // Taken (or its answer lost): the record keeps the part out. Refused, it
+  // is back already (sltSitePartKept).
+  if (parts_deleted_there_.erase({aid, file_name.toStdString()}) == 0) return;
+  // A local copy's part order held back while it was on its way goes now.
+  if (!IsPageDeletionPending(aid) && orders_after_page_deletion_.erase(aid) != 0)
+    OrderCopiesOf(aid);
+}
+
+bool UiMainWindow::IsPageDeletionPending(qint64 aid) const {
+  const auto deletion = parts_deleted_there_.lower_bound({aid, std::string()});
+  return deletion != parts_deleted_there_.end() && deletion->first.first == aid;
 }
 
 void UiMainWindow::sltSiteOrderChanged(qint64 aid, QStringList file_names) {
@@ -1831,6 +1845,7 @@ void UiMainWindow::ReloadUploads() {
   add_part_failures_told_.clear();
   deleted_while_added_.clear();
   parts_deleted_there_.clear();
+  orders_after_page_deletion_.clear();
   // Withdrawals cut by the client's end, or failed after another login
   // (unseen), are taken up again.
   if (!LoggedOutFlag) {
@@ -2181,6 +2196,14 @@ void UiMainWindow::OrderWhenPartsAreIn(qint64 archive_id) {
     return;
   for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
     if (!part.IsOnSite() || in_flight_.Has(part.upload.id, InFlightKind::kAddPart)) return;
+  // Nor while a part deletion sent on the submitted page waits for its
+  // answer: the copy lost the part as it went, and the site, holding the
+  // file still, would refuse an order without it. The answer sends it.
+  const qint64 aid = store_->GetUgcInfo(archive_id).aid;
+  if (IsPageDeletionPending(aid)) {
+    orders_after_page_deletion_.insert(aid);
+    return;
+  }
   SendPartOrder(archive_id);
 }
 

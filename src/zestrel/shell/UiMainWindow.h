@@ -162,6 +162,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void sltSitePartDeleted(qint64 aid, QString file_name);
   // The site refused that deletion: the part comes back into the record.
   void sltSitePartKept(qint64 aid, QString file_name);
+  // That deletion has its answer, whatever it was: the part order of a
+  // local copy that waited for it goes.
+  void sltSitePartDeletionAnswered(qint64 aid, QString file_name);
   void sltSiteOrderChanged(qint64 aid, QStringList file_names);
   void sltSubmit(ugcInfo archive);
   void sltStartAll();
@@ -280,6 +283,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // still come into that archive or is being taken out of it: its part
   // order, which names the files the archive holds, waits.
   bool IsPartWithdrawalPending(qint64 aid);
+  // Whether a part deletion of the site's archive `aid` sent on the
+  // submitted page still waits for its answer.
+  bool IsPageDeletionPending(qint64 aid) const;
   // The part order of the local copies of the site's archive `aid`, as
   // after one of their parts was deleted.
   void OrderCopiesOf(qint64 aid);
@@ -351,6 +357,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // while it is on its way, by site aid and server file name: put back
   // should the site refuse it.
   std::map<std::pair<qint64, std::string>, videoInfo> parts_deleted_there_;
+  // Site aids whose local copy's part order waits for the answer of such a
+  // deletion (IsPageDeletionPending): sent once the last one is answered.
+  std::set<qint64> orders_after_page_deletion_;
   // The latest account-info request (one per login or renewal): an earlier
   // one answering late may name the account of an earlier login.
   const Task* pending_user_info_ = nullptr;
