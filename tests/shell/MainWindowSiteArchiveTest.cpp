@@ -1719,3 +1719,45 @@ TEST_F(MainWindowSiteArchiveTest, APartBackAfterARefusedPageDeletionKeepsThePart
   EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(record).id, -1);
   EXPECT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}, {"clip2", "clip2"}, {"clip3", "clip3"}}));
 }
+
+// A local copy's new file the site holds, though the copy does not know it:
+// the answer of its add was lost and the look-up that followed failed, so
+// its row offers a retry. The user deletes that file on the submitted page
+// and the site takes it out: the copy, left with the site's own parts, has
+// all it holds on the site. Its part order goes and it leaves the
+// uploading page, as after the file's deletion on the uploading page.
+TEST_F(MainWindowSiteArchiveTest, ACopyWhoseNewFileIsDeletedOnTheSubmittedPageLeaves) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  const qint64 aid =
+      MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}, {"p3", "p3", "", 3, 3}});
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  qint64 copy = -1;
+  CopyOfTwoParts(aid, &copy);
+  const videoInfo p3 = StorePart(copy, "p3", 3, true);
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  ASSERT_TRUE(store->SetAddOutcome(p3.upload.id, true));
+  FakeArchiveState::Of(*site_).InjectReply("/api/archive/view", R"({"code":-500,"message":"busy"})");
+  Restore();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(store->GetVideoInfo(p3.upload.id).IsOnSite());
+  CloseDialogs();
+
+  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+  ASSERT_EQ(list->GetItemCount(), 3);
+  ASSERT_EQ(list->Item(2)->Part().upload.filename, "p3");
+  {
+    ChosenMenuEntry none(QStringLiteral("(none)"));
+    list->sltMenuOpt(list->Item(2)->geometry().center());
+  }
+  list->sltDoDel();
+  testutil::WaitUntil([&] { return store->GetUgcInfo(copy).id == -1; }, std::chrono::seconds(5));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(PartsOnSite(aid), (Parts{{"p1", "p1"}, {"p2", "p2"}}));
+  EXPECT_EQ(store->GetUgcInfo(copy).id, -1);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}

@@ -100,7 +100,8 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   void sigSitePartKept(qint64 aid, QString file_name);
   // That deletion has its answer (after sigSitePartKept when refused; also
   // when the answer was lost on the way): it is no longer on its way.
-  void sigSitePartDeletionAnswered(qint64 aid, QString file_name);
+  // `taken`: the site said it deleted the file.
+  void sigSitePartDeletionAnswered(qint64 aid, QString file_name, bool taken);
   // The archive's part order went to the site (server file names, first
   // to last).
   void sigSiteOrderChanged(qint64 aid, QStringList file_names);

@@ -1437,13 +1437,16 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
   row->FileList()->ShowOrder(ids);
 }
 
-void UiMainWindow::sltSitePartDeletionAnswered(qint64 aid, QString file_name) {
+void UiMainWindow::sltSitePartDeletionAnswered(qint64 aid, QString file_name, bool taken) {
   // Taken (or its answer lost): the record keeps the part out. Refused, it
   // is back already (sltSitePartKept).
   if (parts_deleted_there_.erase({aid, file_name.toStdString()}) == 0) return;
-  // A local copy's part order held back while it was on its way goes now.
-  if (!IsPageDeletionPending(aid) && orders_after_page_deletion_.erase(aid) != 0)
-    OrderCopiesOf(aid);
+  // A copy that lost a part to it owes its order (it may hold nothing but
+  // what the site's archive has now), as one held back meanwhile does; it
+  // goes once the last such deletion of the archive is answered.
+  if (taken) orders_after_page_deletion_.insert(aid);
+  if (IsPageDeletionPending(aid)) return;
+  if (orders_after_page_deletion_.erase(aid) != 0) OrderCopiesOf(aid);
 }
 
 bool UiMainWindow::IsPageDeletionPending(qint64 aid) const {
