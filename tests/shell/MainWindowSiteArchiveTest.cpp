@@ -1761,3 +1761,61 @@ TEST_F(MainWindowSiteArchiveTest, ACopyWhoseNewFileIsDeletedOnTheSubmittedPageLe
   EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
+
+// On the submitted page the user deletes a part of an archive without a
+// local copy; the site holds its answer. Meanwhile the user gives that
+// archive a file, as a new part or for its other part: the deleted part,
+// still listed until the answer, is no part of a local copy made for the
+// file (the file is refused while the deletion is on its way). What is
+// given once the deletion is answered goes in; the copy's order names what
+// the site's archive holds, and the copy leaves the uploading page.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenWhileAPageDeletionIsOnItsWayMakesNoStaleCopy) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "given for the other part" : "given as a new part");
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    const videoInfo other = list->Item(1)->Part();
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    {
+      ChosenMenuEntry none(QStringLiteral("(none)"));
+      list->sltMenuOpt(list->Item(0)->geometry().center());
+    }
+    list->sltDoDel();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+    const QString given = MakeVideo(QStringLiteral("given.mp4"), 700);
+    const auto give = [&] {
+      if (replace)
+        Window()->sltChangeVideoFromUploaded(given, other);
+      else
+        Window()->sltAddPartFromUploaded(aid, given);
+    };
+    give();
+    gate.Open(path);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    if (Window()->UploadingPanel()->GetArchiveCount() == 0 && ConfirmTexts().isEmpty() &&
+        PartsOnSite(aid) == (Parts{{"p2", "p2"}})) {
+      // Refused while the deletion was on its way: given again now.
+      ShowDetails(aid);
+      give();
+    }
+    testutil::WaitUntil([&] { return Window()->UploadingPanel()->GetArchiveCount() == 0; },
+                        std::chrono::seconds(10));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    std::vector<std::string> titles = TitlesOnSite(aid);
+    EXPECT_EQ(titles, replace ? (std::vector<std::string>{"given"})
+                              : (std::vector<std::string>{"p2", "given"}));
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}

@@ -1071,9 +1071,11 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
     // The copy takes the texts shown: not while a reload of them is on its
     // way (it was asked while the file dialog was open). Nor while a
     // request holds the site's archive (a withdrawal that found it while
-    // the dialog was open deletes it).
+    // the dialog was open deletes it). Nor while a part deletion sent there
+    // waits for its answer: the copy would take the part still listed, and
+    // its order name a file the site's archive may no longer hold.
     if (uploaded_panel_->Details()->TextsStale() ||
-        HeldArchives::ContainsSiteAid(aid)) {
+        HeldArchives::ContainsSiteAid(aid) || IsPageDeletionPending(aid)) {
       HeldArchiveNotice::TellWaiting(this);
       return;
     }
@@ -1173,7 +1175,7 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   if (ReplaceInLocalCopy(archive.aid, path, part)) return;
   // As for a file added there (sltAddPartFromUploaded).
   if (uploaded_panel_->Details()->TextsStale() ||
-      HeldArchives::ContainsSiteAid(archive.aid)) {
+      HeldArchives::ContainsSiteAid(archive.aid) || IsPageDeletionPending(archive.aid)) {
     HeldArchiveNotice::TellWaiting(this);
     emit sigReload();  // the part shows its file again
     return;
@@ -1369,6 +1371,7 @@ void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
 }
 
 void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
+  ++page_deletions_[aid];  // until its answer (sltSitePartDeletionAnswered)
   // The archive's local copy loses the part as well: its part order, which
   // would name a file the site's archive no longer holds, is refused.
   const qint64 part_id = LocalPartOfSiteFile(aid, file_name.toStdString());
@@ -1440,18 +1443,20 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
 void UiMainWindow::sltSitePartDeletionAnswered(qint64 aid, QString file_name, bool taken) {
   // Taken (or its answer lost): the record keeps the part out. Refused, it
   // is back already (sltSitePartKept).
-  if (parts_deleted_there_.erase({aid, file_name.toStdString()}) == 0) return;
+  const auto pending = page_deletions_.find(aid);
+  if (pending == page_deletions_.end()) return;  // sent before this login
+  if (--pending->second <= 0) page_deletions_.erase(pending);
+  const bool lost_part = parts_deleted_there_.erase({aid, file_name.toStdString()}) != 0;
   // A copy that lost a part to it owes its order (it may hold nothing but
   // what the site's archive has now), as one held back meanwhile does; it
   // goes once the last such deletion of the archive is answered.
-  if (taken) orders_after_page_deletion_.insert(aid);
+  if (taken && lost_part) orders_after_page_deletion_.insert(aid);
   if (IsPageDeletionPending(aid)) return;
   if (orders_after_page_deletion_.erase(aid) != 0) OrderCopiesOf(aid);
 }
 
 bool UiMainWindow::IsPageDeletionPending(qint64 aid) const {
-  const auto deletion = parts_deleted_there_.lower_bound({aid, std::string()});
-  return deletion != parts_deleted_there_.end() && deletion->first.first == aid;
+  return page_deletions_.count(aid) != 0;
 }
 
 void UiMainWindow::sltSiteOrderChanged(qint64 aid, QStringList file_names) {
@@ -1848,6 +1853,7 @@ void UiMainWindow::ReloadUploads() {
   add_part_failures_told_.clear();
   deleted_while_added_.clear();
   parts_deleted_there_.clear();
+  page_deletions_.clear();
   orders_after_page_deletion_.clear();
   // Withdrawals cut by the client's end, or failed after another login
   // (unseen), are taken up again.

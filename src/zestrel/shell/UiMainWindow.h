@@ -286,7 +286,7 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // order, which names the files the archive holds, waits.
   bool IsPartWithdrawalPending(qint64 aid);
   // Whether a part deletion of the site's archive `aid` sent on the
-  // submitted page still waits for its answer.
+  // submitted page (this login) still waits for its answer.
   bool IsPageDeletionPending(qint64 aid) const;
   // The part order of the local copies of the site's archive `aid`, as
   // after one of their parts was deleted.
@@ -359,6 +359,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // while it is on its way, by site aid and server file name: put back
   // should the site refuse it.
   std::map<std::pair<qint64, std::string>, videoInfo> parts_deleted_there_;
+  // Part deletions sent on the submitted page and not yet answered, counted
+  // by site aid, whether or not a local record held the part.
+  std::map<qint64, int> page_deletions_;
   // Site aids whose local copy's part order waits for the answers of such
   // deletions (IsPageDeletionPending): held back meanwhile, or owed since
   // the site took a part out; sent once the last one is answered.
