@@ -55,6 +55,7 @@ class StandInWindow : public QWidget {
   void sltSitePartEdited(qint64, videoInfo) {}
   void sltSitePartDeleted(qint64, QString) {}
   void sltSitePartKept(qint64, QString) {}
+  void sltSitePartDeletionAnswered(qint64, QString, bool) {}
   void sltSiteOrderChanged(qint64, QStringList) {}
   void sltSwitchPanel(int index) { switches.push_back(index); }
 };

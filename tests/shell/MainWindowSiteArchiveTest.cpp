@@ -1725,3 +1725,205 @@ TEST_F(MainWindowSiteArchiveTest, TheDetailsOfAKeptAidsArchiveShowWhatItsCommitS
   ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "retitled");
   EXPECT_TRUE(testutil::WaitUntil([&] { return details->ArchiveInfo().title == "retitled"; }));
 }
+
+// A part of a submitted archive is deleted on the submitted page while its
+// local copy's new file is still going up; the site holds its answer. The
+// file finishes and is added meanwhile: the copy's part order waits for the
+// deletion's answer instead of going out with a part the site's archive
+// still holds. Whether the site takes the deletion or refuses it (the part
+// back in the copy), the order then goes, the copy leaves the uploading
+// page and no failure is shown.
+TEST_F(MainWindowSiteArchiveTest, ACopysOrderWaitsForAPageDeletionOnItsWay) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "the deletion refused" : "the deletion taken");
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    qint64 copy = -1;
+    CopyOfTwoParts(aid, &copy);
+    const videoInfo p3 = StorePart(copy, "p3", 3, false, true);
+    Restore();
+    ASSERT_TRUE(WaitForTasks());
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    {
+      ChosenMenuEntry none(QStringLiteral("(none)"));
+      list->sltMenuOpt(list->Item(0)->geometry().center());
+    }
+    list->sltDoDel();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+
+    Window()->sltStartItem(p3.upload.id);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return SiteParts(aid, "p3") == 1; }));
+    ASSERT_TRUE(testutil::WaitUntil([] { return Task::LiveTaskCount() <= 2; }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(testutil::WaitUntil([] { return Task::LiveTaskCount() <= 2; }));
+    QCoreApplication::processEvents();
+
+    gate.Unhold(path);
+    gate.Release(path, 0,
+                 refused ? FakeReplyGate::Outcome::kRefuse : FakeReplyGate::Outcome::kAnswer);
+    testutil::WaitUntil([&] { return ArchiveStore::GetInstance()->GetUgcInfo(copy).id == -1; },
+                        std::chrono::seconds(5));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(copy).id, -1);
+    // Nothing but the page's own word on a refused deletion.
+    QStringList told = ConfirmTexts();
+    told.removeAll(QStringLiteral("delete failed"));
+    EXPECT_TRUE(told.isEmpty()) << told.join("|").toStdString();
+    EXPECT_EQ(PartsOnSite(aid), refused ? (Parts{{"p1", "p1"}, {"p2", "p2"}, {"p3", "p3"}})
+                                        : (Parts{{"p2", "p2"}, {"p3", "p3"}}));
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The site added the local archive with three parts and refused its
+// submission. On the submitted page the user deletes its first part; the
+// site refuses. The part comes back in its place, the others after it as
+// before, on the uploading page and in the record: the next commit keeps
+// the member's order on the site.
+TEST_F(MainWindowSiteArchiveTest, APartBackAfterARefusedPageDeletionKeepsThePartOrder) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  const qint64 record = ReadyArchive();
+  StorePart(record, "clip2", 2, true);
+  StorePart(record, "clip3", 3, true);
+  Restore();
+  const qint64 aid = AddedNotSubmitted(record);
+  ASSERT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}, {"clip2", "clip2"}, {"clip3", "clip3"}}));
+  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+  ASSERT_EQ(list->GetItemCount(), 3);
+  FakeArchiveState::Of(*site_).InjectReply("/api/archive/video/del",
+                                           R"({"code":21020,"message":"no"})");
+  {
+    ChosenMenuEntry none(QStringLiteral("(none)"));
+    list->sltMenuOpt(list->Item(0)->geometry().center());
+  }
+  list->sltDoDel();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+
+  std::vector<std::string> files;
+  for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(record))
+    files.push_back(part.upload.filename + " P" + std::to_string(part.index_order));
+  EXPECT_EQ(files, (std::vector<std::string>{"clip P1", "clip2 P2", "clip3 P3"}));
+  std::vector<std::string> shown;
+  for (UiUploadingVideoWidget* row : Window()->UploadingPanel()->Body()->Rows())
+    for (UiUploadVideoItem* item : row->FileList()->Items())
+      if (row->GetArchiveId() == record) shown.push_back(ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId()).upload.filename +
+            " " + item->IndexLabel()->text().toStdString());
+  EXPECT_EQ(shown, (std::vector<std::string>{"clip P1", "clip2 P2", "clip3 P3"}));
+
+  CloseDialogs();
+  Window()->sltSubmit(record);
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(record).id, -1);
+  EXPECT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}, {"clip2", "clip2"}, {"clip3", "clip3"}}));
+}
+
+// A local copy's new file the site holds, though the copy does not know it:
+// the answer of its add was lost and the look-up that followed failed, so
+// its row offers a retry. The user deletes that file on the submitted page
+// and the site takes it out: the copy, left with the site's own parts, has
+// all it holds on the site. Its part order goes and it leaves the
+// uploading page, as after the file's deletion on the uploading page.
+TEST_F(MainWindowSiteArchiveTest, ACopyWhoseNewFileIsDeletedOnTheSubmittedPageLeaves) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  const qint64 aid =
+      MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}, {"p3", "p3", "", 3, 3}});
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  qint64 copy = -1;
+  CopyOfTwoParts(aid, &copy);
+  const videoInfo p3 = StorePart(copy, "p3", 3, true);
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  ASSERT_TRUE(store->SetAddOutcome(p3.upload.id, true));
+  FakeArchiveState::Of(*site_).InjectReply("/api/archive/view", R"({"code":-500,"message":"busy"})");
+  Restore();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(store->GetVideoInfo(p3.upload.id).IsOnSite());
+  CloseDialogs();
+
+  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+  ASSERT_EQ(list->GetItemCount(), 3);
+  ASSERT_EQ(list->Item(2)->Part().upload.filename, "p3");
+  {
+    ChosenMenuEntry none(QStringLiteral("(none)"));
+    list->sltMenuOpt(list->Item(2)->geometry().center());
+  }
+  list->sltDoDel();
+  testutil::WaitUntil([&] { return store->GetUgcInfo(copy).id == -1; }, std::chrono::seconds(5));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(PartsOnSite(aid), (Parts{{"p1", "p1"}, {"p2", "p2"}}));
+  EXPECT_EQ(store->GetUgcInfo(copy).id, -1);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
+// On the submitted page the user deletes a part of an archive without a
+// local copy; the site holds its answer. Meanwhile the user gives that
+// archive a file, as a new part or for its other part: the deleted part,
+// still listed until the answer, is no part of a local copy made for the
+// file (the file is refused while the deletion is on its way). What is
+// given once the deletion is answered goes in; the copy's order names what
+// the site's archive holds, and the copy leaves the uploading page.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenWhileAPageDeletionIsOnItsWayMakesNoStaleCopy) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "given for the other part" : "given as a new part");
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    const videoInfo other = list->Item(1)->Part();
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    {
+      ChosenMenuEntry none(QStringLiteral("(none)"));
+      list->sltMenuOpt(list->Item(0)->geometry().center());
+    }
+    list->sltDoDel();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+    const QString given = MakeVideo(QStringLiteral("given.mp4"), 700);
+    const auto give = [&] {
+      if (replace)
+        Window()->sltChangeVideoFromUploaded(given, other);
+      else
+        Window()->sltAddPartFromUploaded(aid, given);
+    };
+    give();
+    gate.Open(path);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    if (Window()->UploadingPanel()->GetArchiveCount() == 0 && ConfirmTexts().isEmpty() &&
+        PartsOnSite(aid) == (Parts{{"p2", "p2"}})) {
+      // Refused while the deletion was on its way: given again now.
+      ShowDetails(aid);
+      give();
+    }
+    testutil::WaitUntil([&] { return Window()->UploadingPanel()->GetArchiveCount() == 0; },
+                        std::chrono::seconds(10));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    std::vector<std::string> titles = TitlesOnSite(aid);
+    EXPECT_EQ(titles, replace ? (std::vector<std::string>{"given"})
+                              : (std::vector<std::string>{"p2", "given"}));
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}

@@ -103,6 +103,8 @@ UiUploadedVideoScrollWidget::UiUploadedVideoScrollWidget(QWidget* parent) : QWid
                    SLOT(sltSitePartDeleted(qint64,QString)));
     ConnectChecked(this, SIGNAL(sigSitePartKept(qint64,QString)), main_window,
                    SLOT(sltSitePartKept(qint64,QString)));
+    ConnectChecked(this, SIGNAL(sigSitePartDeletionAnswered(qint64,QString,bool)),
+                   main_window, SLOT(sltSitePartDeletionAnswered(qint64,QString,bool)));
     ConnectChecked(this, SIGNAL(sigSiteOrderChanged(qint64,QStringList)), main_window,
                    SLOT(sltSiteOrderChanged(qint64,QStringList)));
   }
@@ -414,9 +416,13 @@ void UiUploadedVideoScrollWidget::OnPartDeleted(const TaskResult* result, qint64
     // takes it back. Without an answer the site may have deleted it.
     if (!result->outcome_unknown && ugcInfo::IsSiteAid(aid))
       emit sigSitePartKept(aid, QString::fromStdString(file_name));
+    if (ugcInfo::IsSiteAid(aid))
+      emit sigSitePartDeletionAnswered(aid, QString::fromStdString(file_name), false);
     ShowNotice(tr("delete failed"));
     return;
   }
+  if (ugcInfo::IsSiteAid(aid))
+    emit sigSitePartDeletionAnswered(aid, QString::fromStdString(file_name), true);
   // The row of the part that was deleted, whichever row is current now;
   // none when the list shows another archive by now.
   if (!ugcInfo::IsSiteAid(aid) || aid != Aid()) return;

@@ -98,6 +98,10 @@ class UiUploadedVideoScrollWidget : public QWidget, public MessageReceiver {
   void sigSitePartDeleted(qint64 aid, QString file_name);
   // The site refused that deletion: its archive still holds the file.
   void sigSitePartKept(qint64 aid, QString file_name);
+  // That deletion has its answer (after sigSitePartKept when refused; also
+  // when the answer was lost on the way): it is no longer on its way.
+  // `taken`: the site said it deleted the file.
+  void sigSitePartDeletionAnswered(qint64 aid, QString file_name, bool taken);
   // The archive's part order went to the site (server file names, first
   // to last).
   void sigSiteOrderChanged(qint64 aid, QStringList file_names);

@@ -1072,9 +1072,11 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
     // The copy takes the texts shown: not while a reload of them is on its
     // way (it was asked while the file dialog was open). Nor while a
     // request holds the site's archive (a withdrawal that found it while
-    // the dialog was open deletes it).
+    // the dialog was open deletes it). Nor while a part deletion sent there
+    // waits for its answer: the copy would take the part still listed, and
+    // its order name a file the site's archive may no longer hold.
     if (uploaded_panel_->Details()->TextsStale() ||
-        HeldArchives::ContainsSiteAid(aid)) {
+        HeldArchives::ContainsSiteAid(aid) || IsPageDeletionPending(aid)) {
       HeldArchiveNotice::TellWaiting(this);
       return;
     }
@@ -1174,7 +1176,7 @@ void UiMainWindow::sltChangeVideoFromUploaded(QString path, videoInfo part) {
   if (ReplaceInLocalCopy(archive.aid, path, part)) return;
   // As for a file added there (sltAddPartFromUploaded).
   if (uploaded_panel_->Details()->TextsStale() ||
-      HeldArchives::ContainsSiteAid(archive.aid)) {
+      HeldArchives::ContainsSiteAid(archive.aid) || IsPageDeletionPending(archive.aid)) {
     HeldArchiveNotice::TellWaiting(this);
     emit sigReload();  // the part shows its file again
     return;
@@ -1370,6 +1372,7 @@ void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
 }
 
 void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
+  ++page_deletions_[aid];  // until its answer (sltSitePartDeletionAnswered)
   // The archive's local copy loses the part as well: its part order, which
   // would name a file the site's archive no longer holds, is refused.
   const qint64 part_id = LocalPartOfSiteFile(aid, file_name.toStdString());
@@ -1388,8 +1391,8 @@ void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
 void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
   const auto deleted = parts_deleted_there_.find({aid, file_name.toStdString()});
   if (deleted == parts_deleted_there_.end()) return;
+  // (It stays noted until sltSitePartDeletionAnswered, which follows.)
   videoInfo part = deleted->second;
-  parts_deleted_there_.erase(deleted);
   // Not when the record went meanwhile, or has the file again.
   const qint64 archive_id = part.tree_id;
   if (store_->GetUgcInfo(archive_id).id != archive_id) return;
@@ -1420,7 +1423,13 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
   store_->SaveVideoRows(ids);
   UiUploadingVideoWidget* row = BuiltRowOf(archive_id);
   if (!row) return;
-  row->AddVideoItem(part);
+  // Its row goes in last, numbered as the last place, and then moves to its
+  // own: the rows keep the numbers of their places as they move (and write
+  // them to the store), so a row coming in with its own place's number
+  // would leave two places numbered alike and the order scrambled.
+  videoInfo last = part;
+  last.index_order = row->FileList()->GetItemCount() + 1;
+  row->AddVideoItem(last);
   upload_manager_->AddUpload(part.upload);
   if (!part.IsOnSite() && part.upload.finished) {
     emit sigInitStat(part.upload.id, 100);
@@ -1430,6 +1439,25 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
     if (copy) StartAddPartTask(aid, part.upload.id);
   }
   row->FileList()->ShowOrder(ids);
+}
+
+void UiMainWindow::sltSitePartDeletionAnswered(qint64 aid, QString file_name, bool taken) {
+  // Taken (or its answer lost): the record keeps the part out. Refused, it
+  // is back already (sltSitePartKept).
+  const auto pending = page_deletions_.find(aid);
+  if (pending == page_deletions_.end()) return;  // sent before this login
+  if (--pending->second <= 0) page_deletions_.erase(pending);
+  const bool lost_part = parts_deleted_there_.erase({aid, file_name.toStdString()}) != 0;
+  // A copy that lost a part to it owes its order (it may hold nothing but
+  // what the site's archive has now), as one held back meanwhile does; it
+  // goes once the last such deletion of the archive is answered.
+  if (taken && lost_part) orders_after_page_deletion_.insert(aid);
+  if (IsPageDeletionPending(aid)) return;
+  if (orders_after_page_deletion_.erase(aid) != 0) OrderCopiesOf(aid);
+}
+
+bool UiMainWindow::IsPageDeletionPending(qint64 aid) const {
+  return page_deletions_.count(aid) != 0;
 }
 
 void UiMainWindow::sltSiteOrderChanged(qint64 aid, QStringList file_names) {
@@ -1828,6 +1856,8 @@ void UiMainWindow::ReloadUploads() {
   add_part_failures_told_.clear();
   deleted_while_added_.clear();
   parts_deleted_there_.clear();
+  page_deletions_.clear();
+  orders_after_page_deletion_.clear();
   // Withdrawals cut by the client's end, or failed after another login
   // (unseen), are taken up again.
   if (!LoggedOutFlag) {
@@ -2178,6 +2208,14 @@ void UiMainWindow::OrderWhenPartsAreIn(qint64 archive_id) {
     return;
   for (const videoInfo& part : store_->GetVideosOfUgc(archive_id))
     if (!part.IsOnSite() || in_flight_.Has(part.upload.id, InFlightKind::kAddPart)) return;
+  // Nor while a part deletion sent on the submitted page waits for its
+  // answer: the copy lost the part as it went, and the site, holding the
+  // file still, would refuse an order without it. The answer sends it.
+  const qint64 aid = store_->GetUgcInfo(archive_id).aid;
+  if (IsPageDeletionPending(aid)) {
+    orders_after_page_deletion_.insert(aid);
+    return;
+  }
   SendPartOrder(archive_id);
 }
 

@@ -162,6 +162,11 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   void sltSitePartDeleted(qint64 aid, QString file_name);
   // The site refused that deletion: the part comes back into the record.
   void sltSitePartKept(qint64 aid, QString file_name);
+  // That deletion has its answer, whatever it was (`taken`: the site
+  // deleted the file): the part order of a local copy that waited for it
+  // goes, and so does that of a copy the part left, as after a part deleted
+  // on the uploading page.
+  void sltSitePartDeletionAnswered(qint64 aid, QString file_name, bool taken);
   void sltSiteOrderChanged(qint64 aid, QStringList file_names);
   void sltSubmit(ugcInfo archive);
   void sltStartAll();
@@ -280,6 +285,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // still come into that archive or is being taken out of it: its part
   // order, which names the files the archive holds, waits.
   bool IsPartWithdrawalPending(qint64 aid);
+  // Whether a part deletion of the site's archive `aid` sent on the
+  // submitted page (this login) still waits for its answer.
+  bool IsPageDeletionPending(qint64 aid) const;
   // The part order of the local copies of the site's archive `aid`, as
   // after one of their parts was deleted.
   void OrderCopiesOf(qint64 aid);
@@ -351,6 +359,13 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // while it is on its way, by site aid and server file name: put back
   // should the site refuse it.
   std::map<std::pair<qint64, std::string>, videoInfo> parts_deleted_there_;
+  // Part deletions sent on the submitted page and not yet answered, counted
+  // by site aid, whether or not a local record held the part.
+  std::map<qint64, int> page_deletions_;
+  // Site aids whose local copy's part order waits for the answers of such
+  // deletions (IsPageDeletionPending): held back meanwhile, or owed since
+  // the site took a part out; sent once the last one is answered.
+  std::set<qint64> orders_after_page_deletion_;
   // The latest account-info request (one per login or renewal): an earlier
   // one answering late may name the account of an earlier login.
   const Task* pending_user_info_ = nullptr;
