@@ -358,6 +358,29 @@ bool ExploreSiteAnswers::ElsewhereAfterUnknown() {
     checks_.WebChanged(archive.aid, {}, owner->mid, archive.title);
     return true;
   }
+  // They push the member's other archives down too: one that another
+  // commit of unknown outcome added and the member retitled would be hidden
+  // in the same way, so then none are submitted.
+  const std::vector<FakeArchiveState::Archive> on_site = site.All();
+  for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
+    const ugcInfo& local = entry.second;
+    if (!local.commit_outcome_unknown || ugcInfo::IsSiteAid(local.added_aid) || local.IsOnSite())
+      continue;
+    for (const FakeArchiveState::Archive& other : on_site) {
+      if (other.owner_key != archive.owner_key || other.aid == archive.aid) continue;
+      bool holds = false;
+      for (const FakeArchiveState::Part& part : other.parts)
+        holds |= std::find(local.sent_files.begin(), local.sent_files.end(), part.filename) !=
+                 local.sent_files.end();
+      if (!holds || std::find(local.sent_titles.begin(), local.sent_titles.end(), other.title) !=
+                        local.sent_titles.end())
+        continue;
+      int newer_than_other = 0;
+      for (const FakeArchiveState::Archive& more : on_site)
+        newer_than_other += more.owner_key == other.owner_key && more.aid > other.aid ? 1 : 0;
+      if (newer_than_other + kMany + 1 >= 2 * 12) return false;
+    }
+  }
   world_.Note("site: member " + std::to_string(owner->mid) + " submits " + std::to_string(kMany) +
               " archives from elsewhere (a commit of " + name + " had no answer)");
   for (int i = 0; i < kMany; ++i) {
