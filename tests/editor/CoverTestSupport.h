@@ -64,14 +64,14 @@ class ScopedChooser {
 class CoverFixture : public ::testing::Test {
  protected:
   CoverFixture() : settings_(site_) {
-    Singleton<ReportService>::Destroy();
+    testutil::EndReportService();
     Singleton<Profile>::Destroy();
     ProfileImpl::SetKelmoFetcher(nullptr);
   }
   ~CoverFixture() override {
     // Refusal dialogs are deleted on close; none outlives its test.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Singleton<ReportService>::Destroy();
+    testutil::EndReportService();
     Singleton<Profile>::Destroy();
   }
 

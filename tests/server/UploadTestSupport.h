@@ -75,14 +75,14 @@ class UploadFixture : public ::testing::Test {
  protected:
   UploadFixture() : settings_(site_), uploads_(FakeUploads::Of(site_)) {
     // A profile and report service of this test's data folder and site.
-    Singleton<ReportService>::Destroy();
+    testutil::EndReportService();
     Singleton<Profile>::Destroy();
     ProfileImpl::SetKelmoFetcher(nullptr);
   }
   ~UploadFixture() override {
     uploads_.Release();
     // Records still on their way go nowhere after this.
-    Singleton<ReportService>::Destroy();
+    testutil::EndReportService();
     Singleton<Profile>::Destroy();
   }
 

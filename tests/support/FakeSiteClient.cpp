@@ -1,8 +1,13 @@
 #include "support/FakeSiteClient.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "fakesite/FakeAccountRoutes.h"
+#include "platform/Singleton.h"
+#include "server/reports/ReportService.h"
+#include "support/TestUtil.h"
 
 namespace testutil {
 
@@ -39,6 +44,12 @@ int ReportCount(FakeSite& site, const std::string& eid) {
       ++count;
   }
   return count;
+}
+
+void EndReportService() {
+  Singleton<ReportService>::Destroy();
+  EXPECT_TRUE(WaitUntil([] { return ReportService::Shared::LiveForTesting() == 0; }))
+      << "a usage-report post never ended";
 }
 
 }  // namespace testutil

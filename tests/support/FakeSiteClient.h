@@ -29,4 +29,9 @@ class ScopedSiteSettings {
 // server so far.
 int ReportCount(FakeSite& site, const std::string& eid);
 
+// Ends the report service and waits until the posts it started have ended:
+// a post still on its way when the next test points the client at its own
+// site would bring that test records it never made.
+void EndReportService();
+
 }  // namespace testutil

@@ -11,6 +11,16 @@
 #include "server/reports/PostRecordsTask.h"
 #include "server/transport/QuorApi.h"
 
+namespace {
+std::atomic<int> g_live_shared{0};
+}  // namespace
+
+ReportService::Shared::Shared() { ++g_live_shared; }
+
+ReportService::Shared::~Shared() { --g_live_shared; }
+
+int ReportService::Shared::LiveForTesting() { return g_live_shared.load(); }
+
 ReportService* ReportService::GetInstance() { return Singleton<ReportService>::get(); }
 
 ReportService::ReportService()

@@ -54,6 +54,15 @@ class ReportService : public QObject {
 
   // State shared with the post tasks, which may outlive the service.
   struct Shared {
+    Shared();
+    ~Shared();
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+    // How many shared states live: a service's lives on in its post tasks
+    // after the service is gone. Tests wait for 0 before they change the
+    // server address, so that no late post reaches the next test's server.
+    static int LiveForTesting();
+
     std::mutex lock;
     ReportHeader header;
     std::vector<RecordItem> records;
