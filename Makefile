@@ -62,7 +62,8 @@ test-explore: build
 # Known faults put back one at a time (tests/mutants/): each must make the
 # state-machine test fail, with the fixed seeds or MUTANT_SEEDS new seeds
 # (from MUTANT_START) of STEPS steps in JOBS programs; prints a table.
-# MUTANTS=04,withdraw selects some. Works in a copy of the tree.
+# MUTANTS=04,withdraw selects some; MUTANT_FIXED=0 (in the environment) runs
+# the new seeds alone. Works in a copy of the tree.
 MUTANT_SEEDS ?= 200
 MUTANT_START ?= 900000
 test-mutants: deps

@@ -5,7 +5,8 @@
 #   mutants.sh BUILD [MUTANTS] [SEEDS] [STEPS] [PROGRAMS] [START]
 # MUTANTS: numbers or pieces of names separated by "," (default: all).
 # SEEDS new seeds of STEPS steps after the fixed ones, from START;
-# EXPLORE_SKIP ("5,9-12") leaves out new seeds that fail without a mutant.
+# EXPLORE_SKIP ("5,9-12") leaves out new seeds that fail without a mutant;
+# MUTANT_FIXED=0 runs the new seeds alone (a search for a catching seed).
 #
 # The work tree is never changed: the mutants are applied to a copy of it
 # (BUILD-mutants/tree, with its own build folder in it: the same relative
@@ -102,7 +103,9 @@ for patch in "${mutants[@]}"; do
   for (( i = 0; i < programs; ++i )); do
     log=$work/run-$i.log
     logs+=("$log")
-    EXPLORE_FIXED_PART="$i/$programs" EXPLORE_FIRST=1 EXPLORE_START=$(( start + i )) \
+    fixed_part="$i/$programs"
+    [ "${MUTANT_FIXED:-1}" = 0 ] && fixed_part=
+    EXPLORE_FIXED_PART="$fixed_part" EXPLORE_FIRST=1 EXPLORE_START=$(( start + i )) \
       EXPLORE_STRIDE=$programs EXPLORE_SEEDS=$(( (seeds - i + programs - 1) / programs )) \
       EXPLORE_STEPS=$steps "$out/test_shell" --gtest_filter=ExploreTest.NewSeeds --gtest_brief=1 \
       > "$log" 2>&1 &
