@@ -230,6 +230,12 @@ std::size_t FakeArchiveState::InjectedReplies(const std::string& path) const {
   return it == injected_.end() ? 0 : it->second.size();
 }
 
+int FakeArchiveState::RefusedOrders(long long aid) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = refused_orders_.find(aid);
+  return it == refused_orders_.end() ? 0 : it->second;
+}
+
 void FakeArchiveState::ForgetInjectedReplies(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   injected_.erase(path);
@@ -567,8 +573,10 @@ std::string FakeArchiveState::UpdateIndex(const Params& params) {
   Archive* a = OwnArchive(params, &refusal);
   if (!a) return refusal;
   json orders = json::parse(Value(params, "orders"), nullptr, false);
-  if (!orders.is_array() || orders.size() != a->parts.size())
+  if (!orders.is_array() || orders.size() != a->parts.size()) {
+    ++refused_orders_[a->aid];
     return Error(21010, "orders do not match the parts").dump();
+  }
   std::map<std::string, int> index_of;
   for (const json& o : orders) {
     if (!o.is_object() || !o.contains("fn") || !o["fn"].is_string() || !o.contains("index") ||
@@ -576,8 +584,11 @@ std::string FakeArchiveState::UpdateIndex(const Params& params) {
       return Error(21011, "bad orders").dump();
     index_of[o["fn"].get<std::string>()] = ToInt(o["index"].get<std::string>(), 0);
   }
-  for (const Part& p : a->parts)
-    if (!index_of.count(p.filename)) return Error(21012, "unknown file").dump();
+  for (const Part& p : a->parts) {
+    if (index_of.count(p.filename)) continue;
+    ++refused_orders_[a->aid];
+    return Error(21012, "unknown file").dump();
+  }
   for (Part& p : a->parts) p.index = index_of[p.filename];
   return Ok(nullptr).dump();
 }

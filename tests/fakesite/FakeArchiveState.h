@@ -106,6 +106,9 @@ class FakeArchiveState {
   std::size_t InjectedReplies(const std::string& path) const;
   // Those still to come are not given: the path answers as itself again.
   void ForgetInjectedReplies(const std::string& path);
+  // Part orders of the archive refused for naming other files than it
+  // holds, so far.
+  int RefusedOrders(long long aid) const;
   // The next `times` requests to the path are carried out, then their
   // connection is cut before the reply: the client sees a transfer failure
   // while the site has done what was asked.
@@ -206,6 +209,7 @@ class FakeArchiveState {
   std::map<std::string, std::string> pictures_;
   std::map<std::string, std::deque<std::string>> injected_;
   std::map<std::string, int> dropped_;
+  std::map<long long, int> refused_orders_;
   std::map<std::string, std::deque<std::string>> instead_;
   struct BrokenSearch {
     std::string title;

@@ -705,6 +705,7 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
   };
   NoteUnsettledCopies();
   NoteArmedSpoils();
+  NoteRefusedOrders();
   note("what the user saw", seen_wrong_);
   seen_wrong_.clear();
   note("offered files", CheckOfferedFiles());
@@ -1026,6 +1027,17 @@ void ExploreChecks::NoteOrdersCutShort() {
       order_cut_at_[{member->mid, entry.first}] = world_.Shown().size();
 }
 
+void ExploreChecks::NoteRefusedOrders() {
+  orders_refused_now_.clear();
+  const FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  for (const FakeArchiveState::Archive& archive : site.All()) {
+    const int refused = site.RefusedOrders(archive.aid);
+    int& seen = orders_refused_seen_[archive.aid];
+    if (refused > seen) orders_refused_now_.insert(archive.aid);
+    seen = refused;
+  }
+}
+
 std::string ExploreChecks::CheckEarlyOrders() const {
   // The site refuses a part order that names other files than its archive
   // holds. A local copy's order names its new files: it goes once the site
@@ -1038,9 +1050,11 @@ std::string ExploreChecks::CheckEarlyOrders() const {
     // The site's reason, or the client's own words when the site gave none
     // it reads.
     if (!IsOrderMismatch(shown.text)) continue;
+    // Only the copy whose own order the site refused: the words name no
+    // archive, and another copy's order may have met another fault.
     for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
       const qint64 aid = entry.second.aid;
-      if (!ugcInfo::IsSiteAid(aid) ||
+      if (!ugcInfo::IsSiteAid(aid) || !orders_refused_now_.count(aid) ||
           !Waiting("/api/archive/video/add", "aid", std::to_string(aid)))
         continue;
       return "the part order of the local copy " + std::to_string(entry.first) + " of archive " +

@@ -233,6 +233,11 @@ class ExploreChecks {
   // A local copy's part order on its way as the client ends is the one
   // that counts from then on: a failure told before it excuses nothing.
   void NoteOrdersCutShort();
+  // The site's archives whose part order the site refused since the last
+  // check for naming other files than they hold.
+  void NoteRefusedOrders();
+  std::set<long long> orders_refused_now_;
+  std::map<long long, int> orders_refused_seen_;
   std::string CheckReplacedFiles() const;
   std::string CheckOfferedFiles();
   std::string CheckOneLocalArchive() const;

@@ -1774,8 +1774,10 @@ bool ExploreUser::DragSubmittedPart() {
   const int count = list->GetItemCount();
   if (count < 2 || !list->IsEditable()) return false;
   const Drag drag = PickDrag(count);
+  drag_while_sliding_ = list->Chain()->Reordering();
   world_.Note("user: drag the submitted part " + PartName(list->Item(drag.from)) + " onto the " +
-              (drag.lower ? "lower" : "upper") + " half of " + PartName(list->Item(drag.to)));
+              (drag.lower ? "lower" : "upper") + " half of " + PartName(list->Item(drag.to)) +
+              (drag_while_sliding_ ? " while the rows still slide" : ""));
   const std::vector<std::string> before = ListedFiles(list);
   DragRow(list, list->Item(drag.from), list->Item(drag.to), drag.lower);
   // The rows take the new order at once; it goes to the site once they
@@ -2358,8 +2360,9 @@ bool ExploreUser::ChangeOnSubmitted(qint64 aid, const std::function<bool()>& cha
   // A leave amid the change takes the notice with its window.
   const qint64 held = HeldArchiveOf(aid);
   const int notices = HeldNoticesShown() + notices_left_;
+  drag_while_sliding_ = false;
   if (!change()) return false;
-  if (held != -1 && HeldNoticesShown() + notices_left_ == notices)
+  if (held != -1 && !drag_while_sliding_ && HeldNoticesShown() + notices_left_ == notices)
     checks_.Saw("the submitted page took a change of archive " + std::to_string(aid) +
                 " without a word while its local archive " + std::to_string(held) +
                 " had a request on its way");

@@ -257,4 +257,7 @@ class ExploreUser {
   // The "on its way" notices shown in windows since left (a leave ends its
   // window and the notices in it).
   int notices_left_ = 0;
+  // The last drag on the submitted page began while its rows still slid:
+  // the list takes no press then, so neither the drag nor a word of why.
+  bool drag_while_sliding_ = false;
 };
