@@ -552,6 +552,7 @@ std::string FakeArchiveState::Edit(const Params& params) {
   a->keywords_change = ToInt(Value(params, "keywords_change"), a->keywords_change);
   if (params.count("cover")) a->cover = Value(params, "cover");
   if (params.count("mission_id")) a->mission_id = ToInt(Value(params, "mission_id"), 0);
+  ++a->edits;
   // Only an archive in the public's eye goes back to review: one never
   // submitted waits for its submission.
   if (a->submitted) a->state = -6;

@@ -49,6 +49,7 @@ class FakeArchiveState {
     bool submitted = false;
     std::string pubtime;
     std::vector<Part> parts;
+    int edits = 0;  // edits of its texts the site took
   };
 
   struct UpdateSettings {

@@ -100,6 +100,7 @@ void ExploreChecks::PartDeleted(int mid, qint64 archive_id, qint64 part_id,
                                 const std::string& file_name, bool on_site) {
   const bool of_copy = ArchiveStore::GetInstance()->GetUgcInfo(archive_id).IsOnSite();
   NoteDeletedFile(mid, file_name, on_site, of_copy);
+  if (of_copy) copy_part_deleted_at_[{mid, archive_id}] = world_.Shown().size();
   // A part of a local copy given another file that is not in yet still
   // stands for the file it replaces in the site's archive: that file goes
   // from there too.
@@ -214,7 +215,7 @@ void ExploreChecks::LocalTitleTyped(int mid, qint64 archive_id) {
 
 void ExploreChecks::CopyPartRetitled(int mid, qint64 archive_id, const std::string& file_name,
                                      const std::string& title) {
-  copy_titles_[file_name] = {mid, archive_id, title, world_.StepNumber()};
+  copy_titles_[file_name] = {mid, archive_id, title, world_.StepNumber(), world_.Shown().size()};
 }
 
 void ExploreChecks::LocalOrderChanged(const std::vector<std::string>& file_names) {
@@ -914,6 +915,23 @@ std::string ExploreChecks::CheckPageDeletedParts() const {
   return std::string();
 }
 
+bool ExploreChecks::FailureToldAfter(int mid, std::size_t from,
+                                     const std::function<bool(const QString&)>& counts) const {
+  const std::vector<ExploreShown>& shown = world_.Shown();
+  for (std::size_t i = from; i < shown.size(); ++i) {
+    if (!shown[i].failure || (shown[i].mid != mid && shown[i].mid != -1)) continue;
+    if (counts && !counts(shown[i].text)) continue;
+    // A box seen as it was shown before, still open as its step ends, is
+    // read again then: not a new one.
+    bool again = false;
+    for (std::size_t j = 0; j < from && j < shown.size() && !again; ++j)
+      again = shown[j].in_passing && !shown[i].in_passing && shown[j].step == shown[i].step &&
+              shown[j].title == shown[i].title && shown[j].text == shown[i].text;
+    if (!again) return true;
+  }
+  return false;
+}
+
 std::string ExploreChecks::CheckSettledCopies() const {
   // With every answer given (none waits at the site), a local copy of a
   // site archive whose files are all up has sent its parts and order, and
@@ -957,6 +975,11 @@ std::string ExploreChecks::CheckSettledCopies() const {
         told_after_cut = told_after_cut || (shown[i].failure && shown[i].mid == current->mid &&
                                             counts(shown[i].text));
     }
+    // Nor one told before the user deleted a part of the copy (the failed
+    // add of that part, say): the copy owes its order from then on.
+    const auto deleted = copy_part_deleted_at_.find({current->mid, entry.first});
+    if (deleted != copy_part_deleted_at_.end())
+      told_after_cut = told_after_cut && FailureToldAfter(current->mid, deleted->second, counts);
     if (told_after_cut &&
         world_.FailureToldSince(current->mid,
                                 unsettled == unsettled_step_.end() ? 0 : unsettled->second, counts))
@@ -1008,9 +1031,23 @@ void ExploreChecks::NoteUnsettledCopies() {
   for (const auto& entry : store->GetAllUgcInfo()) {
     if (!entry.second.IsOnSite()) continue;
     const Key key{member->mid, entry.first};
+    // The edits of the copy's archive the site took: the copy's own, taken
+    // while it owes its texts, leaves it owing nothing, unless that edit's
+    // answer was lost (the user told in that step). One the user sent from
+    // the submitted page meanwhile may be the one taken.
+    int taken = 0;
+    if (const auto on_site = FakeArchiveState::Of(world_.Site()).Find(entry.second.aid))
+      taken = on_site->edits;
+    const auto edits = edits_taken_.find(key);
+    bool took_edit = edits != edits_taken_.end() && taken > edits->second;
+    edits_taken_[key] = taken;
+    const auto owed = owed_step_.find(key);
+    const auto page = page_changed_.find(entry.second.aid);
+    if (owed != owed_step_.end() && page != page_changed_.end() && page->second >= owed->second)
+      took_edit = false;
     if (!entry.second.edit_owed)
       owed_step_.erase(key);
-    else if (!owed_step_.count(key))
+    else if (owed == owed_step_.end() || took_edit)
       owed_step_[key] = world_.StepNumber();
     bool settled = store->IsUgcUploadFinished(entry.first);
     for (const videoInfo& part : store->GetVideosOfUgc(entry.first)) settled &= part.IsOnSite();
@@ -1485,10 +1522,11 @@ std::string ExploreChecks::CheckCopyPartTitles(int mid, const Known& known) {
     const CopyTitle retitled = it->second;
     it = copy_titles_.erase(it);
     // Changed since on the web or the submitted page, or the user was told
-    // something failed.
+    // something failed since (not before: the lost answer of the part's
+    // add, told in the same step, leaves the retitle to be sent).
+    const bool told = FailureToldAfter(mid, retitled.shown);
     if (!archive || (web != web_changed_.end() && web->second >= retitled.step) ||
-        (page != page_changed_.end() && page->second >= retitled.step) ||
-        world_.FailureToldSince(mid, retitled.step - 1))
+        (page != page_changed_.end() && page->second >= retitled.step) || told)
       continue;
     for (const FakeArchiveState::Part& part : archive->parts)
       if (part.filename == file && part.eptitle != retitled.title)

@@ -226,6 +226,10 @@ class ExploreChecks {
   std::string CheckDetails() const;
   std::string CheckPaused() const;
   std::string CheckSettledCopies() const;
+  // A failure was told to the member since the first `from` things were
+  // shown (that `counts`, when given).
+  bool FailureToldAfter(int mid, std::size_t from,
+                        const std::function<bool(const QString&)>& counts = nullptr) const;
   std::string CheckEarlyOrders() const;
   // Notes the step for every local copy of the store whose files are not
   // all up and on the site.
@@ -283,6 +287,9 @@ class ExploreChecks {
   // Local copies whose part order the client's end cut short: how many
   // things had been shown by then.
   std::map<Key, std::size_t> order_cut_at_;
+  // Local copies a part of which the user deleted last: how many things
+  // had been shown by then.
+  std::map<Key, std::size_t> copy_part_deleted_at_;
   // Per member, the titles their archives had on the site before a change
   // on the web (a retitle, a deletion).
   std::set<std::pair<int, std::string>> web_titles_before_;
@@ -335,8 +342,11 @@ class ExploreChecks {
   // added to the site).
   std::map<Key, int> unsettled_step_;
   // Per member and local copy owing the site its edit, the step it was
-  // first seen owing it.
+  // first seen owing it, or the site last took an edit of its archive (a
+  // copy still owing then was told that edit's answer was lost); and the
+  // count of those edits the site took.
   std::map<Key, int> owed_step_;
+  std::map<Key, int> edits_taken_;
   // Per upload file name, a local copy's part the user retitled before the
   // site took it (see CopyPartRetitled).
   struct CopyTitle {
@@ -344,6 +354,7 @@ class ExploreChecks {
     qint64 archive_id = -1;
     std::string title;
     int step = 0;
+    std::size_t shown = 0;  // how many things had been shown by then
   };
   std::map<std::string, CopyTitle> copy_titles_;
   // Files given on the submitted page in this step that no part took.

@@ -2869,6 +2869,12 @@ bool ExploreUser::CopyEditorLeftOpen() {
   std::vector<UiUploadVideoItem*> items = row->FileList()->Items();
   if (items.size() < 2) return true;
   UiUploadVideoItem* item = world_.Any(items);
+  // Mostly the file whose add was refused: the copy is left with the site's
+  // files alone, and only the order it owes would ever take it away.
+  if (world_.Chance(60))
+    for (UiUploadVideoItem* refused : items)
+      if (!ArchiveStore::GetInstance()->GetVideoInfo(refused->GetVideoId()).IsOnSite())
+        item = refused;
   const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
   world_.Note("user: delete " + ItemName(item) + " of " + RowName(row) + " (the editor open)");
   UiUploadVideoScrollWidget* list = row->FileList();
