@@ -382,6 +382,8 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"copy's editor left open", submitted ? 2 : 0, [this] { return CopyEditorLeftOpen(); }},
       {"resend a refused copy order then end", submitted ? 2 : 0,
        [this] { return ResendRefusedOrder(); }},
+      {"change an archive while its commit looks it up", LookingCommits().empty() ? 0 : 6,
+       [this] { return ChangeWhileLookingUp(); }},
       {"edit an added archive then commit it",
        world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 3 : 0,
        [this] { return EditAddedThenCommit(); }},
@@ -2701,6 +2703,105 @@ bool ExploreUser::EditAddedThenCommit() {
     SubmitIn(own, *world_.Current(), true, QString());
     break;
   }
+  return true;
+}
+
+std::vector<std::pair<UiUploadingVideoWidget*, qint64>> ExploreUser::LookingCommits() const {
+  std::vector<std::pair<UiUploadingVideoWidget*, qint64>> found;
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || EditorOpenFlag || OpenPartEditor(window)) return found;
+  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world_.Site()).All();
+  for (UiUploadingVideoWidget* row : Rows(window)) {
+    const ugcInfo local = ArchiveStore::GetInstance()->GetUgcInfo(row->GetArchiveId());
+    if (local.IsOnSite() || !local.commit_outcome_unknown || ugcInfo::IsSiteAid(local.added_aid) ||
+        HeldArchives::Contains(local.id))
+      continue;
+    for (const FakeArchiveState::Archive& archive : all) {
+      if (archive.owner_key != "mid:" + std::to_string(member->mid)) continue;
+      bool added = false;
+      for (const FakeArchiveState::Part& part : archive.parts)
+        added |= std::find(local.sent_files.begin(), local.sent_files.end(), part.filename) !=
+                 local.sent_files.end();
+      if (added) found.emplace_back(row, archive.aid);
+    }
+  }
+  return found;
+}
+
+bool ExploreUser::ChangeWhileLookingUp() {
+  static const std::string kSearch = "/api/search/adminSubVideo";
+  const std::vector<std::pair<UiUploadingVideoWidget*, qint64>> found = LookingCommits();
+  if (found.empty()) return false;
+  const auto& picked = found[world_.Pick(static_cast<int>(found.size()))];
+  UiUploadingVideoWidget* row = picked.first;
+  const qint64 aid = picked.second;
+  const qint64 archive_id = row->GetArchiveId();
+  const std::string aid_text = std::to_string(aid);
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const bool hold = !gate.IsHeld(kSearch);
+  world_.Note("user: open the editor of " + RowName(row) +
+              " (an earlier commit's answer was lost: the next one looks for archive " +
+              aid_text + " first), fill in what is missing and submit" +
+              (hold ? " (site: hold the answers to " + kSearch + " first)" : std::string()));
+  if (hold) gate.Hold(kSearch);
+  const auto answer_searches = [this, &gate, hold] {
+    if (!hold) return;
+    world_.Note("site: answers the searches waiting and stops holding " + kSearch);
+    gate.Open(kSearch);
+    std::string why;
+    world_.Settle(&why);
+  };
+  UiEditArchive* editor = OpenRowEditor(row);
+  if (!editor) {
+    world_.AddToNote(" - no editor");
+    answer_searches();
+    return true;
+  }
+  SubmitIn(editor, *world_.Current(), true, QString());
+  std::string why;
+  world_.Settle(&why);
+  UiMainWindow* window = world_.Window();
+  if (!window || !world_.Current() || EditorOpenFlag || OpenPartEditor(window) ||
+      gate.Waiting(kSearch) == 0 || !HeldArchives::Contains(archive_id)) {
+    world_.AddToNote(" - no look-up waits");
+    answer_searches();
+    return true;
+  }
+  world_.Note("user: open archive " + aid_text +
+              " on the submitted page (the commit of its local archive looks it up at the "
+              "site) and change it");
+  if (!OpenOnSubmitted(aid)) {
+    answer_searches();
+    return true;
+  }
+  const auto edit = [this] {
+    if (!EditSubmittedArchive()) return false;
+    UiEditArchive* opened = OpenArchiveEditor(world_.Window());
+    if (!opened) return true;
+    const ExploreMember* member = world_.Current();
+    const QString title =
+        QString::fromStdString(member->Tag()) + QStringLiteral("_s%1").arg(++typed_);
+    world_.Note("user: in the editor type the title " + Quoted(title) + " and submit");
+    SubmitIn(opened, *member, false, title);
+    return true;
+  };
+  const std::vector<std::function<bool()>> changes = {
+      [this] { return DeleteSubmittedPart(); }, [this] { return EditSubmittedPart(); },
+      [this] { return DragSubmittedPart(); }, edit};
+  const int first = world_.Pick(static_cast<int>(changes.size()));
+  const int notices = HeldNoticesShown() + notices_left_;
+  bool changed = false;
+  for (std::size_t i = 0; i < changes.size() && !changed; ++i)
+    changed = changes[(first + i) % changes.size()]();
+  if (!changed) world_.AddToNote(" - nothing to change there");
+  // The commit may find that archive and bring it to its local archive as
+  // it left: nothing may change there meanwhile.
+  if (changed && world_.Window() && HeldNoticesShown() + notices_left_ == notices)
+    checks_.Saw("the submitted page took a change of archive " + aid_text +
+                " without a word while the commit of local archive " +
+                std::to_string(archive_id) + ", which looks it up, was on its way");
+  answer_searches();
   return true;
 }
 
