@@ -382,8 +382,6 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"copy's editor left open", submitted ? 2 : 0, [this] { return CopyEditorLeftOpen(); }},
       {"resend a refused copy order then end", submitted ? 2 : 0,
        [this] { return ResendRefusedOrder(); }},
-      {"change an archive while its commit looks it up", LookingCommits().empty() ? 0 : 6,
-       [this] { return ChangeWhileLookingUp(); }},
       {"edit an added archive then commit it",
        world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 3 : 0,
        [this] { return EditAddedThenCommit(); }},
@@ -2328,6 +2326,12 @@ qint64 ExploreUser::PickAddedArchive() {
 bool ExploreUser::ChangeAddedArchive() {
   const qint64 aid = PickAddedArchive();
   if (aid == -1) return false;
+  // The local archive's earlier commit's outcome is unknown: now and then
+  // it is committed again first, and the archive changed while that commit
+  // looks it up.
+  for (const auto& looking : LookingCommits())
+    if (looking.second == aid && world_.Chance(50))
+      return ChangeWhileLookingUp(looking.first, aid);
   world_.Note("user: open archive " + std::to_string(aid) +
               " on the submitted page (an earlier commit of a local archive added it)");
   if (!OpenOnSubmitted(aid)) return true;
@@ -2729,13 +2733,8 @@ std::vector<std::pair<UiUploadingVideoWidget*, qint64>> ExploreUser::LookingComm
   return found;
 }
 
-bool ExploreUser::ChangeWhileLookingUp() {
+bool ExploreUser::ChangeWhileLookingUp(UiUploadingVideoWidget* row, qint64 aid) {
   static const std::string kSearch = "/api/search/adminSubVideo";
-  const std::vector<std::pair<UiUploadingVideoWidget*, qint64>> found = LookingCommits();
-  if (found.empty()) return false;
-  const auto& picked = found[world_.Pick(static_cast<int>(found.size()))];
-  UiUploadingVideoWidget* row = picked.first;
-  const qint64 aid = picked.second;
   const qint64 archive_id = row->GetArchiveId();
   const std::string aid_text = std::to_string(aid);
   FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());

@@ -218,7 +218,8 @@ class ExploreUser {
   // submitted page (a part deleted or retitled, the parts reordered, the
   // archive edited). The commit, once it finds the archive, is not to undo
   // the change: the page refuses it with a word until the commit's answer.
-  bool ChangeWhileLookingUp();
+  // (One of ChangeAddedArchive's ways, for the local archive row.)
+  bool ChangeWhileLookingUp(UiUploadingVideoWidget* row, qint64 aid);
   // The local archives of the member whose earlier commit's outcome is
   // unknown, nothing of theirs on its way, with the site's archive that
   // commit added (holding a file it sent).
