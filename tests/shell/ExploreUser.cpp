@@ -2328,6 +2328,12 @@ qint64 ExploreUser::PickAddedArchive() {
 bool ExploreUser::ChangeAddedArchive() {
   const qint64 aid = PickAddedArchive();
   if (aid == -1) return false;
+  // The local archive's earlier commit's outcome is unknown: now and then
+  // it is committed again first, and the archive changed while that commit
+  // looks it up.
+  for (const auto& looking : LookingCommits())
+    if (looking.second == aid && world_.Chance(50))
+      return ChangeWhileLookingUp(looking.first, aid);
   world_.Note("user: open archive " + std::to_string(aid) +
               " on the submitted page (an earlier commit of a local archive added it)");
   if (!OpenOnSubmitted(aid)) return true;
@@ -2704,6 +2710,100 @@ bool ExploreUser::EditAddedThenCommit() {
     SubmitIn(own, *world_.Current(), true, QString());
     break;
   }
+  return true;
+}
+
+std::vector<std::pair<UiUploadingVideoWidget*, qint64>> ExploreUser::LookingCommits() const {
+  std::vector<std::pair<UiUploadingVideoWidget*, qint64>> found;
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || EditorOpenFlag || OpenPartEditor(window)) return found;
+  const std::vector<FakeArchiveState::Archive> all = FakeArchiveState::Of(world_.Site()).All();
+  for (UiUploadingVideoWidget* row : Rows(window)) {
+    const ugcInfo local = ArchiveStore::GetInstance()->GetUgcInfo(row->GetArchiveId());
+    if (local.IsOnSite() || !local.commit_outcome_unknown || ugcInfo::IsSiteAid(local.added_aid) ||
+        HeldArchives::Contains(local.id))
+      continue;
+    for (const FakeArchiveState::Archive& archive : all) {
+      if (archive.owner_key != "mid:" + std::to_string(member->mid)) continue;
+      bool added = false;
+      for (const FakeArchiveState::Part& part : archive.parts)
+        added |= std::find(local.sent_files.begin(), local.sent_files.end(), part.filename) !=
+                 local.sent_files.end();
+      if (added) found.emplace_back(row, archive.aid);
+    }
+  }
+  return found;
+}
+
+bool ExploreUser::ChangeWhileLookingUp(UiUploadingVideoWidget* row, qint64 aid) {
+  static const std::string kSearch = "/api/search/adminSubVideo";
+  const qint64 archive_id = row->GetArchiveId();
+  const std::string aid_text = std::to_string(aid);
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const bool hold = !gate.IsHeld(kSearch);
+  world_.Note("user: open the editor of " + RowName(row) +
+              " (an earlier commit's answer was lost: the next one looks for archive " +
+              aid_text + " first), fill in what is missing and submit" +
+              (hold ? " (site: hold the answers to " + kSearch + " first)" : std::string()));
+  if (hold) gate.Hold(kSearch);
+  const auto answer_searches = [this, &gate, hold] {
+    if (!hold) return;
+    world_.Note("site: answers the searches waiting and stops holding " + kSearch);
+    gate.Open(kSearch);
+    std::string why;
+    world_.Settle(&why);
+  };
+  UiEditArchive* editor = OpenRowEditor(row);
+  if (!editor) {
+    world_.AddToNote(" - no editor");
+    answer_searches();
+    return true;
+  }
+  SubmitIn(editor, *world_.Current(), true, QString());
+  std::string why;
+  world_.Settle(&why);
+  UiMainWindow* window = world_.Window();
+  if (!window || !world_.Current() || EditorOpenFlag || OpenPartEditor(window) ||
+      gate.Waiting(kSearch) == 0 || !HeldArchives::Contains(archive_id)) {
+    world_.AddToNote(" - no look-up waits");
+    answer_searches();
+    return true;
+  }
+  world_.Note("user: open archive " + aid_text +
+              " on the submitted page (the commit of its local archive looks it up at the "
+              "site) and change it");
+  if (!OpenOnSubmitted(aid)) {
+    answer_searches();
+    return true;
+  }
+  const auto edit = [this] {
+    if (!EditSubmittedArchive()) return false;
+    UiEditArchive* opened = OpenArchiveEditor(world_.Window());
+    if (!opened) return true;
+    const ExploreMember* member = world_.Current();
+    const QString title =
+        QString::fromStdString(member->Tag()) + QStringLiteral("_s%1").arg(++typed_);
+    world_.Note("user: in the editor type the title " + Quoted(title) + " and submit");
+    SubmitIn(opened, *member, false, title);
+    return true;
+  };
+  const std::vector<std::function<bool()>> changes = {
+      [this] { return DeleteSubmittedPart(); }, [this] { return EditSubmittedPart(); },
+      [this] { return DragSubmittedPart(); }, edit};
+  const int first = world_.Pick(static_cast<int>(changes.size()));
+  const int notices = HeldNoticesShown() + notices_left_;
+  bool changed = false;
+  for (std::size_t i = 0; i < changes.size() && !changed; ++i)
+    changed = changes[(first + i) % changes.size()]();
+  if (!changed) world_.AddToNote(" - nothing to change there");
+  // The commit may find that archive and bring it to its local archive as
+  // it left: nothing may change there meanwhile.
+  if (changed && world_.Window() && HeldNoticesShown() + notices_left_ == notices)
+    checks_.Saw("the submitted page took a change of archive " + aid_text +
+                " without a word while the commit of local archive " +
+                std::to_string(archive_id) + ", which looks it up, was on its way");
+  answer_searches();
   return true;
 }
 

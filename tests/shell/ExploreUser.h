@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ExploreAction.h"
@@ -211,6 +212,18 @@ class ExploreUser {
   // commit added (its texts), then mostly commits that local archive: the
   // commit is to keep the edit.
   bool EditAddedThenCommit();
+  // Commits a local archive whose earlier commit's outcome is unknown while
+  // the site holds the search with which that commit first looks for the
+  // site's archive; meanwhile the user changes that archive on the
+  // submitted page (a part deleted or retitled, the parts reordered, the
+  // archive edited). The commit, once it finds the archive, is not to undo
+  // the change: the page refuses it with a word until the commit's answer.
+  // (One of ChangeAddedArchive's ways, for the local archive row.)
+  bool ChangeWhileLookingUp(UiUploadingVideoWidget* row, qint64 aid);
+  // The local archives of the member whose earlier commit's outcome is
+  // unknown, nothing of theirs on its way, with the site's archive that
+  // commit added (holding a file it sent).
+  std::vector<std::pair<UiUploadingVideoWidget*, qint64>> LookingCommits() const;
 
   // Adds a file on the submitted page to one of the member's archives
   // (its local copy is made), the site refuses the file's add, the user

@@ -5,7 +5,9 @@
 // the submitted page too.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <algorithm>
@@ -23,6 +25,8 @@
 
 #include "MainWindowUploadEnv.h"
 #include "editor/UiEditArchive.h"
+#include "editor/UiEditDetailInfo.h"
+#include "editor/UiEditVideoDialog.h"
 #include "fakesite/FakeArchiveState.h"
 #include "fakesite/FakeReplyGate.h"
 #include "foundation/ArchiveStore.h"
@@ -1111,6 +1115,109 @@ TEST_F(MainWindowSiteArchiveTest, AnArchiveRetitledThereIsFoundByThatTitleAfterA
     EXPECT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "retitled here");
     EXPECT_TRUE(FakeArchiveState::Of(*site_).Find(aid)->submitted);
     EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A commit of the archive (files "clip" and "clip2") reached the site, but
+// its answer was lost. The next commit looks for the site's archive first;
+// while that look-up waits at the site, the submitted page shows the
+// archive, which nothing names as the local archive's yet. The user changes
+// it there: a part deleted or retitled, the parts reordered, the archive
+// retitled. The commit then finds the archive and brings it to what the
+// local archive held when it left: a change the page took meanwhile would
+// be undone. Either the page refuses it with the notice (the site's archive
+// stays as committed), or it outlives the commit.
+TEST_F(MainWindowSiteArchiveTest, APageChangeWhileALookingCommitWaitsIsNotUndone) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  enum class Change { kDeletePart, kRetitlePart, kReorder, kRetitleArchive };
+  struct Case {
+    const char* name;
+    Change change;
+    Parts changed;  // the site's parts once the change is taken
+  } const cases[] = {
+      {"a part deleted", Change::kDeletePart, Parts{{"clip2", "clip2"}}},
+      {"a part retitled", Change::kRetitlePart,
+       Parts{{"clip", "retitled there"}, {"clip2", "clip2"}}},
+      {"the parts reordered", Change::kReorder, Parts{{"clip2", "clip2"}, {"clip", "clip"}}},
+      {"the archive retitled", Change::kRetitleArchive, Parts{{"clip", "clip"}, {"clip2", "clip2"}}},
+  };
+  const auto mouse = [](QWidget* list, QEvent::Type type, const QPoint& at) {
+    QMouseEvent event(type, at, list->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(list, &event);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 archive = ReadyArchive();
+    StorePart(archive, "clip2", 2, true);
+    Window()->ReloadUploads();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    CommitEndingAs(archive, Earlier::kAddLost);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    const std::string title = FakeArchiveState::Of(*site_).Find(aid)->title;
+    const Parts before = PartsOnSite(aid);
+    ASSERT_EQ(before, (Parts{{"clip", "clip"}, {"clip2", "clip2"}}));
+    ASSERT_TRUE(ArchiveStore::GetInstance()->GetUgcInfo(archive).commit_outcome_unknown);
+    UiUploadedVideoInfoWidget* details = ShowDetails(aid);
+    UiUploadedVideoScrollWidget* list = details->PartList();
+    SubmitHeld(archive, "/api/search/adminSubVideo");
+
+    if (c.change == Change::kDeletePart) {
+      {
+        ChosenMenuEntry chosen(QStringLiteral("delete"));
+        list->sltMenuOpt(list->Item(0)->geometry().center());
+      }
+      UiConfirmDialog* question = Window()->findChild<UiConfirmDialog*>();
+      if (question && !question->isHidden()) question->OkButton()->click();
+    } else if (c.change == Change::kRetitlePart) {
+      {
+        ChosenMenuEntry chosen(QStringLiteral("edit"));
+        list->sltMenuOpt(list->Item(0)->geometry().center());
+      }
+      if (UiEditVideoDialog* editor = Window()->findChild<UiEditVideoDialog*>()) {
+        editor->TitleEdit()->SetText(QStringLiteral("retitled there"));
+        editor->SaveButton()->click();
+      }
+    } else if (c.change == Change::kReorder) {
+      const QRect last = list->Item(1)->geometry();
+      const QPoint drop(last.center().x(), last.top() + last.height() * 3 / 4);
+      mouse(list, QEvent::MouseButtonPress, list->Item(0)->geometry().center());
+      mouse(list, QEvent::MouseMove, drop);
+      mouse(list, QEvent::MouseButtonRelease, drop);
+      list->Chain()->Finish();  // the order goes once the rows are in place
+    } else {
+      details->sltEditItem();
+      if (UiEditArchive* editor = Window()->findChild<UiEditArchive*>()) {
+        editor->DetailPage()->TitleEdit()->SetText(QStringLiteral("renamed there"));
+        editor->sltSubmit();
+      }
+    }
+    QCoreApplication::processEvents();
+    const bool refused = ToastShown("archive is on its way, pls wait");
+    const std::string title_changed =
+        c.change == Change::kRetitleArchive ? "renamed there" : title;
+    // Taken, the change reaches the site before the look-up goes on.
+    if (!refused) {
+      ASSERT_TRUE(testutil::WaitUntil([&] {
+        return PartsOnSite(aid) == c.changed &&
+               FakeArchiveState::Of(*site_).Find(aid)->title == title_changed;
+      }));
+    }
+
+    FakeReplyGate::Of(*site_).Open("/api/search/adminSubVideo");
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    EXPECT_TRUE(FakeArchiveState::Of(*site_).All()[0].submitted);
+    EXPECT_EQ(PartsOnSite(aid), refused ? before : c.changed) << (refused ? "refused" : "taken");
+    EXPECT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, refused ? title : title_changed)
+        << (refused ? "refused" : "taken");
     TearDown();
     SetUp();
   }

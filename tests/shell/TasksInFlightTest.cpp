@@ -63,6 +63,30 @@ TEST(TasksInFlightTest, HeldArchivesAreTheCurrentMembersUntilTheAnswer) {
   EXPECT_EQ(marks.HeldArchives(), (std::set<qint64>{12}));
 }
 
+// A commit that looks its site archive up may find any of the member's:
+// all of them are held until its answer, for that member only.
+TEST(TasksInFlightTest, ALookingCommitHoldsEverySiteArchiveOfItsMemberUntilTheAnswer) {
+  TasksInFlight marks;
+  Tasks tasks;
+  marks.SetMember(7);
+  TasksInFlight::Mark commit;
+  commit.id = 11;
+  commit.kind = Kind::kCommit;
+  commit.held = 11;
+  marks.AddHolding(tasks[0], commit);  // its aid known, or a first commit
+  EXPECT_FALSE(marks.HoldsEverySiteAid());
+  commit.id = commit.held = 12;
+  commit.looks_up = true;
+  marks.AddHolding(tasks[1], commit);
+  EXPECT_TRUE(marks.HoldsEverySiteAid());
+  marks.SetMember(8);
+  EXPECT_FALSE(marks.HoldsEverySiteAid());
+  marks.SetMember(7);
+  EXPECT_TRUE(marks.Take(tasks[1]));
+  EXPECT_FALSE(marks.HoldsEverySiteAid());
+  EXPECT_EQ(marks.HeldArchives(), (std::set<qint64>{11}));
+}
+
 TEST(TasksInFlightTest, ATaskWithoutAMarkIsAnsweredAndLeavesTakenUntouched) {
   TasksInFlight marks;
   Tasks tasks;

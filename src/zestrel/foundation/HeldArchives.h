@@ -8,6 +8,9 @@
 // earlier commit the site added (its aid kept), holds that archive too: the
 // submitted page refuses its changes (edit, deletion, parts) likewise. So
 // does the withdrawal of a deleted archive's site archive, until its answer.
+// A commit that first looks for the site's archive an earlier commit of
+// unknown outcome may have added holds every site archive until its answer:
+// it may find any of them and bring it to the local archive.
 // The main window keeps the set; the rows, lists and editors ask it.
 // GUI thread only.
 #pragma once
@@ -18,8 +21,10 @@
 
 class HeldArchives {
  public:
-  // The held local archives, and the site aids of the archives they hold.
-  static void Set(std::set<qint64> archive_ids, std::set<qint64> site_aids = {});
+  // The held local archives, and the site aids of the archives they hold
+  // (with every_site_aid, all of them).
+  static void Set(std::set<qint64> archive_ids, std::set<qint64> site_aids = {},
+                  bool every_site_aid = false);
   static bool Contains(qint64 archive_id);
   static bool ContainsSiteAid(qint64 aid);
 };

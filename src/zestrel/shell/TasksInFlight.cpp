@@ -29,6 +29,12 @@ std::set<qint64> TasksInFlight::HeldSiteAids() const {
   return held;
 }
 
+bool TasksInFlight::HoldsEverySiteAid() const {
+  for (const auto& entry : marks_)
+    if (entry.second.looks_up && entry.second.mid == mid_) return true;
+  return false;
+}
+
 void TasksInFlight::HoldSiteAid(const Task* task, qint64 aid) {
   auto it = marks_.find(task);
   if (it != marks_.end()) it->second.held_aid = aid;

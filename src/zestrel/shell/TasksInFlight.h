@@ -47,6 +47,13 @@ class TasksInFlight {
     // race.
     qint64 held_aid = -1;
     std::string title;  // kCommit: the title the request carries
+    // kCommit of an archive whose earlier commit's outcome is unknown: it
+    // looks for the site's archive that commit may have added, which may be
+    // any of the member's (found by its files, whatever its title), and
+    // brings it to what the local archive held when the request left. Every
+    // site archive of the member is held until its answer: a change on the
+    // submitted page meanwhile would be undone.
+    bool looks_up = false;
   };
 
   // The member whose database the store holds now.
@@ -61,6 +68,9 @@ class TasksInFlight {
   std::set<qint64> HeldArchives() const;
   // The current member's site archives that a request holds now (held_aid).
   std::set<qint64> HeldSiteAids() const;
+  // Whether a request of the current member holds every site archive of
+  // theirs now (looks_up).
+  bool HoldsEverySiteAid() const;
   // The task's request holds that site archive from now on (held_aid).
   void HoldSiteAid(const Task* task, qint64 aid);
   // Whether a task of that kind is on its way for the current member's id.

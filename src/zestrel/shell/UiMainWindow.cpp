@@ -2079,11 +2079,12 @@ bool UiMainWindow::IsAddressInFlight(qint64 part_id) const {
 }
 
 void UiMainWindow::StartMarked(const std::shared_ptr<Task>& task, qint64 id, InFlightKind kind,
-                               std::string title) {
+                               std::string title, bool looks_up) {
   TasksInFlight::Mark mark;
   mark.id = id;
   mark.kind = kind;
   mark.title = std::move(title);
+  mark.looks_up = looks_up;
   // What the site is asked to change holds the local archive until the
   // answer: nothing the user does to it meanwhile is left out or lost.
   if (kind == InFlightKind::kCommit || kind == InFlightKind::kEdit || kind == InFlightKind::kOrder)
@@ -2111,7 +2112,7 @@ void UiMainWindow::PublishHolds() {
     // requests change.
     if (ugcInfo::IsSiteAid(archive.added_aid)) site_aids.insert(archive.added_aid);
   }
-  HeldArchives::Set(std::move(held), std::move(site_aids));
+  HeldArchives::Set(std::move(held), std::move(site_aids), in_flight_.HoldsEverySiteAid());
 }
 
 bool UiMainWindow::IsHeld(qint64 archive_id) const {
@@ -2143,6 +2144,14 @@ void UiMainWindow::CommitArchive(qint64 archive_id) {
   }
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
   const submitInfo submission(archive, store_->GetVideosJson(archive_id));
+  // An earlier commit's outcome unknown, the site's archive it may have
+  // added is looked for first, and gone on with as the record holds it now.
+  // Until it is known which (if any) of the member's archives that is, the
+  // submitted page shows it as any other: every site archive is held, else
+  // a change there (a part deleted or retitled, an order, an edit) would be
+  // undone by the commit.
+  const bool looks_up = !archive.IsOnSite() && archive.commit_outcome_unknown &&
+                        !ugcInfo::IsSiteAid(archive.added_aid);
   // Until an answer says what became of it: should none come (the client
   // ends first, the transfer fails), the next commit looks on the site
   // before it adds the archive, by the title and the files this one sends.
@@ -2153,7 +2162,7 @@ void UiMainWindow::CommitArchive(qint64 archive_id) {
     files.push_back(part.upload.filename);
   store_->NoteCommitSent(archive_id, archive.title, files);
   StartMarked(std::make_shared<CommitVideoTask>(MessageHandle(), submission), archive_id,
-              InFlightKind::kCommit, archive.title);
+              InFlightKind::kCommit, archive.title, looks_up);
 }
 
 void UiMainWindow::SendPartOrder(qint64 archive_id) {

@@ -220,8 +220,10 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   using InFlightKind = TasksInFlight::Kind;
   // Starts the task and marks its archive (or part) until the completion
   // message; a commit, edit, part order or added part holds its archive.
+  // A commit that looks its site archive up first holds every site archive
+  // (TasksInFlight::Mark::looks_up).
   void StartMarked(const std::shared_ptr<Task>& task, qint64 id, InFlightKind kind,
-                   std::string title = {});
+                   std::string title = {}, bool looks_up = false);
   // Takes the task's mark (into `taken` when there is one).
   void TakeInFlight(LPARAM task, TasksInFlight::Mark* taken = nullptr);
   // Tells the rows and editors which archives are held now.
