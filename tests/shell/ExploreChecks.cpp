@@ -692,6 +692,7 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
       {"deleted files", &ExploreChecks::CheckDeletedFiles},
       {"rows", &ExploreChecks::CheckRows},
       {"members", &ExploreChecks::CheckMembers},
+      {"keys", &ExploreChecks::CheckKeys},
       {"window texts", &ExploreChecks::CheckWindowTexts},
       {"cards", &ExploreChecks::CheckCards},
       {"files", &ExploreChecks::CheckFiles},
@@ -1529,6 +1530,14 @@ std::string ExploreChecks::CheckRows() const {
       out << " the row of archive " << entry.first << " shows other parts than are stored;";
   }
   return out.str();
+}
+
+std::string ExploreChecks::CheckKeys() const {
+  const auto wrong = FakeArchiveState::Of(world_.Site()).ChangesWithOthersKeys();
+  if (wrong.empty()) return std::string();
+  const FakeArchiveState::ChangeWithOthersKey& first = wrong.front();
+  return "the site got a change (" + first.what + ") of archive " + std::to_string(first.aid) +
+         " of " + first.archive_owner + " with the key of " + first.key_owner;
 }
 
 std::string ExploreChecks::CheckMembers() const {
