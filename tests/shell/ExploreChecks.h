@@ -246,7 +246,8 @@ class ExploreChecks {
   qint64 SiteAidOf(const Archive& local, int mid) const;
   // A part the user deleted on the submitted page, once the site's archive
   // lost it, is in no local copy of that archive (whose part order would
-  // name it and be refused).
+  // name it and be refused), nor in the local archive an earlier commit
+  // added it for (whose next commit would add it again).
   std::string CheckPageDeletedParts() const;
   std::string CheckUnsentTitles() const;
   std::string CheckKeylessCommits();
