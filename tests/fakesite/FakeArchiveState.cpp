@@ -108,6 +108,7 @@ void FakeArchiveState::Restore(const Kept& kept) {
   archives_.clear();
   for (const Archive& a : kept.archives) {
     archives_[a.aid] = a;
+    owners_[a.aid] = a.owner_key;
     next_aid_ = std::max(next_aid_, a.aid + 1);
     for (const Part& p : a.parts)
       if (p.cid >= next_file_) next_file_ = static_cast<int>(p.cid + 1);
@@ -164,6 +165,7 @@ long long FakeArchiveState::AddArchive(Archive archive) {
   if (archive.aid <= 0) archive.aid = next_aid_++;
   if (archive.pubtime.empty()) archive.pubtime = NowText();
   const long long aid = archive.aid;
+  owners_[aid] = archive.owner_key;
   archives_[aid] = std::move(archive);
   return aid;
 }
@@ -196,6 +198,11 @@ std::vector<FakeArchiveState::Archive> FakeArchiveState::All() const {
   std::vector<Archive> all;
   for (const auto& entry : archives_) all.push_back(entry.second);
   return all;
+}
+
+std::vector<FakeArchiveState::ChangeWithOthersKey> FakeArchiveState::ChangesWithOthersKeys() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return changes_with_others_keys_;
 }
 
 void FakeArchiveState::PutPicture(const std::string& path, const std::string& bytes) {
@@ -323,13 +330,19 @@ json FakeArchiveState::Error(int code, const std::string& message) {
 
 std::string FakeArchiveState::NotLoggedIn() { return Error(-101, "not logged in").dump(); }
 
-FakeArchiveState::Archive* FakeArchiveState::OwnArchive(const Params& params, std::string* refusal) {
+FakeArchiveState::Archive* FakeArchiveState::OwnArchive(const Params& params, const char* what,
+                                                        std::string* refusal) {
   if (!KeyOk(params)) {
     *refusal = NotLoggedIn();
     return nullptr;
   }
-  Archive* a = FindLocked(ToInt64(Value(params, "aid"), -1));
-  if (!a || a->owner_key != Owner(params)) {
+  const long long aid = ToInt64(Value(params, "aid"), -1);
+  const std::string owner = Owner(params);
+  const auto committed = owners_.find(aid);
+  if (committed != owners_.end() && committed->second != owner)
+    changes_with_others_keys_.push_back({what, aid, committed->second, owner});
+  Archive* a = FindLocked(aid);
+  if (!a || a->owner_key != owner) {
     *refusal = Error(-404, "archive not found").dump();
     return nullptr;
   }
@@ -526,6 +539,7 @@ std::string FakeArchiveState::Add(const Params& params) {
   a.aid = next_aid_++;
   a.pubtime = NowText();
   const long long aid = a.aid;
+  owners_[aid] = a.owner_key;
   archives_[aid] = std::move(a);
   return Ok({{"aid", std::to_string(aid)}}).dump();
 }
@@ -533,7 +547,7 @@ std::string FakeArchiveState::Add(const Params& params) {
 std::string FakeArchiveState::Submit(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string refusal;
-  Archive* a = OwnArchive(params, &refusal);
+  Archive* a = OwnArchive(params, "submit", &refusal);
   if (!a) return refusal;
   a->submitted = true;
   return Ok(nullptr).dump();
@@ -542,7 +556,7 @@ std::string FakeArchiveState::Submit(const Params& params) {
 std::string FakeArchiveState::Edit(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string refusal;
-  Archive* a = OwnArchive(params, &refusal);
+  Archive* a = OwnArchive(params, "edit", &refusal);
   if (!a) return refusal;
   a->title = Value(params, "title");
   a->tags = Value(params, "tags");
@@ -562,7 +576,7 @@ std::string FakeArchiveState::Edit(const Params& params) {
 std::string FakeArchiveState::Delete(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string refusal;
-  Archive* a = OwnArchive(params, &refusal);
+  Archive* a = OwnArchive(params, "delete", &refusal);
   if (!a) return refusal;
   archives_.erase(a->aid);
   return Ok(nullptr).dump();
@@ -571,7 +585,7 @@ std::string FakeArchiveState::Delete(const Params& params) {
 std::string FakeArchiveState::UpdateIndex(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string refusal;
-  Archive* a = OwnArchive(params, &refusal);
+  Archive* a = OwnArchive(params, "part order", &refusal);
   if (!a) return refusal;
   json orders = json::parse(Value(params, "orders"), nullptr, false);
   if (!orders.is_array() || orders.size() != a->parts.size()) {
@@ -597,7 +611,7 @@ std::string FakeArchiveState::UpdateIndex(const Params& params) {
 std::string FakeArchiveState::PartAdd(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string refusal;
-  Archive* a = OwnArchive(params, &refusal);
+  Archive* a = OwnArchive(params, "part add", &refusal);
   if (!a) return refusal;
   Part p;
   p.filename = Value(params, "filename");
@@ -613,7 +627,7 @@ std::string FakeArchiveState::PartAdd(const Params& params) {
 std::string FakeArchiveState::PartEdit(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string refusal;
-  Archive* a = OwnArchive(params, &refusal);
+  Archive* a = OwnArchive(params, "part edit", &refusal);
   if (!a) return refusal;
   const std::string filename = Value(params, "filename");
   for (Part& p : a->parts) {
@@ -629,7 +643,7 @@ std::string FakeArchiveState::PartEdit(const Params& params) {
 std::string FakeArchiveState::PartDelete(const Params& params) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string refusal;
-  Archive* a = OwnArchive(params, &refusal);
+  Archive* a = OwnArchive(params, "part delete", &refusal);
   if (!a) return refusal;
   const std::string filename = Value(params, "filename");
   auto it = std::find_if(a->parts.begin(), a->parts.end(),

@@ -94,6 +94,17 @@ class FakeArchiveState {
   bool ChangeArchive(long long aid, const std::function<void(Archive&)>& change);
   bool RemoveArchive(long long aid);
   std::vector<Archive> All() const;
+  // A request to change an archive (its submission, edit, deletion, part
+  // order, a part's add, edit or deletion) that came with an accepted key
+  // of another owner than the one whose key committed the archive, also
+  // after the archive went. The site refuses it; tests ask whether any came.
+  struct ChangeWithOthersKey {
+    std::string what;
+    long long aid = 0;
+    std::string archive_owner;
+    std::string key_owner;
+  };
+  std::vector<ChangeWithOthersKey> ChangesWithOthersKeys() const;
   // The owner (OwnerOf) of the key an upload file name was handed to;
   // empty for a name the site never handed out.
   std::string FileOwner(const std::string& file_name) const;
@@ -187,8 +198,9 @@ class FakeArchiveState {
   bool KeyOk(const Params& params) const;
   std::string Owner(const Params& params) const;
   Archive* FindLocked(long long aid);
-  // The caller's own archive named by "aid", or null with the refusal text.
-  Archive* OwnArchive(const Params& params, std::string* refusal);
+  // The caller's own archive named by "aid", or null with the refusal text;
+  // `what` names the change asked for (see ChangesWithOthersKeys).
+  Archive* OwnArchive(const Params& params, const char* what, std::string* refusal);
   static std::string NotLoggedIn();
   // A "data" list for an accepted key.
   std::string ListReply(const Params& params, const nlohmann::json& list);
@@ -205,6 +217,9 @@ class FakeArchiveState {
   std::map<std::string, nlohmann::json> templates_of_;
   std::map<std::string, std::string> file_owners_;
   std::map<long long, Archive> archives_;
+  // The owner of every archive committed or added, gone or not.
+  std::map<long long, std::string> owners_;
+  std::vector<ChangeWithOthersKey> changes_with_others_keys_;
   std::map<long long, nlohmann::json> stats_;
   std::function<ViewGaps(long long)> view_gaps_;
   std::map<std::string, std::string> pictures_;

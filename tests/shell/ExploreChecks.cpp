@@ -693,6 +693,7 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
       {"deleted files", &ExploreChecks::CheckDeletedFiles},
       {"rows", &ExploreChecks::CheckRows},
       {"members", &ExploreChecks::CheckMembers},
+      {"keys", &ExploreChecks::CheckKeys},
       {"window texts", &ExploreChecks::CheckWindowTexts},
       {"cards", &ExploreChecks::CheckCards},
       {"files", &ExploreChecks::CheckFiles},
@@ -884,15 +885,18 @@ std::string ExploreChecks::CheckReplacedFiles() const {
 std::string ExploreChecks::CheckPageDeletedParts() const {
   const ExploreMember* member = world_.StoreMember();
   if (!world_.Window() || !member) return std::string();
-  ArchiveStore* store = ArchiveStore::GetInstance();
-  for (const auto& entry : store->GetAllUgcInfo()) {
-    const qint64 aid = entry.second.aid;
-    if (!entry.second.IsOnSite()) continue;
+  // The archive's local copy, or the local archive an earlier commit added
+  // it for (whose next commit would add the part again).
+  for (const auto& entry : ReadStore(member->mid)) {
+    const Archive& local = entry.second;
+    const bool copy = ugcInfo::IsSiteAid(local.aid);
+    const qint64 aid = SiteAidOf(local, member->mid);
+    if (aid == -1) continue;
     const auto on_site = FakeArchiveState::Of(world_.Site()).Find(aid);
     if (!on_site) continue;
-    for (const videoInfo& part : store->GetVideosOfUgc(entry.first)) {
-      const auto deleted = page_deleted_.find({aid, part.upload.filename});
-      if (!part.IsOnSite() || deleted == page_deleted_.end() ||
+    for (const Part& part : local.parts) {
+      const auto deleted = page_deleted_.find({aid, part.file_name});
+      if ((copy && !part.on_site) || part.file_name.empty() || deleted == page_deleted_.end() ||
           deleted->second.first != member->mid)
         continue;
       const int step = deleted->second.second;
@@ -904,10 +908,11 @@ std::string ExploreChecks::CheckPageDeletedParts() const {
         continue;
       bool there = false;
       for (const FakeArchiveState::Part& held : on_site->parts)
-        there |= held.filename == part.upload.filename;
-      if (there || Waiting("/api/archive/video/del", "filename", part.upload.filename)) continue;
-      return "the local copy " + std::to_string(entry.first) + " of archive " +
-             std::to_string(aid) + " still holds the part " + part.upload.filename +
+        there |= held.filename == part.file_name;
+      if (there || Waiting("/api/archive/video/del", "filename", part.file_name)) continue;
+      return std::string(copy ? "the local copy " : "the local archive ") +
+             std::to_string(entry.first) + " of archive " + std::to_string(aid) +
+             " still holds the part " + part.file_name +
              " the user deleted on the submitted page in step " + std::to_string(step) +
              ", which the site's archive no longer holds";
     }
@@ -1581,6 +1586,14 @@ std::string ExploreChecks::CheckRows() const {
       out << " the row of archive " << entry.first << " shows other parts than are stored;";
   }
   return out.str();
+}
+
+std::string ExploreChecks::CheckKeys() const {
+  const auto wrong = FakeArchiveState::Of(world_.Site()).ChangesWithOthersKeys();
+  if (wrong.empty()) return std::string();
+  const FakeArchiveState::ChangeWithOthersKey& first = wrong.front();
+  return "the site got a change (" + first.what + ") of archive " + std::to_string(first.aid) +
+         " of " + first.archive_owner + " with the key of " + first.key_owner;
 }
 
 std::string ExploreChecks::CheckMembers() const {

@@ -20,7 +20,8 @@
 // - a part not finished is stored paused exactly when the user paused it;
 // - no member's database holds another member's rows, no window shows
 //   another member's data (rows, templates, submitted list, title bar),
-//   and a success card names what the site holds;
+//   no change of a member's archive reaches the site with another
+//   member's key, and a success card names what the site holds;
 // - every file the site completed has the bytes of the user's file, and
 //   a submitted archive names only completed files.
 #pragma once
@@ -219,6 +220,9 @@ class ExploreChecks {
   bool NextCommitGoesOnWith(int mid, qint64 aid, const std::string& file) const;
   std::string CheckRows() const;
   std::string CheckMembers() const;
+  // Every change of an archive the site got came with a key of the member
+  // whose archive it is.
+  std::string CheckKeys() const;
   std::string CheckWindowTexts() const;
   std::string CheckCards() const;
   std::string CheckFiles() const;
@@ -251,7 +255,8 @@ class ExploreChecks {
   qint64 SiteAidOf(const Archive& local, int mid) const;
   // A part the user deleted on the submitted page, once the site's archive
   // lost it, is in no local copy of that archive (whose part order would
-  // name it and be refused).
+  // name it and be refused), nor in the local archive an earlier commit
+  // added it for (whose next commit would add it again).
   std::string CheckPageDeletedParts() const;
   std::string CheckUnsentTitles() const;
   std::string CheckKeylessCommits();

@@ -132,7 +132,12 @@ constexpr double kShrinkSeconds = 600;
 // its editor left open at a leave (the edit it owes sent at the start), then
 // given a file there and had it deleted at once: a copy still owing the edit
 // the site took stays (9730005, 24 steps; catches 51, and 87 and 88 at its
-// step 21).
+// step 21). A part retitled twice on the submitted page while the site
+// holds the first edit, then a logout and the other member's login before
+// that edit's answer: the waiting edit goes with the other member's key
+// (9700008, 65 steps; catches 114); a part deleted on the submitted page
+// from the archive an earlier commit added, kept in that local archive
+// (9700029, 14 steps; catches 22).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -145,7 +150,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
       9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
       970090, 970034, 970054, 980132, 9960016, 970252,
-      970309, 970207, 970381, 970502, 9730005};
+      970309, 970207, 970381, 970502, 9730005, 9700008, 9700029};
   return seeds;
 }
 
@@ -156,7 +161,8 @@ int FixedSteps(std::uint64_t seed) {
       {3502000, 45}, {6850022, 38}, {900003, 80}, {970022, 64}, {970000, 51},
       {980011, 52},  {980042, 52},  {970223, 17}, {970090, 12}, {970034, 64},
       {970054, 51},  {980132, 70},  {9960016, 78}, {970252, 80}, {970309, 69},
-      {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}};
+      {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}, {9700008, 65},
+      {9700029, 14}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }

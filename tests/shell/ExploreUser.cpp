@@ -312,6 +312,10 @@ std::vector<ExploreAction> ExploreUser::Actions() {
   // A copy's part whose add went unanswered: more often retitled, then
   // retried (the next add finds its file on the site).
   const bool unanswered = !UnansweredParts(world_).empty();
+  // A part of the archive shown retitled twice, the second edit waiting
+  // for the first: a share of the part edits there (the other steps' picks
+  // stay as they were).
+  const int twice = world_.Current() && SubmittedDetails(world_.Window()) ? 1 : 0;
   // Compound steps, only where the state they start from holds.
   const bool submitted = !SubmittedAids(1).empty();
   bool kept_aid = false;
@@ -353,7 +357,9 @@ std::vector<ExploreAction> ExploreUser::Actions() {
          return true;
        }},
       {"add part to submitted", 6, [this] { return AddPartToSubmitted(); }},
-      {"edit submitted part", 2 * viewing, [this] { return EditSubmittedPart(); }},
+      {"edit submitted part", 2 * viewing - twice, [this] { return EditSubmittedPart(); }},
+      {"retitle a submitted part twice, then switch member", twice,
+       [this] { return RetitleTwiceThenSwitch(); }},
       {"delete submitted part", 1, [this] { return DeleteSubmittedPart(); }},
       {"drag submitted part", 2 * viewing, [this] { return DragSubmittedPart(); }},
       {"delete submitted archive", 1, [this] { return DeleteSubmittedArchive(); }},
@@ -1706,13 +1712,14 @@ bool ExploreUser::AddPartToSubmitted() {
   return true;
 }
 
-bool ExploreUser::EditSubmittedPart() {
+bool ExploreUser::EditSubmittedPart(int index) {
   UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
   const ExploreMember* member = world_.Current();
   if (!details || !member || OpenPartEditor(world_.Window())) return false;
   UiUploadedVideoScrollWidget* list = details->PartList();
   if (list->GetItemCount() == 0 || !list->IsEditable()) return false;
-  UiUploadedVideoItem* item = SeenAt(list, list->Item(world_.Pick(list->GetItemCount())));
+  if (index < 0 || index >= list->GetItemCount()) index = world_.Pick(list->GetItemCount());
+  UiUploadedVideoItem* item = SeenAt(list, list->Item(index));
   const QString title =
       QString::fromStdString(member->Tag()) + QStringLiteral("_p%1").arg(++typed_);
   world_.Note("user: edit the submitted part " + PartName(item) + ": title " + Quoted(title) +
@@ -1733,6 +1740,39 @@ bool ExploreUser::EditSubmittedPart() {
   dialog->SaveButton()->click();
   if (!guarded || guarded->isHidden())
     checks_.SitePartEditConfirmed(member->mid, aid, file_name, title.toStdString());
+  return true;
+}
+
+bool ExploreUser::RetitleTwiceThenSwitch() {
+  static const std::string kPartEdit = "/api/archive/video/edit";
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  if (!details || !world_.Current() || OpenPartEditor(world_.Window())) return false;
+  UiUploadedVideoScrollWidget* list = details->PartList();
+  if (list->GetItemCount() == 0 || !list->IsEditable()) return false;
+  const int index = world_.Pick(list->GetItemCount());
+  const std::string file_name = list->Item(index)->Part().upload.filename;
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const bool held = gate.IsHeld(kPartEdit);
+  if (!held) gate.Hold(kPartEdit);
+  world_.Note((held ? std::string() : "site: hold the answers to " + kPartEdit + "; ") +
+              "user: retitle a submitted part twice");
+  EditSubmittedPart(index);
+  std::string why;
+  world_.Settle(&why);
+  EditSubmittedPart(index);
+  world_.Settle(&why);
+  SwitchMember();
+  world_.Settle(&why);
+  world_.Note("site: answers the first edit of " + file_name);
+  if (!held) {
+    world_.AddToNote(" and stops holding " + kPartEdit + " (the requests waiting stay)");
+    gate.Unhold(kPartEdit);
+  }
+  gate.ReleaseWhere(kPartEdit, "filename", file_name);
+  if (world_.Chance(50)) {
+    world_.Settle(&why);
+    LeaveAndStart();
+  }
   return true;
 }
 

@@ -114,7 +114,13 @@ class ExploreUser {
   // `stored`: the stored archives then).
   void CheckGivenFileRoute(qint64 aid, const QString& path, const std::set<qint64>& holders,
                            const std::set<qint64>& stored);
-  bool EditSubmittedPart();
+  // Retitles a part of the archive shown (the `index`-th, -1: one picked).
+  bool EditSubmittedPart(int index = -1);
+  // Retitles a part of the archive shown twice while the site holds the
+  // first edit (the second waits for its answer), logs out and in as the
+  // other member, then the site answers the first edit; now and then the
+  // client is left and started again after.
+  bool RetitleTwiceThenSwitch();
   bool DeleteSubmittedPart();
   bool DragSubmittedPart();
   bool DeleteSubmittedArchive();
