@@ -128,7 +128,9 @@ constexpr double kShrinkSeconds = 600;
 // member had retitled, of another commit of unknown outcome, off the newest
 // pages: a fault of the generator's own, hiding that archive from the next
 // commit's look-up (970502, 75 steps; it then finds that archive among the
-// newest by its files, and catches 25).
+// newest by its files, and catches 25); a part deletion sent on the
+// submitted page cut by a kill after the local copy lost the part, never
+// sent again, the copy's order then refused for good (9440048, 49 steps).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -141,7 +143,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
       9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
       970090, 970034, 970054, 980132, 9960016, 970252,
-      970309, 970207, 970381, 970502};
+      970309, 970207, 970381, 970502, 9440048};
   return seeds;
 }
 
@@ -152,7 +154,7 @@ int FixedSteps(std::uint64_t seed) {
       {3502000, 45}, {6850022, 38}, {900003, 80}, {970022, 64}, {970000, 51},
       {980011, 52},  {980042, 52},  {970223, 17}, {970090, 12}, {970034, 64},
       {970054, 51},  {980132, 70},  {9960016, 78}, {970252, 80}, {970309, 69},
-      {970207, 11}, {970381, 75}, {970502, 75}};
+      {970207, 11}, {970381, 75}, {970502, 75}, {9440048, 49}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
