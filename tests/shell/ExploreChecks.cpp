@@ -1479,9 +1479,18 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
   std::vector<Part> parts = named.parts;
   std::stable_sort(parts.begin(), parts.end(),
                    [](const Part& l, const Part& r) { return l.index < r.index; });
+  // A part the user deleted there that the site still holds (it refused
+  // the deletion, and the local archive took the part back) keeps its place
+  // in both.
+  const auto site_holds = [&](const std::string& file) {
+    for (const FakeArchiveState::Part& part : on_site->parts)
+      if (part.filename == file) return true;
+    return false;
+  };
   std::vector<std::string> local_order;
   for (const Part& part : parts)
-    if (!replaced_on_page(part.file_name)) local_order.push_back(part.file_name);
+    if (!replaced_on_page(part.file_name) || site_holds(part.file_name))
+      local_order.push_back(part.file_name);
   std::vector<std::string> site_order = SiteOrder(*on_site);
   site_order.erase(std::remove_if(site_order.begin(), site_order.end(),
                                   [&](const std::string& file) {

@@ -1046,6 +1046,43 @@ TEST_F(MainWindowLocalCopyTest, APartDeletedOnTheSubmittedPageLeavesTheLocalCopy
   EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
 }
 
+// The client ends while a part deletion sent on the submitted page is on its
+// way, after the archive's local copy lost the part: the site still holds
+// the file. At the next start the deletion goes again, the copy's part
+// order after it, and the copy leaves the uploading page; else the site
+// would refuse every order of the copy, which no longer names that file.
+TEST_F(MainWindowLocalCopyTest, APageDeletionCutByTheClientsEndGoesAgain) {
+  qint64 aid = -1;
+  qint64 archive = -1;
+  CopyOfMembersArchive(&aid, &archive);
+  FakeArchiveState::Of(*site_).ChangeArchive(aid, [](FakeArchiveState::Archive& on_site) {
+    on_site.parts.push_back({"p2", "p2", "", 2, 2});
+  });
+  StorePart(archive, "p2", 3, true, false, true, 1000, 1000, /*local=*/false);
+  // As the submitted page does as it sends the deletion, which never
+  // reaches the site: the client is killed first.
+  Window()->sltSitePartDeleted(aid, "p1");
+  EXPECT_EQ(PartNamed(archive, "p1"), -1);
+  DestroyWindow();
+  ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
+  QuorApiImpl::SetTransfersAborted(false);
+  ASSERT_EQ(SiteParts(aid, "p1"), 1);
+
+  Restart();
+  ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(SiteParts(aid, "p1"), 0);
+  EXPECT_EQ(SiteParts(aid, "p2"), 1);
+  EXPECT_EQ(SiteParts(aid, "a"), 1);
+  EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+  EXPECT_EQ(DatabaseCount("part_withdrawal"), 0);
+}
+
 // The member sets a part order on the submitted page while the archive has
 // a local copy on the uploading page (a new file waiting to go in, or a
 // part given another file): the copy takes that order, a part given

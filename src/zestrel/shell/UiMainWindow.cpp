@@ -1384,14 +1384,32 @@ void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
   upload_manager_->DeleteUpload(part_id);
   store_->DeleteVideoInfo(part_id);
+  // Kept on disk once the part is gone from it: a client that ends before
+  // the site has answered sends the deletion again at the member's next
+  // login, and the copy's order waits for it. Else the site keeps the file
+  // the copy no longer names, and refuses every order of the copy.
+  PartWithdrawal withdrawal;
+  withdrawal.aid = aid;
+  withdrawal.file_name = file_name.toStdString();
+  withdrawal.part_id = part_id;
+  page_deletions_kept_[{aid, withdrawal.file_name}] = store_->KeepPartWithdrawal(withdrawal);
   if (UiUploadingVideoWidget* row = BuiltRowOf(archive_id))
     row->FileList()->RemoveVideoItem(part_id);
+}
+
+void UiMainWindow::EndKeptPageDeletion(qint64 aid, const std::string& file_name) {
+  const auto kept = page_deletions_kept_.find({aid, file_name});
+  if (kept == page_deletions_kept_.end()) return;
+  if (kept->second != -1) store_->EndPartWithdrawal(kept->second);
+  page_deletions_kept_.erase(kept);
 }
 
 void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
   const auto deleted = parts_deleted_there_.find({aid, file_name.toStdString()});
   if (deleted == parts_deleted_there_.end()) return;
-  // (It stays noted until sltSitePartDeletionAnswered, which follows.)
+  // (It stays noted until sltSitePartDeletionAnswered, which follows.) The
+  // deletion is not sent again should the client end: the part comes back.
+  EndKeptPageDeletion(aid, file_name.toStdString());
   videoInfo part = deleted->second;
   // Not when the record went meanwhile, or has the file again.
   const qint64 archive_id = part.tree_id;
@@ -1444,6 +1462,7 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
 void UiMainWindow::sltSitePartDeletionAnswered(qint64 aid, QString file_name, bool taken) {
   // Taken (or its answer lost): the record keeps the part out. Refused, it
   // is back already (sltSitePartKept).
+  EndKeptPageDeletion(aid, file_name.toStdString());
   const auto pending = page_deletions_.find(aid);
   if (pending == page_deletions_.end()) return;  // sent before this login
   if (--pending->second <= 0) page_deletions_.erase(pending);
@@ -1856,6 +1875,7 @@ void UiMainWindow::ReloadUploads() {
   add_part_failures_told_.clear();
   deleted_while_added_.clear();
   parts_deleted_there_.clear();
+  page_deletions_kept_.clear();
   page_deletions_.clear();
   orders_after_page_deletion_.clear();
   // Withdrawals cut by the client's end, or failed after another login

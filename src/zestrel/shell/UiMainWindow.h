@@ -287,6 +287,7 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // still come into that archive or is being taken out of it: its part
   // order, which names the files the archive holds, waits.
   bool IsPartWithdrawalPending(qint64 aid);
+  void EndKeptPageDeletion(qint64 aid, const std::string& file_name);
   // Whether a part deletion of the site's archive `aid` sent on the
   // submitted page (this login) still waits for its answer.
   bool IsPageDeletionPending(qint64 aid) const;
@@ -361,6 +362,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // while it is on its way, by site aid and server file name: put back
   // should the site refuse it.
   std::map<std::pair<qint64, std::string>, videoInfo> parts_deleted_there_;
+  // The withdrawal kept on disk for each of those deletions (its row id),
+  // until the site has answered it.
+  std::map<std::pair<qint64, std::string>, qint64> page_deletions_kept_;
   // Part deletions sent on the submitted page and not yet answered, counted
   // by site aid, whether or not a local record held the part.
   std::map<qint64, int> page_deletions_;
