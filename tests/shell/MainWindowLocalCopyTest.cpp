@@ -90,9 +90,19 @@ class MainWindowLocalCopyTest : public MainWindowUploadEnv {
       ReLogIn();
     } else {
       Window()->sltDoExit();
-      Restart();
-      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+      RestartAndRestore();
+      return;
     }
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+  }
+
+  // The client starts again; what its restore sends is answered.
+  void RestartAndRestore() {
+    Restart();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
     ASSERT_TRUE(WaitForTasks());
     QCoreApplication::processEvents();
     ASSERT_TRUE(WaitForTasks());
@@ -1068,12 +1078,7 @@ TEST_F(MainWindowLocalCopyTest, APageDeletionCutByTheClientsEndGoesAgain) {
   QuorApiImpl::SetTransfersAborted(false);
   ASSERT_EQ(SiteParts(aid, "p1"), 1);
 
-  Restart();
-  ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
-  ASSERT_TRUE(WaitForTasks());
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(WaitForTasks());
-  QCoreApplication::processEvents();
+  RestartAndRestore();
   ASSERT_TRUE(WaitForTasks());
   EXPECT_EQ(SiteParts(aid, "p1"), 0);
   EXPECT_EQ(SiteParts(aid, "p2"), 1);
