@@ -1378,6 +1378,63 @@ TEST_F(MainWindowLocalCopyTest, AnEditOnTheSubmittedPageIsTheLocalCopys) {
   }
 }
 
+// The local copy takes an edit on the submitted page as it is sent. Refused
+// by the site, the copy's texts that edit changed are what they were before
+// (on disk too), save one the user changed in the copy since: else the
+// copy's part order card and its next edit would name a title the site
+// refused. With the answer lost the site may hold the edit: the copy keeps it.
+TEST_F(MainWindowLocalCopyTest, AnEditRefusedOnTheSubmittedPageLeavesTheLocalCopy) {
+  using Outcome = FakeReplyGate::Outcome;
+  struct Case {
+    const char* name;
+    Outcome outcome;
+    bool retitled;  // the user retitled the copy while the edit was on its way
+    const char* title;  // the copy's, then
+    bool old_description;  // the copy's description is the one from before the edit
+  } const cases[] = {
+      {"refused", Outcome::kRefuse, false, "", true},
+      {"refused, the copy retitled meanwhile", Outcome::kRefuse, true, "retitled here", true},
+      {"taken", Outcome::kAnswer, false, "edited there", false},
+      {"answer lost", Outcome::kLoseAnswer, false, "edited there", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    StorePart(archive, "b", 2, false, true);  // paused half-way: the order waits
+    Restore();
+    const ugcInfo before = ArchiveStore::GetInstance()->GetUgcInfo(archive);
+    ugcInfo sent = before;
+    sent.id = -1;
+    sent.title = "edited there";
+    sent.description = "said there";
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/edit");
+    Window()->sltSubmit(sent);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+    ASSERT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).title, "edited there");
+    if (c.retitled) {
+      ArchiveStore::GetInstance()->ModifyUgcInfo(
+          archive, [](ugcInfo& copy) { copy.title = "retitled here"; });
+    }
+    ASSERT_TRUE(gate.Release("/api/archive/edit", 0, c.outcome));
+    gate.Open("/api/archive/edit");
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    CloseDialogs();
+
+    const std::string title = *c.title ? c.title : before.title;
+    const std::string description = c.old_description ? before.description : "said there";
+    const ugcInfo copy = ArchiveStore::GetInstance()->GetUgcInfo(archive);
+    EXPECT_EQ(copy.title, title);
+    EXPECT_EQ(copy.description, description);
+    EXPECT_EQ(RowColumnOfArchive(archive, "title"), title);
+    TearDown();
+    SetUp();
+  }
+}
+
 // The same for a copy never confirmed for submission: closing its editor
 // sends no edit, so neither does the end of the login with the editor
 // open. What was typed is not kept (the copy stays as the site has it),

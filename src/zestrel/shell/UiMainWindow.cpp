@@ -431,8 +431,22 @@ bool UiMainWindow::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_TASK_MODIFY_VIDEO: {
       TasksInFlight::Mark mark;
       TakeInFlight(lparam, &mark);
+      const auto site_edit = site_edits_taken_.find(reinterpret_cast<const Task*>(lparam));
+      SiteEditTaken site_edit_taken;
+      if (site_edit != site_edits_taken_.end()) {
+        site_edit_taken = site_edit->second;
+        site_edits_taken_.erase(site_edit);
+      }
       if (task_result) {
         OnModifyResult(task_result->code, task_result->message, task_result->title);
+        // An edit on the submitted page the site refused leaves the local
+        // archive that took it as it was. Not when its answer was lost: the
+        // site may have taken it.
+        if (mark.kind == InFlightKind::kSiteEdit && mark.mid == in_flight_.Member() &&
+            site_edit_taken.archive_id != -1 && task_result->code != 0 &&
+            !task_result->outcome_unknown)
+          UndoSiteArchiveEdit(site_edit_taken.archive_id, site_edit_taken.before,
+                              site_edit_taken.sent);
         // Taken, the copy owes the site nothing. Refused (the user is told)
         // or lost on the way, it owes its texts: its part order, whose
         // success takes the copy off the uploading page, waits for them (a
@@ -1328,7 +1342,7 @@ void UiMainWindow::sltSitePartEdited(qint64 aid, videoInfo edited) {
 // goes into that local archive as it is sent (not when it is answered: a
 // client killed in between would come back with the old title there), else
 // that archive's next commit would put its own title back.
-void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
+qint64 UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent, ugcInfo* before_edit) {
   QStringList files_there;
   if (uploaded_panel_->GetShownUgcInfo().aid == sent.aid)
     for (const videoInfo& part : uploaded_panel_->GetShownVideoInfos())
@@ -1339,7 +1353,7 @@ void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
   for (const auto& entry : store_->GetAllUgcInfo())
     if (archive_id == -1 && entry.second.IsOnSite() && entry.second.aid == sent.aid)
       archive_id = entry.first;
-  if (archive_id == -1) return;
+  if (archive_id == -1) return -1;
   LOG(INFO) << "archive " << archive_id << " takes the edit sent for the site's archive "
             << sent.aid;
   // The site's archive may bear this title from now on. A commit of
@@ -1348,6 +1362,7 @@ void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
   // goes among them, else that look-up would miss the archive once the
   // member's newer archives push it off the newest pages, and add it anew.
   const ugcInfo before = store_->GetUgcInfo(archive_id);
+  *before_edit = before;
   if (!before.IsOnSite() && before.commit_outcome_unknown &&
       !ugcInfo::IsSiteAid(before.added_aid))
     store_->NoteCommitSent(archive_id, sent.title, {});
@@ -1364,6 +1379,32 @@ void UiMainWindow::TakeSiteArchiveEdit(const ugcInfo& sent) {
     if (!sent.cover_path.empty()) {
       kept.cover_url.clear();
       kept.cover_path.clear();
+    }
+  });
+  store_->SaveAll();
+  if (UiUploadingVideoWidget* row = BuiltRowOf(archive_id))
+    row->SetArchiveInfo(store_->GetUgcInfo(archive_id));
+  return archive_id;
+}
+
+// Else the archive would bear texts the site's archive does not have: its
+// part order's card would name a title the site refused, and its next edit
+// or commit would send them.
+void UiMainWindow::UndoSiteArchiveEdit(qint64 archive_id, const ugcInfo& before,
+                                       const ugcInfo& sent) {
+  const ugcInfo now = store_->GetUgcInfo(archive_id);
+  if (now.id != archive_id) return;  // gone meanwhile
+  LOG(INFO) << "archive " << archive_id << " takes back the texts of a refused edit";
+  store_->ModifyUgcInfo(archive_id, [&](ugcInfo& kept) {
+    if (kept.title == sent.title) kept.title = before.title;
+    if (kept.type_id == sent.type_id) kept.type_id = before.type_id;
+    if (kept.copyright == sent.copyright) kept.copyright = before.copyright;
+    if (kept.refer == sent.refer) kept.refer = before.refer;
+    if (kept.tag == sent.tag) kept.tag = before.tag;
+    if (kept.description == sent.description) kept.description = before.description;
+    if (!sent.cover_path.empty() && kept.cover_url.empty() && kept.cover_path.empty()) {
+      kept.cover_url = before.cover_url;
+      kept.cover_path = before.cover_path;
     }
   });
   store_->SaveAll();
@@ -2323,9 +2364,12 @@ void UiMainWindow::sltSubmit(qint64 archive_id) {
 }
 
 void UiMainWindow::sltSubmit(ugcInfo archive) {
-  TakeSiteArchiveEdit(archive);
+  SiteEditTaken taken;
+  taken.archive_id = TakeSiteArchiveEdit(archive, &taken.before);
+  taken.sent = archive;
   // Marked with the user it was sent for: its answer is not shown to another.
-  StartMarked(std::make_shared<ModifyVideoTask>(MessageHandle(), archive.aid,
-                                                submitInfo(archive, std::string())),
-              archive.aid, InFlightKind::kSiteEdit);
+  auto task = std::make_shared<ModifyVideoTask>(MessageHandle(), archive.aid,
+                                                submitInfo(archive, std::string()));
+  if (taken.archive_id != -1) site_edits_taken_[task.get()] = std::move(taken);
+  StartMarked(task, archive.aid, InFlightKind::kSiteEdit);
 }

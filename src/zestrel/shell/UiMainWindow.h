@@ -251,7 +251,12 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // site archive's), and its part of that server file name; -1 when there
   // is none.
   qint64 AddedArchiveOf(qint64 aid, const QStringList& files_there) const;
-  void TakeSiteArchiveEdit(const ugcInfo& sent);
+  // The local archive that took the edit (its texts as they were before in
+  // `before`), or -1.
+  qint64 TakeSiteArchiveEdit(const ugcInfo& sent, ugcInfo* before);
+  // The site refused that edit: the archive's texts it changed, unless the
+  // user has changed them since, are what they were before it.
+  void UndoSiteArchiveEdit(qint64 archive_id, const ugcInfo& before, const ugcInfo& sent);
   // The local part holding the server file `file_name` of the site's
   // archive `aid`: in that archive (as above), else in its local copy.
   qint64 LocalPartOfSiteFile(qint64 aid, const std::string& file_name) const;
@@ -362,6 +367,14 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // while it is on its way, by site aid and server file name: put back
   // should the site refuse it.
   std::map<std::pair<qint64, std::string>, videoInfo> parts_deleted_there_;
+  // Edits sent on the submitted page that a local archive took as they
+  // went, by their task: that archive, its texts before and the edit.
+  struct SiteEditTaken {
+    qint64 archive_id = -1;
+    ugcInfo before;
+    ugcInfo sent;
+  };
+  std::map<const Task*, SiteEditTaken> site_edits_taken_;
   // The withdrawal kept on disk for each of those deletions (its row id),
   // until the site has answered it.
   std::map<std::pair<qint64, std::string>, qint64> page_deletions_kept_;

@@ -35,6 +35,8 @@ void ModifyVideoTask::Run() {
 
   TaskResult result;
   result.code = code;
+  // No answer came: the site may have taken the edit.
+  result.outcome_unknown = code != 0 && AnswerLost();
   result.message = message_;
   result.title = info_.title;
   Notify(WM_TASK_MODIFY_VIDEO, reinterpret_cast<WPARAM>(&result));
