@@ -2370,6 +2370,9 @@ void UiMainWindow::sltSubmit(ugcInfo archive) {
   // Marked with the user it was sent for: its answer is not shown to another.
   auto task = std::make_shared<ModifyVideoTask>(MessageHandle(), archive.aid,
                                                 submitInfo(archive, std::string()));
+  // A task at the address of an earlier one whose answer never came owes
+  // nothing that earlier one took.
+  site_edits_taken_.erase(task.get());
   if (taken.archive_id != -1) site_edits_taken_[task.get()] = std::move(taken);
   StartMarked(task, archive.aid, InFlightKind::kSiteEdit);
 }
