@@ -540,6 +540,26 @@ TEST_F(ArchiveTasksTest, PartEditDeleteAndReorderChangeTheSiteArchive) {
   EXPECT_NE(0, again.result->code);
 }
 
+TEST_F(ArchiveTasksTest, APageOrderGoesWithTheKeyOfTheMemberWhoMadeIt) {
+  // Made while the member is logged in, run after the log-out (as when it
+  // waited for a free worker): it goes with their key, not with none or
+  // the next member's.
+  const qint64 aid = AddServerArchive({"f1", "f2"});
+  auto task = std::make_shared<ModifyVideoIndexTask>(
+      window(), aid, R"([{"fn":"f2","index":"1"},{"fn":"f1","index":"2"}])");
+  LogOut();
+  const std::size_t before = catcher_->caught().size();
+  task->Init();
+  task.reset();
+  ASSERT_TRUE(catcher_->WaitForCount(before + 1));
+  ASSERT_TRUE(catcher_->last().result);
+  EXPECT_EQ(0, catcher_->last().result->code);
+  const auto sent = site_->RequestsTo("/api/archive/updateIndex");
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ(kAccessKey, sent[0].Param("access_key"));
+  EXPECT_EQ(2, state().Find(aid)->parts[0].index);
+}
+
 TEST_F(ArchiveTasksTest, UploadAddressArrivesWithTheLocalId) {
   site_->Route("GET", "/get_vupload_url", [](const FakeRequest&, httplib::Response& res) {
     FakeSite::ReplyJson(res, R"({"url":"http://up/upload?x=1","file_name":"n9"})");

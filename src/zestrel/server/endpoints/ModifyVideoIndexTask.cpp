@@ -14,12 +14,18 @@ ModifyVideoIndexTask::ModifyVideoIndexTask(HWND window, qint64 local_archive_id)
     : Task(window), from_store_(true), local_archive_id_(local_archive_id), aid_(-1) {}
 
 ModifyVideoIndexTask::ModifyVideoIndexTask(HWND window, qint64 aid, const std::string& orders)
-    : Task(window), from_store_(false), local_archive_id_(0), aid_(aid), orders_(orders) {}
+    : Task(window),
+      from_store_(false),
+      local_archive_id_(0),
+      aid_(aid),
+      orders_(orders),
+      access_key_(Profile::GetInstance()->GetAccessKey()) {}
 
 void ModifyVideoIndexTask::Run() {
   TaskResult result;
   result.id = local_archive_id_;
-  const std::string access_key = Profile::GetInstance()->GetAccessKey();
+  const std::string access_key =
+      from_store_ ? Profile::GetInstance()->GetAccessKey() : access_key_;
   if (access_key.empty()) {
     LOG(INFO) << "access_key is empty in edit video index";
     result.code = -1;

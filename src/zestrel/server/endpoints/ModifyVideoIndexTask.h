@@ -14,7 +14,10 @@ class ModifyVideoIndexTask : public Task {
   // The order of the local archive's parts as the archive store holds it,
   // sent for the archive's server id.
   ModifyVideoIndexTask(HWND window, qint64 local_archive_id);
-  // The given order list ([{"fn", "index"}, ...]) for the archive aid.
+  // The given order list ([{"fn", "index"}, ...]) for the archive aid. The
+  // access key is the current member's, taken now: the order is theirs
+  // even when it runs after a log-out and another member's log-in (the
+  // task may wait for a free worker meanwhile).
   ModifyVideoIndexTask(HWND window, qint64 aid, const std::string& orders);
 
  protected:
@@ -35,4 +38,7 @@ class ModifyVideoIndexTask : public Task {
   const qint64 local_archive_id_;
   qint64 aid_;
   const std::string orders_;
+  // The given order's key (empty for a local copy's order, which takes
+  // the key current when it runs).
+  const std::string access_key_;
 };
