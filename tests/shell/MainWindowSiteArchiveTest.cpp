@@ -175,6 +175,32 @@ class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
     ASSERT_TRUE(WaitForTasks());
     ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, title);
   }
+
+  // No part edit held at the site gives up waiting for its answer while the
+  // object lives: only the first one's answer (or the client's end) may
+  // send the second.
+  struct LongTimeouts {
+    LongTimeouts() { QuorApi::SetTimeoutsForTesting(std::chrono::minutes(10), std::chrono::minutes(10)); }
+    ~LongTimeouts() { QuorApi::ResetTimeoutsForTesting(); }
+  };
+
+  // Logs in, shows a site archive of two parts and retitles its first part
+  // "first", then "second": the site holds the edits at `path`, the first
+  // one is there. The archive's aid in *aid.
+  void RetitleTwiceTheFirstHeld(const std::string& path, qint64* aid) {
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    *aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    UiUploadedVideoScrollWidget* list = ShowDetails(*aid)->PartList();
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold(path);
+    videoInfo part = list->Item(0)->Part();
+    part.eptitle = "first";
+    list->sltEditVideo(*aid, part);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+    part.eptitle = "second";
+    list->sltEditVideo(*aid, part);
+  }
 };
 
 // The site added the archive and refused its submission; the archive shows
@@ -904,27 +930,13 @@ TEST_F(MainWindowSiteArchiveTest, AKeptPartOfACopyGoesOnIntoTheSitesArchive) {
 // before that answer, it goes as the client leaves, after the first.
 TEST_F(MainWindowSiteArchiveTest, ASecondRetitleOfAPartGoesAfterTheFirst) {
   using Parts = std::vector<std::pair<std::string, std::string>>;
-  // No edit held here gives up waiting for its answer: only the first
-  // one's answer (or the client's end) may send the second.
-  QuorApi::SetTimeoutsForTesting(std::chrono::minutes(10), std::chrono::minutes(10));
-  struct ResetTimeouts {
-    ~ResetTimeouts() { QuorApi::ResetTimeoutsForTesting(); }
-  } reset_timeouts;
+  const LongTimeouts long_timeouts;
   for (const bool leave : {false, true}) {
     SCOPED_TRACE(leave ? "the client leaves" : "the site answers the newest waiting first");
-    LogIn();
-    ASSERT_TRUE(WaitForTasks());
-    const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
-    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
-    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     const std::string path = "/api/archive/video/edit";
-    gate.Hold(path);
-    videoInfo part = list->Item(0)->Part();
-    part.eptitle = "first";
-    list->sltEditVideo(aid, part);
-    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
-    part.eptitle = "second";
-    list->sltEditVideo(aid, part);
+    qint64 aid = -1;
+    ASSERT_NO_FATAL_FAILURE(RetitleTwiceTheFirstHeld(path, &aid));
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     // Every edit on its way is at the site (the window holds one task of
     // its own).
     ASSERT_TRUE(testutil::WaitUntil([&] {
@@ -976,23 +988,11 @@ TEST_F(MainWindowSiteArchiveTest, ASecondRetitleOfAPartGoesAfterTheFirst) {
 // client leaves. The waiting edit was the first member's: it does not go
 // with the second member's key.
 TEST_F(MainWindowSiteArchiveTest, ARetitleWaitingWhenItsLoginEndsIsNotSentWithTheNext) {
-  QuorApi::SetTimeoutsForTesting(std::chrono::minutes(10), std::chrono::minutes(10));
-  struct ResetTimeouts {
-    ~ResetTimeouts() { QuorApi::ResetTimeoutsForTesting(); }
-  } reset_timeouts;
-  LogIn();
-  ASSERT_TRUE(WaitForTasks());
-  const qint64 aid = SiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
-  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
-  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  const LongTimeouts long_timeouts;
   const std::string path = "/api/archive/video/edit";
-  gate.Hold(path);
-  videoInfo part = list->Item(0)->Part();
-  part.eptitle = "first";
-  list->sltEditVideo(aid, part);
-  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
-  part.eptitle = "second";
-  list->sltEditVideo(aid, part);
+  qint64 aid = -1;
+  ASSERT_NO_FATAL_FAILURE(RetitleTwiceTheFirstHeld(path, &aid));
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
   Window()->sltLogout();
   LogInAsOther(10002);
   gate.Open(path);
