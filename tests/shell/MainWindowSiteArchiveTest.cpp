@@ -176,6 +176,15 @@ class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
     ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, title);
   }
 
+  // The part of row `row` deleted on the submitted page, as by its menu.
+  static void DeleteRowThere(UiUploadedVideoScrollWidget* list, int row) {
+    {
+      ChosenMenuEntry none(QStringLiteral("(none)"));
+      list->sltMenuOpt(list->Item(row)->geometry().center());
+    }
+    list->sltDoDel();
+  }
+
   // No part edit held at the site gives up waiting for its answer while the
   // object lives: only the first one's answer (or the client's end) may
   // send the second.
@@ -695,11 +704,7 @@ TEST_F(MainWindowSiteArchiveTest, AChangeOnTheSubmittedPageToAKeptAidsArchiveOut
     videoInfo part = list->Item(0)->Part();
     ASSERT_EQ(part.upload.filename, "clip");
     if (c.change == Change::kDelete) {
-      {
-        ChosenMenuEntry none(QStringLiteral("(none)"));
-        list->sltMenuOpt(list->Item(0)->geometry().center());
-      }
-      list->sltDoDel();
+      DeleteRowThere(list, 0);
     } else if (c.change == Change::kRetitle) {
       part.eptitle = "retitled there";
       list->sltEditVideo(aid, part);
@@ -759,11 +764,7 @@ TEST_F(MainWindowSiteArchiveTest, APartDeletedThereOutlivesAnEndBeforeItsAnswer)
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     const std::string path = "/api/archive/video/del";
     gate.Hold(path);
-    {
-      ChosenMenuEntry none(QStringLiteral("(none)"));
-      list->sltMenuOpt(list->Item(1)->geometry().center());
-    }
-    list->sltDoDel();
+    DeleteRowThere(list, 1);
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
 
     if (restart) {
@@ -828,11 +829,7 @@ TEST_F(MainWindowSiteArchiveTest, APartWhoseDeletionThereIsRefusedComesBack) {
     ASSERT_EQ(list->Item(0)->Part().upload.filename, first);
     FakeArchiveState::Of(*site_).InjectReply("/api/archive/video/del",
                                              R"({"code":21020,"message":"no"})");
-    {
-      ChosenMenuEntry none(QStringLiteral("(none)"));
-      list->sltMenuOpt(list->Item(0)->geometry().center());
-    }
-    list->sltDoDel();
+    DeleteRowThere(list, 0);
     ASSERT_TRUE(WaitForTasks());
     QCoreApplication::processEvents();
     ASSERT_EQ(PartsOnSite(aid).size(), 2u);
@@ -1586,11 +1583,7 @@ TEST_F(MainWindowSiteArchiveTest, APageDeletionUnansweredAtTheEndIsTheLocalCopys
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     const std::string path = "/api/archive/video/del";
     gate.Hold(path);
-    {
-      ChosenMenuEntry none(QStringLiteral("(none)"));
-      list->sltMenuOpt(list->Item(1)->geometry().center());
-    }
-    list->sltDoDel();
+    DeleteRowThere(list, 1);
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
 
     if (restart) {
@@ -1857,11 +1850,7 @@ TEST_F(MainWindowSiteArchiveTest, ACopysOrderWaitsForAPageDeletionOnItsWay) {
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     const std::string path = "/api/archive/video/del";
     gate.Hold(path);
-    {
-      ChosenMenuEntry none(QStringLiteral("(none)"));
-      list->sltMenuOpt(list->Item(0)->geometry().center());
-    }
-    list->sltDoDel();
+    DeleteRowThere(list, 0);
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
 
     Window()->sltStartItem(p3.upload.id);
@@ -1909,11 +1898,7 @@ TEST_F(MainWindowSiteArchiveTest, APartBackAfterARefusedPageDeletionKeepsThePart
   ASSERT_EQ(list->GetItemCount(), 3);
   FakeArchiveState::Of(*site_).InjectReply("/api/archive/video/del",
                                            R"({"code":21020,"message":"no"})");
-  {
-    ChosenMenuEntry none(QStringLiteral("(none)"));
-    list->sltMenuOpt(list->Item(0)->geometry().center());
-  }
-  list->sltDoDel();
+  DeleteRowThere(list, 0);
   ASSERT_TRUE(WaitForTasks());
   QCoreApplication::processEvents();
 
@@ -1962,11 +1947,7 @@ TEST_F(MainWindowSiteArchiveTest, ACopyWhoseNewFileIsDeletedOnTheSubmittedPageLe
   UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
   ASSERT_EQ(list->GetItemCount(), 3);
   ASSERT_EQ(list->Item(2)->Part().upload.filename, "p3");
-  {
-    ChosenMenuEntry none(QStringLiteral("(none)"));
-    list->sltMenuOpt(list->Item(2)->geometry().center());
-  }
-  list->sltDoDel();
+  DeleteRowThere(list, 2);
   testutil::WaitUntil([&] { return store->GetUgcInfo(copy).id == -1; }, std::chrono::seconds(5));
   ASSERT_TRUE(WaitForTasks());
   QCoreApplication::processEvents();
@@ -1997,11 +1978,7 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenWhileAPageDeletionIsOnItsWayMakesNoS
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     const std::string path = "/api/archive/video/del";
     gate.Hold(path);
-    {
-      ChosenMenuEntry none(QStringLiteral("(none)"));
-      list->sltMenuOpt(list->Item(0)->geometry().center());
-    }
-    list->sltDoDel();
+    DeleteRowThere(list, 0);
     ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
     const QString given = MakeVideo(QStringLiteral("given.mp4"), 700);
     const auto give = [&] {
