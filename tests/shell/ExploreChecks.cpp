@@ -171,10 +171,10 @@ void ExploreChecks::WebChanged(qint64 aid, const std::vector<std::string>& remov
 }
 
 void ExploreChecks::TitleConfirmed(int mid, qint64 archive_id, const std::string& title) {
-  // Only an archive of the member's that was seen stored (an editor left
-  // open from another login names another member's archive).
-  auto known = known_.find({mid, archive_id});
-  if (known == known_.end() || known->second.gone) return;
+  // Only an archive of the member's that is stored (an editor left open
+  // from another login names another member's archive).
+  auto known = KnownNow(mid, archive_id);
+  if (known == known_.end()) return;
   known->second.confirmed_title = title;
   known->second.confirmed_step = world_.StepNumber();
 }
@@ -186,9 +186,25 @@ void ExploreChecks::TitleTypedUnsent(int mid, qint64 archive_id, const std::stri
 void ExploreChecks::SubmitConfirmed(int mid, qint64 archive_id) {
   for (auto it = unsent_titles_.begin(); it != unsent_titles_.end();)
     it = it->second == Key{mid, archive_id} ? unsent_titles_.erase(it) : std::next(it);
-  auto known = known_.find({mid, archive_id});
-  if (known == known_.end() || known->second.gone) return;
+  auto known = KnownNow(mid, archive_id);
+  if (known == known_.end()) return;
   known->second.confirmed_step = world_.StepNumber();
+}
+
+std::map<ExploreChecks::Key, ExploreChecks::Known>::iterator ExploreChecks::KnownNow(
+    int mid, qint64 archive_id) {
+  auto known = known_.find({mid, archive_id});
+  if (known != known_.end() && !known->second.gone) return known;
+  // One made in this very step (a local copy the user confirms at once) is
+  // read from the store now, as the check after the step would.
+  const std::map<qint64, Archive> stored = ReadStore(mid);
+  auto entry = stored.find(archive_id);
+  if (entry == stored.end()) return known_.end();
+  Known& made = known_[{mid, archive_id}];
+  made = Known();
+  made.seen_step = world_.StepNumber();
+  made.last_seen = entry->second;
+  return known_.find({mid, archive_id});
 }
 
 void ExploreChecks::PartPaused(int mid, qint64 part_id, bool paused) {

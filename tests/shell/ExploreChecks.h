@@ -168,6 +168,9 @@ class ExploreChecks {
   };
   using Key = std::pair<int, qint64>;  // member, local id
 
+  // The member's archive of that local id as known, or as stored now when
+  // not seen yet; end() when the member's store has none.
+  std::map<Key, Known>::iterator KnownNow(int mid, qint64 archive_id);
   // A change the user confirmed that the site must get.
   struct Expectation {
     int mid = -1;
