@@ -1333,6 +1333,36 @@ TEST_F(MainWindowUploadTest, AnOrderStillSlidingWhenTheClientLeavesIsSent) {
   EXPECT_LT(orders.find("second_file"), orders.find("site_file")) << orders;
 }
 
+// The member logs out while a new part order slides into place on the
+// submitted page, and another member logs in before the slide would have
+// ended: the order is the first member's and goes with their key, once.
+TEST_F(MainWindowUploadTest, AnOrderStillSlidingAtLogoutGoesWithTheMembersKey) {
+  LogIn();
+  UiMainWindow* window = Window();
+  ASSERT_TRUE(WaitForTasks());
+  const std::string key = Profile::GetInstance()->GetAccessKey();
+  ShowSiteArchive(window);
+  videoInfo second;
+  second.eptitle = "P2 on the site";
+  second.index_order = 2;
+  second.state = "video_server";
+  second.upload.filename = "second_file";
+  QPointer<UiUploadedVideoScrollWidget> list = window->UploadedPanel()->Details()->PartList();
+  list->AddVideoItem(second);
+  ASSERT_TRUE(list->Chain()->Move(list->Chain()->At(1), 0));
+  ASSERT_TRUE(list->Chain()->Reordering());
+
+  window->sltLogout();
+  LogInAsOther(10002);
+  if (list && list->Chain()->Animating()) list->Chain()->Finish();
+  ASSERT_TRUE(WaitForTasks());
+  ASSERT_EQ(Count("/api/archive/updateIndex"), 1);
+  const FakeRequest order = site_->LastRequestTo("/api/archive/updateIndex");
+  EXPECT_EQ(order.Param("access_key"), key);
+  const std::string orders = order.Param("orders");
+  EXPECT_LT(orders.find("second_file"), orders.find("site_file")) << orders;
+}
+
 // A part of a submitted archive given another file uploads it like any new
 // part: it is a local part, its row shows the progress, and a restore
 // resumes it.

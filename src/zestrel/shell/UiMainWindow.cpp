@@ -1782,6 +1782,7 @@ void UiMainWindow::sltLogout() {
   // archive or part is kept), and so do the member's templates: the next
   // member sees neither, whatever their own answers do.
   NoteEditsOwed();
+  FinishSlidingOrders();
   for (UiEditArchive* editor : findChildren<UiEditArchive*>()) editor->CloseForLeaving();
   for (UiEditVideoDialog* dialog : findChildren<UiEditVideoDialog*>()) dialog->CloseForLeaving();
   store_->SetTemplateList({});
@@ -1798,6 +1799,14 @@ void UiMainWindow::sltLogout() {
   DropRowRestore();
   uploading_panel_->ClearArchiveWidgets();
   navigation_->sltGetLogout();
+}
+
+void UiMainWindow::FinishSlidingOrders() {
+  // A part order still sliding into place is the user's order already: it
+  // is kept (and sent, for an archive on the site) now, with the key of the
+  // member who made it, not once the slide ends after the window went or
+  // another member logged in.
+  for (PartRowChain* chain : findChildren<PartRowChain*>()) chain->Finish();
 }
 
 void UiMainWindow::closeEvent(QCloseEvent* event) {
@@ -1864,9 +1873,7 @@ void UiMainWindow::sltDoExit() {
   // waits for the save already on its way.
   if (!exit_.Begin()) return;
   DropRowRestore();  // nothing more starts while the engine stops
-  // A part order still sliding into place is the user's order already: it
-  // is kept (and sent, for an archive on the site) before the window goes.
-  for (PartRowChain* chain : findChildren<PartRowChain*>()) chain->Finish();
+  FinishSlidingOrders();
   // An editor still open on a stored archive: what was typed goes into the
   // save, as when it is closed.
   NoteEditsOwed();

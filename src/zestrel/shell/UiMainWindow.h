@@ -87,6 +87,9 @@ class UiMainWindow : public QWidget, public MessageReceiver {
   // The editors left open on local copies (the client ends, the member
   // logs out) go without sending their edit: each copy keeps it as owed.
   void NoteEditsOwed();
+  // Part orders still sliding into place go now (the client ends, the
+  // member logs out).
+  void FinishSlidingOrders();
   // A request for the archive is on its way: the user's changes to it are
   // refused until its answer.
   bool IsHeld(qint64 archive_id) const;
