@@ -175,6 +175,7 @@ void ExploreChecks::TitleConfirmed(int mid, qint64 archive_id, const std::string
   // from another login names another member's archive).
   auto known = KnownNow(mid, archive_id);
   if (known == known_.end()) return;
+  NoteSiteTitle(mid, known->second.last_seen.aid);
   known->second.confirmed_title = title;
   known->second.confirmed_step = world_.StepNumber();
 }
@@ -204,7 +205,14 @@ std::map<ExploreChecks::Key, ExploreChecks::Known>::iterator ExploreChecks::Know
   made = Known();
   made.seen_step = world_.StepNumber();
   made.last_seen = entry->second;
+  NoteSiteTitle(mid, made.last_seen.aid);
   return known_.find({mid, archive_id});
+}
+
+void ExploreChecks::NoteSiteTitle(int mid, qint64 aid) {
+  if (!ugcInfo::IsSiteAid(aid)) return;
+  if (const auto archive = FakeArchiveState::Of(world_.Site()).Find(aid))
+    page_titles_before_.insert({mid, archive->title});
 }
 
 void ExploreChecks::PartPaused(int mid, qint64 part_id, bool paused) {
@@ -1347,7 +1355,10 @@ std::string ExploreChecks::CheckLocalArchives() {
         // that): a new archive.
         known = Known();
       }
-      if (known.seen_step == 0) known.seen_step = world_.StepNumber();
+      if (known.seen_step == 0) {
+        known.seen_step = world_.StepNumber();
+        NoteSiteTitle(member.mid, entry.second.aid);
+      }
       known.last_seen = entry.second;
       // What the user typed last is stored now.
       if (known.confirmed_title == entry.second.title) known.confirmed_title.clear();

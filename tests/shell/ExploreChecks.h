@@ -171,6 +171,9 @@ class ExploreChecks {
   // The member's archive of that local id as known, or as stored now when
   // not seen yet; end() when the member's store has none.
   std::map<Key, Known>::iterator KnownNow(int mid, qint64 archive_id);
+  // Keeps the title the site's archive of that aid has now among those a
+  // card may name (see page_titles_before_).
+  void NoteSiteTitle(int mid, qint64 aid);
   // A change the user confirmed that the site must get.
   struct Expectation {
     int mid = -1;
@@ -373,6 +376,8 @@ class ExploreChecks {
   // Per member and title given in an edit on the submitted page, the step
   // of that edit.
   std::map<std::pair<int, std::string>, int> page_titles_;
-  // Titles archives had when the user retitled them on the submitted page.
+  // Titles archives had when the user retitled them on the submitted page,
+  // or when a local record of theirs (a local copy, a committed local
+  // archive) was made or confirmed: that record's cards may name them.
   std::set<std::pair<int, std::string>> page_titles_before_;
 };
