@@ -1863,13 +1863,27 @@ void ExploreUser::ReopenWhileOrderWaits(qint64 aid) {
 
 // Now and then the user leaves the client while the rows still slide into
 // the order just made: the order is the user's all the same.
+// The slides are held still meanwhile: however long leaving takes, they
+// end only as the client makes them.
 void ExploreUser::LeaveWhileSliding() {
   if (!world_.Chance(15)) return;
+  PartRowChain::SetFrozenForTesting(true);
+  if (world_.Current() && world_.Pick(3) == 0) {
+    // Or logs out, and the other member logs in, before the slide's end.
+    world_.AddToNote(" - at once (the rows still slide)");
+    SwitchMember();
+    world_.AddToNote("; then the rows' slides end");
+    if (UiMainWindow* window = world_.Window())
+      for (PartRowChain* chain : window->findChildren<PartRowChain*>()) chain->Finish();
+    PartRowChain::SetFrozenForTesting(false);
+    return;
+  }
   world_.AddToNote(" - at once the user leaves the client (the rows still slide) and starts it again");
   notices_left_ += HeldNoticesShown();
   checks_.Leaving();
   world_.LeaveWindow();
   checks_.Left();
+  PartRowChain::SetFrozenForTesting(false);
   world_.StartWindow();
 }
 

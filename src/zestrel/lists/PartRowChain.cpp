@@ -5,6 +5,8 @@
 #include <algorithm>
 
 namespace {
+bool g_frozen = false;
+
 // One step of at most `step` pixels from `from` towards `to`.
 int StepTowards(int from, int to, int step) {
   if (from < to) return std::min(from + step, to);
@@ -202,9 +204,12 @@ void PartRowChain::Tick() {
   step_ += kStepPixels;
 }
 
+void PartRowChain::SetFrozenForTesting(bool frozen) { g_frozen = frozen; }
+
 void PartRowChain::timerEvent(QTimerEvent* event) {
-  if (event->timerId() == timer_.timerId())
-    Tick();
-  else
+  if (event->timerId() == timer_.timerId()) {
+    if (!g_frozen) Tick();
+  } else {
     QObject::timerEvent(event);
+  }
 }

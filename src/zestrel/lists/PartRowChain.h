@@ -76,6 +76,9 @@ class PartRowChain : public QObject {
   void Finish();
   // One animation step; the timer calls it every 50 ms.
   void Tick();
+  // Tests: while frozen, the timer's steps move nothing (an animation still
+  // ends by Finish), so that a slide outlasts whatever the test does.
+  static void SetFrozenForTesting(bool frozen);
 
   // The list's height once every animation has ended.
   int SettledHeight() const;
