@@ -1245,6 +1245,50 @@ TEST_F(MainWindowLocalCopyTest, ACopyWhoseEditWasRefusedStaysUntilTheSiteTakesIt
   }
 }
 
+// The copy's edit waits at the site while the member logs out and another
+// logs in; the site refuses it (or its answer is lost), and the answer,
+// for a login that ended, tells nobody. The copy owes its texts all the
+// same: the member's next login sends them again, and the copy leaves only
+// once the site took them.
+TEST_F(MainWindowLocalCopyTest, ACopysEditAnsweredAfterItsLoginEndedIsOwed) {
+  for (const FakeReplyGate::Outcome outcome :
+       {FakeReplyGate::Outcome::kRefuse, FakeReplyGate::Outcome::kDrop}) {
+    SCOPED_TRACE(outcome == FakeReplyGate::Outcome::kRefuse ? "refused" : "answer lost");
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
+    Restore();
+    UiEditArchive* editor = OpenEditorAndType(archive, "typed title");
+    ASSERT_NE(editor, nullptr);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/edit");
+    editor->CoverPage()->SubmitButton()->click();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+    Window()->sltLogout();
+    LogInAsOther(10002);
+    ASSERT_TRUE(gate.Release("/api/archive/edit", 0, outcome));
+    gate.Open("/api/archive/edit");
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+
+    // The member back, the copy's file goes up and into the site's archive.
+    Window()->sltLogout();
+    LogIn();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    Window()->sltStartItem(b);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Count("/api/archive/updateIndex") == 1; }));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("/api/archive/edit"), 2);
+    EXPECT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, "typed title");
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    TearDown();
+    SetUp();
+  }
+}
+
 // The submitted page lists an archive once a commit added it, submitted or
 // not (the local archive whose commit added it may have been deleted
 // before it was submitted). A local copy of such an archive goes through

@@ -554,6 +554,12 @@ void UiMainWindow::DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     ForgetOtherMembersArchive(mark);
   else if (message == WM_TASK_COMMIT_VIDEO && task_result && mark.id != -1 && mark.mid != -1)
     KeepOtherMembersCommitOutcome(mark, task_result->aid_text, task_result->outcome_unknown);
+  // A local copy's edit refused or unanswered owes its texts, as when the
+  // member hears of it: their next login sends them again (else the copy's
+  // order would take it off the page, the site never having the texts).
+  else if (message == WM_TASK_MODIFY_VIDEO && task_result && task_result->code != 0 &&
+           mark.kind == InFlightKind::kEdit && mark.id != -1 && mark.mid != -1)
+    ArchiveStore::SetEditOwedOf(mark.mid, mark.id, true);
   else if (message == WM_TASK_ADD_PART_TO_EXIST_AV && task_result && task_result->code == 0 &&
            mark.id != -1 && mark.mid != -1)
     ArchiveStore::MarkPartAddedOf(mark.mid, mark.id);
