@@ -1041,6 +1041,54 @@ TEST_F(MainWindowSiteArchiveTest, APartRetitledThereOutlivesAKillBeforeItsAnswer
   }
 }
 
+// A part of the archive an earlier commit added is retitled twice on the
+// submitted page, the first edit held at the site, and the local archive
+// (which took the newest title) is submitted meanwhile. Its commit, which
+// sends the part titles there, would go beside the held edit: acted on
+// last, that older title would undo the newest one, and a kill before the
+// held edit's answer loses the newest edit still waiting for it. The
+// commit waits (refused with a word); submitted again after a kill, it
+// brings the newest title to the site.
+TEST_F(MainWindowSiteArchiveTest, ACommitWaitsForAPartEditOnTheSubmittedPage) {
+  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost}) {
+    SCOPED_TRACE(NameOf(earlier));
+    const qint64 archive = ReadyArchive();
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 1);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/edit";
+    gate.Hold(path);
+    videoInfo part = list->Item(0)->Part();
+    part.eptitle = "first";
+    list->sltEditVideo(aid, part);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+    part.eptitle = "second";
+    list->sltEditVideo(aid, part);
+
+    Window()->sltSubmit(archive);
+    EXPECT_FALSE(Window()->IsCommitInFlight(archive));
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, archive);
+
+    DestroyWindow();
+    gate.Unhold(path);
+    while (gate.Release(path, 0, FakeReplyGate::Outcome::kLoseAnswer)) {
+    }
+    ASSERT_TRUE(WaitForTasks());
+    Restart();
+    Window()->sltSubmit(archive);
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(PartsOnSite(aid), (std::vector<std::pair<std::string, std::string>>{
+                                    {"clip", "second"}}));
+    TearDown();
+    SetUp();
+  }
+}
+
 // The archive an earlier commit added is retitled on the submitted page:
 // the local archive takes what was sent there, so that its next commit
 // keeps it on the site instead of putting its own title back; also when the

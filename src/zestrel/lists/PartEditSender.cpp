@@ -20,6 +20,7 @@
 // whose login made it.
 struct PartEdits {
   std::weak_ptr<Task> on_its_way;
+  qint64 on_its_way_aid = 0;
   QPointer<PartEditSender> next_sender;
   qint64 next_aid = 0;
   int next_member = CurrentLogin::kNobody;
@@ -60,7 +61,18 @@ void PartEditSender::Send(qint64 aid, const videoInfo& part) {
 
 void PartEditSender::Start(qint64 aid, const videoInfo& part) {
   const auto task = StartTask<EditPartInfoTask>(MessageHandle(), aid, part);
-  if (!part.upload.filename.empty()) EditsByFile()[part.upload.filename].on_its_way = task;
+  if (part.upload.filename.empty()) return;
+  PartEdits& edits = EditsByFile()[part.upload.filename];
+  edits.on_its_way = task;
+  edits.on_its_way_aid = aid;
+}
+
+bool PartEditSender::EditOnItsWayIn(qint64 aid) {
+  for (const auto& entry : EditsByFile())
+    if ((aid == kAnyArchive || entry.second.on_its_way_aid == aid) &&
+        !entry.second.on_its_way.expired())
+      return true;
+  return false;
 }
 
 // Sends the part's waiting edit, if any, through its sender (else through

@@ -32,6 +32,10 @@ class PartEditSender : public QObject, public MessageReceiver {
   // Sends every edit still waiting for an earlier one of its part (the
   // client leaves: no answer will come to send them).
   static void SendWaiting();
+  // Whether an edit of a part of the site's archive `aid` (kAnyArchive: of
+  // any archive) is on its way.
+  static constexpr qint64 kAnyArchive = -1;
+  static bool EditOnItsWayIn(qint64 aid);
 
   bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 

@@ -2364,6 +2364,18 @@ void UiMainWindow::sltSubmit(qint64 archive_id) {
   }
   if (!archive.IsOnSite()) {
     upload_manager_->StoreData();
+    // A part of the site's archive an earlier commit added is being
+    // retitled on the submitted page: the commit, which sends the part
+    // titles there, waits for that answer (the user submits again). Sent
+    // beside it, the site might take the older title last. A commit that
+    // looks its archive up first may find any of the member's archives.
+    const qint64 there = ugcInfo::IsSiteAid(archive.added_aid) ? archive.added_aid
+                         : archive.commit_outcome_unknown     ? PartEditSender::kAnyArchive
+                                                              : 0;
+    if (there != 0 && PartEditSender::EditOnItsWayIn(there)) {
+      HeldArchiveNotice::TellWaiting(this);
+      return;
+    }
     if (store_->GetVideosOfUgc(archive_id).empty()) {
       ShowConfirm(tr("Pls add a video to this archive"));
     } else if (store_->IsUgcUploadFinished(archive_id)) {
