@@ -1528,9 +1528,12 @@ std::string ExploreChecks::CheckGone(int mid, const Known& known) const {
                    site_order.end());
   // A part order the user made on the submitted page after the last one
   // made here is the user's (its rows may have slid into place only after
-  // the commit went with the order the local archive had).
+  // the commit went with the order the local archive had); one still on its
+  // way there is judged once it has come (the expectations).
   const auto page_order = expectations_.find("order " + std::to_string(on_site->aid));
-  const bool page_order_holds = page_order != expectations_.end() && page_order->second.holds();
+  const bool page_order_holds =
+      page_order != expectations_.end() &&
+      (page_order->second.holds() || page_order->second.pending());
   if (!shared && extra.empty() && local_order != site_order && !page_order_holds) {
     out << ": the site's archive " << on_site->aid << " has its files in the order "
         << Join(site_order) << ", the user left " << Join(local_order);

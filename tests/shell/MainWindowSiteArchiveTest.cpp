@@ -1041,6 +1041,46 @@ TEST_F(MainWindowSiteArchiveTest, APartRetitledThereOutlivesAKillBeforeItsAnswer
   }
 }
 
+// The parts of the archive an earlier commit added are reordered on the
+// submitted page, and the local archive is submitted again while the rows
+// still slide into the new order. The order is the user's already: the
+// local archive takes it before its commit reads what to send, so that the
+// commit's answer, which takes the archive off the uploading page, never
+// leaves behind an order the site did not get (the page's order, sent at
+// the slide's end, may be cut short by the client's end).
+TEST_F(MainWindowSiteArchiveTest, ACommitTakesAPageOrderStillSliding) {
+  for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost}) {
+    SCOPED_TRACE(NameOf(earlier));
+    const qint64 archive = ReadyArchive();
+    StorePart(archive, "clip2", 2, true);
+    Window()->ReloadUploads();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    ASSERT_TRUE(list->Chain()->Move(list->Item(1), 0));
+    ASSERT_TRUE(list->Chain()->Reordering());
+
+    Window()->sltSubmit(archive);
+    std::vector<std::string> local;
+    for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(archive))
+      local.push_back(part.upload.filename + ":" + std::to_string(part.index_order));
+    std::sort(local.begin(), local.end());
+    EXPECT_EQ(local, (std::vector<std::string>{"clip2:1", "clip:2"}));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    using Parts = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(PartsOnSite(aid), (Parts{{"clip2", "clip2"}, {"clip", "clip"}}));
+    TearDown();
+    SetUp();
+  }
+}
+
 // A part of the archive an earlier commit added is retitled twice on the
 // submitted page, the first edit held at the site, and the local archive
 // (which took the newest title) is submitted meanwhile. Its commit, which

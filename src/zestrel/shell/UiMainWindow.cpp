@@ -2216,6 +2216,12 @@ void UiMainWindow::CommitArchive(qint64 archive_id) {
     LOG(INFO) << "commit of archive " << archive_id << " already on its way";
     return;
   }
+  // A part order still sliding into place (here, or on the submitted page
+  // for the site's archive this one goes on with) is the user's already:
+  // the archive takes it before the commit reads what to send, rather than
+  // once the commit is out, whose answer may then take the archive away
+  // with an order the site never got.
+  FinishSlidingOrders();
   const ugcInfo archive = store_->GetUgcInfo(archive_id);
   const submitInfo submission(archive, store_->GetVideosJson(archive_id));
   // An earlier commit's outcome unknown, the site's archive it may have
