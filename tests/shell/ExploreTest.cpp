@@ -145,7 +145,9 @@ constexpr double kShrinkSeconds = 600;
 // out, sent once the slide ends with the next member's key (10000128, 37
 // steps; catches 190); a local archive committed again while a part of the
 // site's archive it goes on with is retitled on the submitted page, the
-// older title taken last (10010069, 58 steps; catches 192).
+// older title taken last (10010069, 58 steps; catches 192); a local archive
+// committed again while a part order on the submitted page still slides,
+// the order then lost (10010384, 35 steps; catches 193).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -159,7 +161,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
       970090, 970034, 970054, 980132, 9960016, 970252,
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
-      10000128, 10010069};
+      10000128, 10010069, 10010384};
   return seeds;
 }
 
@@ -171,7 +173,8 @@ int FixedSteps(std::uint64_t seed) {
       {980011, 52},  {980042, 52},  {970223, 17}, {970090, 12}, {970034, 64},
       {970054, 51},  {980132, 70},  {9960016, 78}, {970252, 80}, {970309, 69},
       {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}, {9700008, 65},
-      {9700029, 14}, {9440048, 49}, {10000128, 37}, {10010069, 58}};
+      {9700029, 14}, {9440048, 49}, {10000128, 37}, {10010069, 58},
+      {10010384, 35}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
