@@ -1189,6 +1189,73 @@ TEST_F(MainWindowLocalCopyTest, ACopysEditorLeftOpenSendsItsEditAndOrderWhenRest
   }
 }
 
+// The user deleted the one file a local copy waited for while its editor
+// was open, then sent the copy from the editor: its edit went, the part
+// order waiting for its answer. That answer never came back here: the
+// client was killed before the edit reached the site, or the member logged
+// out and the site then refused it. Restored, the copy still owes its
+// edit: it goes again before the order, and the copy leaves the uploading
+// page only with its texts on the site, never with a card saying they
+// were modified when the site does not have them.
+TEST_F(MainWindowLocalCopyTest, ACopysEditCutShortIsSentAgainBeforeItsOrder) {
+  using Outcome = FakeReplyGate::Outcome;
+  struct Case {
+    const char* name;
+    bool logout;  // else the client is killed
+    Outcome edit;  // what becomes of the edit once the login has ended
+  } const cases[] = {{"killed, the edit never reaches the site", false, Outcome::kDrop},
+                     {"logged out, the site refuses the edit", true, Outcome::kRefuse}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
+    Restore();
+    UiEditArchive* editor = OpenEditorAndType(archive, "typed title");
+    ASSERT_NE(editor, nullptr);
+    // Its only new file deleted: the order waits for the editor.
+    Window()->sltDeleteItem(b);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Count("/api/archive/updateIndex"), 0);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/edit");
+    editor->CoverPage()->SubmitButton()->click();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+
+    if (c.logout) {
+      Window()->sltLogout();
+      ASSERT_TRUE(gate.Release("/api/archive/edit", 0, c.edit));
+      gate.Open("/api/archive/edit");
+      ASSERT_TRUE(WaitForTasks());
+      QCoreApplication::processEvents();
+      LogIn();
+      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+      ASSERT_TRUE(WaitForTasks());
+      QCoreApplication::processEvents();
+      ASSERT_TRUE(WaitForTasks());
+      QCoreApplication::processEvents();
+    } else {
+      DestroyWindow();
+      ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
+      QuorApiImpl::SetTransfersAborted(false);
+      ASSERT_TRUE(gate.Release("/api/archive/edit", 0, c.edit));
+      gate.Open("/api/archive/edit");
+      RestartAndRestore();
+    }
+    if (HasFatalFailure()) return;
+    const std::optional<FakeArchiveState::Archive> site = FakeArchiveState::Of(*site_).Find(aid);
+    ASSERT_TRUE(site.has_value());
+    EXPECT_EQ(site->title, "typed title");
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 // The site refused the edit of a local copy (the user is told); then the
 // copy's new file went up and into the site's archive. That add's answer
 // does not take the copy off the uploading page with texts the site never

@@ -2245,6 +2245,13 @@ void UiMainWindow::ModifyArchive(qint64 archive_id) {
     LOG(INFO) << "edit of archive " << archive_id << " already on its way";
     return;
   }
+  // Owed until its answer says the site took it, and on disk with the texts
+  // it carries before it goes: a client that ends first (or an answer
+  // dropped after a logout) leaves the copy owing it, and the restore sends
+  // it again before the part order, which would otherwise take the copy
+  // off the uploading page with texts the site may never have got.
+  if (!archive.edit_owed) store_->SetEditOwed(archive_id, true);
+  store_->SaveAll();
   StartMarked(std::make_shared<ModifyVideoTask>(MessageHandle(), archive.aid,
                                                 submitInfo(archive, std::string())),
               archive_id, InFlightKind::kEdit);
