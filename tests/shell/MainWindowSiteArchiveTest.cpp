@@ -795,6 +795,53 @@ TEST_F(MainWindowSiteArchiveTest, APartDeletedThereOutlivesAnEndBeforeItsAnswer)
   }
 }
 
+// A part deleted on the submitted page for the archive an earlier commit
+// added: while that deletion waits at the site, the user submits the local
+// archive again, whose commit takes the file out of the site's archive
+// itself (the local archive no longer holds it) and then fails to submit.
+// The page's deletion, reaching a site that no longer holds the file, is
+// refused: that is no refusal of the user's deletion, and the part stays
+// out of the local archive, whose next commit leaves the file out instead
+// of adding it again.
+TEST_F(MainWindowSiteArchiveTest, APageDeletionTheCommitGotAheadOfKeepsThePartOut) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  const qint64 record = ReadyArchive();
+  StorePart(record, "clip2", 2, true);
+  Restore();
+  const qint64 aid = AddedNotSubmitted(record);
+  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+  ASSERT_EQ(list->GetItemCount(), 2);
+  ASSERT_EQ(list->Item(1)->Part().upload.filename, "clip2");
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  const std::string path = "/api/archive/video/del";
+  gate.Hold(path);
+  DeleteRowThere(list, 1);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+
+  FakeArchiveState::Of(*site_).InjectReply("/api/archive/submit",
+                                           R"({"code":21050,"message":"later"})");
+  Window()->sltSubmit(record);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 2; }));
+  ASSERT_TRUE(gate.Release(path, 1));  // the commit's deletion goes first
+  ASSERT_TRUE(testutil::WaitUntil([&] { return !Window()->IsCommitInFlight(record); }));
+  ASSERT_EQ(Count("/api/archive/submit"), 2);
+  ASSERT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(record).added_aid, aid);
+  gate.Open(path);  // then the page's
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}}));
+  std::vector<std::string> files;
+  for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(record))
+    files.push_back(part.upload.filename);
+  EXPECT_EQ(files, (std::vector<std::string>{"clip"}));
+
+  CloseDialogs();
+  Window()->sltSubmit(record);
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(record).id, -1);
+  EXPECT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}}));
+}
+
 // A part deleted on the submitted page leaves the archive's local record
 // (its local copy, the local archive an earlier commit added it for) as
 // the deletion goes; the site refuses it and keeps the file. The part comes
