@@ -1928,6 +1928,56 @@ TEST_F(MainWindowSiteArchiveTest, ACopysOrderWaitsForAPageDeletionOnItsWay) {
   }
 }
 
+// A part of a submitted archive deleted on the submitted page leaves the
+// archive's local copy as the deletion goes; the deletion's answer is lost
+// (the connection breaks before the site acts, or after). The site may
+// still hold the file the copy no longer names: the deletion goes on, and
+// the copy's part order, once its new file is in, follows it. The order
+// is not refused for a file the user deleted, and the copy leaves the
+// uploading page.
+TEST_F(MainWindowSiteArchiveTest, APageDeletionWhoseAnswerIsLostGoesOnBeforeTheCopysOrder) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  using Outcome = FakeReplyGate::Outcome;
+  for (const Outcome lost : {Outcome::kDrop, Outcome::kLoseAnswer}) {
+    SCOPED_TRACE(lost == Outcome::kDrop ? "never acted on" : "acted on");
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    qint64 copy = -1;
+    CopyOfTwoParts(aid, &copy);
+    const videoInfo p3 = StorePart(copy, "p3", 3, false, true);
+    Restore();
+    ASSERT_TRUE(WaitForTasks());
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    DeleteRowThere(list, 0);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+    gate.Unhold(path);
+    ASSERT_TRUE(gate.Release(path, 0, lost));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    CloseDialogs();
+
+    Window()->sltStartItem(p3.upload.id);
+    testutil::WaitUntil([&] { return ArchiveStore::GetInstance()->GetUgcInfo(copy).id == -1; },
+                        std::chrono::seconds(5));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(PartsOnSite(aid), (Parts{{"p2", "p2"}, {"p3", "p3"}}));
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(copy).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+    TearDown();
+    SetUp();
+  }
+}
+
 // The site added the local archive with three parts and refused its
 // submission. On the submitted page the user deletes its first part; the
 // site refuses. The part comes back in its place, the others after it as

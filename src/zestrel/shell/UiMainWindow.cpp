@@ -1501,8 +1501,24 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
 }
 
 void UiMainWindow::sltSitePartDeletionAnswered(qint64 aid, QString file_name, bool taken) {
-  // Taken (or its answer lost): the record keeps the part out. Refused, it
-  // is back already (sltSitePartKept).
+  // Taken: the record keeps the part out. Refused, it is back already
+  // (sltSitePartKept), its kept deletion ended. Its answer lost, the site
+  // may hold the file still, which the record no longer names: the kept
+  // deletion goes on, looking when refused, and the part order of a copy
+  // waits for it (IsPartWithdrawalPending) as for a deleted file of its own.
+  const auto kept = page_deletions_kept_.find({aid, file_name.toStdString()});
+  if (!taken && kept != page_deletions_kept_.end() && kept->second != -1) {
+    PartWithdrawal withdrawal;
+    withdrawal.id = kept->second;
+    withdrawal.aid = aid;
+    withdrawal.file_name = file_name.toStdString();
+    const auto deleted = parts_deleted_there_.find({aid, withdrawal.file_name});
+    if (deleted != parts_deleted_there_.end()) withdrawal.part_id = deleted->second.upload.id;
+    page_deletions_kept_.erase(kept);
+    LOG(INFO) << "deletion of " << withdrawal.file_name << " in archive " << aid
+              << " unanswered, it goes on";
+    StartPartWithdrawal(withdrawal);
+  }
   EndKeptPageDeletion(aid, file_name.toStdString());
   const auto pending = page_deletions_.find(aid);
   if (pending == page_deletions_.end()) return;  // sent before this login
