@@ -26,6 +26,8 @@
 #include "fakesite/FakeReplyGate.h"
 #include "foundation/ArchiveStates.h"
 #include "foundation/ArchiveStore.h"
+#include "foundation/GetJsonValue.h"
+#include "foundation/Profile.h"
 #include "lists/UiUploadVideoItem.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadedPanel.h"
@@ -34,6 +36,7 @@
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
 #include "server/tasks/Task.h"
+#include "server/transport/QuorApi.h"
 #include "server/transport/QuorApiImpl.h"
 #include "shell/UiMainWindow.h"
 #include "support/ChosenMenuEntry.h"
@@ -802,6 +805,56 @@ TEST_F(MainWindowLocalCopyTest, AFileThatCouldNotBeTakenBackIsTold) {
     if (!c.told) { EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString(); }
     TearDown();
     SetUp();
+  }
+}
+
+// A local copy's file whose add went unanswered is deleted; the answer of
+// its taking back is lost too, so that it stays kept for the next login
+// (the user is told). Meanwhile the member deletes the whole site's archive
+// on the submitted page, and the copy on the uploading page. At the next
+// login the file is taken back once more: the site no longer has the
+// archive, so nothing of it is left there. That ends the taking back,
+// without a word, rather than have it fail and be told at every login.
+TEST_F(MainWindowLocalCopyTest, AFileToTakeBackFromAnArchiveGoneSinceIsNoLongerTold) {
+  const QString told =
+      QStringLiteral("the part could not be deleted on the site, pls delete it among the "
+                     "submitted ones");
+  qint64 aid = -1;
+  qint64 archive = -1;
+  const qint64 a = CopyOfMembersArchive(&aid, &archive);
+  AddHeld(a, [&](FakeReplyGate& gate) {
+    gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kLoseAnswer);
+  });
+  ASSERT_TRUE(WaitForTasks());
+  CloseDialogs();
+  ASSERT_TRUE(ArchiveStore::GetInstance()->GetVideoInfo(a).add_outcome_unknown);
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  const std::string path = "/api/archive/video/del";
+  gate.Hold(path);
+  Window()->sltDeleteItem(a);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+  gate.Unhold(path);
+  ASSERT_TRUE(gate.Release(path, 0, FakeReplyGate::Outcome::kDrop));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(ConfirmTexts().contains(told));
+  ASSERT_EQ(ArchiveStore::GetInstance()->PartWithdrawals().size(), 1u);
+  CloseDialogs();
+  ASSERT_EQ(GetJsonValue<int>(QuorApi().DelVideo(aid, Profile::GetInstance()->GetAccessKey()),
+                              "code"),
+            0);
+  Window()->sltDelArchive(archive, 0);
+
+  for (int login = 0; login < 2; ++login) {
+    SCOPED_TRACE(login);
+    ReLogIn();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ConfirmTexts().contains(told)) << ConfirmTexts().join("|").toStdString();
+    EXPECT_TRUE(ArchiveStore::GetInstance()->PartWithdrawals().empty());
+    CloseDialogs();
   }
 }
 
