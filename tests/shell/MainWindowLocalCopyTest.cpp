@@ -26,6 +26,8 @@
 #include "fakesite/FakeReplyGate.h"
 #include "foundation/ArchiveStates.h"
 #include "foundation/ArchiveStore.h"
+#include "foundation/GetJsonValue.h"
+#include "foundation/Profile.h"
 #include "lists/UiUploadVideoItem.h"
 #include "lists/UiUploadVideoScrollWidget.h"
 #include "lists/UiUploadedPanel.h"
@@ -34,6 +36,7 @@
 #include "lists/UiUploadingPanel.h"
 #include "lists/UiUploadingVideoWidget.h"
 #include "server/tasks/Task.h"
+#include "server/transport/QuorApi.h"
 #include "server/transport/QuorApiImpl.h"
 #include "shell/UiMainWindow.h"
 #include "support/ChosenMenuEntry.h"
@@ -805,6 +808,56 @@ TEST_F(MainWindowLocalCopyTest, AFileThatCouldNotBeTakenBackIsTold) {
   }
 }
 
+// A local copy's file whose add went unanswered is deleted; the answer of
+// its taking back is lost too, so that it stays kept for the next login
+// (the user is told). Meanwhile the member deletes the whole site's archive
+// on the submitted page, and the copy on the uploading page. At the next
+// login the file is taken back once more: the site no longer has the
+// archive, so nothing of it is left there. That ends the taking back,
+// without a word, rather than have it fail and be told at every login.
+TEST_F(MainWindowLocalCopyTest, AFileToTakeBackFromAnArchiveGoneSinceIsNoLongerTold) {
+  const QString told =
+      QStringLiteral("the part could not be deleted on the site, pls delete it among the "
+                     "submitted ones");
+  qint64 aid = -1;
+  qint64 archive = -1;
+  const qint64 a = CopyOfMembersArchive(&aid, &archive);
+  AddHeld(a, [&](FakeReplyGate& gate) {
+    gate.Release("/api/archive/video/add", 0, FakeReplyGate::Outcome::kLoseAnswer);
+  });
+  ASSERT_TRUE(WaitForTasks());
+  CloseDialogs();
+  ASSERT_TRUE(ArchiveStore::GetInstance()->GetVideoInfo(a).add_outcome_unknown);
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  const std::string path = "/api/archive/video/del";
+  gate.Hold(path);
+  Window()->sltDeleteItem(a);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+  gate.Unhold(path);
+  ASSERT_TRUE(gate.Release(path, 0, FakeReplyGate::Outcome::kDrop));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(ConfirmTexts().contains(told));
+  ASSERT_EQ(ArchiveStore::GetInstance()->PartWithdrawals().size(), 1u);
+  CloseDialogs();
+  ASSERT_EQ(GetJsonValue<int>(QuorApi().DelVideo(aid, Profile::GetInstance()->GetAccessKey()),
+                              "code"),
+            0);
+  Window()->sltDelArchive(archive, 0);
+
+  for (int login = 0; login < 2; ++login) {
+    SCOPED_TRACE(login);
+    ReLogIn();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ConfirmTexts().contains(told)) << ConfirmTexts().join("|").toStdString();
+    EXPECT_TRUE(ArchiveStore::GetInstance()->PartWithdrawals().empty());
+    CloseDialogs();
+  }
+}
+
 // The user deletes a local copy's file while its add to the site's archive
 // is on its way; then the login ends (a logout, or the client is killed)
 // before the site acts on the add, which it then does. Sound: once the
@@ -1178,6 +1231,73 @@ TEST_F(MainWindowLocalCopyTest, ACopysEditorLeftOpenSendsItsEditAndOrderWhenRest
     EndLoginAndRestore(c.logout);
     if (HasFatalFailure()) return;
     EXPECT_EQ(Count("/api/archive/edit"), 1);
+    const std::optional<FakeArchiveState::Archive> site = FakeArchiveState::Of(*site_).Find(aid);
+    ASSERT_TRUE(site.has_value());
+    EXPECT_EQ(site->title, "typed title");
+    EXPECT_EQ(Count("/api/archive/updateIndex"), 1);
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The user deleted the one file a local copy waited for while its editor
+// was open, then sent the copy from the editor: its edit went, the part
+// order waiting for its answer. That answer never came back here: the
+// client was killed before the edit reached the site, or the member logged
+// out and the site then refused it. Restored, the copy still owes its
+// edit: it goes again before the order, and the copy leaves the uploading
+// page only with its texts on the site, never with a card saying they
+// were modified when the site does not have them.
+TEST_F(MainWindowLocalCopyTest, ACopysEditCutShortIsSentAgainBeforeItsOrder) {
+  using Outcome = FakeReplyGate::Outcome;
+  struct Case {
+    const char* name;
+    bool logout;  // else the client is killed
+    Outcome edit;  // what becomes of the edit once the login has ended
+  } const cases[] = {{"killed, the edit never reaches the site", false, Outcome::kDrop},
+                     {"logged out, the site refuses the edit", true, Outcome::kRefuse}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qint64 aid = -1;
+    qint64 archive = -1;
+    ArchiveStore::GetInstance()->DeleteVideoInfo(CopyOfMembersArchive(&aid, &archive));
+    const qint64 b = StorePart(archive, "b", 2, false, true).upload.id;  // paused half-way
+    Restore();
+    UiEditArchive* editor = OpenEditorAndType(archive, "typed title");
+    ASSERT_NE(editor, nullptr);
+    // Its only new file deleted: the order waits for the editor.
+    Window()->sltDeleteItem(b);
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Count("/api/archive/updateIndex"), 0);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    gate.Hold("/api/archive/edit");
+    editor->CoverPage()->SubmitButton()->click();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting("/api/archive/edit") == 1; }));
+
+    if (c.logout) {
+      Window()->sltLogout();
+      ASSERT_TRUE(gate.Release("/api/archive/edit", 0, c.edit));
+      gate.Open("/api/archive/edit");
+      ASSERT_TRUE(WaitForTasks());
+      QCoreApplication::processEvents();
+      LogIn();
+      ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
+      ASSERT_TRUE(WaitForTasks());
+      QCoreApplication::processEvents();
+      ASSERT_TRUE(WaitForTasks());
+      QCoreApplication::processEvents();
+    } else {
+      DestroyWindow();
+      ASSERT_TRUE(Task::EndAll(std::chrono::milliseconds(0), std::chrono::seconds(10)));
+      QuorApiImpl::SetTransfersAborted(false);
+      ASSERT_TRUE(gate.Release("/api/archive/edit", 0, c.edit));
+      gate.Open("/api/archive/edit");
+      RestartAndRestore();
+    }
+    if (HasFatalFailure()) return;
     const std::optional<FakeArchiveState::Archive> site = FakeArchiveState::Of(*site_).Find(aid);
     ASSERT_TRUE(site.has_value());
     EXPECT_EQ(site->title, "typed title");

@@ -795,6 +795,53 @@ TEST_F(MainWindowSiteArchiveTest, APartDeletedThereOutlivesAnEndBeforeItsAnswer)
   }
 }
 
+// A part deleted on the submitted page for the archive an earlier commit
+// added: while that deletion waits at the site, the user submits the local
+// archive again, whose commit takes the file out of the site's archive
+// itself (the local archive no longer holds it) and then fails to submit.
+// The page's deletion, reaching a site that no longer holds the file, is
+// refused: that is no refusal of the user's deletion, and the part stays
+// out of the local archive, whose next commit leaves the file out instead
+// of adding it again.
+TEST_F(MainWindowSiteArchiveTest, APageDeletionTheCommitGotAheadOfKeepsThePartOut) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  const qint64 record = ReadyArchive();
+  StorePart(record, "clip2", 2, true);
+  Restore();
+  const qint64 aid = AddedNotSubmitted(record);
+  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+  ASSERT_EQ(list->GetItemCount(), 2);
+  ASSERT_EQ(list->Item(1)->Part().upload.filename, "clip2");
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  const std::string path = "/api/archive/video/del";
+  gate.Hold(path);
+  DeleteRowThere(list, 1);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+
+  FakeArchiveState::Of(*site_).InjectReply("/api/archive/submit",
+                                           R"({"code":21050,"message":"later"})");
+  Window()->sltSubmit(record);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 2; }));
+  ASSERT_TRUE(gate.Release(path, 1));  // the commit's deletion goes first
+  ASSERT_TRUE(testutil::WaitUntil([&] { return !Window()->IsCommitInFlight(record); }));
+  ASSERT_EQ(Count("/api/archive/submit"), 2);
+  ASSERT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(record).added_aid, aid);
+  gate.Open(path);  // then the page's
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}}));
+  std::vector<std::string> files;
+  for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(record))
+    files.push_back(part.upload.filename);
+  EXPECT_EQ(files, (std::vector<std::string>{"clip"}));
+
+  CloseDialogs();
+  Window()->sltSubmit(record);
+  ASSERT_TRUE(WaitForTasks());
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(record).id, -1);
+  EXPECT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}}));
+}
+
 // A part deleted on the submitted page leaves the archive's local record
 // (its local copy, the local archive an earlier commit added it for) as
 // the deletion goes; the site refuses it and keeps the file. The part comes
@@ -1964,6 +2011,56 @@ TEST_F(MainWindowSiteArchiveTest, ACopysOrderWaitsForAPageDeletionOnItsWay) {
     EXPECT_EQ(PartsOnSite(aid), refused ? (Parts{{"p1", "p1"}, {"p2", "p2"}, {"p3", "p3"}})
                                         : (Parts{{"p2", "p2"}, {"p3", "p3"}}));
     EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A part of a submitted archive deleted on the submitted page leaves the
+// archive's local copy as the deletion goes; the deletion's answer is lost
+// (the connection breaks before the site acts, or after). The site may
+// still hold the file the copy no longer names: the deletion goes on, and
+// the copy's part order, once its new file is in, follows it. The order
+// is not refused for a file the user deleted, and the copy leaves the
+// uploading page.
+TEST_F(MainWindowSiteArchiveTest, APageDeletionWhoseAnswerIsLostGoesOnBeforeTheCopysOrder) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  using Outcome = FakeReplyGate::Outcome;
+  for (const Outcome lost : {Outcome::kDrop, Outcome::kLoseAnswer}) {
+    SCOPED_TRACE(lost == Outcome::kDrop ? "never acted on" : "acted on");
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+    qint64 copy = -1;
+    CopyOfTwoParts(aid, &copy);
+    const videoInfo p3 = StorePart(copy, "p3", 3, false, true);
+    Restore();
+    ASSERT_TRUE(WaitForTasks());
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    DeleteRowThere(list, 0);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+    gate.Unhold(path);
+    ASSERT_TRUE(gate.Release(path, 0, lost));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    CloseDialogs();
+
+    Window()->sltStartItem(p3.upload.id);
+    testutil::WaitUntil([&] { return ArchiveStore::GetInstance()->GetUgcInfo(copy).id == -1; },
+                        std::chrono::seconds(5));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(PartsOnSite(aid), (Parts{{"p2", "p2"}, {"p3", "p3"}}));
+    EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(copy).id, -1);
+    EXPECT_EQ(Window()->UploadingPanel()->GetArchiveCount(), 0);
+    EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
     TearDown();
     SetUp();
   }

@@ -139,10 +139,6 @@ bool ArchiveStore::SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool
   return DBHelper::SetCommitOutcomeOf(mid, id, added_aid, outcome_unknown);
 }
 
-bool ArchiveStore::SetEditOwedOf(int mid, qint64 id, bool owed) {
-  return DBHelper::SetEditOwedOf(mid, id, owed);
-}
-
 bool ArchiveStore::SetAddOutcome(qint64 part_id, bool outcome_unknown) {
   {
     std::lock_guard<std::mutex> guard(mutex_);

@@ -82,9 +82,6 @@ class ArchiveStore {
   bool NoteCommitSent(qint64 id, const std::string& title, const std::vector<std::string>& files);
   // The same in the database of member `mid`, as DeleteUgcInfoOf.
   static bool SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown);
-  // Sets whether the archive owes its texts to the site, in the database of
-  // member `mid` (as DeleteUgcInfoOf).
-  static bool SetEditOwedOf(int mid, qint64 id, bool owed);
   // Records, in memory and at once in the database, whether an add of the
   // part to its archive on the site is out whose outcome is unknown. False
   // for an absent id or a failed write.

@@ -762,32 +762,14 @@ bool DBHelper::SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool out
   }
 }
 
-namespace {
-bool UpdateEditOwed(SQLite::Database& db, qint64 id, bool owed) {
-  SQLite::Statement update(db, kUpdateEditOwed);
-  update.bind(1, owed ? 1 : 0);
-  update.bind(2, static_cast<int64_t>(id));
-  return update.exec() > 0;
-}
-}  // namespace
-
 bool DBHelper::SetEditOwed(qint64 id, bool owed) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   LOG(INFO) << "set edit owed of archive " << id << ": " << owed;
   try {
-    return UpdateEditOwed(Db(), id, owed);
-  } catch (const SQLite::Exception& e) {
-    LogFailure(e);
-    return false;
-  }
-}
-
-bool DBHelper::SetEditOwedOf(int mid, qint64 id, bool owed) {
-  LOG(INFO) << "set edit owed of archive " << id << " of member " << mid << ": " << owed;
-  if (mid < 0 || id < 0) return false;
-  try {
-    SQLite::Database db = OpenDatabaseOf(mid);
-    return UpdateEditOwed(db, id, owed);
+    SQLite::Statement update(Db(), kUpdateEditOwed);
+    update.bind(1, owed ? 1 : 0);
+    update.bind(2, static_cast<int64_t>(id));
+    return update.exec() > 0;
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
     return false;

@@ -84,9 +84,6 @@ class DBHelper {
   // The same in the database of member `mid`, opened for this alone as
   // DeleteUgcInfoOf does.
   static bool SetCommitOutcomeOf(int mid, qint64 id, qint64 added_aid, bool outcome_unknown);
-  // Writes whether the archive owes its texts (edit_owed) in the database
-  // of member `mid`, as DeleteUgcInfoOf.
-  static bool SetEditOwedOf(int mid, qint64 id, bool owed);
   // Writes at once whether an add of the part to its archive on the site is
   // out with an unknown outcome (videoInfo's add_outcome_unknown), which
   // the full saves leave alone. False when the row is missing or the write

@@ -260,7 +260,11 @@ void UiUploadedVideoScrollWidget::sltDoDel() {
   if (!current_ || HeldArchiveNotice::RefusedSiteArchive(this, Aid())) return;
   // The row stays until the site has answered.
   const std::string file_name = current_->Part().upload.filename;
-  StartTask<DelPartionTask>(MessageHandle(), Aid(), file_name);
+  // A refusal from a site that no longer holds the file (taken out by a
+  // commit of the archive's local record meanwhile, or by an earlier
+  // deletion) is no refusal of this one: the file is gone, as asked, and
+  // the local record keeps the part out.
+  StartTask<DelPartionTask>(MessageHandle(), Aid(), file_name, true);
   // The archive's local record (its local copy, the local archive an
   // earlier commit added it for) loses the part as the deletion is sent,
   // not when it is answered: a client that ends before the answer would

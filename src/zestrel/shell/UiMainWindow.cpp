@@ -554,12 +554,6 @@ void UiMainWindow::DropMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     ForgetOtherMembersArchive(mark);
   else if (message == WM_TASK_COMMIT_VIDEO && task_result && mark.id != -1 && mark.mid != -1)
     KeepOtherMembersCommitOutcome(mark, task_result->aid_text, task_result->outcome_unknown);
-  // A local copy's edit refused or unanswered owes its texts, as when the
-  // member hears of it: their next login sends them again (else the copy's
-  // order would take it off the page, the site never having the texts).
-  else if (message == WM_TASK_MODIFY_VIDEO && task_result && task_result->code != 0 &&
-           mark.kind == InFlightKind::kEdit && mark.id != -1 && mark.mid != -1)
-    ArchiveStore::SetEditOwedOf(mark.mid, mark.id, true);
   else if (message == WM_TASK_ADD_PART_TO_EXIST_AV && task_result && task_result->code == 0 &&
            mark.id != -1 && mark.mid != -1)
     ArchiveStore::MarkPartAddedOf(mark.mid, mark.id);
@@ -1507,8 +1501,24 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
 }
 
 void UiMainWindow::sltSitePartDeletionAnswered(qint64 aid, QString file_name, bool taken) {
-  // Taken (or its answer lost): the record keeps the part out. Refused, it
-  // is back already (sltSitePartKept).
+  // Taken: the record keeps the part out. Refused, it is back already
+  // (sltSitePartKept), its kept deletion ended. Its answer lost, the site
+  // may hold the file still, which the record no longer names: the kept
+  // deletion goes on, looking when refused, and the part order of a copy
+  // waits for it (IsPartWithdrawalPending) as for a deleted file of its own.
+  const auto kept = page_deletions_kept_.find({aid, file_name.toStdString()});
+  if (!taken && kept != page_deletions_kept_.end() && kept->second != -1) {
+    PartWithdrawal withdrawal;
+    withdrawal.id = kept->second;
+    withdrawal.aid = aid;
+    withdrawal.file_name = file_name.toStdString();
+    const auto deleted = parts_deleted_there_.find({aid, withdrawal.file_name});
+    if (deleted != parts_deleted_there_.end()) withdrawal.part_id = deleted->second.upload.id;
+    page_deletions_kept_.erase(kept);
+    LOG(INFO) << "deletion of " << withdrawal.file_name << " in archive " << aid
+              << " unanswered, it goes on";
+    StartPartWithdrawal(withdrawal);
+  }
   EndKeptPageDeletion(aid, file_name.toStdString());
   const auto pending = page_deletions_.find(aid);
   if (pending == page_deletions_.end()) return;  // sent before this login
@@ -2264,6 +2274,13 @@ void UiMainWindow::ModifyArchive(qint64 archive_id) {
     LOG(INFO) << "edit of archive " << archive_id << " already on its way";
     return;
   }
+  // Owed until its answer says the site took it, and on disk with the texts
+  // it carries before it goes: a client that ends first (or an answer
+  // dropped after a logout) leaves the copy owing it, and the restore sends
+  // it again before the part order, which would otherwise take the copy
+  // off the uploading page with texts the site may never have got.
+  if (!archive.edit_owed) store_->SetEditOwed(archive_id, true);
+  store_->SaveAll();
   StartMarked(std::make_shared<ModifyVideoTask>(MessageHandle(), archive.aid,
                                                 submitInfo(archive, std::string())),
               archive_id, InFlightKind::kEdit);

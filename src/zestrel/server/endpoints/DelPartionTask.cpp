@@ -15,6 +15,11 @@
 #include "server/transport/QuorApi.h"
 #include "server/tasks/TaskMessages.h"
 
+namespace {
+// The site's code for a document that does not exist.
+constexpr int kNotFound = -404;
+}  // namespace
+
 DelPartionTask::DelPartionTask(HWND window, qint64 aid, const std::string& file_name,
                                bool look_when_refused)
     : Task(window), aid_(aid), file_name_(file_name), look_when_refused_(look_when_refused) {}
@@ -22,6 +27,13 @@ DelPartionTask::DelPartionTask(HWND window, qint64 aid, const std::string& file_
 bool DelPartionTask::StillThere(const std::string& access_key, bool* known) {
   LOG(INFO) << "deletion refused, looking in archive " << aid_ << " for " << file_name_;
   Take(QuorApi().GetUgcInfo(aid_, access_key));
+  if (code_ == kNotFound) {
+    // The archive is gone from the site (deleted there meanwhile): it
+    // holds no file at all.
+    LOG(INFO) << "archive " << aid_ << " is no longer on the site";
+    *known = true;
+    return false;
+  }
   std::unique_ptr<nlohmann::json> parts = GetJsonValue<JsonList>(reply_, "data.videos");
   *known = code_ == 0 && parts;
   if (!*known) {

@@ -3,8 +3,9 @@
 //
 // A task made to look when refused asks, after a refusal, whether the
 // site's archive holds the file at all: when it does not (an earlier
-// deletion whose answer was lost took it away), the file is gone, as the
-// deletion asked, and the result's code is 0. Should that view fail, the
+// deletion whose answer was lost took it away), or the site no longer has
+// that archive (deleted there meanwhile), the file is gone, as the deletion
+// asked, and the result's code is 0. Should that view fail otherwise, the
 // outcome is unknown.
 #pragma once
 
