@@ -141,6 +141,16 @@ constexpr double kShrinkSeconds = 600;
 // A part deletion sent on the submitted page cut by a kill after the local
 // copy lost the part, never sent again, the copy's order then refused for
 // good (9440048, 49 steps; catches 140).
+// A local copy's part whose add went unanswered, deleted on the submitted
+// page, the site refusing the deletion: the part back in the copy is never
+// added again, the copy stays (1300014, 56 steps; catches 110); the same
+// with a kill amid the writes that put the part back, which forget that
+// its add's outcome is unknown, so that the client started again adds the
+// file a second time (1300033, 14 steps; catches 107). A submitted part
+// given a file, the editor of the copy made for it opened at once and
+// closed unsubmitted once the file was added: the order that waited for it
+// never sent (1300004, 76 steps; catches 85). (7400020 catches 53 again
+// since a copy is checked once nothing waits for its own archive.)
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -153,7 +163,8 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
       9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
       970090, 970034, 970054, 980132, 9960016, 970252,
-      970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048};
+      970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
+      1300014, 1300033, 1300004};
   return seeds;
 }
 
@@ -165,7 +176,7 @@ int FixedSteps(std::uint64_t seed) {
       {980011, 52},  {980042, 52},  {970223, 17}, {970090, 12}, {970034, 64},
       {970054, 51},  {980132, 70},  {9960016, 78}, {970252, 80}, {970309, 69},
       {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}, {9700008, 65},
-      {9700029, 14}, {9440048, 49}};
+      {9700029, 14}, {9440048, 49}, {1300014, 56}, {1300033, 14}, {1300004, 76}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
