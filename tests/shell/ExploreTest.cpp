@@ -143,7 +143,8 @@ constexpr double kShrinkSeconds = 600;
 // good (9440048, 49 steps; catches 140).
 // A local copy's part whose add went unanswered, deleted on the submitted
 // page, the site refusing the deletion: the part back in the copy is never
-// added again, the copy stays (1300014, 56 steps; catches 110); the same
+// added again, the copy stays (1300014, 56 steps; catches 110 in most runs,
+// now and then a slow answer lets it pass, as 970309 does); the same
 // with a kill amid the writes that put the part back, which forget that
 // its add's outcome is unknown, so that the client started again adds the
 // file a second time (1300033, 14 steps; catches 107). A submitted part
