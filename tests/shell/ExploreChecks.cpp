@@ -738,9 +738,7 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
   note("keyless commits", CheckKeylessCommits());
   note("page deletions kept", CheckPageDeletionsKept());
   for (const auto& entry : kChecks) note(entry.first, (this->*entry.second)());
-  // Also whenever nothing waits at the site: every answer has come then.
-  if (ending_ || FakeReplyGate::Of(world_.Site()).WaitingTotal() == 0)
-    note("settled copies", CheckSettledCopies());
+  note("settled copies", CheckSettledCopies());
   note("expectations", CheckExpectations());
   note("local archives", CheckLocalArchives());
   return first;
@@ -962,20 +960,41 @@ bool ExploreChecks::FailureToldAfter(int mid, std::size_t from,
 }
 
 std::string ExploreChecks::CheckSettledCopies() const {
-  // With every answer given (none waits at the site), a local copy of a
-  // site archive whose files are all up has sent its parts and order, and
-  // the order's answer took it off the page: one left is stuck, unless the
-  // user was told of a failure, can retry, or has its editor open.
-  // (A failure told since the copy last waited for a file may be its
-  // order's.)
+  // With every answer given that concerns it (none waits at the site for
+  // its archive), a local copy of a site archive whose files are all up has
+  // sent its parts and order, and the order's answer took it off the page:
+  // one left is stuck, unless the user was told of a failure, can retry, or
+  // has its editor open. (A failure told since the copy last waited for a
+  // file may be its order's.)
   UiMainWindow* window = world_.Window();
   const ExploreMember* current = world_.Current();
   if (!window || !current || window->RowsToRestore() > 0 || EditorOpenFlag)
     return std::string();
+  // What waits at the site: the aids named, and whether anything waits that
+  // names none and may still concern a copy (the submitted list). The upload
+  // of a file, the templates and the commit of a new archive concern no copy
+  // whose files are all up.
+  const FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  std::set<std::string> waiting_aids;
+  bool waiting_unnamed = false;
+  if (!ending_)
+    for (const std::string& path : gate.WaitingPaths())
+      for (const FakeReplyGate::Params& params : gate.WaitingParams(path)) {
+        bool named = false;
+        for (const auto& param : params)
+          if (param.first == "aid") {
+            waiting_aids.insert(param.second);
+            named = true;
+          }
+        waiting_unnamed |= !named && path != "/get_vupload_url" && path != "/api/atp/all" &&
+                           path != "/api/archive/add";
+      }
+  if (waiting_unnamed) return std::string();
   ArchiveStore* store = ArchiveStore::GetInstance();
   for (const auto& entry : store->GetAllUgcInfo()) {
     const ugcInfo& archive = entry.second;
     if (!archive.IsOnSite() || !FakeArchiveState::Of(world_.Site()).Find(archive.aid)) continue;
+    if (waiting_aids.count(std::to_string(archive.aid))) continue;
     const auto unsettled = unsettled_step_.find({current->mid, entry.first});
     // The site refuses a part order that names other files than its archive
     // holds. Unless the site was made to refuse or lose a request, or the

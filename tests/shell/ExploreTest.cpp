@@ -148,6 +148,17 @@ constexpr double kShrinkSeconds = 600;
 // older title taken last (10010069, 58 steps; catches 192); a local archive
 // committed again while a part order on the submitted page still slides,
 // the order then lost (10010384, 35 steps; catches 193).
+// A local copy's part whose add went unanswered, deleted on the submitted
+// page, the site refusing the deletion: the part back in the copy is never
+// added again, the copy stays (1300014, 56 steps; catches 110 in most runs,
+// now and then a slow answer lets it pass, as 970309 does); the same
+// with a kill amid the writes that put the part back, which forget that
+// its add's outcome is unknown, so that the client started again adds the
+// file a second time (1300033, 14 steps; catches 107). A submitted part
+// given a file, the editor of the copy made for it opened at once and
+// closed unsubmitted once the file was added: the order that waited for it
+// never sent (1300004, 76 steps; catches 85). (7400020 catches 53 again
+// since a copy is checked once nothing waits for its own archive.)
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -161,7 +172,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
       970090, 970034, 970054, 980132, 9960016, 970252,
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
-      10000128, 10010069, 10010384};
+      10000128, 10010069, 10010384, 1300014, 1300033, 1300004};
   return seeds;
 }
 
@@ -174,7 +185,7 @@ int FixedSteps(std::uint64_t seed) {
       {970054, 51},  {980132, 70},  {9960016, 78}, {970252, 80}, {970309, 69},
       {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}, {9700008, 65},
       {9700029, 14}, {9440048, 49}, {10000128, 37}, {10010069, 58},
-      {10010384, 35}};
+      {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }

@@ -335,8 +335,10 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"drag part", 4, [this] { return DragPart(); }},
       {"act on a sliding row", 4, [this] { return ActOnSlidingRow(); }},
       {"edit part", 3, [this] { return EditPart(); }},
-      {"retitle unanswered part", unanswered ? 8 : 0,
+      {"retitle unanswered part", unanswered ? 4 : 0,
        [this] { return RetitleUnanswered(); }},
+      {"delete an unanswered part on the submitted page", unanswered ? 4 : 0,
+       [this] { return DeleteUnansweredThere(); }},
       {"edit from card", 2, [this] { return EditFromCard(); }},
       {"replace part", 2, [this] { return ReplacePart(); }},
       {"retitle unknown", 12, [this] { return RetitleUnknown(); }},
@@ -383,7 +385,11 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"delete an added archive, then kill",
        world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 3 : 0,
        [this] { return DeleteAddedThenKill(); }},
-      {"copy made with its adds held", submitted ? 3 : 0, [this] { return CopyAddsHeld(); }},
+      {"copy made with its adds held", submitted ? 1 : 0, [this] { return CopyAddsHeld(); }},
+      {"copy's lost add deleted on the submitted page", submitted ? 1 : 0,
+       [this] { return CopyAddsHeld(true); }},
+      {"replace submitted part, then the copy's editor", submitted ? 1 : 0,
+       [this] { return ReplaceThenCopysEditor(); }},
       {"recommit a gone kept archive", kept_aid ? 4 : 0, [this] { return RecommitGone(); }},
       {"copy's editor left open", submitted ? 2 : 0, [this] { return CopyEditorLeftOpen(); }},
       {"resend a refused copy order then end", submitted ? 2 : 0,
@@ -2070,7 +2076,7 @@ bool ExploreUser::ReplaceThenEditCopy() {
   return true;
 }
 
-void ExploreUser::EditUnconfirmedCopy(const ExploreMember& member, qint64 aid) {
+void ExploreUser::EditUnconfirmedCopy(const ExploreMember& member, qint64 aid, int ending) {
   UiMainWindow* window = world_.Window();
   if (!window || !world_.Current() || EditorOpenFlag) return;
   UiUploadingVideoWidget* row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
@@ -2099,7 +2105,7 @@ void ExploreUser::EditUnconfirmedCopy(const ExploreMember& member, qint64 aid) {
   world_.Settle(&why);
   QPointer<UiEditArchive> open(editor);
   if (!open || open->isHidden() || !world_.Current()) return;
-  switch (world_.Pick(5)) {
+  switch (ending >= 0 ? ending : world_.Pick(5)) {
     case 4: {
       // The file the site added is deleted (with the editor open) and the
       // client is killed between the writes of that deletion, the site
@@ -2467,7 +2473,7 @@ std::vector<qint64> ExploreUser::SubmittedAids(std::size_t parts) const {
   return aids;
 }
 
-bool ExploreUser::CopyAddsHeld() {
+bool ExploreUser::CopyAddsHeld(bool lost_deleted_there) {
   static const std::string kAdd = "/api/archive/video/add";
   static const std::string kOrder = "/api/archive/updateIndex";
   static const std::string kView = "/api/archive/view";
@@ -2481,7 +2487,7 @@ bool ExploreUser::CopyAddsHeld() {
   // is answered; a kill amid the writes of an add's answer; or the copy's
   // part order, answered while its archive is shown.
   enum { kSecond, kKill, kOrderShown, kLostThenDeleted } ending =
-      static_cast<decltype(kSecond)>(world_.Pick(3));
+      lost_deleted_there ? kLostThenDeleted : static_cast<decltype(kSecond)>(world_.Pick(3));
   // Or the site acts on the add and its answer is lost: the user then
   // deletes the file (nothing of the copy is on its way now), which the
   // site's archive may hold, or retitles its part and retries it.
@@ -2592,7 +2598,7 @@ bool ExploreUser::CopyAddsHeld() {
       if (!row || row->isHidden() || shown->CurrentPage() != shown->UploadingPanel()) return true;
       // Or the user retitles the file's part (the site holds the file under
       // the title the lost add gave it) and retries it at once.
-      if (world_.Chance(50)) {
+      if (!lost_deleted_there && world_.Chance(50)) {
         UiUploadVideoItem* added = nullptr;
         for (UiUploadVideoItem* item : row->FileList()->Items())
           if (!ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId()).IsOnSite())
@@ -2603,6 +2609,12 @@ bool ExploreUser::CopyAddsHeld() {
         world_.Note("site: stop holding " + kAdd + " (the requests waiting stay)");
         gate.Unhold(kAdd);
         RetryWhilePartEditsHeld(guarded);
+        return true;
+      }
+      // Or the user deletes that file's part on the submitted page, where
+      // the site's archive lists it, and the site refuses the deletion.
+      if (lost_deleted_there) {
+        DeleteLostAddThere(aid, LostAddFile(row));
         return true;
       }
       DeleteNewFileOfCopy(*member, row, "; user: delete the file of that add");
@@ -2651,6 +2663,127 @@ bool ExploreUser::CopyAddsHeld() {
     gate.Unhold(kView);
   }
   return true;
+}
+
+std::string ExploreUser::LostAddFile(UiUploadingVideoWidget* row) {
+  std::string file;
+  for (UiUploadVideoItem* item : row->FileList()->Items()) {
+    const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
+    if (part.add_outcome_unknown && part.upload.finished) file = part.upload.filename;
+  }
+  return file;
+}
+
+bool ExploreUser::DeleteUnansweredThere() {
+  if (!world_.Current() || EditorOpenFlag || OpenPartEditor(world_.Window())) return false;
+  const std::vector<std::pair<UiUploadingVideoWidget*, UiUploadVideoItem*>> parts =
+      UnansweredParts(world_);
+  if (parts.empty()) return false;
+  const auto& picked = parts[world_.Pick(static_cast<int>(parts.size()))];
+  const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(picked.second->GetVideoId());
+  const ugcInfo copy = ArchiveStore::GetInstance()->GetUgcInfo(picked.first->GetArchiveId());
+  if (!part.upload.finished || !copy.IsOnSite()) return false;
+  world_.Note("user: " + ItemName(picked.second) + " of " + RowName(picked.first) +
+              " (its local copy) went out unanswered");
+  DeleteLostAddThere(copy.aid, part.upload.filename);
+  return true;
+}
+
+bool ExploreUser::ReplaceThenCopysEditor() {
+  static const std::string kUpload = "/get_vupload_url";
+  static const std::string kAdd = "/api/archive/video/add";
+  const ExploreMember* member = world_.Current();
+  if (!member || EditorOpenFlag || OpenPartEditor(world_.Window())) return false;
+  const std::vector<qint64> aids = SubmittedAids(1);
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  // The file given is to go up and be added while the copy's editor is
+  // open: the uploads go on, and the adds sent from now on are answered.
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  if (gate.IsHeld(kUpload) || gate.Waiting(kUpload) > 0) {
+    world_.Note("site: answers the uploads waiting and stops holding " + kUpload);
+    gate.Open(kUpload);
+  }
+  if (gate.IsHeld(kAdd)) {
+    world_.Note("site: stop holding " + kAdd + " (the requests waiting stay)");
+    gate.Unhold(kAdd);
+  }
+  world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page");
+  if (!OpenOnSubmitted(aid)) return true;
+  if (!ChangeOnSubmitted(aid, [this] { return ReplaceSubmittedPart(); })) return true;
+  // Mostly the editor is closed after, or a file the site added is deleted
+  // and the client killed amid that deletion's writes; else it is left open.
+  const int endings[] = {0, 0, 4, 4, 1, 2, 3};
+  EditUnconfirmedCopy(*member, aid, endings[world_.Pick(7)]);
+  return true;
+}
+
+void ExploreUser::DeleteLostAddThere(qint64 aid, const std::string& file) {
+  static const std::string kAdd = "/api/archive/video/add";
+  static const std::string kDelete = "/api/archive/video/del";
+  const ExploreMember* member = world_.Current();
+  const std::string aid_text = std::to_string(aid);
+  if (!member || file.empty()) return;
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  // The adds answered from now on (the look-up of the part that comes back
+  // finds its file on the site).
+  if (gate.IsHeld(kAdd)) {
+    world_.Note("site: stop holding " + kAdd + " (the requests waiting stay)");
+    gate.Unhold(kAdd);
+  }
+  const bool held = gate.IsHeld(kDelete);
+  if (!held) gate.Hold(kDelete);
+  world_.Note(std::string(held ? "" : "site: hold the answers to " + kDelete + "; ") +
+              "user: open archive " + aid_text + " on the submitted page again");
+  // Opened anew: the details list the file the lost add put there.
+  UiUploadedPanel* page = world_.Window()->UploadedPanel();
+  if (page->IsDetailShown()) page->sltReturn();
+  if (!OpenOnSubmitted(aid)) return;
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  UiUploadedVideoScrollWidget* list = details ? details->PartList() : nullptr;
+  UiUploadedVideoItem* item = nullptr;
+  for (int i = 0; list && i < list->GetItemCount(); ++i)
+    if (list->Item(i)->Part().upload.filename == file) item = list->Item(i);
+  if (!item || list->GetItemCount() < 2 || !list->IsEditable()) {
+    world_.AddToNote(" - the file of the lost add is not listed there to delete");
+    return;
+  }
+  world_.Note("user: delete the submitted part " + PartName(item) + " (the file of the lost add)");
+  {
+    ChosenMenuEntry chosen(QStringLiteral("delete"));
+    list->sltMenuOpt(item->geometry().center());
+  }
+  Answer(list, true,
+         [&] { checks_.SitePartDeleteConfirmed(member->mid, aid, file); });
+  std::string why;
+  world_.Settle(&why);
+  std::size_t index = 0;
+  const std::vector<FakeReplyGate::Params> deletions = gate.WaitingParams(kDelete);
+  const auto of_archive = std::make_pair(std::string("aid"), aid_text);
+  while (index < deletions.size() && std::find(deletions[index].begin(), deletions[index].end(),
+                                               of_archive) == deletions[index].end())
+    ++index;
+  if (index == deletions.size() || !world_.Window()) {
+    world_.AddToNote(" - no deletion of it waits");
+    return;
+  }
+  // The site refuses it: the part is back in the copy, its add owed still.
+  // Now and then the client is killed right after one of the database
+  // writes that bring it back.
+  const bool kill = world_.Chance(50);
+  const int writes = 1 + world_.Pick(4);
+  world_.Note("site: refuses the deletion of " + Quoted(QString::fromStdString(file)) +
+              (kill ? "; the client is killed right after its database write no. " +
+                          std::to_string(writes) + " from now (it saves nothing more)"
+                    : std::string()));
+  checks_.SiteRefused();
+  if (kill) world_.ArmKillAtWrite(writes + 1);
+  gate.Release(kDelete, index, FakeReplyGate::Outcome::kRefuse);
+  if (!held) {
+    world_.AddToNote("; site: stop holding " + kDelete + " (the requests waiting stay)");
+    gate.Unhold(kDelete);
+  }
+  if (kill) KillAndStart(true, 0);
 }
 
 bool ExploreUser::RecommitGone() {

@@ -144,7 +144,8 @@ class ExploreUser {
   // types a title there, lets the file go up, then closes the editor or
   // leaves it open at a leave, a logout or a kill: the copy sends its part
   // order, and no edit.
-  void EditUnconfirmedCopy(const ExploreMember& member, qint64 aid);
+  // `ending`: how it ends (-1: one picked).
+  void EditUnconfirmedCopy(const ExploreMember& member, qint64 aid, int ending = -1);
   // Gives a submitted part another file; now and then opens the editor of
   // the local copy made for it at once (EditUnconfirmedCopy).
   bool ReplaceThenEditCopy();
@@ -206,8 +207,26 @@ class ExploreUser {
   // are not to act on their texts meanwhile), or the site acts on the add
   // and loses its answer, and the user deletes the file or retitles its
   // part and retries it.
-  bool CopyAddsHeld();
+  // `lost_deleted_there`: it ends so, the user deleting the lost add's file
+  // on the submitted page (DeleteLostAddThere).
+  bool CopyAddsHeld(bool lost_deleted_there = false);
   void ReopenWhileOrderWaits(qint64 aid);
+  // The add of a local copy's file went unanswered, the site holding the
+  // file (`file`: its upload file name): the user deletes its part on the
+  // submitted page, and the site refuses the deletion, keeping the file;
+  // now and then the client is killed amid the writes that put the part
+  // back in the copy.
+  void DeleteLostAddThere(qint64 aid, const std::string& file);
+  // The upload file name of the row's finished part whose add went out
+  // unanswered (empty: none).
+  static std::string LostAddFile(UiUploadingVideoWidget* row);
+  // DeleteLostAddThere for a part of a copy whose add went out unanswered.
+  bool DeleteUnansweredThere();
+  // Gives a part of one of the member's archives another file on the
+  // submitted page and opens at once the editor of the local copy made for
+  // it (EditUnconfirmedCopy), the file going up and added meanwhile; mostly
+  // closes the editor after, or deletes a file the site added amid a kill.
+  bool ReplaceThenCopysEditor();
   // A local archive keeps the aid of the site's archive an earlier commit
   // added; that archive is gone from the site (deleted on the web), the
   // user commits it again while the site holds the add, the add is cut (a
