@@ -147,7 +147,10 @@ constexpr double kShrinkSeconds = 600;
 // site's archive it goes on with is retitled on the submitted page, the
 // older title taken last (10010069, 58 steps; catches 192); a local archive
 // committed again while a part order on the submitted page still slides,
-// the order then lost (10010384, 35 steps; catches 193).
+// the order then lost (10010384, 35 steps; catches 193); a local copy's
+// edit refused after a logout and another member's login, the copy then
+// leaving with a card naming the title the site refused (10010445, 42
+// steps; catches 160).
 // A local copy's part whose add went unanswered, deleted on the submitted
 // page, the site refusing the deletion: the part back in the copy is never
 // added again, the copy stays (1300014, 56 steps; catches 110 in most runs,
@@ -172,7 +175,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
       970090, 970034, 970054, 980132, 9960016, 970252,
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
-      10000128, 10010069, 10010384, 1300014, 1300033, 1300004};
+      10000128, 10010069, 10010384, 1300014, 1300033, 1300004, 10010445};
   return seeds;
 }
 
@@ -185,7 +188,8 @@ int FixedSteps(std::uint64_t seed) {
       {970054, 51},  {980132, 70},  {9960016, 78}, {970252, 80}, {970309, 69},
       {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}, {9700008, 65},
       {9700029, 14}, {9440048, 49}, {10000128, 37}, {10010069, 58},
-      {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76}};
+      {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76},
+      {10010445, 42}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
