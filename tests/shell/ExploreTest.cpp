@@ -141,6 +141,12 @@ constexpr double kShrinkSeconds = 600;
 // A part deletion sent on the submitted page cut by a kill after the local
 // copy lost the part, never sent again, the copy's order then refused for
 // good (9440048, 49 steps; catches 140).
+// A local copy's file started while a part deletion sent on the submitted
+// page waits at the site: the copy's part order went at once, without the
+// part, and the site refused it (5300000, 76 steps; catches 120). A file
+// given on the submitted page while a part deletion waits there, taken into
+// a new local copy with the part still listed (5300018, 13 steps; catches
+// 123).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -153,7 +159,8 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       6830047, 6600111, 6600051, 6850022, 9145015, 9131011, 9180004, 9186022,
       9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
       970090, 970034, 970054, 980132, 9960016, 970252,
-      970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048};
+      970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048, 5300000,
+      5300018};
   return seeds;
 }
 
@@ -165,7 +172,7 @@ int FixedSteps(std::uint64_t seed) {
       {980011, 52},  {980042, 52},  {970223, 17}, {970090, 12}, {970034, 64},
       {970054, 51},  {980132, 70},  {9960016, 78}, {970252, 80}, {970309, 69},
       {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}, {9700008, 65},
-      {9700029, 14}, {9440048, 49}};
+      {9700029, 14}, {9440048, 49}, {5300000, 76}, {5300018, 13}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }

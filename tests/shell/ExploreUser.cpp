@@ -367,9 +367,9 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
       {"change a submitted archive", 6, [this] { return ChangeSubmitted(); }},
       {"add on the submitted page, then change there",
-       ArchivesToAddThenChange().empty() ? 0 : 22, [this] { return AddThenChangeOnSubmitted(); }},
+       ArchivesToAddThenChange().empty() ? 0 : 12, [this] { return AddThenChangeOnSubmitted(); }},
       {"delete on the submitted page while something waits",
-       ArchivesToAddThenChange().empty() ? 0 : 8, [this] { return DeleteWhileSomethingWaits(); }},
+       ArchivesToAddThenChange().empty() ? 0 : 18, [this] { return DeleteWhileSomethingWaits(); }},
       {"change an added archive",
        world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 6 : 0,
        [this] { return ChangeAddedArchive(); }},
@@ -2346,13 +2346,13 @@ void ExploreUser::DeleteHeldThenStartCopyFile(qint64 aid) {
   if (!OpenOnSubmitted(aid) && (!world_.Window() || !world_.Current() || !OpenOnSubmitted(aid)))
     return;
   FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  std::string why;
   const bool held = gate.IsHeld(kDelete);
   if (!held) {
     world_.AddToNote("; site: hold the answers to " + kDelete);
     gate.Hold(kDelete);
   }
   ChangeOnSubmitted(aid, [this] { return DeleteSubmittedPart(); });
-  std::string why;
   world_.Settle(&why);
   if (!held) {
     world_.AddToNote("; site: stop holding " + kDelete + " (the requests waiting stay)");
@@ -2461,7 +2461,18 @@ void ExploreUser::DeleteUnansweredThere(qint64 aid) {
          std::find(adds[index].begin(), adds[index].end(), of_archive) == adds[index].end())
     ++index;
   if (!given || index == adds.size()) return;
-  world_.Note("site: acts on the add to archive " + aid_text + ", its answer is lost");
+  // The look the client may take at the site's archive then fails too
+  // (the user is on the uploading page).
+  if (world_.Window()->CurrentPage() != world_.Window()->UploadingPanel())
+    world_.Window()->Navigation()->UploadingItem()->click();
+  static const std::string kView = "/api/archive/view";
+  world_.Note("site: the next request to " + kView +
+              " is refused (error code); acts on the add to archive " + aid_text +
+              ", its answer is lost");
+  FakeArchiveState::Of(world_.Site())
+      .InjectReply(kView, R"({"code":-500,"message":"busy"})");
+  checks_.SiteRefused();
+  world_.Mark("refused before");
   gate.Release(kAdd, index, FakeReplyGate::Outcome::kLoseAnswer);
   checks_.AnswerLost(kAdd);
   world_.Mark("answer lost before");

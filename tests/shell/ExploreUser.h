@@ -164,8 +164,9 @@ class ExploreUser {
   // waits), or while the user gives the archive a file (it has no local
   // record: the file is refused with a word); then the site answers,
   // refuses or still holds the deletion. Or a file given there has its
-  // add's answer lost, and the user deletes it there (the copy, left with
-  // the site's parts, owes its part order).
+  // add's answer lost (the look at the site's archive after it refused),
+  // and the user deletes it there (the copy, left with the site's parts,
+  // owes its part order).
   bool DeleteWhileSomethingWaits();
   // The ways of it: the local copy's file waits; a file given meanwhile;
   // the copy's file of an unanswered add.
