@@ -407,10 +407,16 @@ void ExploreChecks::SitePartDeleteConfirmed(int mid, qint64 aid, const std::stri
   for (const auto& entry : ReadStore(mid)) {
     const Archive& record = entry.second;
     if (record.aid != aid && record.added_aid != aid) continue;
-    for (const Part& part : record.parts)
-      if (part.file_name == file_name)
-        page_deletions_[{aid, file_name}] = {mid, entry.first, world_.StepNumber(),
-                                             CurrentLogin::Logins()};
+    for (const Part& part : record.parts) {
+      if (part.file_name != file_name) continue;
+      page_deletions_[{aid, file_name}] = {mid, entry.first, world_.StepNumber(),
+                                           CurrentLogin::Logins()};
+      // A local copy that loses the part owes its order from then on, as
+      // after a part deleted from its row: a failure told before (the failed
+      // add of that part, say) excuses nothing.
+      if (ugcInfo::IsSiteAid(record.aid))
+        copy_part_deleted_at_[{mid, entry.first}] = world_.Shown().size();
+    }
   }
   FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
   Expectation expectation;
@@ -716,6 +722,7 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
       {"site archives", &ExploreChecks::CheckSiteArchives},
       {"deleted files", &ExploreChecks::CheckDeletedFiles},
       {"rows", &ExploreChecks::CheckRows},
+      {"part numbers", &ExploreChecks::CheckPartNumbers},
       {"members", &ExploreChecks::CheckMembers},
       {"keys", &ExploreChecks::CheckKeys},
       {"window texts", &ExploreChecks::CheckWindowTexts},
@@ -1126,7 +1133,9 @@ void ExploreChecks::NoteRefusedOrders() {
 std::string ExploreChecks::CheckEarlyOrders() const {
   // The site refuses a part order that names other files than its archive
   // holds. A local copy's order names its new files: it goes once the site
-  // has added them all, never while the addition of one waits there.
+  // has added them all, never while the addition of one waits there; and
+  // it leaves out a part deleted on the submitted page: it goes once that
+  // deletion is answered, never while it waits there.
   const ExploreMember* member = world_.StoreMember();
   if (!world_.Window() || !member) return std::string();
   // A refusal the site was made to give this step says nothing of it.
@@ -1139,14 +1148,14 @@ std::string ExploreChecks::CheckEarlyOrders() const {
     // archive, and another copy's order may have met another fault.
     for (const auto& entry : ArchiveStore::GetInstance()->GetAllUgcInfo()) {
       const qint64 aid = entry.second.aid;
-      if (!ugcInfo::IsSiteAid(aid) || !orders_refused_now_.count(aid) ||
-          !Waiting("/api/archive/video/add", "aid", std::to_string(aid)))
-        continue;
+      if (!ugcInfo::IsSiteAid(aid) || !orders_refused_now_.count(aid)) continue;
+      const bool adding = Waiting("/api/archive/video/add", "aid", std::to_string(aid));
+      if (!adding && !Waiting("/api/archive/video/del", "aid", std::to_string(aid))) continue;
       return "the part order of the local copy " + std::to_string(entry.first) + " of archive " +
-             std::to_string(aid) +
-             " went while the addition of one of its files waited at the site: the site refused "
-             "it with " +
-             Quoted(shown.text.toStdString());
+             std::to_string(aid) + " went while " +
+             (adding ? "the addition of one of its files"
+                     : "a part deletion sent on the submitted page") +
+             " waited at the site: the site refused it with " + Quoted(shown.text.toStdString());
     }
   }
   return std::string();
@@ -1644,6 +1653,40 @@ std::string ExploreChecks::CheckRows() const {
       out << " the row of archive " << entry.first << " shows other parts than are stored;";
   }
   return out.str();
+}
+
+std::string ExploreChecks::CheckPartNumbers() const {
+  // Each row of the uploading page lists its archive's parts in the order
+  // their stored numbers give: the order the next commit or part order
+  // sends (rows still sliding write theirs as they settle).
+  UiMainWindow* window = world_.Window();
+  if (!window || !world_.Current() || window->RowsToRestore() > 0) return std::string();
+  ArchiveStore* store = ArchiveStore::GetInstance();
+  for (UiUploadingVideoWidget* row :
+       window->UploadingPanel()->findChildren<UiUploadingVideoWidget*>()) {
+    if (row->isHidden()) continue;
+    const PartRowChain* chain = row->FileList()->findChild<PartRowChain*>();
+    if (chain && chain->Animating()) continue;
+    std::vector<qint64> listed;
+    for (UiUploadVideoItem* item : row->FileList()->Items()) listed.push_back(item->GetVideoId());
+    std::vector<qint64> stored;
+    std::ostringstream numbers;
+    for (const videoInfo& part : store->GetVideosOfUgc(row->GetArchiveId())) {
+      stored.push_back(part.upload.id);
+      numbers << " " << part.upload.filename << " (" << part.index_order << ")";
+    }
+    // Other parts than are stored: CheckRows tells of it.
+    if (std::set<qint64>(listed.begin(), listed.end()) !=
+            std::set<qint64>(stored.begin(), stored.end()) ||
+        listed == stored)
+      continue;
+    std::ostringstream shown;
+    for (UiUploadVideoItem* item : row->FileList()->Items())
+      shown << " " << store->GetVideoInfo(item->GetVideoId()).upload.filename;
+    return "the row of archive " + std::to_string(row->GetArchiveId()) + " lists its parts as" +
+           shown.str() + ", their stored numbers order them as" + numbers.str();
+  }
+  return std::string();
 }
 
 std::string ExploreChecks::CheckKeys() const {

@@ -225,6 +225,8 @@ class ExploreChecks {
   // the site's archive aid, which holds the file.
   bool NextCommitGoesOnWith(int mid, qint64 aid, const std::string& file) const;
   std::string CheckRows() const;
+  // The rows of the uploading page list their parts in their stored order.
+  std::string CheckPartNumbers() const;
   std::string CheckMembers() const;
   // Every change of an archive the site got came with a key of the member
   // whose archive it is.

@@ -162,6 +162,12 @@ constexpr double kShrinkSeconds = 600;
 // closed unsubmitted once the file was added: the order that waited for it
 // never sent (1300004, 76 steps; catches 85). (7400020 catches 53 again
 // since a copy is checked once nothing waits for its own archive.)
+// A local copy's file started while a part deletion sent on the submitted
+// page waits at the site: the copy's part order went at once, without the
+// part, and the site refused it (5300000, 76 steps; catches 120). A file
+// given on the submitted page while a part deletion waits there, taken into
+// a new local copy with the part still listed (5300018, 13 steps; catches
+// 123).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -175,7 +181,8 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       9188246, 900003, 9920028, 9920096, 970022, 970000, 980011, 980042, 970223,
       970090, 970034, 970054, 980132, 9960016, 970252,
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
-      10000128, 10010069, 10010384, 1300014, 1300033, 1300004, 10010445};
+      10000128, 10010069, 10010384, 1300014, 1300033, 1300004, 10010445,
+      5300000, 5300018};
   return seeds;
 }
 
@@ -189,7 +196,7 @@ int FixedSteps(std::uint64_t seed) {
       {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}, {9700008, 65},
       {9700029, 14}, {9440048, 49}, {10000128, 37}, {10010069, 58},
       {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76},
-      {10010445, 42}};
+      {10010445, 42}, {5300000, 76}, {5300018, 13}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }

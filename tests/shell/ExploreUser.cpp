@@ -369,7 +369,9 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
       {"change a submitted archive", 6, [this] { return ChangeSubmitted(); }},
       {"add on the submitted page, then change there",
-       ArchivesToAddThenChange().empty() ? 0 : 30, [this] { return AddThenChangeOnSubmitted(); }},
+       ArchivesToAddThenChange().empty() ? 0 : 12, [this] { return AddThenChangeOnSubmitted(); }},
+      {"delete on the submitted page while something waits",
+       ArchivesToAddThenChange().empty() ? 0 : 18, [this] { return DeleteWhileSomethingWaits(); }},
       {"change an added archive",
        world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 6 : 0,
        [this] { return ChangeAddedArchive(); }},
@@ -1782,13 +1784,20 @@ bool ExploreUser::RetitleTwiceThenSwitch() {
   return true;
 }
 
-bool ExploreUser::DeleteSubmittedPart() {
+bool ExploreUser::DeleteSubmittedPart(const std::string& file) {
   UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
   const ExploreMember* member = world_.Current();
   if (!details || !member) return false;
   UiUploadedVideoScrollWidget* list = details->PartList();
   if (list->GetItemCount() < 2 || !list->IsEditable()) return false;
-  UiUploadedVideoItem* item = SeenAt(list, list->Item(world_.Pick(list->GetItemCount())));
+  UiUploadedVideoItem* item = nullptr;
+  if (file.empty()) {
+    item = SeenAt(list, list->Item(world_.Pick(list->GetItemCount())));
+  } else {
+    for (int i = 0; i < list->GetItemCount(); ++i)
+      if (list->Item(i)->Part().upload.filename == file) item = SeenAt(list, list->Item(i));
+    if (!item) return false;
+  }
   world_.Note("user: delete the submitted part " + PartName(item));
   // The archive has a local record (its local copy, or the local archive an
   // earlier commit added it for), which loses the part as the deletion
@@ -2292,6 +2301,220 @@ bool ExploreUser::AddThenChangeOnSubmitted() {
   }
   if (!started && world_.Chance(40)) ChangeWaitingCopyThenKill(aid, added_id);
   return true;
+}
+
+bool ExploreUser::DeleteWhileSomethingWaits() {
+  const std::vector<qint64> aids = ArchivesToAddThenChange();
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  switch (world_.Pick(5)) {
+    case 0:
+    case 1:
+      DeleteHeldThenStartCopyFile(aid);
+      break;
+    case 2:
+    case 3:
+      // Only an archive without a local record makes a copy of the parts
+      // listed; one with a record takes the file there.
+      if (HoldersOf(aid).empty())
+        DeleteHeldThenGiveFile(aid);
+      else
+        DeleteHeldThenStartCopyFile(aid);
+      break;
+    default:
+      DeleteUnansweredThere(aid);
+      break;
+  }
+  return true;
+}
+
+void ExploreUser::DeleteHeldThenStartCopyFile(qint64 aid) {
+  static const std::string kDelete = "/api/archive/video/del";
+  const std::string aid_text = std::to_string(aid);
+  world_.Note("user: open archive " + aid_text + " on the submitted page");
+  if (!OpenOnSubmitted(aid)) return;
+  if (!ChangeOnSubmitted(aid, [this] { return AddPartToSubmitted(); })) return;
+  // The file went into the archive's local copy: the user pauses it there
+  // at once, so that it waits.
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  UiUploadingVideoWidget* row =
+      window && member ? window->UploadingPanel()->FindArchiveWidgetByAid(aid) : nullptr;
+  UiUploadVideoItem* added = nullptr;
+  if (row)
+    for (UiUploadVideoItem* item : row->FileList()->Items()) {
+      const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
+      if (!part.IsOnSite() && !part.upload.finished && !part.upload.paused) added = item;
+    }
+  if (!added) return;
+  const qint64 added_id = added->GetVideoId();
+  world_.AddToNote(", then at once pause it (" + ItemName(added) + ")");
+  {
+    checks_.PartPaused(member->mid, added_id, true);
+    ChosenMenuEntry chosen(QStringLiteral("pause"));
+    row->FileList()->sltMenuOpt(added->geometry().center());
+  }
+  QPointer<UiUploadingVideoWidget> guarded(row);
+  // Back on the submitted page, a part of the archive is deleted while the
+  // site holds the deletion.
+  world_.Note("user: open archive " + aid_text + " on the submitted page again");
+  UiMainWindow* shown = world_.Window();
+  if (!shown || !world_.Current()) return;
+  if (shown->CurrentPage() != shown->UploadedPanel())
+    shown->Navigation()->UploadedItem()->click();
+  if (shown->UploadedPanel()->IsDetailShown()) shown->UploadedPanel()->sltReturn();
+  if (!OpenOnSubmitted(aid) && (!world_.Window() || !world_.Current() || !OpenOnSubmitted(aid)))
+    return;
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  std::string why;
+  const bool held = gate.IsHeld(kDelete);
+  if (!held) {
+    world_.AddToNote("; site: hold the answers to " + kDelete);
+    gate.Hold(kDelete);
+  }
+  ChangeOnSubmitted(aid, [this] { return DeleteSubmittedPart(); });
+  world_.Settle(&why);
+  if (!held) {
+    world_.AddToNote("; site: stop holding " + kDelete + " (the requests waiting stay)");
+    gate.Unhold(kDelete);
+  }
+  if (!WaitsAt(gate, kDelete, "aid", aid_text)) return;
+  // The copy's file goes up and into the site's archive while the deletion
+  // waits: the copy's part order is due.
+  window = world_.Window();
+  if (!guarded || !window || !world_.Current()) return;
+  window->Navigation()->UploadingItem()->click();
+  for (UiUploadVideoItem* item : guarded->FileList()->Items()) {
+    if (item->GetVideoId() != added_id) continue;
+    world_.Note("user: start " + ItemName(item) + " of " + RowName(guarded) +
+                " (a part deletion of its archive waits)");
+    checks_.PartPaused(member->mid, added_id, false);
+    ChosenMenuEntry chosen(QStringLiteral("start"));
+    guarded->FileList()->sltMenuOpt(item->geometry().center());
+    break;
+  }
+  world_.Settle(&why);
+  // Mostly the deletion still waits as the step ends.
+  AnswerHeldDeletion(aid, 2);
+}
+
+void ExploreUser::DeleteHeldThenGiveFile(qint64 aid) {
+  static const std::string kDelete = "/api/archive/video/del";
+  const std::string aid_text = std::to_string(aid);
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const bool held = gate.IsHeld(kDelete);
+  world_.Note((held ? std::string() : "site: hold the answers to " + kDelete + "; ") +
+              "user: open archive " + aid_text + " on the submitted page");
+  if (!OpenOnSubmitted(aid)) return;
+  if (!held) gate.Hold(kDelete);
+  ChangeOnSubmitted(aid, [this] { return DeleteSubmittedPart(); });
+  std::string why;
+  world_.Settle(&why);
+  if (!held) {
+    world_.AddToNote("; site: stop holding " + kDelete + " (the requests waiting stay)");
+    gate.Unhold(kDelete);
+  }
+  if (!WaitsAt(gate, kDelete, "aid", aid_text) || !world_.Window() || !world_.Current()) return;
+  // The deleted part is listed until the answer: a file given now, as a
+  // new part or for another part, is refused with a word.
+  world_.Note("the deletion waits at the site");
+  if (world_.Chance(50))
+    AddPartToSubmitted();
+  else
+    ReplaceSubmittedPart();
+  world_.Settle(&why);
+  AnswerHeldDeletion(aid, 1);
+}
+
+void ExploreUser::AnswerHeldDeletion(qint64 aid, int held_in_four) {
+  static const std::string kDelete = "/api/archive/video/del";
+  const std::string aid_text = std::to_string(aid);
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  std::size_t index = 0;
+  const std::vector<FakeReplyGate::Params> deletions = gate.WaitingParams(kDelete);
+  const auto of_archive = std::make_pair(std::string("aid"), aid_text);
+  while (index < deletions.size() &&
+         std::find(deletions[index].begin(), deletions[index].end(), of_archive) ==
+             deletions[index].end())
+    ++index;
+  if (index == deletions.size() || !world_.Window()) return;
+  // The site answers it now, or refuses it (the part back in its local
+  // record), or holds it on for a later step to let go (`held_in_four` in
+  // four times).
+  const int way = world_.Pick(4);
+  if (way >= 4 - held_in_four) return;
+  if (way == 1) {
+    world_.Note("site: refuses the part deletion of archive " + aid_text + " (error code)");
+    world_.Mark("refused before");
+    checks_.SiteRefused();
+    gate.Release(kDelete, index, FakeReplyGate::Outcome::kRefuse);
+  } else {
+    world_.Note("site: answers the part deletion of archive " + aid_text);
+    gate.Release(kDelete, index);
+  }
+  std::string why;
+  world_.Settle(&why);
+}
+
+void ExploreUser::DeleteUnansweredThere(qint64 aid) {
+  static const std::string kAdd = "/api/archive/video/add";
+  const std::string aid_text = std::to_string(aid);
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const bool held = gate.IsHeld(kAdd);
+  world_.Note((held ? std::string() : "site: hold the answers to " + kAdd + "; ") +
+              "user: open archive " + aid_text + " on the submitted page");
+  if (!OpenOnSubmitted(aid)) return;
+  if (!held) gate.Hold(kAdd);
+  const bool given = ChangeOnSubmitted(aid, [this] { return AddPartToSubmitted(); });
+  std::string why;
+  if (given) world_.Settle(&why);
+  if (!held) {
+    world_.AddToNote("; site: stop holding " + kAdd + " (the requests waiting stay)");
+    gate.Unhold(kAdd);
+  }
+  // The site acts on the file's add, its answer lost: the copy's row offers
+  // to retry it (the user told), while the site's archive lists it.
+  std::size_t index = 0;
+  const std::vector<FakeReplyGate::Params> adds = gate.WaitingParams(kAdd);
+  const auto of_archive = std::make_pair(std::string("aid"), aid_text);
+  while (index < adds.size() &&
+         std::find(adds[index].begin(), adds[index].end(), of_archive) == adds[index].end())
+    ++index;
+  if (!given || index == adds.size()) return;
+  // The look the client may take at the site's archive then fails too
+  // (the user is on the uploading page).
+  if (world_.Window()->CurrentPage() != world_.Window()->UploadingPanel())
+    world_.Window()->Navigation()->UploadingItem()->click();
+  static const std::string kView = "/api/archive/view";
+  world_.Note("site: the next request to " + kView +
+              " is refused (error code); acts on the add to archive " + aid_text +
+              ", its answer is lost");
+  FakeArchiveState::Of(world_.Site())
+      .InjectReply(kView, R"({"code":-500,"message":"busy"})");
+  checks_.SiteRefused();
+  world_.Mark("refused before");
+  gate.Release(kAdd, index, FakeReplyGate::Outcome::kLoseAnswer);
+  checks_.AnswerLost(kAdd);
+  world_.Mark("answer lost before");
+  world_.Settle(&why);
+  if (!world_.Window() || !world_.Current()) return;
+  std::string file;
+  for (const auto& unanswered : UnansweredParts(world_))
+    if (ArchiveStore::GetInstance()->GetUgcInfo(unanswered.first->GetArchiveId()).aid == aid)
+      file = ArchiveStore::GetInstance()
+                 ->GetVideoInfo(unanswered.second->GetVideoId())
+                 .upload.filename;
+  if (file.empty()) return;
+  // The user deletes that file on the submitted page: the site takes it
+  // out, and the copy holds the site's own parts.
+  world_.Note("user: open archive " + aid_text + " on the submitted page again");
+  UiMainWindow* shown = world_.Window();
+  if (shown->CurrentPage() != shown->UploadedPanel())
+    shown->Navigation()->UploadedItem()->click();
+  if (shown->UploadedPanel()->IsDetailShown()) shown->UploadedPanel()->sltReturn();
+  if (!OpenOnSubmitted(aid)) return;
+  ChangeOnSubmitted(aid, [this, &file] { return DeleteSubmittedPart(file); });
+  world_.Settle(&why);
 }
 
 void ExploreUser::ChangeWaitingCopyThenKill(qint64 aid, qint64 part_id) {

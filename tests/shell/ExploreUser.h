@@ -121,7 +121,9 @@ class ExploreUser {
   // other member, then the site answers the first edit; now and then the
   // client is left and started again after.
   bool RetitleTwiceThenSwitch();
-  bool DeleteSubmittedPart();
+  // Deletes a part of the archive shown: the part of upload file name
+  // `file` when not empty, else one picked.
+  bool DeleteSubmittedPart(const std::string& file = std::string());
   bool DragSubmittedPart();
   bool DeleteSubmittedArchive();
   // Gives a part of the archive shown a new file: the part of upload file
@@ -156,6 +158,26 @@ class ExploreUser {
   bool AddThenChangeOnSubmitted();
   // The archives that can be changed so (none: the action is not taken).
   std::vector<qint64> ArchivesToAddThenChange() const;
+  // On the submitted page: deletes a part of one of the member's archives
+  // there while something of that archive waits. The site holds the
+  // deletion while the archive's local copy has a paused file, which the
+  // user then starts (the copy's part order is due while the deletion
+  // waits), or while the user gives the archive a file (it has no local
+  // record: the file is refused with a word); then the site answers,
+  // refuses or still holds the deletion. Or a file given there has its
+  // add's answer lost (the look at the site's archive after it refused),
+  // and the user deletes it there (the copy, left with the site's parts,
+  // owes its part order).
+  bool DeleteWhileSomethingWaits();
+  // The ways of it: the local copy's file waits; a file given meanwhile;
+  // the copy's file of an unanswered add.
+  void DeleteHeldThenStartCopyFile(qint64 aid);
+  void DeleteHeldThenGiveFile(qint64 aid);
+  void DeleteUnansweredThere(qint64 aid);
+  // With a part deletion of the archive aid waiting at the site (held
+  // there): the site answers it, refuses it, or keeps holding it
+  // (`held_in_four` times in four).
+  void AnswerHeldDeletion(qint64 aid, int held_in_four);
   // The archive's local copy waits for its paused file (part_id): the user
   // retitles the copy in its editor and reorders the archive's parts on the
   // submitted page while the site holds the order; the client is killed

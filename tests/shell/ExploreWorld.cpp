@@ -647,6 +647,8 @@ std::map<std::pair<std::string, std::string>, long long>& ReachCounts() {
 std::vector<std::string> ExploreWorld::States() const {
   std::vector<std::string> states;
   if (FakeReplyGate::Of(*site_).WaitingTotal() > 0) states.push_back("request held");
+  if (FakeReplyGate::Of(*site_).Waiting("/api/archive/video/del") > 0)
+    states.push_back("part deletion held");
   const ExploreMember* current = Current();
   if (!window_) return states;
   if (!current) {

@@ -2105,6 +2105,42 @@ TEST_F(MainWindowSiteArchiveTest, APartBackAfterARefusedPageDeletionKeepsThePart
   EXPECT_EQ(PartsOnSite(aid), (Parts{{"clip", "clip"}, {"clip2", "clip2"}, {"clip3", "clip3"}}));
 }
 
+// A local copy whose stored part numbers have a gap (1, 3, 4: its part 2
+// taken out, the others never numbered anew on disk) waits for its paused
+// file p4. The user gives the archive a file on the submitted page (it goes
+// into the copy) and drags it above p4 on the uploading page: once both
+// are up, the copy's part order puts the parts on the site as the rows
+// show them.
+TEST_F(MainWindowSiteArchiveTest, AFileGivenToACopyWithAGapInItsNumbersKeepsThePlaceShown) {
+  LogIn();
+  ASSERT_TRUE(WaitForTasks());
+  const qint64 aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p3", "p3", "", 2, 2}});
+  const qint64 copy = StoreArchive(true, aid);
+  StorePart(copy, "p1", 1, true, false, true, 1000, 1000, false);
+  StorePart(copy, "p3", 3, true, false, true, 1000, 1000, false);
+  const videoInfo p4 = StorePart(copy, "p4", 4, false, true);
+  Restore();
+  ASSERT_TRUE(WaitForTasks());
+
+  Window()->sltAddPartFromUploaded(aid, MakeVideo(QStringLiteral("given.mp4"), 700));
+  UiUploadingVideoWidget* row = RowOf(copy);
+  ASSERT_NE(row, nullptr);
+  UiUploadVideoScrollWidget* list = row->FileList();
+  ASSERT_EQ(list->GetItemCount(), 4);
+  // Dropped on the upper half of p4's row, as the drag does.
+  ASSERT_TRUE(list->Chain()->Move(list->Chain()->At(3), 2));
+  list->Chain()->Finish();
+  Window()->sltStartItem(p4.upload.id);
+  testutil::WaitUntil([&] { return ArchiveStore::GetInstance()->GetUgcInfo(copy).id == -1; },
+                      std::chrono::seconds(10));
+  ASSERT_TRUE(WaitForTasks());
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(copy).id, -1);
+  EXPECT_EQ(TitlesOnSite(aid), (std::vector<std::string>{"p1", "p3", "given", "p4"}));
+  EXPECT_TRUE(ConfirmTexts().isEmpty()) << ConfirmTexts().join("|").toStdString();
+}
+
 // A local copy's new file the site holds, though the copy does not know it:
 // the answer of its add was lost and the look-up that followed failed, so
 // its row offers a retry. The user deletes that file on the submitted page

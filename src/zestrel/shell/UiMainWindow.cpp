@@ -126,6 +126,15 @@ void RemoveCover(int mid, const std::string& cover_path) {
     LOG(ERROR) << "delete the cover fail, path is " << cover_path;
 }
 
+// The number of a part added after the archive's last one. The stored
+// numbers may have a gap (a part taken out while the others kept theirs on
+// disk, as after a part deleted on the submitted page and the client's
+// end): counted, the new part would share the last one's number, and once
+// its row moves the stored order is no longer the one shown.
+int NumberAfterLast(const std::vector<videoInfo>& parts) {
+  return parts.empty() ? 1 : parts.back().index_order + 1;
+}
+
 videoInfo NewPart(const QString& path, qint64 archive_id, int index_order) {
   videoInfo part;
   SetFile(part, path);
@@ -1057,8 +1066,7 @@ void UiMainWindow::sltAddPartToArchive(qint64 archive_id, QString path) {
   }
   if (HeldArchiveNotice::Refused(this, archive_id)) return;
   if (!CheckVideoFile(path, archive_id)) return;
-  videoInfo part = NewPart(path, archive_id,
-                           static_cast<int>(store_->GetVideosOfUgc(archive_id).size()) + 1);
+  videoInfo part = NewPart(path, archive_id, NumberAfterLast(store_->GetVideosOfUgc(archive_id)));
   store_->AddVideoInfo(part);
   if (part.upload.id == -1) {
     LOG(ERROR) << "DB add video failed: " << path.toStdString();
@@ -1114,8 +1122,7 @@ void UiMainWindow::sltAddPartFromUploaded(qint64 aid, QString path) {
     emit sigInitStat(part_id, 0);
     return;
   }
-  videoInfo part = NewPart(path, archive.id,
-                           static_cast<int>(store_->GetVideosOfUgc(archive.id).size()) + 1);
+  videoInfo part = NewPart(path, archive.id, NumberAfterLast(store_->GetVideosOfUgc(archive.id)));
   store_->AddVideoInfo(part);
   navigation_->SetCurrentItem(0);
   uploaded_panel_->ShowView(0);
