@@ -2207,15 +2207,12 @@ std::vector<qint64> ExploreUser::ArchivesToAddThenChange() const {
   return aids;
 }
 
-bool ExploreUser::AddThenChangeOnSubmitted() {
-  const std::vector<qint64> aids = ArchivesToAddThenChange();
-  if (aids.empty()) return false;
-  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
-  world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page");
-  if (!OpenOnSubmitted(aid)) return true;
-  if (!ChangeOnSubmitted(aid, [this] { return AddPartToSubmitted(); })) return true;
-  // The file went into the archive's local copy, shown on the uploading
-  // page: the user pauses it there at once, so that it waits.
+// A file given to the archive shown on the submitted page goes into its
+// local copy, shown on the uploading page: the user pauses it there at once,
+// so that it waits. The copy's row (null when no such file was added) and
+// the new part's id.
+QPointer<UiUploadingVideoWidget> ExploreUser::AddThereThenPause(qint64 aid, qint64* added_id) {
+  if (!ChangeOnSubmitted(aid, [this] { return AddPartToSubmitted(); })) return nullptr;
   UiMainWindow* window = world_.Window();
   const ExploreMember* member = world_.Current();
   UiUploadingVideoWidget* row =
@@ -2226,15 +2223,26 @@ bool ExploreUser::AddThenChangeOnSubmitted() {
       const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
       if (!part.IsOnSite() && !part.upload.finished && !part.upload.paused) added = item;
     }
-  if (!added) return true;
-  const qint64 added_id = added->GetVideoId();
+  if (!added) return nullptr;
+  *added_id = added->GetVideoId();
   world_.AddToNote(", then at once pause it (" + ItemName(added) + ")");
-  {
-    checks_.PartPaused(member->mid, added_id, true);
-    ChosenMenuEntry chosen(QStringLiteral("pause"));
-    row->FileList()->sltMenuOpt(added->geometry().center());
-  }
-  QPointer<UiUploadingVideoWidget> guarded(row);
+  checks_.PartPaused(member->mid, *added_id, true);
+  ChosenMenuEntry chosen(QStringLiteral("pause"));
+  row->FileList()->sltMenuOpt(added->geometry().center());
+  return row;
+}
+
+bool ExploreUser::AddThenChangeOnSubmitted() {
+  const std::vector<qint64> aids = ArchivesToAddThenChange();
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page");
+  if (!OpenOnSubmitted(aid)) return true;
+  qint64 added_id = -1;
+  QPointer<UiUploadingVideoWidget> guarded = AddThereThenPause(aid, &added_id);
+  if (!guarded) return true;
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.Current();
   // Back on the submitted page (from its list: the details shown there
   // wait for a reload), the archive is changed there while the copy's
   // file waits.
@@ -2333,28 +2341,11 @@ void ExploreUser::DeleteHeldThenStartCopyFile(qint64 aid) {
   const std::string aid_text = std::to_string(aid);
   world_.Note("user: open archive " + aid_text + " on the submitted page");
   if (!OpenOnSubmitted(aid)) return;
-  if (!ChangeOnSubmitted(aid, [this] { return AddPartToSubmitted(); })) return;
-  // The file went into the archive's local copy: the user pauses it there
-  // at once, so that it waits.
+  qint64 added_id = -1;
+  QPointer<UiUploadingVideoWidget> guarded = AddThereThenPause(aid, &added_id);
+  if (!guarded) return;
   UiMainWindow* window = world_.Window();
   const ExploreMember* member = world_.Current();
-  UiUploadingVideoWidget* row =
-      window && member ? window->UploadingPanel()->FindArchiveWidgetByAid(aid) : nullptr;
-  UiUploadVideoItem* added = nullptr;
-  if (row)
-    for (UiUploadVideoItem* item : row->FileList()->Items()) {
-      const videoInfo part = ArchiveStore::GetInstance()->GetVideoInfo(item->GetVideoId());
-      if (!part.IsOnSite() && !part.upload.finished && !part.upload.paused) added = item;
-    }
-  if (!added) return;
-  const qint64 added_id = added->GetVideoId();
-  world_.AddToNote(", then at once pause it (" + ItemName(added) + ")");
-  {
-    checks_.PartPaused(member->mid, added_id, true);
-    ChosenMenuEntry chosen(QStringLiteral("pause"));
-    row->FileList()->sltMenuOpt(added->geometry().center());
-  }
-  QPointer<UiUploadingVideoWidget> guarded(row);
   // Back on the submitted page, a part of the archive is deleted while the
   // site holds the deletion.
   world_.Note("user: open archive " + aid_text + " on the submitted page again");

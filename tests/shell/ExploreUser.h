@@ -6,6 +6,7 @@
 // confirmed.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -299,6 +300,7 @@ class ExploreUser {
                 const QString& title, bool may_lose_key = false);
   // A part of a row of the uploading page (null when there is none).
   UiUploadVideoItem* PickPart(UiUploadingVideoWidget** row);
+  QPointer<UiUploadingVideoWidget> AddThereThenPause(qint64 aid, qint64* added_id);
   // Which of `count` rows is dragged onto which, and onto which half.
   struct Drag {
     int from = 0;

@@ -51,6 +51,14 @@ namespace {
 
 class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
  protected:
+  // The archive's commit reached the site and ended as `earlier`; the aid
+  // of the one archive the site then holds.
+  void CommitEarlier(qint64 archive, Earlier earlier, qint64* aid) {
+    CommitEndingAs(archive, earlier);
+    CloseDialogs();
+    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
+    *aid = FakeArchiveState::Of(*site_).All()[0].aid;
+  }
   void TearDown() override {
     FileChooser::SetHandlerForTesting(
         [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
@@ -400,10 +408,8 @@ TEST_F(MainWindowSiteArchiveTest, AFileGivenOnTheSubmittedPageToAKeptAidsArchive
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(NameOf(earlier)) + ", " + c.name);
     const qint64 archive = ReadyArchive();
-    CommitEndingAs(archive, earlier);
-    CloseDialogs();
-    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
-    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    qint64 aid = -1;
+    ASSERT_NO_FATAL_FAILURE(CommitEarlier(archive, earlier, &aid));
     UiUploadedVideoInfoWidget* details = ShowDetails(aid);
     const QString path = MakeVideo(QStringLiteral("given.mp4"), 700);
     if (c.replace)
@@ -528,10 +534,8 @@ TEST_F(MainWindowSiteArchiveTest, TheSubmittedPageHoldsADeletedArchivesSiteArchi
   for (const Act& a : acts) {
     SCOPED_TRACE(std::string(NameOf(earlier)) + ", " + (killed ? "after a kill, " : "") + a.name);
     const qint64 archive = ReadyArchive();
-    CommitEndingAs(archive, earlier);
-    CloseDialogs();
-    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
-    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    qint64 aid = -1;
+    ASSERT_NO_FATAL_FAILURE(CommitEarlier(archive, earlier, &aid));
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     gate.Hold("/api/archive/del");
     Window()->sltDelArchive(archive, 0);
@@ -695,10 +699,8 @@ TEST_F(MainWindowSiteArchiveTest, AChangeOnTheSubmittedPageToAKeptAidsArchiveOut
     StorePart(archive, "clip2", 2, true);
     Window()->ReloadUploads();
     ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
-    CommitEndingAs(archive, earlier);
-    CloseDialogs();
-    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
-    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    qint64 aid = -1;
+    ASSERT_NO_FATAL_FAILURE(CommitEarlier(archive, earlier, &aid));
     UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
     ASSERT_EQ(list->GetItemCount(), 2);
     videoInfo part = list->Item(0)->Part();
@@ -754,10 +756,8 @@ TEST_F(MainWindowSiteArchiveTest, APartDeletedThereOutlivesAnEndBeforeItsAnswer)
     StorePart(archive, "clip2", 2, true);
     Window()->ReloadUploads();
     ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
-    CommitEndingAs(archive, earlier);
-    CloseDialogs();
-    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
-    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    qint64 aid = -1;
+    ASSERT_NO_FATAL_FAILURE(CommitEarlier(archive, earlier, &aid));
     UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
     ASSERT_EQ(list->GetItemCount(), 2);
     ASSERT_EQ(list->Item(1)->Part().upload.filename, "clip2");
@@ -1056,10 +1056,8 @@ TEST_F(MainWindowSiteArchiveTest, APartRetitledThereOutlivesAKillBeforeItsAnswer
   for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost}) {
     SCOPED_TRACE(NameOf(earlier));
     const qint64 archive = ReadyArchive();
-    CommitEndingAs(archive, earlier);
-    CloseDialogs();
-    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
-    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    qint64 aid = -1;
+    ASSERT_NO_FATAL_FAILURE(CommitEarlier(archive, earlier, &aid));
     UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
     ASSERT_EQ(list->GetItemCount(), 1);
     videoInfo part = list->Item(0)->Part();
@@ -1102,10 +1100,8 @@ TEST_F(MainWindowSiteArchiveTest, ACommitTakesAPageOrderStillSliding) {
     StorePart(archive, "clip2", 2, true);
     Window()->ReloadUploads();
     ASSERT_TRUE(testutil::WaitUntil([&] { return Window()->RowsToRestore() == 0; }));
-    CommitEndingAs(archive, earlier);
-    CloseDialogs();
-    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
-    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    qint64 aid = -1;
+    ASSERT_NO_FATAL_FAILURE(CommitEarlier(archive, earlier, &aid));
     UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
     ASSERT_EQ(list->GetItemCount(), 2);
     ASSERT_TRUE(list->Chain()->Move(list->Item(1), 0));
@@ -1140,10 +1136,8 @@ TEST_F(MainWindowSiteArchiveTest, ACommitWaitsForAPartEditOnTheSubmittedPage) {
   for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost}) {
     SCOPED_TRACE(NameOf(earlier));
     const qint64 archive = ReadyArchive();
-    CommitEndingAs(archive, earlier);
-    CloseDialogs();
-    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
-    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    qint64 aid = -1;
+    ASSERT_NO_FATAL_FAILURE(CommitEarlier(archive, earlier, &aid));
     UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
     ASSERT_EQ(list->GetItemCount(), 1);
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
@@ -1185,10 +1179,8 @@ TEST_F(MainWindowSiteArchiveTest, AnArchiveRetitledThereKeepsItsTitleThroughItsC
   for (const Earlier earlier : {Earlier::kSubmitRefused, Earlier::kAddLost}) {
     SCOPED_TRACE(std::string(NameOf(earlier)) + (killed ? ", killed" : ""));
     const qint64 archive = ReadyArchive();
-    CommitEndingAs(archive, earlier);
-    CloseDialogs();
-    ASSERT_EQ(FakeArchiveState::Of(*site_).All().size(), 1u);
-    const qint64 aid = FakeArchiveState::Of(*site_).All()[0].aid;
+    qint64 aid = -1;
+    ASSERT_NO_FATAL_FAILURE(CommitEarlier(archive, earlier, &aid));
     ASSERT_NO_FATAL_FAILURE(RetitleThere(aid, "renamed there", killed));
     EXPECT_EQ(ArchiveStore::GetInstance()->GetUgcInfo(archive).title, "renamed there");
 

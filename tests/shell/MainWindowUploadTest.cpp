@@ -66,6 +66,21 @@ namespace {
 
 class MainWindowUploadTest : public MainWindowUploadEnv {
  protected:
+  // The site's archive shown on the submitted page gets a second part
+  // ("second_file"), which the user moves first: the rows still slide.
+  UiUploadedVideoScrollWidget* SlideASecondPartFirst(UiMainWindow* window) {
+    ShowSiteArchive(window);
+    videoInfo second;
+    second.eptitle = "P2 on the site";
+    second.index_order = 2;
+    second.state = "video_server";
+    second.upload.filename = "second_file";
+    UiUploadedVideoScrollWidget* list = window->UploadedPanel()->Details()->PartList();
+    list->AddVideoItem(second);
+    EXPECT_TRUE(list->Chain()->Move(list->Chain()->At(1), 0));
+    EXPECT_TRUE(list->Chain()->Reordering());
+    return list;
+  }
   // A local copy of the site's archive `aid` (whose part is "p1") with a
   // new uploaded file "a", on the uploading page; the new part's id.
   qint64 CopyWithANewFile(qint64 aid) {
@@ -1315,16 +1330,7 @@ TEST_F(MainWindowUploadTest, AnOrderStillSlidingWhenTheClientLeavesIsSent) {
   LogIn();
   UiMainWindow* window = Window();
   ASSERT_TRUE(WaitForTasks());
-  ShowSiteArchive(window);
-  videoInfo second;
-  second.eptitle = "P2 on the site";
-  second.index_order = 2;
-  second.state = "video_server";
-  second.upload.filename = "second_file";
-  UiUploadedVideoScrollWidget* list = window->UploadedPanel()->Details()->PartList();
-  list->AddVideoItem(second);
-  ASSERT_TRUE(list->Chain()->Move(list->Chain()->At(1), 0));
-  ASSERT_TRUE(list->Chain()->Reordering());
+  ASSERT_NO_FATAL_FAILURE(SlideASecondPartFirst(window));
 
   window->sltDoExit();
   ASSERT_TRUE(WaitForTasks());
@@ -1341,16 +1347,8 @@ TEST_F(MainWindowUploadTest, AnOrderStillSlidingAtLogoutGoesWithTheMembersKey) {
   UiMainWindow* window = Window();
   ASSERT_TRUE(WaitForTasks());
   const std::string key = Profile::GetInstance()->GetAccessKey();
-  ShowSiteArchive(window);
-  videoInfo second;
-  second.eptitle = "P2 on the site";
-  second.index_order = 2;
-  second.state = "video_server";
-  second.upload.filename = "second_file";
-  QPointer<UiUploadedVideoScrollWidget> list = window->UploadedPanel()->Details()->PartList();
-  list->AddVideoItem(second);
-  ASSERT_TRUE(list->Chain()->Move(list->Chain()->At(1), 0));
-  ASSERT_TRUE(list->Chain()->Reordering());
+  QPointer<UiUploadedVideoScrollWidget> list;
+  ASSERT_NO_FATAL_FAILURE(list = SlideASecondPartFirst(window));
 
   window->sltLogout();
   LogInAsOther(10002);
