@@ -243,6 +243,7 @@ void ExploreChecks::CopyPartRetitled(int mid, qint64 archive_id, const std::stri
 }
 
 void ExploreChecks::LocalOrderChanged(const std::vector<std::string>& file_names) {
+  order_changed_step_ = world_.StepNumber();
   SeeLocalArchives();
   FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
   for (auto it = expectations_.begin(); it != expectations_.end();) {
@@ -363,6 +364,7 @@ void ExploreChecks::SitePartEditConfirmed(int mid, qint64 aid, const std::string
 }
 
 void ExploreChecks::SiteOrderConfirmed(int mid, qint64 aid, const std::vector<std::string>& files) {
+  order_changed_step_ = world_.StepNumber();
   FakeArchiveState* site = &FakeArchiveState::Of(world_.Site());
   const std::string aid_text = std::to_string(aid);
   Expectation expectation;
@@ -411,6 +413,8 @@ void ExploreChecks::SitePartDeleteConfirmed(int mid, qint64 aid, const std::stri
       if (part.file_name != file_name) continue;
       page_deletions_[{aid, file_name}] = {mid, entry.first, world_.StepNumber(),
                                            CurrentLogin::Logins()};
+      orders_before_page_deletion_[{mid, entry.first}] = {DistinctOrder(record.parts),
+                                                          world_.StepNumber()};
       // A local copy that loses the part owes its order from then on, as
       // after a part deleted from its row: a failure told before (the failed
       // add of that part, say) excuses nothing.
@@ -526,6 +530,68 @@ std::string ExploreChecks::CheckKeylessCommits() {
   return std::string();
 }
 
+std::vector<std::string> ExploreChecks::DistinctOrder(const std::vector<Part>& parts) {
+  std::vector<Part> sorted = parts;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Part& a, const Part& b) { return a.index < b.index; });
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i > 0 && sorted[i].index == sorted[i - 1].index) return {};
+    files.push_back(sorted[i].file_name);
+  }
+  return files;
+}
+
+std::string ExploreChecks::CheckKeptPartOrders() {
+  UiMainWindow* window = world_.Window();
+  const ExploreMember* member = world_.StoreMember();
+  for (auto it = kept_part_orders_.begin(); it != kept_part_orders_.end();) {
+    const Key key = it->first;
+    const std::vector<std::string> before = it->second.first;
+    const int step = it->second.second;
+    // The user's own order since, or an end of the client, says nothing of
+    // the part put back.
+    if (!window || !member || member->mid != key.first || !world_.Current() ||
+        std::max({order_changed_step_, last_kill_step_, last_leave_step_}) >= step) {
+      it = kept_part_orders_.erase(it);
+      continue;
+    }
+    // Rows still sliding write their numbers as they settle.
+    bool sliding = window->RowsToRestore() > 0;
+    for (UiUploadingVideoWidget* row :
+         window->UploadingPanel()->findChildren<UiUploadingVideoWidget*>())
+      if (row->GetArchiveId() == key.second)
+        if (const PartRowChain* chain = row->FileList()->findChild<PartRowChain*>())
+          sliding = sliding || chain->Animating();
+    if (sliding) {
+      ++it;
+      continue;
+    }
+    it = kept_part_orders_.erase(it);
+    const std::map<qint64, Archive> stored = ReadStore(key.first);
+    const auto record = stored.find(key.second);
+    if (record == stored.end()) continue;
+    const std::vector<std::string> now = DistinctOrder(record->second.parts);
+    // The files both orders hold, in each.
+    std::vector<std::string> was;
+    std::vector<std::string> is;
+    for (const std::string& file : before)
+      if (std::find(now.begin(), now.end(), file) != now.end()) was.push_back(file);
+    for (const std::string& file : now)
+      if (std::find(before.begin(), before.end(), file) != before.end()) is.push_back(file);
+    if (!now.empty() && was == is) continue;
+    std::ostringstream out;
+    out << "a part deleted on the submitted page in step " << step
+        << " came back into the local record " << key.second
+        << " when the site refused the deletion, but the record's parts are now numbered";
+    for (const Part& part : record->second.parts)
+      out << " " << part.file_name << " (" << part.index << ")";
+    out << ", ordered before as " << Join(before);
+    return out.str();
+  }
+  return std::string();
+}
+
 std::string ExploreChecks::CheckPageDeletionsKept() {
   const ExploreMember* current = world_.Current();
   const ExploreMember* member = world_.StoreMember();
@@ -558,8 +624,13 @@ std::string ExploreChecks::CheckPageDeletionsKept() {
     const auto record = stored.find(deletion.record);
     if (record == stored.end()) continue;
     if (std::any_of(record->second.parts.begin(), record->second.parts.end(),
-                    [&](const Part& part) { return part.file_name == file; }))
+                    [&](const Part& part) { return part.file_name == file; })) {
+      const auto before = orders_before_page_deletion_.find({deletion.mid, deletion.record});
+      if (before != orders_before_page_deletion_.end() &&
+          before->second.second == deletion.step && !before->second.first.empty())
+        kept_part_orders_[{deletion.mid, deletion.record}] = before->second;
       continue;
+    }
     return "the part " + file + " the user deleted on the submitted page in step " +
            std::to_string(deletion.step) + " is still in the site's archive " +
            std::to_string(aid) + ", but no longer in its local record " +
@@ -744,6 +815,7 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
   note("offered files", CheckOfferedFiles());
   note("keyless commits", CheckKeylessCommits());
   note("page deletions kept", CheckPageDeletionsKept());
+  note("kept part orders", CheckKeptPartOrders());
   for (const auto& entry : kChecks) note(entry.first, (this->*entry.second)());
   note("settled copies", CheckSettledCopies());
   note("expectations", CheckExpectations());

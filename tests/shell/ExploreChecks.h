@@ -332,6 +332,21 @@ class ExploreChecks {
     int logins = 0;  // the client's count of logins then
   };
   std::map<std::pair<qint64, std::string>, PageDeletion> page_deletions_;
+  // A local record's part order as the user left it (upload file names, by
+  // stored number) when a part of it was deleted on the submitted page, its
+  // numbers all different: a refused deletion puts the part back in its
+  // place, the order and the numbers as they were. Per member and record,
+  // the order and the step; checked once the record's rows lie still.
+  std::map<Key, std::pair<std::vector<std::string>, int>> orders_before_page_deletion_;
+  // The order to compare with once the part is back (see above).
+  std::map<Key, std::pair<std::vector<std::string>, int>> kept_part_orders_;
+  // The last step the user changed a part order (on either page).
+  int order_changed_step_ = 0;
+  // The record's parts by stored number (empty when two share a number).
+  static std::vector<std::string> DistinctOrder(const std::vector<Part>& parts);
+  // A part back in its local record after a refused deletion on the
+  // submitted page left the record's order as it was.
+  std::string CheckKeptPartOrders();
   // The last step the answer of a part's deletion was lost.
   int lost_deletion_step_ = 0;
   int last_kill_step_ = 0;

@@ -318,6 +318,9 @@ std::vector<ExploreAction> ExploreUser::Actions() {
   const int twice = world_.Current() && SubmittedDetails(world_.Window()) ? 1 : 0;
   // Compound steps, only where the state they start from holds.
   const bool submitted = !SubmittedAids(1).empty();
+  // A share of the changes on the submitted page: a new part order there
+  // that still slides as the member logs out.
+  const int reorderable = SubmittedAids(2).empty() ? 0 : 1;
   bool kept_aid = false;
   if (world_.Current() && world_.Window()->CurrentPage() == world_.Window()->UploadingPanel())
     for (UiUploadingVideoWidget* row :
@@ -367,7 +370,9 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"delete submitted archive", 1, [this] { return DeleteSubmittedArchive(); }},
       {"replace submitted part", 3, [this] { return ReplaceThenEditCopy(); }},
       {"held copy on submitted page", 10, [this] { return HeldCopyOnSubmitted(); }},
-      {"change a submitted archive", 6, [this] { return ChangeSubmitted(); }},
+      {"change a submitted archive", 6 - reorderable, [this] { return ChangeSubmitted(); }},
+      {"drag a submitted part then switch member while it slides", reorderable,
+       [this] { return DragSubmittedThenSwitch(); }},
       {"add on the submitted page, then change there",
        ArchivesToAddThenChange().empty() ? 0 : 12, [this] { return AddThenChangeOnSubmitted(); }},
       {"delete on the submitted page while something waits",
@@ -1781,6 +1786,47 @@ bool ExploreUser::RetitleTwiceThenSwitch() {
     world_.Settle(&why);
     LeaveAndStart();
   }
+  return true;
+}
+
+bool ExploreUser::DragSubmittedThenSwitch() {
+  const ExploreMember* member = world_.Current();
+  if (!member || EditorOpenFlag || OpenPartEditor(world_.Window())) return false;
+  const std::vector<qint64> aids = SubmittedAids(2);
+  if (aids.empty()) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  world_.Note("user: open archive " + std::to_string(aid) + " on the submitted page");
+  if (!OpenOnSubmitted(aid)) return true;
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  if (!details) return true;
+  UiUploadedVideoScrollWidget* list = details->PartList();
+  const int count = list->GetItemCount();
+  if (count < 2 || !list->IsEditable() || list->Chain()->Reordering()) {
+    world_.AddToNote(" - its parts cannot be dragged now");
+    return true;
+  }
+  const Drag drag = PickDrag(count);
+  world_.Note("user: drag the submitted part " + PartName(list->Item(drag.from)) + " onto the " +
+              (drag.lower ? "lower" : "upper") + " half of " + PartName(list->Item(drag.to)));
+  const std::vector<std::string> before = ListedFiles(list);
+  PartRowChain::SetFrozenForTesting(true);
+  DragRow(list, list->Item(drag.from), list->Item(drag.to), drag.lower);
+  const std::vector<std::string> after = ListedFiles(list);
+  if (after == before) {
+    world_.AddToNote(" - the order stays as it was");
+    PartRowChain::SetFrozenForTesting(false);
+    return true;
+  }
+  checks_.SiteOrderConfirmed(member->mid, details->ArchiveInfo().aid, after);
+  world_.AddToNote(" - at once (the rows still slide)");
+  SwitchMember();
+  // The other member's login goes through before the slides end.
+  std::string why;
+  world_.Settle(&why);
+  world_.AddToNote("; then the rows' slides end");
+  if (UiMainWindow* window = world_.Window())
+    for (PartRowChain* chain : window->findChildren<PartRowChain*>()) chain->Finish();
+  PartRowChain::SetFrozenForTesting(false);
   return true;
 }
 

@@ -122,6 +122,11 @@ class ExploreUser {
   // other member, then the site answers the first edit; now and then the
   // client is left and started again after.
   bool RetitleTwiceThenSwitch();
+  // Opens one of the member's archives on the submitted page, drags a part
+  // of it to a new place and, while the rows still slide there (held
+  // still), logs out; the other member logs in, and only then do the
+  // slides end: the order is the first member's, to go with their key.
+  bool DragSubmittedThenSwitch();
   // Deletes a part of the archive shown: the part of upload file name
   // `file` when not empty, else one picked.
   bool DeleteSubmittedPart(const std::string& file = std::string());
