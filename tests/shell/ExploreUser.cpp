@@ -2535,6 +2535,13 @@ void ExploreUser::DeleteUnansweredThere(qint64 aid) {
   world_.Mark("answer lost before");
   world_.Settle(&why);
   if (!world_.Window() || !world_.Current()) return;
+  // When the client took no look, the refusal is not to meet the user's own
+  // view of the archive instead (its details would never show).
+  FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  if (site.InjectedReplies(kView) > 0) {
+    world_.AddToNote("; the client took no look at the archive (the refusal is dropped)");
+    site.ForgetInjectedReplies(kView);
+  }
   std::string file;
   for (const auto& unanswered : UnansweredParts(world_))
     if (ArchiveStore::GetInstance()->GetUgcInfo(unanswered.first->GetArchiveId()).aid == aid)
