@@ -176,7 +176,10 @@ constexpr double kShrinkSeconds = 600;
 // copy's order scrambled (12000023, 13 steps; catches 121). A local copy's
 // file whose add's answer was lost, deleted on the submitted page: the copy,
 // left with the site's own parts, never sending its order (15000024, 25
-// steps; catches 122).
+// steps; catches 122). A submitted part given a file, the editor of the
+// copy made for it opened at once and closed unsubmitted: the order that
+// waited for it never sent (16000018, 23 steps; catches 85 again, 1300004
+// no longer taking that path).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -191,7 +194,8 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       970090, 970034, 970054, 980132, 9960016, 970252,
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
       10000128, 10010069, 10010384, 1300014, 1300033, 1300004, 10010445,
-      5300000, 5300018, 14000047, 12000023, 15000024};
+      5300000, 5300018, 14000047, 12000023, 15000024,
+      16000018};
   return seeds;
 }
 
@@ -206,7 +210,7 @@ int FixedSteps(std::uint64_t seed) {
       {9700029, 14}, {9440048, 49}, {10000128, 37}, {10010069, 58},
       {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76},
       {10010445, 42}, {5300000, 76}, {5300018, 13}, {14000047, 77}, {12000023, 13},
-      {15000024, 25}};
+      {15000024, 25}, {16000018, 23}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
