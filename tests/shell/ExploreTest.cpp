@@ -170,7 +170,7 @@ constexpr double kShrinkSeconds = 600;
 // 123).
 // A part order made on the submitted page still sliding as the member logs
 // out, the other member logging in before the slide ends: the order sent
-// then with the other member's key (14000047, 77 steps; catches 190). A part
+// then with the other member's key (17000003, 11 steps; catches 190). A part
 // deletion on the submitted page the site refused, the part back in the
 // archive's local copy of six parts: two parts numbered alike after it, the
 // copy's order scrambled (12000023, 13 steps; catches 121). A local copy's
@@ -194,7 +194,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       970090, 970034, 970054, 980132, 9960016, 970252,
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
       10000128, 10010069, 10010384, 1300014, 1300033, 1300004, 10010445,
-      5300000, 5300018, 14000047, 12000023, 15000024,
+      5300000, 5300018, 17000003, 12000023, 15000024,
       16000018};
   return seeds;
 }
@@ -209,7 +209,7 @@ int FixedSteps(std::uint64_t seed) {
       {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}, {9700008, 65},
       {9700029, 14}, {9440048, 49}, {10000128, 37}, {10010069, 58},
       {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76},
-      {10010445, 42}, {5300000, 76}, {5300018, 13}, {14000047, 77}, {12000023, 13},
+      {10010445, 42}, {5300000, 76}, {5300018, 13}, {17000003, 11}, {12000023, 13},
       {15000024, 25}, {16000018, 23}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
