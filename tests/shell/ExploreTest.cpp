@@ -168,6 +168,10 @@ constexpr double kShrinkSeconds = 600;
 // given on the submitted page while a part deletion waits there, taken into
 // a new local copy with the part still listed (5300018, 13 steps; catches
 // 123).
+// A part order made on the submitted page held at the site while the user
+// goes back to the list and opens the archive again: the view asked then
+// lists the old order and is shown as it comes, over the order the site
+// takes (14070018, 39 steps; catches 17, which 6810044 no longer reaches).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -182,7 +186,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       970090, 970034, 970054, 980132, 9960016, 970252,
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
       10000128, 10010069, 10010384, 1300014, 1300033, 1300004, 10010445,
-      5300000, 5300018};
+      5300000, 5300018, 14070018};
   return seeds;
 }
 
@@ -196,7 +200,8 @@ int FixedSteps(std::uint64_t seed) {
       {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}, {9700008, 65},
       {9700029, 14}, {9440048, 49}, {10000128, 37}, {10010069, 58},
       {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76},
-      {10010445, 42}, {5300000, 76}, {5300018, 13}};
+      {10010445, 42}, {5300000, 76}, {5300018, 13},
+      {14070018, 39}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
