@@ -140,7 +140,9 @@ constexpr double kShrinkSeconds = 600;
 // (9700029, 14 steps; catches 22).
 // A part deletion sent on the submitted page cut by a kill after the local
 // copy lost the part, never sent again, the copy's order then refused for
-// good (9440048, 49 steps; catches 140).
+// good (9440048, 49 steps; it caught 140 until the archive's local copy came
+// to have a request on its way at its step 33, which holds the deletion back
+// with a word: 140 wants another seed).
 // A part order still sliding on the submitted page when the member logs
 // out, sent once the slide ends with the next member's key (10000128, 37
 // steps; catches 190); a local archive committed again while a part of the
