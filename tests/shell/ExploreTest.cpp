@@ -140,7 +140,9 @@ constexpr double kShrinkSeconds = 600;
 // (9700029, 14 steps; catches 22).
 // A part deletion sent on the submitted page cut by a kill after the local
 // copy lost the part, never sent again, the copy's order then refused for
-// good (9440048, 49 steps; catches 140).
+// good (9440048, 49 steps; it caught 140 until the archive's local copy came
+// to have a request on its way at its step 33, which holds the deletion back
+// with a word: 140 wants another seed).
 // A part order still sliding on the submitted page when the member logs
 // out, sent once the slide ends with the next member's key (10000128, 37
 // steps; catches 190); a local archive committed again while a part of the
@@ -180,6 +182,10 @@ constexpr double kShrinkSeconds = 600;
 // copy made for it opened at once and closed unsubmitted: the order that
 // waited for it never sent (16000018, 23 steps; catches 85 again, 1300004
 // no longer taking that path).
+// A part order made on the submitted page held at the site while the user
+// goes back to the list and opens the archive again: the view asked then
+// lists the old order and is shown as it comes, over the order the site
+// takes (14070018, 39 steps; catches 17, which 6810044 no longer reaches).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -195,7 +201,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
       10000128, 10010069, 10010384, 1300014, 1300033, 1300004, 10010445,
       5300000, 5300018, 17000003, 12000023, 15000024,
-      16000018};
+      16000018, 14070018};
   return seeds;
 }
 
@@ -210,7 +216,8 @@ int FixedSteps(std::uint64_t seed) {
       {9700029, 14}, {9440048, 49}, {10000128, 37}, {10010069, 58},
       {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76},
       {10010445, 42}, {5300000, 76}, {5300018, 13}, {17000003, 11}, {12000023, 13},
-      {15000024, 25}, {16000018, 23}};
+      {15000024, 25}, {16000018, 23},
+      {14070018, 39}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
