@@ -168,6 +168,13 @@ constexpr double kShrinkSeconds = 600;
 // given on the submitted page while a part deletion waits there, taken into
 // a new local copy with the part still listed (5300018, 13 steps; catches
 // 123).
+// A part deleted on the submitted page while the local archive an earlier
+// commit added is committed again, whose commit takes the file out itself:
+// the page's deletion, refused as the file is gone, puts the part back
+// (2270027, 73 steps; catches 161). A page deletion whose transfer breaks,
+// not gone on with (2270006, 21 steps; catches 162). A file kept to be
+// taken back from an archive the member then deleted, kept past the login
+// that sent it (2270004, 62 steps; catches 163).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -182,7 +189,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       970090, 970034, 970054, 980132, 9960016, 970252,
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
       10000128, 10010069, 10010384, 1300014, 1300033, 1300004, 10010445,
-      5300000, 5300018};
+      5300000, 5300018, 2270027, 2270006, 2270004};
   return seeds;
 }
 
@@ -196,7 +203,8 @@ int FixedSteps(std::uint64_t seed) {
       {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}, {9700008, 65},
       {9700029, 14}, {9440048, 49}, {10000128, 37}, {10010069, 58},
       {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76},
-      {10010445, 42}, {5300000, 76}, {5300018, 13}};
+      {10010445, 42}, {5300000, 76}, {5300018, 13}, {2270027, 73}, {2270006, 21},
+      {2270004, 62}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }

@@ -3262,27 +3262,52 @@ bool ExploreUser::GapThenAddAndDrag() {
   if (aids.empty() || !window || OpenPartEditor(window)) return false;
   const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
   const std::string aid_text = std::to_string(aid);
-  if (!OpenWithLocalRecord(aid)) return true;
+  world_.Note("user: delete the first part of archive " + aid_text +
+              " on the submitted page, then the client is killed");
+  if (!OpenWithLocalRecord(aid)) {
+    world_.AddToNote(" - not shown with a local record");
+    return true;
+  }
   UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
-  if (!details || details->PartList()->GetItemCount() < 2) return true;
+  if (!details || details->PartList()->GetItemCount() < 2) {
+    world_.AddToNote(" - its parts are not listed");
+    return true;
+  }
   const std::string first = details->PartList()->Item(0)->Part().upload.filename;
   qint64 record = -1;
   for (qint64 holder : HoldersOf(aid))
     for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(holder))
       if (part.upload.filename == first) record = holder;
-  if (record == -1 || !ChangeOnSubmitted(aid, [this, &first] {
-        return DeleteSubmittedPart(first, false);
-      }))
+  if (record == -1) {
+    world_.AddToNote(" - no local record holds its first part");
     return true;
+  }
+  if (!ChangeOnSubmitted(aid, [this, &first] { return DeleteSubmittedPart(first, false); })) {
+    world_.AddToNote(" - its first part cannot be deleted now");
+    return true;
+  }
+  const int mid = world_.Current() ? world_.Current()->mid : -1;
   KillAndStart(false, 0);
+  std::string why;
+  world_.Settle(&why);
   window = world_.Window();
   const ExploreMember* member = world_.Current();
-  if (!window || !member || EditorOpenFlag || OpenPartEditor(window)) return true;
+  if (!window || !member || member->mid != mid || EditorOpenFlag || OpenPartEditor(window)) {
+    world_.AddToNote(" - not logged in, or an editor is open");
+    return true;
+  }
   window->Navigation()->UploadingItem()->click();
   QPointer<UiUploadingVideoWidget> row;
   for (UiUploadingVideoWidget* shown : Rows(window))
     if (shown->GetArchiveId() == record) row = shown;
-  if (!row || row->FileList()->Items().empty()) return true;
+  if (!row) row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
+  if (!row || row->isHidden() || row->GetArchiveId() != record ||
+      row->FileList()->Items().empty()) {
+    world_.AddToNote(ArchiveStore::GetInstance()->GetUgcInfo(record).id == record
+                         ? " - the local record is not listed"
+                         : " - the local record is gone");
+    return true;
+  }
   const QString path = world_.NewVideo(*member);
   world_.Note("user: add the file " + Quoted(path.section('/', -1)) + " to " + RowName(row));
   {
