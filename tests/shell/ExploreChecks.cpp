@@ -606,14 +606,20 @@ std::string ExploreChecks::CheckPageDeletionsKept() {
       continue;
     }
     it = page_deletions_.erase(it);
-    // The answer found no window of that login to take it, or was lost;
-    // the member changed the archive on the web since.
+    // The answer found no window of that login to take it; the member
+    // changed the archive on the web since.
     const auto web = web_changed_.find(aid);
     if (!world_.Window() || !current || current->mid != deletion.mid || !member ||
         member->mid != deletion.mid || CurrentLogin::Logins() != deletion.logins ||
-        std::max({last_kill_step_, last_leave_step_, lost_deletion_step_}) >= deletion.step ||
+        std::max(last_kill_step_, last_leave_step_) >= deletion.step ||
         (web != web_changed_.end() && web->second >= deletion.step))
       continue;
+    // Its answer (or that of a deletion sent again after it) was lost: the
+    // part stays out, and the site may hold the file still. Then the client
+    // goes on taking it out: a deletion of it waits at the site, or the
+    // member's store keeps it to send, unless the site was made to refuse
+    // since (a refusal after which the file is still there is told).
+    const bool lost = lost_deletion_step_ >= deletion.step;
     const auto archive = site.Find(aid);
     if (!archive || std::none_of(archive->parts.begin(), archive->parts.end(),
                                  [&](const FakeArchiveState::Part& part) {
@@ -631,10 +637,53 @@ std::string ExploreChecks::CheckPageDeletionsKept() {
         kept_part_orders_[{deletion.mid, deletion.record}] = before->second;
       continue;
     }
+    if (lost) {
+      if (std::max(refused_step_, spoiled_step_) >= deletion.step) continue;
+      const std::vector<PartWithdrawal> kept = ArchiveStore::GetInstance()->PartWithdrawals();
+      if (std::any_of(kept.begin(), kept.end(), [&](const PartWithdrawal& withdrawal) {
+            return withdrawal.aid == aid && withdrawal.file_name == file;
+          }))
+        continue;
+      return "the answer of the deletion of the part " + file +
+             " the user deleted on the submitted page in step " + std::to_string(deletion.step) +
+             " was lost; the site's archive " + std::to_string(aid) +
+             " still holds the file, its local record " + std::to_string(deletion.record) +
+             " no longer, and the client no longer goes on to take it out";
+    }
     return "the part " + file + " the user deleted on the submitted page in step " +
            std::to_string(deletion.step) + " is still in the site's archive " +
            std::to_string(aid) + ", but no longer in its local record " +
            std::to_string(deletion.record) + ", which held it";
+  }
+  return std::string();
+}
+
+std::string ExploreChecks::CheckGoneArchiveWithdrawals() {
+  if (CurrentLogin::Logins() != logins_seen_) {
+    logins_seen_ = CurrentLogin::Logins();
+    login_step_ = world_.StepNumber();
+  }
+  const ExploreMember* current = world_.Current();
+  const ExploreMember* member = world_.StoreMember();
+  if (!world_.Window() || !current || !member || current->mid != member->mid) return std::string();
+  FakeArchiveState& site = FakeArchiveState::Of(world_.Site());
+  std::set<qint64> gone;
+  for (const PartWithdrawal& kept : ArchiveStore::GetInstance()->PartWithdrawals())
+    if (ugcInfo::IsSiteAid(kept.aid) && !site.Find(kept.aid)) gone.insert(kept.aid);
+  for (auto it = withdrawals_of_gone_.begin(); it != withdrawals_of_gone_.end();)
+    it = gone.count(it->first) ? std::next(it) : withdrawals_of_gone_.erase(it);
+  // A login since it went sent the withdrawal, and its answer came (nothing
+  // waits at the site), unless the site was made to refuse or lose
+  // something since that login.
+  const bool answered = FakeReplyGate::Of(world_.Site()).WaitingTotal() == 0;
+  for (qint64 aid : gone) {
+    const auto seen = withdrawals_of_gone_.emplace(aid, CurrentLogin::Logins()).first;
+    if (!answered || seen->second >= CurrentLogin::Logins() ||
+        std::max({refused_step_, lost_step_, spoiled_step_}) >= login_step_)
+      continue;
+    return "a deleted file of archive " + std::to_string(aid) +
+           ", which the site no longer has, is still kept to be taken out of it after a login "
+           "that sent it";
   }
   return std::string();
 }
@@ -816,6 +865,7 @@ std::string ExploreChecks::Check(const std::function<bool(const std::string&)>& 
   note("keyless commits", CheckKeylessCommits());
   note("page deletions kept", CheckPageDeletionsKept());
   note("kept part orders", CheckKeptPartOrders());
+  note("withdrawals of gone archives", CheckGoneArchiveWithdrawals());
   for (const auto& entry : kChecks) note(entry.first, (this->*entry.second)());
   note("settled copies", CheckSettledCopies());
   note("expectations", CheckExpectations());

@@ -271,8 +271,21 @@ class ExploreChecks {
   // A part the user deleted on the submitted page that its local record
   // (the archive's local copy, or the local archive an earlier commit added
   // it for) held: once the deletion is answered, while the site's archive
-  // still holds its file, the record holds the part again.
+  // still holds its file, the record holds the part again; its answer lost
+  // (the file still there), the client goes on taking the file out.
   std::string CheckPageDeletionsKept();
+  // A deleted file kept to be taken out of a site's archive that the site
+  // no longer has is not kept past the next login that sends it: the
+  // archive holds nothing any more, and the user is not to be told at
+  // every login that the part could not be deleted.
+  std::string CheckGoneArchiveWithdrawals();
+  // Per aid of a site's archive gone while a withdrawal of its member's
+  // store named it: the count of logins when first seen so.
+  std::map<qint64, int> withdrawals_of_gone_;
+  // The client's count of logins at the last check, and the step it last
+  // changed in.
+  int logins_seen_ = 0;
+  int login_step_ = 0;
 
   ExploreWorld& world_;
   std::map<Key, Known> known_;

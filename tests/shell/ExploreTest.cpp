@@ -186,6 +186,13 @@ constexpr double kShrinkSeconds = 600;
 // goes back to the list and opens the archive again: the view asked then
 // lists the old order and is shown as it comes, over the order the site
 // takes (14070018, 39 steps; catches 17, which 6810044 no longer reaches).
+// A part deleted on the submitted page while the local archive an earlier
+// commit added is committed again, whose commit takes the file out itself:
+// the page's deletion, refused as the file is gone, puts the part back
+// (2270027, 73 steps; catches 161). A page deletion whose transfer breaks,
+// not gone on with (2270006, 21 steps; catches 162). A file kept to be
+// taken back from an archive the member then deleted, kept past the login
+// that sent it (2270004, 62 steps; catches 163).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -201,7 +208,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
       10000128, 10010069, 10010384, 1300014, 1300033, 1300004, 10010445,
       5300000, 5300018, 17000003, 12000023, 15000024,
-      16000018, 14070018};
+      16000018, 14070018, 2270027, 2270006, 2270004};
   return seeds;
 }
 
@@ -217,7 +224,7 @@ int FixedSteps(std::uint64_t seed) {
       {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76},
       {10010445, 42}, {5300000, 76}, {5300018, 13}, {17000003, 11}, {12000023, 13},
       {15000024, 25}, {16000018, 23},
-      {14070018, 39}};
+      {14070018, 39}, {2270027, 73}, {2270006, 21}, {2270004, 62}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }

@@ -378,8 +378,11 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"delete on the submitted page while something waits",
        ArchivesToAddThenChange().empty() ? 0 : 18, [this] { return DeleteWhileSomethingWaits(); }},
       {"change an added archive",
-       world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 6 : 0,
+       world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 4 : 0,
        [this] { return ChangeAddedArchive(); }},
+      {"delete a part of an added archive there, then commit it",
+       world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 2 : 0,
+       [this] { return DeleteThereThenCommit(); }},
       {"log out", copying * ending, [this] { return LogOut(); }},
       {"log in", 20, [this] { return LogIn(); }},
       {"leave and start", copying * ending * leaving, [this] { return LeaveAndStart(); }},
@@ -398,9 +401,15 @@ std::vector<ExploreAction> ExploreUser::Actions() {
       {"replace submitted part, then the copy's editor", submitted ? 1 : 0,
        [this] { return ReplaceThenCopysEditor(); }},
       {"recommit a gone kept archive", kept_aid ? 4 : 0, [this] { return RecommitGone(); }},
-      {"copy's editor left open", submitted ? 2 : 0, [this] { return CopyEditorLeftOpen(); }},
-      {"resend a refused copy order then end", submitted ? 2 : 0,
+      // (Each new compound step takes its weight from the one before it,
+      // so that the other steps keep their picks.)
+      {"copy's editor left open", submitted ? 1 : 0, [this] { return CopyEditorLeftOpen(); }},
+      {"a gap in a record's part numbers, then a file added and dragged", submitted ? 1 : 0,
+       [this] { return GapThenAddAndDrag(); }},
+      {"resend a refused copy order then end", submitted ? 1 : 0,
        [this] { return ResendRefusedOrder(); }},
+      {"a page deletion kept for the next login, its archive deleted", submitted ? 1 : 0,
+       [this] { return WithdrawalKeptThenArchiveDeleted(); }},
       {"edit an added archive then commit it",
        world_.Current() && !AddedArchives(world_.Site(), world_.Current()->mid).empty() ? 3 : 0,
        [this] { return EditAddedThenCommit(); }},
@@ -1830,7 +1839,7 @@ bool ExploreUser::DragSubmittedThenSwitch() {
   return true;
 }
 
-bool ExploreUser::DeleteSubmittedPart(const std::string& file) {
+bool ExploreUser::DeleteSubmittedPart(const std::string& file, bool may_refuse) {
   UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
   const ExploreMember* member = world_.Current();
   if (!details || !member) return false;
@@ -1848,7 +1857,7 @@ bool ExploreUser::DeleteSubmittedPart(const std::string& file) {
   // The archive has a local record (its local copy, or the local archive an
   // earlier commit added it for), which loses the part as the deletion
   // goes: now and then the site refuses the deletion and keeps the file.
-  if (!HoldersOf(details->ArchiveInfo().aid).empty() && world_.Chance(25)) {
+  if (may_refuse && !HoldersOf(details->ArchiveInfo().aid).empty() && world_.Chance(25)) {
     static const std::string kDelete = "/api/archive/video/del";
     world_.AddToNote("; site: the next request to " + kDelete + " is refused (error code)");
     FakeArchiveState::Of(world_.Site())
@@ -2477,7 +2486,9 @@ void ExploreUser::AnswerHeldDeletion(qint64 aid, int held_in_four) {
   if (index == deletions.size() || !world_.Window()) return;
   // The site answers it now, or refuses it (the part back in its local
   // record), or holds it on for a later step to let go (`held_in_four` in
-  // four times).
+  // four times); now and then the transfer breaks before the site acts on
+  // it (the part stays out of its local record, which goes on taking the
+  // file out).
   const int way = world_.Pick(4);
   if (way >= 4 - held_in_four) return;
   if (way == 1) {
@@ -2485,6 +2496,12 @@ void ExploreUser::AnswerHeldDeletion(qint64 aid, int held_in_four) {
     world_.Mark("refused before");
     checks_.SiteRefused();
     gate.Release(kDelete, index, FakeReplyGate::Outcome::kRefuse);
+  } else if (world_.Chance(35)) {
+    world_.Note("site: breaks the transfer of the part deletion of archive " + aid_text +
+                " before acting on it");
+    world_.Mark("answer lost before");
+    checks_.AnswerLost(kDelete);
+    gate.Release(kDelete, index, FakeReplyGate::Outcome::kDrop);
   } else {
     world_.Note("site: answers the part deletion of archive " + aid_text);
     gate.Release(kDelete, index);
@@ -3164,6 +3181,204 @@ bool ExploreUser::EditAddedThenCommit() {
     SubmitIn(own, *world_.Current(), true, QString());
     break;
   }
+  return true;
+}
+
+bool ExploreUser::DeleteThereThenCommit() {
+  static const std::string kDelete = "/api/archive/video/del";
+  const qint64 aid = PickAddedArchive();
+  if (aid == -1) return false;
+  qint64 record = -1;
+  for (qint64 holder : HoldersOf(aid))
+    if (!ArchiveStore::GetInstance()->GetUgcInfo(holder).IsOnSite()) record = holder;
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  if (record == -1 || gate.IsHeld(kDelete)) return false;
+  const std::string aid_text = std::to_string(aid);
+  world_.Note("user: open archive " + aid_text +
+              " on the submitted page (an earlier commit of local archive " +
+              std::to_string(record) + " added it)");
+  if (!OpenOnSubmitted(aid)) return true;
+  world_.AddToNote("; site: hold the answers to " + kDelete);
+  gate.Hold(kDelete);
+  const bool deleted =
+      ChangeOnSubmitted(aid, [this] { return DeleteSubmittedPart(std::string(), false); });
+  std::string why;
+  world_.Settle(&why);
+  world_.AddToNote("; site: stop holding " + kDelete + " (the requests waiting stay)");
+  gate.Unhold(kDelete);
+  if (!deleted || !WaitsAt(gate, kDelete, "aid", aid_text)) return true;
+  UiMainWindow* window = world_.Window();
+  if (!window || !world_.Current() || EditorOpenFlag || OpenPartEditor(window)) return true;
+  window->Navigation()->UploadingItem()->click();
+  UiUploadingVideoWidget* row = nullptr;
+  for (UiUploadingVideoWidget* shown : Rows(window))
+    if (shown->GetArchiveId() == record) row = shown;
+  if (!row || HeldArchives::Contains(record)) return true;
+  // Mostly its submission is refused: the local archive stays, with the
+  // part out.
+  if (world_.Chance(75)) RefuseNext("/api/archive/submit");
+  world_.Note("user: open the editor of " + RowName(row) + " (the deletion of a part of archive " +
+              aid_text + " waits at the site), fill in what is missing and submit");
+  UiEditArchive* editor = OpenRowEditor(row);
+  if (!editor) {
+    world_.AddToNote(" - no editor");
+    return true;
+  }
+  SubmitIn(editor, *world_.Current(), true, QString());
+  world_.Settle(&why);
+  // The page's deletion, behind the commit's.
+  const std::vector<FakeReplyGate::Params> deletions = gate.WaitingParams(kDelete);
+  const auto of_archive = std::make_pair(std::string("aid"), aid_text);
+  for (std::size_t i = 0; i < deletions.size(); ++i) {
+    if (std::find(deletions[i].begin(), deletions[i].end(), of_archive) == deletions[i].end())
+      continue;
+    world_.Note("site: answers the part deletion of archive " + aid_text +
+                " sent on the submitted page");
+    gate.Release(kDelete, i);
+    world_.Settle(&why);
+    break;
+  }
+  return true;
+}
+
+bool ExploreUser::OpenWithLocalRecord(qint64 aid) {
+  const std::string aid_text = std::to_string(aid);
+  world_.Note("user: open archive " + aid_text + " on the submitted page");
+  if (!OpenOnSubmitted(aid)) return false;
+  if (!HoldersOf(aid).empty()) return true;
+  // Its local copy, made for a file given there (paused at once).
+  qint64 added_id = -1;
+  if (!AddThereThenPause(aid, &added_id)) return false;
+  world_.Note("user: open archive " + aid_text + " on the submitted page again");
+  UiMainWindow* shown = world_.Window();
+  if (!shown || !world_.Current()) return false;
+  if (shown->CurrentPage() != shown->UploadedPanel()) shown->Navigation()->UploadedItem()->click();
+  if (shown->UploadedPanel()->IsDetailShown()) shown->UploadedPanel()->sltReturn();
+  return OpenOnSubmitted(aid) || (world_.Window() && world_.Current() && OpenOnSubmitted(aid));
+}
+
+bool ExploreUser::WithdrawalKeptThenArchiveDeleted() {
+  static const std::string kDelete = "/api/archive/video/del";
+  FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
+  const std::vector<qint64> aids = SubmittedAids(2);
+  UiMainWindow* window = world_.Window();
+  if (aids.empty() || !window || OpenPartEditor(window) || gate.IsHeld(kDelete)) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  const std::string aid_text = std::to_string(aid);
+  if (!OpenWithLocalRecord(aid)) return true;
+  world_.Note("site: hold the answers to " + kDelete);
+  gate.Hold(kDelete);
+  ChangeOnSubmitted(aid, [this] { return DeleteSubmittedPart(std::string(), false); });
+  std::string why;
+  world_.Settle(&why);
+  // The deletion's transfer breaks, and so does that of the taking back
+  // that goes on with it: the file stays kept for the next login.
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<FakeReplyGate::Params> deletions = gate.WaitingParams(kDelete);
+    const auto of_archive = std::make_pair(std::string("aid"), aid_text);
+    std::size_t index = 0;
+    while (index < deletions.size() &&
+           std::find(deletions[index].begin(), deletions[index].end(), of_archive) ==
+               deletions[index].end())
+      ++index;
+    if (index == deletions.size() || !world_.Window()) break;
+    world_.Note("site: breaks the transfer of the waiting part deletion of archive " + aid_text +
+                " before acting on it");
+    world_.Mark("answer lost before");
+    checks_.AnswerLost(kDelete);
+    gate.Release(kDelete, index, FakeReplyGate::Outcome::kDrop);
+    world_.Settle(&why);
+  }
+  world_.Note("site: stop holding " + kDelete + " (the requests waiting stay)");
+  gate.Unhold(kDelete);
+  if (!world_.Window() || !world_.Current()) return true;
+  // Then the member deletes the whole archive there, and logs out: the
+  // next login takes the file back from an archive gone.
+  if (!SubmittedDetails(world_.Window()) ||
+      SubmittedDetails(world_.Window())->ArchiveInfo().aid != aid) {
+    UiMainWindow* shown = world_.Window();
+    if (shown->CurrentPage() != shown->UploadedPanel())
+      shown->Navigation()->UploadedItem()->click();
+    if (shown->UploadedPanel()->IsDetailShown()) shown->UploadedPanel()->sltReturn();
+    world_.Note("user: open archive " + aid_text + " on the submitted page again");
+    if (!OpenOnSubmitted(aid)) return true;
+  }
+  ChangeOnSubmitted(aid, [this] { return DeleteSubmittedArchive(); });
+  world_.Settle(&why);
+  LogOut();
+  return true;
+}
+
+bool ExploreUser::GapThenAddAndDrag() {
+  const std::vector<qint64> aids = SubmittedAids(2);
+  UiMainWindow* window = world_.Window();
+  if (aids.empty() || !window || OpenPartEditor(window)) return false;
+  const qint64 aid = aids[world_.Pick(static_cast<int>(aids.size()))];
+  const std::string aid_text = std::to_string(aid);
+  world_.Note("user: delete the first part of archive " + aid_text +
+              " on the submitted page, then the client is killed");
+  if (!OpenWithLocalRecord(aid)) {
+    world_.AddToNote(" - not shown with a local record");
+    return true;
+  }
+  UiUploadedVideoInfoWidget* details = SubmittedDetails(world_.Window());
+  if (!details || details->PartList()->GetItemCount() < 2) {
+    world_.AddToNote(" - its parts are not listed");
+    return true;
+  }
+  const std::string first = details->PartList()->Item(0)->Part().upload.filename;
+  qint64 record = -1;
+  for (qint64 holder : HoldersOf(aid))
+    for (const videoInfo& part : ArchiveStore::GetInstance()->GetVideosOfUgc(holder))
+      if (part.upload.filename == first) record = holder;
+  if (record == -1) {
+    world_.AddToNote(" - no local record holds its first part");
+    return true;
+  }
+  if (!ChangeOnSubmitted(aid, [this, &first] { return DeleteSubmittedPart(first, false); })) {
+    world_.AddToNote(" - its first part cannot be deleted now");
+    return true;
+  }
+  const int mid = world_.Current() ? world_.Current()->mid : -1;
+  KillAndStart(false, 0);
+  std::string why;
+  world_.Settle(&why);
+  window = world_.Window();
+  const ExploreMember* member = world_.Current();
+  if (!window || !member || member->mid != mid || EditorOpenFlag || OpenPartEditor(window)) {
+    world_.AddToNote(" - not logged in, or an editor is open");
+    return true;
+  }
+  window->Navigation()->UploadingItem()->click();
+  QPointer<UiUploadingVideoWidget> row;
+  for (UiUploadingVideoWidget* shown : Rows(window))
+    if (shown->GetArchiveId() == record) row = shown;
+  if (!row) row = window->UploadingPanel()->FindArchiveWidgetByAid(aid);
+  if (!row || row->isHidden() || row->GetArchiveId() != record ||
+      row->FileList()->Items().empty()) {
+    world_.AddToNote(ArchiveStore::GetInstance()->GetUgcInfo(record).id == record
+                         ? " - the local record is not listed"
+                         : " - the local record is gone");
+    return true;
+  }
+  const QString path = world_.NewVideo(*member);
+  world_.Note("user: add the file " + Quoted(path.section('/', -1)) + " to " + RowName(row));
+  {
+    ChosenFile chosen(path);
+    checks_.PartAdded(member->mid, record, path.toStdString());
+    row->FileList()->AddButton()->click();
+  }
+  if (!row) return true;
+  std::vector<UiUploadVideoItem*> items = row->FileList()->Items();
+  if (items.size() < 2) return true;
+  UiUploadVideoItem* added = items.back();
+  UiUploadVideoItem* above = items[items.size() - 2];
+  world_.Note("user: drag " + ItemName(added) + " of " + RowName(row) + " onto the upper half of " +
+              ItemName(above) + "; the rows' slides end");
+  DragRow(row->FileList(), added, above, false);
+  NoteLocalOrder(row);
+  if (world_.Window())
+    for (PartRowChain* chain : world_.Window()->findChildren<PartRowChain*>()) chain->Finish();
   return true;
 }
 

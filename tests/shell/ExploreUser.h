@@ -128,8 +128,9 @@ class ExploreUser {
   // slides end: the order is the first member's, to go with their key.
   bool DragSubmittedThenSwitch();
   // Deletes a part of the archive shown: the part of upload file name
-  // `file` when not empty, else one picked.
-  bool DeleteSubmittedPart(const std::string& file = std::string());
+  // `file` when not empty, else one picked. With `may_refuse`, the site
+  // now and then refuses it.
+  bool DeleteSubmittedPart(const std::string& file = std::string(), bool may_refuse = true);
   bool DragSubmittedPart();
   bool DeleteSubmittedArchive();
   // Gives a part of the archive shown a new file: the part of upload file
@@ -277,6 +278,30 @@ class ExploreUser {
   // unknown, nothing of theirs on its way, with the site's archive that
   // commit added (holding a file it sent).
   std::vector<std::pair<UiUploadingVideoWidget*, qint64>> LookingCommits() const;
+
+  // Deletes, on the submitted page, a part of an archive a local archive's
+  // earlier commit added, the site holding the deletion; meanwhile the user
+  // commits that local archive (its submission mostly refused, so that it
+  // stays), whose commit takes the file out of the site's archive itself.
+  // Then the page's deletion reaches a site that no longer holds the file:
+  // the part is to stay out of the local archive.
+  bool DeleteThereThenCommit();
+  // Deletes the first part of one of the member's archives on the submitted
+  // page, whose local record (its local copy, made now by a file given
+  // there when it has none) loses it, and kills the client at once: the
+  // numbers of the record's parts on disk keep the gap. Then the user adds
+  // a file to that record on the uploading page and drags it up one place.
+  bool GapThenAddAndDrag();
+  // Opens the archive on the submitted page; one without a local record
+  // first gets its local copy, made for a file given there (paused at
+  // once). False when it is not shown at the end.
+  bool OpenWithLocalRecord(qint64 aid);
+  // Deletes a part of one of the member's archives on the submitted page,
+  // whose local record loses it; the site breaks the transfer of the
+  // deletion and of the taking back that goes on with it, so that the file
+  // is kept for the next login. Then the member deletes the whole archive
+  // there and logs out.
+  bool WithdrawalKeptThenArchiveDeleted();
 
   // Adds a file on the submitted page to one of the member's archives
   // (its local copy is made), the site refuses the file's add, the user
