@@ -168,6 +168,12 @@ constexpr double kShrinkSeconds = 600;
 // given on the submitted page while a part deletion waits there, taken into
 // a new local copy with the part still listed (5300018, 13 steps; catches
 // 123).
+// Two found faults of the test's own: a part order held at the site over
+// a few steps ran into the client's time-out in real time, the site then
+// taking the order the client had given up (10011281, 70 steps; the client's
+// time-outs now lie beyond a run); a withdrawal's look-up held on the view
+// of an archive a broken search listed, taken for a withdrawal never sent
+// (1300066, 49 steps).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -182,7 +188,7 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       970090, 970034, 970054, 980132, 9960016, 970252,
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
       10000128, 10010069, 10010384, 1300014, 1300033, 1300004, 10010445,
-      5300000, 5300018};
+      5300000, 5300018, 10011281, 1300066};
   return seeds;
 }
 
@@ -196,7 +202,7 @@ int FixedSteps(std::uint64_t seed) {
       {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}, {9700008, 65},
       {9700029, 14}, {9440048, 49}, {10000128, 37}, {10010069, 58},
       {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76},
-      {10010445, 42}, {5300000, 76}, {5300018, 13}};
+      {10010445, 42}, {5300000, 76}, {5300018, 13}, {10011281, 70}, {1300066, 49}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
