@@ -1359,6 +1359,18 @@ std::string ExploreChecks::CheckSiteArchives() const {
       if (MidOfOwner(other.owner_key) == mid &&
           Waiting("/api/archive/view", "aid", std::to_string(other.aid)))
         return true;
+    // A look-up views each archive a search of the title listed, and a
+    // broken search lists archives the site does not have: a view of one
+    // of those waiting is the look-up on its way as well.
+    for (const FakeReplyGate::Params& params :
+         FakeReplyGate::Of(world_.Site()).WaitingParams("/api/archive/view"))
+      for (const auto& param : params) {
+        if (param.first != "aid") continue;
+        const bool on_site = std::any_of(all.begin(), all.end(), [&](const auto& archive) {
+          return std::to_string(archive.aid) == param.second;
+        });
+        if (!on_site) return true;
+      }
     return false;
   };
   // An archive the site holds but has not published is known to its member.
@@ -1407,7 +1419,8 @@ std::string ExploreChecks::CheckSiteArchives() const {
           // The withdrawal looks at the archive first.
           Waiting("/api/archive/view", "aid", std::to_string(archive.aid)) ||
           // Or, retitled on the web, looks for it among the member's
-          // newest archives, viewing them one by one.
+          // newest archives, viewing them one by one (or views those a
+          // search of its title listed).
           (KeptWithdrawals(mid) > 0 && view_of_members_archive_waits(mid)) ||
           !FakeReplyGate::Of(world_.Site()).WaitingParams("/api/archive/all").empty())
         continue;

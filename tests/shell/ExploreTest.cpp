@@ -193,6 +193,12 @@ constexpr double kShrinkSeconds = 600;
 // not gone on with (2270006, 21 steps; catches 162). A file kept to be
 // taken back from an archive the member then deleted, kept past the login
 // that sent it (2270004, 62 steps; catches 163).
+// Two found faults of the test's own: a part order held at the site over
+// a few steps ran into the client's time-out in real time, the site then
+// taking the order the client had given up (10011281, 70 steps; the client's
+// time-outs now lie beyond a run); a withdrawal's look-up held on the view
+// of an archive a broken search listed, taken for a withdrawal never sent
+// (1300066, 49 steps).
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -208,7 +214,8 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
       10000128, 10010069, 10010384, 1300014, 1300033, 1300004, 10010445,
       5300000, 5300018, 17000003, 12000023, 15000024,
-      16000018, 14070018, 2270027, 2270006, 2270004};
+      16000018, 14070018, 2270027, 2270006, 2270004,
+      10011281, 1300066};
   return seeds;
 }
 
@@ -224,7 +231,8 @@ int FixedSteps(std::uint64_t seed) {
       {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76},
       {10010445, 42}, {5300000, 76}, {5300018, 13}, {17000003, 11}, {12000023, 13},
       {15000024, 25}, {16000018, 23},
-      {14070018, 39}, {2270027, 73}, {2270006, 21}, {2270004, 62}};
+      {14070018, 39}, {2270027, 73}, {2270006, 21}, {2270004, 62},
+      {10011281, 70}, {1300066, 49}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }

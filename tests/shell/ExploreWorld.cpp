@@ -48,6 +48,7 @@
 #include "widgets/UiConfirmDialog.h"
 #include "widgets/UiNoticeDialog.h"
 #include "widgets/UiTransparentInformDialog.h"
+#include "server/transport/QuorApi.h"
 #include "server/transport/QuorApiImpl.h"
 
 namespace {
@@ -114,6 +115,13 @@ ExploreWorld::ExploreWorld(std::uint64_t seed) : seed_(seed), random_(seed) {
   FakeSiteDemo::Fill(*site_);
   // A run sends many blocks; the site need not keep every request.
   site_->SetRecording(false);
+  // The client gives up waiting for an answer only where a step says so
+  // (the site acts on a request and its answer is lost): a request held
+  // over a few steps must not run into the client's own time-out, which
+  // would come after some seconds of real time, as the machine allows, and
+  // leave the site to act later on a request the client gave up.
+  QuorApi::SetTimeoutsForTesting(std::chrono::minutes(10), std::chrono::minutes(10));
+  QuorApi::SetStallTimeForTesting(std::chrono::minutes(10));
   box_watcher_ = std::make_unique<BoxWatcher>([this](UiConfirmDialog* dialog) { SawBox(dialog); });
   qApp->installEventFilter(box_watcher_.get());
   {
@@ -168,6 +176,7 @@ ExploreWorld::~ExploreWorld() {
   FakeReplyGate::Of(*site_).OpenAll();
   DestroyWindow();
   testutil::WaitUntil([] { return Task::LiveTaskCount() == 0; }, std::chrono::seconds(30));
+  QuorApi::ResetTimeoutsForTesting();
   for (UiNoticeDialog* card : NoticeCards()) delete card;
   UiNoticeDialog::SetCloseDelayForTesting(-1);
   UiTransparentInformDialog::SetCloseDelayForTesting(-1);
