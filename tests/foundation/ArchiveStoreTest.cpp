@@ -288,6 +288,47 @@ TEST_F(ArchiveStoreTest, AWithdrawalTakesTheDeletedArchivesPlaceUntilItEnds) {
   }
 }
 
+// A part deleted while the site may hold its file leaves in the write that
+// keeps the withdrawal of that file: a write that fails half-way keeps
+// neither change on disk (the store then deletes the part alone, as a
+// deletion without the withdrawal would).
+TEST_F(ArchiveStoreTest, APartWithdrawalTakesTheDeletedPartsPlaceInOneWrite) {
+  const qint64 archive = AddArchive("a");
+  const qint64 kept = AddPart(archive, "kept", 1);
+  const qint64 first = AddPart(archive, "first", 2);
+  const qint64 second = AddPart(archive, "second", 3);
+  PartWithdrawal withdrawal;
+  withdrawal.aid = qint64(1) << 40;
+  withdrawal.file_name = "first.mp4";
+  withdrawal.part_id = first;
+
+  const qint64 id = store()->DeleteVideoInfoWithdrawing(first, withdrawal);
+  ASSERT_NE(id, -1);
+  EXPECT_EQ(store()->GetVideoInfo(first).upload.id, -1);
+  store()->Reload();
+  EXPECT_EQ(store()->GetVideoInfo(first).upload.id, -1);
+  EXPECT_EQ(store()->GetVideoInfo(kept).eptitle, "kept");
+  const std::vector<PartWithdrawal> rows = store()->PartWithdrawals();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].id, id);
+  EXPECT_EQ(rows[0].aid, withdrawal.aid);
+  EXPECT_EQ(rows[0].file_name, "first.mp4");
+  EXPECT_EQ(rows[0].part_id, first);
+
+  // The withdrawal's insert fails: the part's deletion is undone with it.
+  Inspect()->exec(
+      "CREATE TRIGGER refuse_withdrawal BEFORE INSERT ON part_withdrawal "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  withdrawal.part_id = second;
+  EXPECT_EQ(DBHelper::GetInstance()->DeleteVideoInfoWithdrawing(second, withdrawal), -1);
+  EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(second)), 1);
+  EXPECT_EQ(Count("select count(*) from part_withdrawal"), 1);
+  EXPECT_EQ(store()->DeleteVideoInfoWithdrawing(second, withdrawal), -1);
+  EXPECT_EQ(store()->GetVideoInfo(second).upload.id, -1);
+  EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(second)), 0);
+  EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(kept)), 1);
+}
+
 // The upload engine's saves while uploading: only the given parts' rows are
 // written, as memory holds them; other rows and archives wait for the next
 // full save, and a part deleted meanwhile is left out.

@@ -82,6 +82,16 @@ std::vector<PartWithdrawal> ArchiveStore::PartWithdrawals() {
 
 void ArchiveStore::EndPartWithdrawal(qint64 id) { DBHelper::GetInstance()->EndPartWithdrawal(id); }
 
+qint64 ArchiveStore::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    parts.erase(id);
+  }
+  const qint64 kept = DBHelper::GetInstance()->DeleteVideoInfoWithdrawing(id, withdrawal);
+  if (kept == -1) DBHelper::GetInstance()->DeleteVideoInfo(id);
+  return kept;
+}
+
 bool ArchiveStore::DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path) {
   return DBHelper::DeleteUgcInfoOf(mid, id, cover_path);
 }

@@ -68,6 +68,10 @@ class ArchiveStore {
   qint64 KeepPartWithdrawal(const PartWithdrawal& withdrawal);
   std::vector<PartWithdrawal> PartWithdrawals();
   void EndPartWithdrawal(qint64 id);
+  // As DeleteVideoInfo, and in the same write the part withdrawal is kept:
+  // no state on disk has the part gone without it. The withdrawal's id, or
+  // -1 when that write failed (the part is then deleted without it).
+  qint64 DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal);
 
   // Records what is known of the archive's commit, in memory and at once in
   // the database: the aid the site added it under while its submission has

@@ -638,16 +638,39 @@ bool DBHelper::EndWithdrawalOf(int mid, qint64 withdrawal_id) {
   }
 }
 
+qint64 DBHelper::InsertPartWithdrawal(const PartWithdrawal& withdrawal) {
+  SQLite::Statement insert(
+      Db(), "INSERT INTO part_withdrawal (aid, file_name, part_id) VALUES (?, ?, ?);");
+  insert.bind(1, static_cast<int64_t>(withdrawal.aid));
+  insert.bind(2, withdrawal.file_name);
+  insert.bind(3, static_cast<int64_t>(withdrawal.part_id));
+  insert.exec();
+  return Db().getLastInsertRowid();
+}
+
 qint64 DBHelper::KeepPartWithdrawal(const PartWithdrawal& withdrawal) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   try {
-    SQLite::Statement insert(
-        Db(), "INSERT INTO part_withdrawal (aid, file_name, part_id) VALUES (?, ?, ?);");
-    insert.bind(1, static_cast<int64_t>(withdrawal.aid));
-    insert.bind(2, withdrawal.file_name);
-    insert.bind(3, static_cast<int64_t>(withdrawal.part_id));
-    insert.exec();
-    return Db().getLastInsertRowid();
+    return InsertPartWithdrawal(withdrawal);
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return -1;
+  }
+}
+
+qint64 DBHelper::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "delete video info " << id << ", its file to be taken back";
+  if (id == -1) return -1;
+  try {
+    qint64 kept = -1;
+    ExecInTransaction([&] {
+      SQLite::Statement remove(Db(), "DELETE FROM archive_video WHERE id=?;");
+      remove.bind(1, static_cast<int64_t>(id));
+      remove.exec();
+      kept = InsertPartWithdrawal(withdrawal);
+    });
+    return kept;
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
     return -1;

@@ -70,6 +70,9 @@ class DBHelper {
   qint64 KeepPartWithdrawal(const PartWithdrawal& withdrawal);
   std::vector<PartWithdrawal> PartWithdrawals();
   bool EndPartWithdrawal(qint64 id);
+  // One transaction: the part row goes, and a part withdrawal row takes its
+  // place. The withdrawal's id, or -1 when nothing was written.
+  qint64 DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal);
 
   // Writes at once what is known of the archive's commit (ugcInfo's
   // added_aid and commit_outcome_unknown), which the full saves leave
@@ -138,6 +141,7 @@ class DBHelper {
   static void LogFailure(const SQLite::Exception& e);
   qint64 InsertUgc(const ugcInfo& info);
   qint64 InsertVideo(const videoInfo& info);
+  qint64 InsertPartWithdrawal(const PartWithdrawal& withdrawal);
 
   std::recursive_mutex mutex_;
   std::unique_ptr<SQLite::Database> db_;

@@ -1431,16 +1431,17 @@ void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
   parts_deleted_there_[{aid, file_name.toStdString()}] = store_->GetVideoInfo(part_id);
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
   upload_manager_->DeleteUpload(part_id);
-  store_->DeleteVideoInfo(part_id);
-  // Kept on disk once the part is gone from it: a client that ends before
-  // the site has answered sends the deletion again at the member's next
-  // login, and the copy's order waits for it. Else the site keeps the file
-  // the copy no longer names, and refuses every order of the copy.
+  // Kept on disk as the part leaves it, in the same write: a client that
+  // ends before the site has answered sends the deletion again at the
+  // member's next login, and the copy's order waits for it. Else the site
+  // keeps the file the copy no longer names, and refuses every order of the
+  // copy.
   PartWithdrawal withdrawal;
   withdrawal.aid = aid;
   withdrawal.file_name = file_name.toStdString();
   withdrawal.part_id = part_id;
-  page_deletions_kept_[{aid, withdrawal.file_name}] = store_->KeepPartWithdrawal(withdrawal);
+  page_deletions_kept_[{aid, withdrawal.file_name}] =
+      store_->DeleteVideoInfoWithdrawing(part_id, withdrawal);
   if (UiUploadingVideoWidget* row = BuiltRowOf(archive_id))
     row->FileList()->RemoveVideoItem(part_id);
 }
