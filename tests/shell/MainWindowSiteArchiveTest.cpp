@@ -1051,6 +1051,79 @@ TEST_F(MainWindowSiteArchiveTest, APartDeletedThereLeavesTheDiskWithItsDeletionK
   }
 }
 
+// A part deleted on the submitted page, whose deletion the site refuses,
+// comes back into the archive's local record in the write that ends its
+// kept deletion, the parts after it numbered anew: a client killed at any
+// of its writes comes back with the part or with its deletion kept, never
+// without either (the part lost, its file on the site), and with no two
+// parts numbered alike.
+TEST_F(MainWindowSiteArchiveTest, APartBackAfterARefusedDeletionThereReachesTheDiskInOneWrite) {
+  for (const bool copy : {true, false}) {
+    SCOPED_TRACE(copy ? "local copy" : "local archive an earlier commit added it for");
+    const std::string deleted = copy ? "p1" : "clip";
+    DiskStates disk(home_->DataDir() + "/10001/ugc_info.db", [&](SQLite::Database& db) {
+      if (!db.tableExists("part_withdrawal")) return std::string("no tables");
+      SQLite::Statement query(db,
+                              "SELECT (SELECT count(*) FROM archive_video WHERE filename = ?1), "
+                              "(SELECT count(*) FROM part_withdrawal WHERE file_name = ?1), "
+                              "(SELECT count(*) - count(DISTINCT tree_id || ':' || index_order) "
+                              "FROM archive_video);");
+      query.bind(1, deleted);
+      query.executeStep();
+      return "part " + std::to_string(query.getColumn(0).getInt()) + ", deletion kept " +
+             std::to_string(query.getColumn(1).getInt()) + ", numbers shared " +
+             std::to_string(query.getColumn(2).getInt());
+    });
+    qint64 aid = -1;
+    qint64 record = -1;
+    if (copy) {
+      aid = MembersSiteArchive(
+          {{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}, {"p3", "p3", "", 3, 3}});
+      LogIn();
+      ASSERT_TRUE(WaitForTasks());
+      CopyOfTwoParts(aid, &record);
+      StorePart(record, "p3", 3, true, false, true, 1000, 1000, false);
+      Restore();
+    } else {
+      record = ReadyArchive();
+      StorePart(record, "clip2", 2, true);
+      StorePart(record, "clip3", 3, true);
+      Restore();
+      aid = AddedNotSubmitted(record);
+    }
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    ASSERT_EQ(list->Item(0)->Part().upload.filename, deleted);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    DeleteRowThere(list, 0);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+    QCoreApplication::processEvents();
+    disk.Forget();
+    gate.Unhold(path);
+    ASSERT_TRUE(gate.Release(path, 0, FakeReplyGate::Outcome::kRefuse));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    const std::vector<videoInfo> back = ArchiveStore::GetInstance()->GetVideosOfUgc(record);
+    ASSERT_EQ(back.size(), 3u);
+    ASSERT_EQ(back[0].upload.filename, deleted);
+
+    const std::vector<std::string> states = disk.States();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), "part 0, deletion kept 1, numbers shared 0")
+        << testing::PrintToString(states);
+    EXPECT_EQ(states.back(), "part 1, deletion kept 0, numbers shared 0")
+        << testing::PrintToString(states);
+    for (const std::string& state : states)
+      EXPECT_TRUE(state == "part 0, deletion kept 1, numbers shared 0" ||
+                  state == "part 1, deletion kept 0, numbers shared 0")
+          << testing::PrintToString(states);
+    TearDown();
+    SetUp();
+  }
+}
+
 // A local copy's new file the site holds, though the copy does not know it:
 // the answer of its add was lost and the look-up that followed failed, so
 // its row offers a retry. The user deletes the file on the submitted page

@@ -658,6 +658,42 @@ qint64 DBHelper::KeepPartWithdrawal(const PartWithdrawal& withdrawal) {
   }
 }
 
+void DBHelper::WriteNumbers(const std::map<qint64, int>& numbers) {
+  SQLite::Statement update(Db(), "UPDATE archive_video SET index_order = ? WHERE id=?;");
+  for (const auto& number : numbers) {
+    update.reset();
+    update.bind(1, number.second);
+    update.bind(2, static_cast<int64_t>(number.first));
+    update.exec();
+  }
+}
+
+qint64 DBHelper::AddVideoInfoEndingWithdrawal(const videoInfo& info, qint64 ended,
+                                              const std::map<qint64, int>& numbers) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "add video info, part withdrawal " << ended << " ends";
+  if (info.upload.id != -1) {
+    LOG(ERROR) << "The video exists: " << info.upload.id;
+    return -1;
+  }
+  try {
+    qint64 id = -1;
+    ExecInTransaction([&] {
+      if (ended != -1) {
+        SQLite::Statement remove(Db(), "DELETE FROM part_withdrawal WHERE id=?;");
+        remove.bind(1, static_cast<int64_t>(ended));
+        remove.exec();
+      }
+      id = InsertVideo(info);
+      WriteNumbers(numbers);
+    });
+    return id;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return -1;
+  }
+}
+
 qint64 DBHelper::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   LOG(INFO) << "delete video info " << id << ", its file to be taken back";

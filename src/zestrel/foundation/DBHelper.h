@@ -73,6 +73,12 @@ class DBHelper {
   // One transaction: the part row goes, and a part withdrawal row takes its
   // place. The withdrawal's id, or -1 when nothing was written.
   qint64 DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal);
+  // One transaction: part withdrawal row `ended` (-1: none) goes, the part
+  // is inserted as AddVideoInfo does, and the parts `numbers` names take
+  // their numbers (part id -> index_order). The new row id, or -1 when
+  // nothing was written.
+  qint64 AddVideoInfoEndingWithdrawal(const videoInfo& info, qint64 ended,
+                                      const std::map<qint64, int>& numbers);
 
   // Writes at once what is known of the archive's commit (ugcInfo's
   // added_aid and commit_outcome_unknown), which the full saves leave
@@ -142,6 +148,7 @@ class DBHelper {
   qint64 InsertUgc(const ugcInfo& info);
   qint64 InsertVideo(const videoInfo& info);
   qint64 InsertPartWithdrawal(const PartWithdrawal& withdrawal);
+  void WriteNumbers(const std::map<qint64, int>& numbers);
 
   std::recursive_mutex mutex_;
   std::unique_ptr<SQLite::Database> db_;
