@@ -289,9 +289,9 @@ TEST_F(ArchiveStoreTest, AWithdrawalTakesTheDeletedArchivesPlaceUntilItEnds) {
 }
 
 // A part deleted while the site may hold its file leaves in the write that
-// keeps the withdrawal of that file: a write that fails half-way keeps
-// neither change on disk (the store then deletes the part alone, as a
-// deletion without the withdrawal would).
+// keeps the withdrawal of that file and gives the parts after it their new
+// numbers: a write that fails half-way keeps none of it on disk (the store
+// then deletes the part alone, as a deletion without the withdrawal would).
 TEST_F(ArchiveStoreTest, APartWithdrawalTakesTheDeletedPartsPlaceInOneWrite) {
   const qint64 archive = AddArchive("a");
   const qint64 kept = AddPart(archive, "kept", 1);
@@ -302,12 +302,14 @@ TEST_F(ArchiveStoreTest, APartWithdrawalTakesTheDeletedPartsPlaceInOneWrite) {
   withdrawal.file_name = "first.mp4";
   withdrawal.part_id = first;
 
-  const qint64 id = store()->DeleteVideoInfoWithdrawing(first, withdrawal);
+  const qint64 id = store()->DeleteVideoInfoWithdrawing(first, withdrawal, {{second, 2}});
   ASSERT_NE(id, -1);
   EXPECT_EQ(store()->GetVideoInfo(first).upload.id, -1);
+  EXPECT_EQ(store()->GetVideoInfo(second).index_order, 2);
   store()->Reload();
   EXPECT_EQ(store()->GetVideoInfo(first).upload.id, -1);
-  EXPECT_EQ(store()->GetVideoInfo(kept).eptitle, "kept");
+  EXPECT_EQ(store()->GetVideoInfo(kept).index_order, 1);
+  EXPECT_EQ(store()->GetVideoInfo(second).index_order, 2);
   const std::vector<PartWithdrawal> rows = store()->PartWithdrawals();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].id, id);
@@ -320,10 +322,12 @@ TEST_F(ArchiveStoreTest, APartWithdrawalTakesTheDeletedPartsPlaceInOneWrite) {
       "CREATE TRIGGER refuse_withdrawal BEFORE INSERT ON part_withdrawal "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   withdrawal.part_id = second;
-  EXPECT_EQ(DBHelper::GetInstance()->DeleteVideoInfoWithdrawing(second, withdrawal), -1);
+  EXPECT_EQ(
+      DBHelper::GetInstance()->DeleteVideoInfoWithdrawing(second, withdrawal, {{kept, 5}}), -1);
   EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(second)), 1);
+  EXPECT_EQ(Count("select index_order from archive_video where id = " + std::to_string(kept)), 1);
   EXPECT_EQ(Count("select count(*) from part_withdrawal"), 1);
-  EXPECT_EQ(store()->DeleteVideoInfoWithdrawing(second, withdrawal), -1);
+  EXPECT_EQ(store()->DeleteVideoInfoWithdrawing(second, withdrawal, {}), -1);
   EXPECT_EQ(store()->GetVideoInfo(second).upload.id, -1);
   EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(second)), 0);
   EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(kept)), 1);

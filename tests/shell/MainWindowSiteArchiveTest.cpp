@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1122,6 +1123,66 @@ TEST_F(MainWindowSiteArchiveTest, APartBackAfterARefusedDeletionThereReachesTheD
     TearDown();
     SetUp();
   }
+}
+
+// The site added the local archive with four parts and refused its
+// submission. On the submitted page the user deletes its second part, and
+// retitles its last one (whose row is written at once) while the site holds
+// the deletion's answer. The parts after the deleted one move up a place,
+// their rows taking the numbers of the places they come to: on disk in the
+// deletion's write. A client killed at any of its writes comes back with
+// no two parts of the archive numbered alike (the last one written with
+// its new number while the one before it kept the same number on disk),
+// which the next commit would send for the site to order as it pleases.
+TEST_F(MainWindowSiteArchiveTest, APartDeletedThereLeavesNoTwoPartsNumberedAlikeOnDisk) {
+  DiskStates disk(home_->DataDir() + "/10001/ugc_info.db", [](SQLite::Database& db) {
+    if (!db.tableExists("archive_video")) return std::string("no tables");
+    SQLite::Statement query(db, "SELECT filename, index_order FROM archive_video ORDER BY id;");
+    std::string numbers;
+    std::set<int> taken;
+    bool alike = false;
+    while (query.executeStep()) {
+      numbers += query.getColumn(0).getString() + " P" + query.getColumn(1).getString() + ", ";
+      alike = !taken.insert(query.getColumn(1).getInt()).second || alike;
+    }
+    return numbers + (alike ? "two numbered alike" : "each numbered apart");
+  });
+  const qint64 record = ReadyArchive();
+  StorePart(record, "clip2", 2, true);
+  StorePart(record, "clip3", 3, true);
+  StorePart(record, "clip4", 4, true);
+  Restore();
+  const qint64 aid = AddedNotSubmitted(record);
+  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+  ASSERT_EQ(list->GetItemCount(), 4);
+  ASSERT_EQ(list->Item(1)->Part().upload.filename, "clip2");
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  const std::string path = "/api/archive/video/del";
+  gate.Hold(path);
+  disk.Forget();
+  DeleteRowThere(list, 1);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+  videoInfo last = list->Item(3)->Part();
+  ASSERT_EQ(last.upload.filename, "clip4");
+  last.eptitle = "retitled";
+  list->sltEditVideo(aid, last);
+  ASSERT_TRUE(testutil::WaitUntil([&] {
+    const std::vector<std::string> titles = TitlesOnSite(aid);
+    return std::find(titles.begin(), titles.end(), "retitled") != titles.end();
+  }));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(PartNamed(record, "clip4")).eptitle,
+            "retitled");
+
+  const std::vector<std::string> states = disk.States();
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), "clip P1, clip3 P2, clip4 P3, each numbered apart")
+      << testing::PrintToString(states);
+  for (const std::string& state : states) {
+    const bool apart = state.find("each numbered apart") != std::string::npos;
+    EXPECT_TRUE(apart) << state << " in " << testing::PrintToString(states);
+  }
+  gate.OpenAll();
 }
 
 // A local copy's new file the site holds, though the copy does not know it:

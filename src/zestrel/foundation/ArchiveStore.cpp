@@ -97,12 +97,21 @@ void ArchiveStore::AddVideoInfoEndingWithdrawal(videoInfo& info, qint64 ended,
   }
 }
 
-qint64 ArchiveStore::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal) {
+qint64 ArchiveStore::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal,
+                                                const std::map<qint64, int>& numbers) {
+  // In line with the saves: one that copied the old numbers never writes
+  // them over these.
+  std::lock_guard<std::mutex> order(save_mutex_);
   {
     std::lock_guard<std::mutex> guard(mutex_);
     parts.erase(id);
+    for (const auto& number : numbers) {
+      auto it = parts.find(number.first);
+      if (it != parts.end()) it->second.index_order = number.second;
+    }
   }
-  const qint64 kept = DBHelper::GetInstance()->DeleteVideoInfoWithdrawing(id, withdrawal);
+  const qint64 kept =
+      DBHelper::GetInstance()->DeleteVideoInfoWithdrawing(id, withdrawal, numbers);
   if (kept == -1) DBHelper::GetInstance()->DeleteVideoInfo(id);
   return kept;
 }

@@ -694,7 +694,8 @@ qint64 DBHelper::AddVideoInfoEndingWithdrawal(const videoInfo& info, qint64 ende
   }
 }
 
-qint64 DBHelper::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal) {
+qint64 DBHelper::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal,
+                                            const std::map<qint64, int>& numbers) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   LOG(INFO) << "delete video info " << id << ", its file to be taken back";
   if (id == -1) return -1;
@@ -705,6 +706,7 @@ qint64 DBHelper::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& wit
       remove.bind(1, static_cast<int64_t>(id));
       remove.exec();
       kept = InsertPartWithdrawal(withdrawal);
+      WriteNumbers(numbers);
     });
     return kept;
   } catch (const SQLite::Exception& e) {

@@ -70,9 +70,11 @@ class DBHelper {
   qint64 KeepPartWithdrawal(const PartWithdrawal& withdrawal);
   std::vector<PartWithdrawal> PartWithdrawals();
   bool EndPartWithdrawal(qint64 id);
-  // One transaction: the part row goes, and a part withdrawal row takes its
-  // place. The withdrawal's id, or -1 when nothing was written.
-  qint64 DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal);
+  // One transaction: the part row goes, a part withdrawal row takes its
+  // place, and the parts `numbers` names take their numbers (part id ->
+  // index_order). The withdrawal's id, or -1 when nothing was written.
+  qint64 DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal,
+                                    const std::map<qint64, int>& numbers);
   // One transaction: part withdrawal row `ended` (-1: none) goes, the part
   // is inserted as AddVideoInfo does, and the parts `numbers` names take
   // their numbers (part id -> index_order). The new row id, or -1 when

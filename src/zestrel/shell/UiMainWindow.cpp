@@ -1430,6 +1430,21 @@ void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
   LOG(INFO) << "part " << part_id << " leaves its archive with its file on the site";
   parts_deleted_there_[{aid, file_name.toStdString()}] = store_->GetVideoInfo(part_id);
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
+  // The parts after it move up a place, each taking the number of the one
+  // before it, as their rows do; on disk in the deletion's write. Else one
+  // written alone later with its new number (an edit, its add's answer)
+  // would share it on disk with the part before it, numbered there as it
+  // was.
+  std::map<qint64, int> numbers;
+  int freed = -1;  // the number of the place the part before leaves
+  for (const videoInfo& listed : store_->GetVideosOfUgc(archive_id)) {
+    if (listed.upload.id == part_id) {
+      freed = listed.index_order;
+    } else if (freed != -1) {
+      numbers[listed.upload.id] = freed;
+      freed = listed.index_order;
+    }
+  }
   upload_manager_->DeleteUpload(part_id);
   // Kept on disk as the part leaves it, in the same write: a client that
   // ends before the site has answered sends the deletion again at the
@@ -1441,7 +1456,7 @@ void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
   withdrawal.file_name = file_name.toStdString();
   withdrawal.part_id = part_id;
   page_deletions_kept_[{aid, withdrawal.file_name}] =
-      store_->DeleteVideoInfoWithdrawing(part_id, withdrawal);
+      store_->DeleteVideoInfoWithdrawing(part_id, withdrawal, numbers);
   if (UiUploadingVideoWidget* row = BuiltRowOf(archive_id))
     row->FileList()->RemoveVideoItem(part_id);
 }
