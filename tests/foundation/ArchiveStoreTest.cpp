@@ -288,6 +288,94 @@ TEST_F(ArchiveStoreTest, AWithdrawalTakesTheDeletedArchivesPlaceUntilItEnds) {
   }
 }
 
+// A part deleted while the site may hold its file leaves in the write that
+// keeps the withdrawal of that file and gives the parts after it their new
+// numbers: a write that fails half-way keeps none of it on disk (the store
+// then deletes the part alone, as a deletion without the withdrawal would).
+TEST_F(ArchiveStoreTest, APartWithdrawalTakesTheDeletedPartsPlaceInOneWrite) {
+  const qint64 archive = AddArchive("a");
+  const qint64 kept = AddPart(archive, "kept", 1);
+  const qint64 first = AddPart(archive, "first", 2);
+  const qint64 second = AddPart(archive, "second", 3);
+  PartWithdrawal withdrawal;
+  withdrawal.aid = qint64(1) << 40;
+  withdrawal.file_name = "first.mp4";
+  withdrawal.part_id = first;
+
+  const qint64 id = store()->DeleteVideoInfoWithdrawing(first, withdrawal, {{second, 2}});
+  ASSERT_NE(id, -1);
+  EXPECT_EQ(store()->GetVideoInfo(first).upload.id, -1);
+  EXPECT_EQ(store()->GetVideoInfo(second).index_order, 2);
+  store()->Reload();
+  EXPECT_EQ(store()->GetVideoInfo(first).upload.id, -1);
+  EXPECT_EQ(store()->GetVideoInfo(kept).index_order, 1);
+  EXPECT_EQ(store()->GetVideoInfo(second).index_order, 2);
+  const std::vector<PartWithdrawal> rows = store()->PartWithdrawals();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].id, id);
+  EXPECT_EQ(rows[0].aid, withdrawal.aid);
+  EXPECT_EQ(rows[0].file_name, "first.mp4");
+  EXPECT_EQ(rows[0].part_id, first);
+
+  // The withdrawal's insert fails: the part's deletion is undone with it.
+  Inspect()->exec(
+      "CREATE TRIGGER refuse_withdrawal BEFORE INSERT ON part_withdrawal "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  withdrawal.part_id = second;
+  EXPECT_EQ(
+      DBHelper::GetInstance()->DeleteVideoInfoWithdrawing(second, withdrawal, {{kept, 5}}), -1);
+  EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(second)), 1);
+  EXPECT_EQ(Count("select index_order from archive_video where id = " + std::to_string(kept)), 1);
+  EXPECT_EQ(Count("select count(*) from part_withdrawal"), 1);
+  EXPECT_EQ(store()->DeleteVideoInfoWithdrawing(second, withdrawal, {}), -1);
+  EXPECT_EQ(store()->GetVideoInfo(second).upload.id, -1);
+  EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(second)), 0);
+  EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(kept)), 1);
+}
+
+// A part back after its withdrawal was refused comes in with the withdrawal's
+// end and the new numbers of the parts around it, in one write, in memory
+// too; a write that fails keeps all as it was, on disk and in memory.
+TEST_F(ArchiveStoreTest, APartBackEndsItsWithdrawalAndNumbersItsArchiveInOneWrite) {
+  const qint64 archive = AddArchive("a");
+  const qint64 second = AddPart(archive, "second", 1);
+  const qint64 third = AddPart(archive, "third", 2);
+  PartWithdrawal withdrawal;
+  withdrawal.aid = 77;
+  withdrawal.file_name = "first.mp4";
+  const qint64 kept = store()->KeepPartWithdrawal(withdrawal);
+  ASSERT_NE(kept, -1);
+  const auto numbers_on_disk = [this] {
+    std::string numbers;
+    auto db = Inspect();
+    SQLite::Statement query(*db, "SELECT eptitle, index_order FROM archive_video ORDER BY id");
+    while (query.executeStep())
+      numbers += query.getColumn(0).getString() + ":" + query.getColumn(1).getString() + " ";
+    return numbers;
+  };
+
+  // The part's insert fails: the withdrawal and the numbers stay.
+  Inspect()->exec(
+      "CREATE TRIGGER refuse_part BEFORE INSERT ON archive_video WHEN NEW.eptitle = 'boom' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  videoInfo failed = Part(archive, "boom", 1);
+  store()->AddVideoInfoEndingWithdrawal(failed, kept, {{second, 2}, {third, 3}});
+  EXPECT_EQ(failed.upload.id, -1);
+  EXPECT_EQ(store()->PartWithdrawals().size(), 1u);
+  EXPECT_EQ(numbers_on_disk(), "second:1 third:2 ");
+  EXPECT_EQ(store()->GetVideoInfo(second).index_order, 1);
+  EXPECT_EQ(store()->GetAllVideoInfo().count(-1), 0u);
+
+  videoInfo first = Part(archive, "first", 1);
+  store()->AddVideoInfoEndingWithdrawal(first, kept, {{second, 2}, {third, 3}});
+  ASSERT_NE(first.upload.id, -1);
+  EXPECT_TRUE(store()->PartWithdrawals().empty());
+  EXPECT_EQ(numbers_on_disk(), "second:2 third:3 first:1 ");
+  std::vector<std::string> order;
+  for (const videoInfo& part : store()->GetVideosOfUgc(archive)) order.push_back(part.eptitle);
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third"}));
+}
+
 // The upload engine's saves while uploading: only the given parts' rows are
 // written, as memory holds them; other rows and archives wait for the next
 // full save, and a part deleted meanwhile is left out.

@@ -2324,11 +2324,27 @@ bool ExploreUser::AddThenChangeOnSubmitted() {
     static const std::string kDelete = "/api/archive/video/del";
     FakeReplyGate& gate = FakeReplyGate::Of(world_.Site());
     const bool cut = world_.Chance(30) && !gate.IsHeld(kDelete);
+    // Or, the deletion held, the client is killed amid its writes, right
+    // after the first: it comes back with the part, or with the deletion
+    // kept to send again, never with neither.
+    const bool killed = cut && world_.Chance(40);
     if (cut) {
       world_.AddToNote("; site: hold the answers to " + kDelete);
       gate.Hold(kDelete);
     }
+    if (killed) {
+      world_.AddToNote(
+          "; the client is to be killed right after its database write no. 1 from now (it "
+          "saves nothing more)");
+      world_.ArmKillAtWrite(2);
+    }
     ChangeOnSubmitted(aid, [this] { return DeleteSubmittedPart(); });
+    if (killed) {
+      KillAndStart(true, 0);
+      world_.Note("site: stop holding " + kDelete + " (the requests waiting stay)");
+      gate.Unhold(kDelete);
+      return true;
+    }
     if (cut) {
       std::string why;
       world_.Settle(&why);

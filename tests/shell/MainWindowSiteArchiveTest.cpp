@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -14,7 +16,9 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include "MainWindowUploadEnv.h"
 #include "editor/UiEditArchive.h"
@@ -48,6 +53,90 @@
 #include "widgets/UiConfirmDialog.h"
 
 namespace {
+
+// While it lives, what `look` finds in one database file before each write
+// transaction on it commits, and once more when asked at the end: every
+// state on disk a client killed at one of its writes would come back to.
+// Only connections opened after its making are watched (the client's opens
+// at each login).
+class DiskStates {
+ public:
+  using Look = std::function<std::string(SQLite::Database&)>;
+
+  DiskStates(const QString& path, Look look)
+      : path_(path.toStdString()), look_(std::move(look)) {
+    live_ = this;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Hook));
+  }
+  ~DiskStates() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Hook));
+    std::lock_guard<std::mutex> guard(mutex_);
+    live_ = nullptr;
+  }
+
+  // The states seen so far are forgotten.
+  void Forget() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    states_.clear();
+  }
+
+  // The states seen before the writes, then the one on disk now.
+  std::vector<std::string> States() {
+    Take();
+    std::lock_guard<std::mutex> guard(mutex_);
+    return states_;
+  }
+
+ private:
+  static int Hook(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_commit_hook(db, &OnCommit, db);
+    return SQLITE_OK;
+  }
+
+  static int OnCommit(void* db) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const char* file = sqlite3_db_filename(static_cast<sqlite3*>(db), "main");
+    if (!live_ || !file || !*file) return 0;
+    const QString watched = QFileInfo(QString::fromStdString(live_->path_)).canonicalFilePath();
+    if (!watched.isEmpty() && QFileInfo(QString::fromUtf8(file)).canonicalFilePath() == watched)
+      live_->TakeLocked();
+    return 0;
+  }
+
+  void Take() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    TakeLocked();
+  }
+
+  // In a copy of the file: a commit takes its lock before the hook runs,
+  // and writes its pages to the file only after it, so the file is as the
+  // last commit left it (its rollback journal, left out, is that of the
+  // write going on).
+  void TakeLocked() {
+    const QString copy = QString::fromStdString(path_) + QStringLiteral(".state");
+    QFile::remove(copy);
+    if (!QFile::copy(QString::fromStdString(path_), copy)) {
+      states_.push_back("no file");
+      return;
+    }
+    try {
+      SQLite::Database db(copy.toStdString(), SQLite::OPEN_READONLY);
+      states_.push_back(look_(db));
+    } catch (const SQLite::Exception& e) {
+      states_.push_back(std::string("unreadable: ") + e.what());
+    }
+    QFile::remove(copy);
+  }
+
+  static std::mutex mutex_;
+  static DiskStates* live_;
+  std::string path_;
+  Look look_;
+  std::vector<std::string> states_;
+};
+
+std::mutex DiskStates::mutex_;
+DiskStates* DiskStates::live_ = nullptr;
 
 class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
  protected:
@@ -903,6 +992,197 @@ TEST_F(MainWindowSiteArchiveTest, APartWhoseDeletionThereIsRefusedComesBack) {
     TearDown();
     SetUp();
   }
+}
+
+// A part deleted on the submitted page leaves the archive's local record
+// (its local copy, the local archive an earlier commit added it for) in the
+// write that keeps its deletion on disk: a client killed at any of its
+// writes while the site holds the answer comes back with the part still
+// there or with the deletion to send again, never with the part gone and
+// nothing to take its file out of the site's archive (which the record no
+// longer names, so that the site refuses its every part order).
+TEST_F(MainWindowSiteArchiveTest, APartDeletedThereLeavesTheDiskWithItsDeletionKept) {
+  for (const bool copy : {true, false}) {
+    SCOPED_TRACE(copy ? "local copy" : "local archive an earlier commit added it for");
+    const std::string deleted = copy ? "p1" : "clip";
+    DiskStates disk(home_->DataDir() + "/10001/ugc_info.db", [&](SQLite::Database& db) {
+      if (!db.tableExists("part_withdrawal")) return std::string("no tables");
+      SQLite::Statement query(db,
+                              "SELECT (SELECT count(*) FROM archive_video WHERE filename = ?1), "
+                              "(SELECT count(*) FROM part_withdrawal WHERE file_name = ?1);");
+      query.bind(1, deleted);
+      query.executeStep();
+      return "part " + std::to_string(query.getColumn(0).getInt()) + ", deletion kept " +
+             std::to_string(query.getColumn(1).getInt());
+    });
+    qint64 aid = -1;
+    qint64 record = -1;
+    if (copy) {
+      aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
+      LogIn();
+      ASSERT_TRUE(WaitForTasks());
+      CopyOfTwoParts(aid, &record);
+      Restore();
+    } else {
+      record = ReadyArchive();
+      StorePart(record, "clip2", 2, true);
+      Restore();
+      aid = AddedNotSubmitted(record);
+    }
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    ASSERT_EQ(list->Item(0)->Part().upload.filename, deleted);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    disk.Forget();
+    DeleteRowThere(list, 0);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+    QCoreApplication::processEvents();
+
+    const std::vector<std::string> states = disk.States();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), "part 1, deletion kept 0") << testing::PrintToString(states);
+    EXPECT_EQ(states.back(), "part 0, deletion kept 1");
+    for (const std::string& state : states)
+      EXPECT_NE(state, "part 0, deletion kept 0") << testing::PrintToString(states);
+    gate.OpenAll();
+    TearDown();
+    SetUp();
+  }
+}
+
+// A part deleted on the submitted page, whose deletion the site refuses,
+// comes back into the archive's local record in the write that ends its
+// kept deletion, the parts after it numbered anew: a client killed at any
+// of its writes comes back with the part or with its deletion kept, never
+// without either (the part lost, its file on the site), and with no two
+// parts numbered alike.
+TEST_F(MainWindowSiteArchiveTest, APartBackAfterARefusedDeletionThereReachesTheDiskInOneWrite) {
+  for (const bool copy : {true, false}) {
+    SCOPED_TRACE(copy ? "local copy" : "local archive an earlier commit added it for");
+    const std::string deleted = copy ? "p1" : "clip";
+    DiskStates disk(home_->DataDir() + "/10001/ugc_info.db", [&](SQLite::Database& db) {
+      if (!db.tableExists("part_withdrawal")) return std::string("no tables");
+      SQLite::Statement query(db,
+                              "SELECT (SELECT count(*) FROM archive_video WHERE filename = ?1), "
+                              "(SELECT count(*) FROM part_withdrawal WHERE file_name = ?1), "
+                              "(SELECT count(*) - count(DISTINCT tree_id || ':' || index_order) "
+                              "FROM archive_video);");
+      query.bind(1, deleted);
+      query.executeStep();
+      return "part " + std::to_string(query.getColumn(0).getInt()) + ", deletion kept " +
+             std::to_string(query.getColumn(1).getInt()) + ", numbers shared " +
+             std::to_string(query.getColumn(2).getInt());
+    });
+    qint64 aid = -1;
+    qint64 record = -1;
+    if (copy) {
+      aid = MembersSiteArchive(
+          {{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}, {"p3", "p3", "", 3, 3}});
+      LogIn();
+      ASSERT_TRUE(WaitForTasks());
+      CopyOfTwoParts(aid, &record);
+      StorePart(record, "p3", 3, true, false, true, 1000, 1000, false);
+      Restore();
+    } else {
+      record = ReadyArchive();
+      StorePart(record, "clip2", 2, true);
+      StorePart(record, "clip3", 3, true);
+      Restore();
+      aid = AddedNotSubmitted(record);
+    }
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    ASSERT_EQ(list->Item(0)->Part().upload.filename, deleted);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    DeleteRowThere(list, 0);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+    QCoreApplication::processEvents();
+    disk.Forget();
+    gate.Unhold(path);
+    ASSERT_TRUE(gate.Release(path, 0, FakeReplyGate::Outcome::kRefuse));
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    const std::vector<videoInfo> back = ArchiveStore::GetInstance()->GetVideosOfUgc(record);
+    ASSERT_EQ(back.size(), 3u);
+    ASSERT_EQ(back[0].upload.filename, deleted);
+
+    const std::vector<std::string> states = disk.States();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), "part 0, deletion kept 1, numbers shared 0")
+        << testing::PrintToString(states);
+    EXPECT_EQ(states.back(), "part 1, deletion kept 0, numbers shared 0")
+        << testing::PrintToString(states);
+    for (const std::string& state : states)
+      EXPECT_TRUE(state == "part 0, deletion kept 1, numbers shared 0" ||
+                  state == "part 1, deletion kept 0, numbers shared 0")
+          << testing::PrintToString(states);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The site added the local archive with four parts and refused its
+// submission. On the submitted page the user deletes its second part, and
+// retitles its last one (whose row is written at once) while the site holds
+// the deletion's answer. The parts after the deleted one move up a place,
+// their rows taking the numbers of the places they come to: on disk in the
+// deletion's write. A client killed at any of its writes comes back with
+// no two parts of the archive numbered alike (the last one written with
+// its new number while the one before it kept the same number on disk),
+// which the next commit would send for the site to order as it pleases.
+TEST_F(MainWindowSiteArchiveTest, APartDeletedThereLeavesNoTwoPartsNumberedAlikeOnDisk) {
+  DiskStates disk(home_->DataDir() + "/10001/ugc_info.db", [](SQLite::Database& db) {
+    if (!db.tableExists("archive_video")) return std::string("no tables");
+    SQLite::Statement query(db, "SELECT filename, index_order FROM archive_video ORDER BY id;");
+    std::string numbers;
+    std::set<int> taken;
+    bool alike = false;
+    while (query.executeStep()) {
+      numbers += query.getColumn(0).getString() + " P" + query.getColumn(1).getString() + ", ";
+      alike = !taken.insert(query.getColumn(1).getInt()).second || alike;
+    }
+    return numbers + (alike ? "two numbered alike" : "each numbered apart");
+  });
+  const qint64 record = ReadyArchive();
+  StorePart(record, "clip2", 2, true);
+  StorePart(record, "clip3", 3, true);
+  StorePart(record, "clip4", 4, true);
+  Restore();
+  const qint64 aid = AddedNotSubmitted(record);
+  UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+  ASSERT_EQ(list->GetItemCount(), 4);
+  ASSERT_EQ(list->Item(1)->Part().upload.filename, "clip2");
+  FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+  const std::string path = "/api/archive/video/del";
+  gate.Hold(path);
+  disk.Forget();
+  DeleteRowThere(list, 1);
+  ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+  videoInfo last = list->Item(3)->Part();
+  ASSERT_EQ(last.upload.filename, "clip4");
+  last.eptitle = "retitled";
+  list->sltEditVideo(aid, last);
+  ASSERT_TRUE(testutil::WaitUntil([&] {
+    const std::vector<std::string> titles = TitlesOnSite(aid);
+    return std::find(titles.begin(), titles.end(), "retitled") != titles.end();
+  }));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ArchiveStore::GetInstance()->GetVideoInfo(PartNamed(record, "clip4")).eptitle,
+            "retitled");
+
+  const std::vector<std::string> states = disk.States();
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), "clip P1, clip3 P2, clip4 P3, each numbered apart")
+      << testing::PrintToString(states);
+  for (const std::string& state : states) {
+    const bool apart = state.find("each numbered apart") != std::string::npos;
+    EXPECT_TRUE(apart) << state << " in " << testing::PrintToString(states);
+  }
+  gate.OpenAll();
 }
 
 // A local copy's new file the site holds, though the copy does not know it:

@@ -82,6 +82,40 @@ std::vector<PartWithdrawal> ArchiveStore::PartWithdrawals() {
 
 void ArchiveStore::EndPartWithdrawal(qint64 id) { DBHelper::GetInstance()->EndPartWithdrawal(id); }
 
+void ArchiveStore::AddVideoInfoEndingWithdrawal(videoInfo& info, qint64 ended,
+                                                const std::map<qint64, int>& numbers) {
+  // In line with the saves: one that copied the old numbers never writes
+  // them over these.
+  std::lock_guard<std::mutex> order(save_mutex_);
+  info.upload.id = DBHelper::GetInstance()->AddVideoInfoEndingWithdrawal(info, ended, numbers);
+  if (info.upload.id < 0) return;
+  std::lock_guard<std::mutex> guard(mutex_);
+  parts.insert({info.upload.id, info});
+  for (const auto& number : numbers) {
+    auto it = parts.find(number.first);
+    if (it != parts.end()) it->second.index_order = number.second;
+  }
+}
+
+qint64 ArchiveStore::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal,
+                                                const std::map<qint64, int>& numbers) {
+  // In line with the saves: one that copied the old numbers never writes
+  // them over these.
+  std::lock_guard<std::mutex> order(save_mutex_);
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    parts.erase(id);
+    for (const auto& number : numbers) {
+      auto it = parts.find(number.first);
+      if (it != parts.end()) it->second.index_order = number.second;
+    }
+  }
+  const qint64 kept =
+      DBHelper::GetInstance()->DeleteVideoInfoWithdrawing(id, withdrawal, numbers);
+  if (kept == -1) DBHelper::GetInstance()->DeleteVideoInfo(id);
+  return kept;
+}
+
 bool ArchiveStore::DeleteUgcInfoOf(int mid, qint64 id, std::string* cover_path) {
   return DBHelper::DeleteUgcInfoOf(mid, id, cover_path);
 }

@@ -68,6 +68,21 @@ class ArchiveStore {
   qint64 KeepPartWithdrawal(const PartWithdrawal& withdrawal);
   std::vector<PartWithdrawal> PartWithdrawals();
   void EndPartWithdrawal(qint64 id);
+  // As DeleteVideoInfo, and in the same write the part withdrawal is kept
+  // and the present parts `numbers` names take their numbers (part id ->
+  // index_order), in memory too: no state on disk has the part gone without
+  // the withdrawal, or some of the parts after it renumbered and others
+  // not. The withdrawal's id, or -1 when that write failed (the part is
+  // then deleted without it, the numbers in memory alone).
+  qint64 DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal,
+                                    const std::map<qint64, int>& numbers);
+  // As AddVideoInfo, and in the same write part withdrawal `ended` (-1:
+  // none) ends and the present parts `numbers` names take their numbers
+  // (part id -> index_order), in memory too: no state on disk has the
+  // withdrawal ended without the part, or two parts numbered alike as they
+  // move to make room for it. A failed write changes nothing.
+  void AddVideoInfoEndingWithdrawal(videoInfo& info, qint64 ended,
+                                    const std::map<qint64, int>& numbers);
 
   // Records what is known of the archive's commit, in memory and at once in
   // the database: the aid the site added it under while its submission has

@@ -638,16 +638,77 @@ bool DBHelper::EndWithdrawalOf(int mid, qint64 withdrawal_id) {
   }
 }
 
+qint64 DBHelper::InsertPartWithdrawal(const PartWithdrawal& withdrawal) {
+  SQLite::Statement insert(
+      Db(), "INSERT INTO part_withdrawal (aid, file_name, part_id) VALUES (?, ?, ?);");
+  insert.bind(1, static_cast<int64_t>(withdrawal.aid));
+  insert.bind(2, withdrawal.file_name);
+  insert.bind(3, static_cast<int64_t>(withdrawal.part_id));
+  insert.exec();
+  return Db().getLastInsertRowid();
+}
+
 qint64 DBHelper::KeepPartWithdrawal(const PartWithdrawal& withdrawal) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   try {
-    SQLite::Statement insert(
-        Db(), "INSERT INTO part_withdrawal (aid, file_name, part_id) VALUES (?, ?, ?);");
-    insert.bind(1, static_cast<int64_t>(withdrawal.aid));
-    insert.bind(2, withdrawal.file_name);
-    insert.bind(3, static_cast<int64_t>(withdrawal.part_id));
-    insert.exec();
-    return Db().getLastInsertRowid();
+    return InsertPartWithdrawal(withdrawal);
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return -1;
+  }
+}
+
+void DBHelper::WriteNumbers(const std::map<qint64, int>& numbers) {
+  SQLite::Statement update(Db(), "UPDATE archive_video SET index_order = ? WHERE id=?;");
+  for (const auto& number : numbers) {
+    update.reset();
+    update.bind(1, number.second);
+    update.bind(2, static_cast<int64_t>(number.first));
+    update.exec();
+  }
+}
+
+qint64 DBHelper::AddVideoInfoEndingWithdrawal(const videoInfo& info, qint64 ended,
+                                              const std::map<qint64, int>& numbers) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "add video info, part withdrawal " << ended << " ends";
+  if (info.upload.id != -1) {
+    LOG(ERROR) << "The video exists: " << info.upload.id;
+    return -1;
+  }
+  try {
+    qint64 id = -1;
+    ExecInTransaction([&] {
+      if (ended != -1) {
+        SQLite::Statement remove(Db(), "DELETE FROM part_withdrawal WHERE id=?;");
+        remove.bind(1, static_cast<int64_t>(ended));
+        remove.exec();
+      }
+      id = InsertVideo(info);
+      WriteNumbers(numbers);
+    });
+    return id;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return -1;
+  }
+}
+
+qint64 DBHelper::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal,
+                                            const std::map<qint64, int>& numbers) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "delete video info " << id << ", its file to be taken back";
+  if (id == -1) return -1;
+  try {
+    qint64 kept = -1;
+    ExecInTransaction([&] {
+      SQLite::Statement remove(Db(), "DELETE FROM archive_video WHERE id=?;");
+      remove.bind(1, static_cast<int64_t>(id));
+      remove.exec();
+      kept = InsertPartWithdrawal(withdrawal);
+      WriteNumbers(numbers);
+    });
+    return kept;
   } catch (const SQLite::Exception& e) {
     LogFailure(e);
     return -1;

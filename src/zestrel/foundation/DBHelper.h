@@ -70,6 +70,17 @@ class DBHelper {
   qint64 KeepPartWithdrawal(const PartWithdrawal& withdrawal);
   std::vector<PartWithdrawal> PartWithdrawals();
   bool EndPartWithdrawal(qint64 id);
+  // One transaction: the part row goes, a part withdrawal row takes its
+  // place, and the parts `numbers` names take their numbers (part id ->
+  // index_order). The withdrawal's id, or -1 when nothing was written.
+  qint64 DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal,
+                                    const std::map<qint64, int>& numbers);
+  // One transaction: part withdrawal row `ended` (-1: none) goes, the part
+  // is inserted as AddVideoInfo does, and the parts `numbers` names take
+  // their numbers (part id -> index_order). The new row id, or -1 when
+  // nothing was written.
+  qint64 AddVideoInfoEndingWithdrawal(const videoInfo& info, qint64 ended,
+                                      const std::map<qint64, int>& numbers);
 
   // Writes at once what is known of the archive's commit (ugcInfo's
   // added_aid and commit_outcome_unknown), which the full saves leave
@@ -138,6 +149,8 @@ class DBHelper {
   static void LogFailure(const SQLite::Exception& e);
   qint64 InsertUgc(const ugcInfo& info);
   qint64 InsertVideo(const videoInfo& info);
+  qint64 InsertPartWithdrawal(const PartWithdrawal& withdrawal);
+  void WriteNumbers(const std::map<qint64, int>& numbers);
 
   std::recursive_mutex mutex_;
   std::unique_ptr<SQLite::Database> db_;

@@ -1430,17 +1430,33 @@ void UiMainWindow::sltSitePartDeleted(qint64 aid, QString file_name) {
   LOG(INFO) << "part " << part_id << " leaves its archive with its file on the site";
   parts_deleted_there_[{aid, file_name.toStdString()}] = store_->GetVideoInfo(part_id);
   const qint64 archive_id = store_->GetVideoInfo(part_id).tree_id;
+  // The parts after it move up a place, each taking the number of the one
+  // before it, as their rows do; on disk in the deletion's write. Else one
+  // written alone later with its new number (an edit, its add's answer)
+  // would share it on disk with the part before it, numbered there as it
+  // was.
+  std::map<qint64, int> numbers;
+  int freed = -1;  // the number of the place the part before leaves
+  for (const videoInfo& listed : store_->GetVideosOfUgc(archive_id)) {
+    if (listed.upload.id == part_id) {
+      freed = listed.index_order;
+    } else if (freed != -1) {
+      numbers[listed.upload.id] = freed;
+      freed = listed.index_order;
+    }
+  }
   upload_manager_->DeleteUpload(part_id);
-  store_->DeleteVideoInfo(part_id);
-  // Kept on disk once the part is gone from it: a client that ends before
-  // the site has answered sends the deletion again at the member's next
-  // login, and the copy's order waits for it. Else the site keeps the file
-  // the copy no longer names, and refuses every order of the copy.
+  // Kept on disk as the part leaves it, in the same write: a client that
+  // ends before the site has answered sends the deletion again at the
+  // member's next login, and the copy's order waits for it. Else the site
+  // keeps the file the copy no longer names, and refuses every order of the
+  // copy.
   PartWithdrawal withdrawal;
   withdrawal.aid = aid;
   withdrawal.file_name = file_name.toStdString();
   withdrawal.part_id = part_id;
-  page_deletions_kept_[{aid, withdrawal.file_name}] = store_->KeepPartWithdrawal(withdrawal);
+  page_deletions_kept_[{aid, withdrawal.file_name}] =
+      store_->DeleteVideoInfoWithdrawing(part_id, withdrawal, numbers);
   if (UiUploadingVideoWidget* row = BuiltRowOf(archive_id))
     row->FileList()->RemoveVideoItem(part_id);
 }
@@ -1456,37 +1472,51 @@ void UiMainWindow::sltSitePartKept(qint64 aid, QString file_name) {
   const auto deleted = parts_deleted_there_.find({aid, file_name.toStdString()});
   if (deleted == parts_deleted_there_.end()) return;
   // (It stays noted until sltSitePartDeletionAnswered, which follows.) The
-  // deletion is not sent again should the client end: the part comes back.
-  EndKeptPageDeletion(aid, file_name.toStdString());
+  // deletion is not sent again should the client end: the part comes back,
+  // in the write that ends its kept deletion.
+  qint64 kept = -1;
+  const auto kept_entry = page_deletions_kept_.find({aid, file_name.toStdString()});
+  if (kept_entry != page_deletions_kept_.end()) {
+    kept = kept_entry->second;
+    page_deletions_kept_.erase(kept_entry);
+  }
+  const auto end_kept = [this, kept] {
+    if (kept != -1) store_->EndPartWithdrawal(kept);
+  };
   videoInfo part = deleted->second;
   // Not when the record went meanwhile, or has the file again.
   const qint64 archive_id = part.tree_id;
-  if (store_->GetUgcInfo(archive_id).id != archive_id) return;
+  bool back = store_->GetUgcInfo(archive_id).id == archive_id;
   for (const videoInfo& there : store_->GetVideosOfUgc(archive_id))
-    if (there.upload.filename == part.upload.filename) return;
-  // In the place it had: the parts numbered anew around it.
+    back = back && there.upload.filename != part.upload.filename;
+  if (!back) {
+    end_kept();
+    return;
+  }
+  // In the place it had: the parts numbered anew around it, in the same
+  // write (a part keeping its number on disk could share it with this one).
   std::vector<videoInfo> parts = store_->GetVideosOfUgc(archive_id);
   const std::size_t place =
       std::min(parts.size(), static_cast<std::size_t>(std::max(part.index_order - 1, 0)));
   part.upload.id = -1;
   part.index_order = static_cast<int>(place) + 1;
+  std::map<qint64, int> numbers;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    numbers[parts[i].upload.id] = static_cast<int>(i < place ? i + 1 : i + 2);
   // The site listed its file, and keeps it: a local copy's add of it looks
   // there first.
   const bool copy = store_->GetUgcInfo(archive_id).IsOnSite();
   if (copy && !part.IsOnSite()) part.add_outcome_unknown = true;
-  store_->AddVideoInfo(part);
-  if (part.upload.id == -1) return;
+  store_->AddVideoInfoEndingWithdrawal(part, kept, numbers);
+  if (part.upload.id == -1) {
+    end_kept();
+    return;
+  }
   LOG(INFO) << "part " << part.upload.filename << " is back in archive " << archive_id
             << ", the site kept it";
   parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(place), part);
   std::vector<qint64> ids;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const int index = static_cast<int>(i) + 1;
-    ids.push_back(parts[i].upload.id);
-    store_->ModifyVideoInfo(parts[i].upload.id,
-                            [index](videoInfo& renumbered) { renumbered.index_order = index; });
-  }
-  store_->SaveVideoRows(ids);
+  for (const videoInfo& listed : parts) ids.push_back(listed.upload.id);
   UiUploadingVideoWidget* row = BuiltRowOf(archive_id);
   if (!row) return;
   // Its row goes in last, numbered as the last place, and then moves to its
