@@ -217,6 +217,29 @@ class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
       parts.emplace_back(part.filename, part.eptitle);
     return parts;
   }
+  // A site archive of `parts` parts (two or more) and a local record of it:
+  // with `copy`, a local copy of its parts p1, p2 ... as the site has them;
+  // else the local archive (clip, clip2 ...) whose commit added it, its
+  // submission refused. The window restored with both.
+  void SiteArchiveWithRecord(bool copy, int parts, qint64* aid, qint64* record) {
+    if (copy) {
+      std::vector<FakeArchiveState::Part> there;
+      for (int i = 1; i <= parts; ++i)
+        there.push_back({"p" + std::to_string(i), "p" + std::to_string(i), "", i, i});
+      *aid = MembersSiteArchive(there);
+      LogIn();
+      ASSERT_TRUE(WaitForTasks());
+      CopyOfTwoParts(*aid, record);
+      for (int i = 3; i <= parts; ++i)
+        StorePart(*record, "p" + std::to_string(i), i, true, false, true, 1000, 1000, false);
+      Restore();
+    } else {
+      *record = ReadyArchive();
+      for (int i = 2; i <= parts; ++i) StorePart(*record, "clip" + std::to_string(i), i, true);
+      Restore();
+      *aid = AddedNotSubmitted(*record);
+    }
+  }
   // A local copy of the site's archive holding its parts p1 and p2 as the
   // site has them; its first part.
   videoInfo CopyOfTwoParts(qint64 aid, qint64* copy) {
@@ -942,24 +965,9 @@ TEST_F(MainWindowSiteArchiveTest, APartWhoseDeletionThereIsRefusedComesBack) {
     SCOPED_TRACE(copy ? "local copy" : "local archive an earlier commit added it for");
     qint64 aid = -1;
     qint64 record = -1;
-    std::string first;
-    std::string second;
-    if (copy) {
-      aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
-      LogIn();
-      ASSERT_TRUE(WaitForTasks());
-      CopyOfTwoParts(aid, &record);
-      Restore();
-      first = "p1";
-      second = "p2";
-    } else {
-      record = ReadyArchive();
-      StorePart(record, "clip2", 2, true);
-      Restore();
-      aid = AddedNotSubmitted(record);
-      first = "clip";
-      second = "clip2";
-    }
+    SiteArchiveWithRecord(copy, 2, &aid, &record);
+    const std::string first = copy ? "p1" : "clip";
+    const std::string second = copy ? "p2" : "clip2";
     UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
     ASSERT_EQ(list->GetItemCount(), 2);
     ASSERT_EQ(list->Item(0)->Part().upload.filename, first);
@@ -1017,18 +1025,7 @@ TEST_F(MainWindowSiteArchiveTest, APartDeletedThereLeavesTheDiskWithItsDeletionK
     });
     qint64 aid = -1;
     qint64 record = -1;
-    if (copy) {
-      aid = MembersSiteArchive({{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}});
-      LogIn();
-      ASSERT_TRUE(WaitForTasks());
-      CopyOfTwoParts(aid, &record);
-      Restore();
-    } else {
-      record = ReadyArchive();
-      StorePart(record, "clip2", 2, true);
-      Restore();
-      aid = AddedNotSubmitted(record);
-    }
+    SiteArchiveWithRecord(copy, 2, &aid, &record);
     UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
     ASSERT_EQ(list->GetItemCount(), 2);
     ASSERT_EQ(list->Item(0)->Part().upload.filename, deleted);
@@ -1077,21 +1074,7 @@ TEST_F(MainWindowSiteArchiveTest, APartBackAfterARefusedDeletionThereReachesTheD
     });
     qint64 aid = -1;
     qint64 record = -1;
-    if (copy) {
-      aid = MembersSiteArchive(
-          {{"p1", "p1", "", 1, 1}, {"p2", "p2", "", 2, 2}, {"p3", "p3", "", 3, 3}});
-      LogIn();
-      ASSERT_TRUE(WaitForTasks());
-      CopyOfTwoParts(aid, &record);
-      StorePart(record, "p3", 3, true, false, true, 1000, 1000, false);
-      Restore();
-    } else {
-      record = ReadyArchive();
-      StorePart(record, "clip2", 2, true);
-      StorePart(record, "clip3", 3, true);
-      Restore();
-      aid = AddedNotSubmitted(record);
-    }
+    SiteArchiveWithRecord(copy, 3, &aid, &record);
     UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
     ASSERT_EQ(list->GetItemCount(), 3);
     ASSERT_EQ(list->Item(0)->Part().upload.filename, deleted);
