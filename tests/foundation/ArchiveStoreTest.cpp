@@ -333,6 +333,46 @@ TEST_F(ArchiveStoreTest, APartWithdrawalTakesTheDeletedPartsPlaceInOneWrite) {
   EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(kept)), 1);
 }
 
+// A part deleted from a list that renumbered the rows after it leaves in
+// the write that gives the other parts of its archive the numbers they have
+// in memory then (those of another archive stay as they are); a write that
+// fails half-way keeps none of it on disk, and the part is then deleted
+// alone.
+TEST_F(ArchiveStoreTest, APartDeletedWithTheNumbersOfTheRestInOneWrite) {
+  const qint64 archive = AddArchive("a");
+  const qint64 other = AddArchive("b");
+  const qint64 first = AddPart(archive, "first", 1);
+  const qint64 second = AddPart(archive, "second", 2);
+  const qint64 third = AddPart(archive, "third", 3);
+  const qint64 elsewhere = AddPart(other, "elsewhere", 1);
+  store()->ModifyVideoInfo(second, [](videoInfo& part) { part.index_order = 1; });
+  store()->ModifyVideoInfo(third, [](videoInfo& part) { part.index_order = 2; });
+  store()->ModifyVideoInfo(elsewhere, [](videoInfo& part) { part.index_order = 7; });
+
+  store()->DeleteVideoInfoNumberingTheRest(first);
+  EXPECT_EQ(store()->GetVideoInfo(first).upload.id, -1);
+  const auto number = [this](qint64 id) {
+    return Count("select index_order from archive_video where id = " + std::to_string(id));
+  };
+  EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(first)), 0);
+  EXPECT_EQ(number(second), 1);
+  EXPECT_EQ(number(third), 2);
+  EXPECT_EQ(number(elsewhere), 1);
+
+  // The numbers' write fails: the part's deletion is undone with it, then
+  // the part goes alone.
+  store()->ModifyVideoInfo(third, [](videoInfo& part) { part.index_order = 1; });
+  Inspect()->exec(
+      "CREATE TRIGGER refuse_number BEFORE UPDATE OF index_order ON archive_video "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_FALSE(DBHelper::GetInstance()->DeleteVideoInfoNumbering(second, {{third, 1}}));
+  EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(second)), 1);
+  store()->DeleteVideoInfoNumberingTheRest(second);
+  EXPECT_EQ(store()->GetVideoInfo(second).upload.id, -1);
+  EXPECT_EQ(Count("select count(*) from archive_video where id = " + std::to_string(second)), 0);
+  EXPECT_EQ(number(third), 2);
+}
+
 // A part back after its withdrawal was refused comes in with the withdrawal's
 // end and the new numbers of the parts around it, in one write, in memory
 // too; a write that fails keeps all as it was, on disk and in memory.

@@ -8,12 +8,16 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QtEndian>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -1910,6 +1914,90 @@ TEST_F(MainWindowUploadTest, DeletingTheLastUnfinishedFileCommitsTheArchive) {
   EXPECT_EQ(site_->LastRequestTo("/api/archive/add").Param("videos"),
             R"([{"description":"","eptitle":"done","filename":"done","index":1}])");
   EXPECT_EQ(window->UploadingPanel()->GetArchiveCount(), 0);
+}
+
+// A local archive's parts numbered anew on the uploading page (one of them
+// deleted, or dragged to another place) are numbered so on disk too: a part
+// written alone later with its new number (here given another file, whose
+// row is written at once) never shares it there with a part still numbered
+// as before: a client killed then would come back with two parts numbered
+// alike, whose order its commit leaves to the site.
+TEST_F(MainWindowUploadTest, PartsNumberedAnewOnTheUploadingPageAreSoOnDisk) {
+  enum class Change { kDeleteFirst, kDragLastFirst };
+  struct Case {
+    const char* name;
+    Change change;
+    const char* shown;  // the parts in the order shown, with their numbers
+  } const cases[] = {
+      {"the first part deleted", Change::kDeleteFirst, "b P1, c P2"},
+      {"the last part dragged first", Change::kDragLastFirst, "c P1, a P2, b P3"},
+  };
+  const auto mouse = [](QWidget* list, QEvent::Type type, const QPoint& at) {
+    QMouseEvent event(type, at, list->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(list, &event);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    ASSERT_TRUE(WaitForTasks());
+    const qint64 archive = StoreArchive(false);
+    std::map<qint64, std::string> names;
+    for (const char* name : {"a", "b", "c"}) {
+      const qint64 id = StorePart(archive, name, static_cast<int>(names.size()) + 1, false,
+                                  /*paused=*/true).upload.id;
+      names[id] = name;
+    }
+    Restore();
+    const auto shown = [&] {
+      std::string text;
+      for (UiUploadVideoItem* item : RowOf(archive)->FileList()->Items())
+        text += (text.empty() ? "" : ", ") + names[item->GetVideoId()] + " " +
+                item->IndexLabel()->text().toStdString();
+      return text;
+    };
+    const auto on_disk = [&] {
+      SQLite::Database db((home_->DataDir() + "/10001/ugc_info.db").toStdString(),
+                          SQLite::OPEN_READONLY);
+      SQLite::Statement query(
+          db, "SELECT id, index_order FROM archive_video WHERE tree_id = ? ORDER BY index_order, id;");
+      query.bind(1, static_cast<int64_t>(archive));
+      std::string text;
+      while (query.executeStep())
+        text += (text.empty() ? "" : ", ") + names[query.getColumn(0).getInt64()] + " P" +
+                query.getColumn(1).getString();
+      return text;
+    };
+    UiUploadVideoScrollWidget* list = RowOf(archive)->FileList();
+    std::vector<UiUploadVideoItem*> items = list->Items();
+    ASSERT_EQ(items.size(), 3u);
+    const qint64 last = items[2]->GetVideoId();
+    if (c.change == Change::kDeleteFirst) {
+      list->sltDelItem(items[0]->GetVideoId());
+    } else {
+      const QRect target = items[0]->geometry();
+      const QPoint drop(target.center().x(), target.top() + target.height() / 4);
+      mouse(list, QEvent::MouseButtonPress, items[2]->geometry().center());
+      mouse(list, QEvent::MouseMove, drop);
+      mouse(list, QEvent::MouseButtonRelease, drop);
+    }
+    list->findChild<PartRowChain*>()->Finish();
+    ASSERT_TRUE(WaitForTasks());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown(), c.shown);
+    FakeReplyGate::Of(*site_).Hold("/get_vupload_url");
+    const QString new_file = MakeVideo("new.mp4", 2000);
+    Window()->sltChangeVideo(new_file, last);
+    ASSERT_EQ(QString::fromStdWString(
+                  ArchiveStore::GetInstance()->GetVideoInfo(last).upload.filepath),
+              new_file);
+    // What a client killed now comes back to.
+    EXPECT_EQ(on_disk(), c.shown);
+    FakeReplyGate::Of(*site_).OpenAll();
+    TearDown();
+    SetUp();
+  }
 }
 
 // One upload address at a time per part: a start given while the address

@@ -215,6 +215,25 @@ void ArchiveStore::DeleteVideoInfo(qint64 id) {
   DBHelper::GetInstance()->DeleteVideoInfo(id);
 }
 
+void ArchiveStore::DeleteVideoInfoNumberingTheRest(qint64 id) {
+  // In line with the saves: the numbers are those memory has when written,
+  // and one that copied older numbers never writes them over these.
+  std::lock_guard<std::mutex> order(save_mutex_);
+  std::map<qint64, int> numbers;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = parts.find(id);
+    if (it != parts.end()) {
+      const qint64 archive_id = it->second.tree_id;
+      parts.erase(it);
+      for (const auto& entry : parts)
+        if (entry.second.tree_id == archive_id) numbers[entry.first] = entry.second.index_order;
+    }
+  }
+  if (!DBHelper::GetInstance()->DeleteVideoInfoNumbering(id, numbers))
+    DBHelper::GetInstance()->DeleteVideoInfo(id);
+}
+
 void ArchiveStore::UpdateUgcInfo(qint64 id, const ugcInfo& info) {
   std::lock_guard<std::mutex> guard(mutex_);
   auto it = archives.find(id);

@@ -48,6 +48,11 @@ class ArchiveStore {
   void DeleteUgcInfo(qint64 id);
   // Removes the part from memory when present and from the database.
   void DeleteVideoInfo(qint64 id);
+  // As DeleteVideoInfo, and in the same write the other parts of its
+  // archive take the numbers (index_order) they have in memory then: a
+  // list that renumbered its rows as the part left never has some of them
+  // written alone later with a number another part still has on disk.
+  void DeleteVideoInfoNumberingTheRest(qint64 id);
   // Deletes the archive and its parts from the database of member `mid`, a
   // member other than the one whose archives the store holds: nothing in
   // memory changes. `cover_path` gets the archive's cover path. False when

@@ -694,6 +694,24 @@ qint64 DBHelper::AddVideoInfoEndingWithdrawal(const videoInfo& info, qint64 ende
   }
 }
 
+bool DBHelper::DeleteVideoInfoNumbering(qint64 id, const std::map<qint64, int>& numbers) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  LOG(INFO) << "delete video info " << id << ", the parts after it numbered anew";
+  if (id == -1) return false;
+  try {
+    ExecInTransaction([&] {
+      SQLite::Statement remove(Db(), "DELETE FROM archive_video WHERE id=?;");
+      remove.bind(1, static_cast<int64_t>(id));
+      remove.exec();
+      WriteNumbers(numbers);
+    });
+    return true;
+  } catch (const SQLite::Exception& e) {
+    LogFailure(e);
+    return false;
+  }
+}
+
 qint64 DBHelper::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal,
                                             const std::map<qint64, int>& numbers) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);

@@ -70,6 +70,9 @@ class DBHelper {
   qint64 KeepPartWithdrawal(const PartWithdrawal& withdrawal);
   std::vector<PartWithdrawal> PartWithdrawals();
   bool EndPartWithdrawal(qint64 id);
+  // One transaction: the part row goes, and the parts `numbers` names take
+  // their numbers (part id -> index_order). False when nothing was written.
+  bool DeleteVideoInfoNumbering(qint64 id, const std::map<qint64, int>& numbers);
   // One transaction: the part row goes, a part withdrawal row takes its
   // place, and the parts `numbers` names take their numbers (part id ->
   // index_order). The withdrawal's id, or -1 when nothing was written.

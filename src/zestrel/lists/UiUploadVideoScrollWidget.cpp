@@ -375,9 +375,20 @@ void UiUploadVideoScrollWidget::mouseReleaseEvent(QMouseEvent* event) {
   // A request for the archive carries the order it had when it left.
   if (target && target != current_ && HeldArchiveNotice::Refused(this, archive_id_))
     target = nullptr;
-  if (target && target != current_)
-    chain_->Move(current_, chain_->DropPosition(current_, target, event->pos().y() - target->y()));
+  if (target && target != current_ &&
+      chain_->Move(current_, chain_->DropPosition(current_, target, event->pos().y() - target->y())))
+    SaveNumbers();
   EndDrag();
+}
+
+void UiUploadVideoScrollWidget::SaveNumbers() {
+  // The rows took the numbers of their new places in memory: on disk now,
+  // all in one write. Else a part written alone later (the upload engine's
+  // save of a moving file) would share its new number on disk with one
+  // still numbered as before.
+  std::vector<qint64> ids;
+  for (UiUploadVideoItem* item : Items()) ids.push_back(item->GetVideoId());
+  ArchiveStore::GetInstance()->SaveVideoRows(ids);
 }
 
 void UiUploadVideoScrollWidget::EndDrag() {

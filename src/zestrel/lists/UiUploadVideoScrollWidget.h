@@ -88,6 +88,8 @@ class UiUploadVideoScrollWidget : public QWidget {
 
  private:
   void MakeDragWidgets();
+  // Writes the rows' parts, numbered as the rows are now.
+  void SaveNumbers();
   // No row is dragged any more: the drag label and the drop line hide.
   void EndDrag();
   UiUploadVideoItem* ItemAt(const QPoint& point) const;

@@ -31,7 +31,8 @@ void StoreArchiveInfoTask::Run() {
       store->UpdateUgcInfo(archive_id_, archive_);
       break;
     case 2:
-      store->DeleteVideoInfo(video_id_);
+      // The list renumbered the rows after it as it left: on disk with it.
+      store->DeleteVideoInfoNumberingTheRest(video_id_);
       break;
     case 3:
       store->UpdateVideoInfo(video_id_, video_);

@@ -3,7 +3,8 @@
 //
 //   mode 0  delete the archive (SetArchiveId)
 //   mode 1  replace the archive in memory (SetUgcInfo)
-//   mode 2  delete the part (SetVideoId)
+//   mode 2  delete the part (SetVideoId), the other parts of its archive
+//           written with the numbers they have then in the same write
 //   mode 3  replace the part in memory (SetVideoInfo)
 //
 // Any other mode changes nothing. Call the setter the mode needs, then Init.
