@@ -172,12 +172,12 @@ constexpr double kShrinkSeconds = 600;
 // 123).
 // A part order made on the submitted page still sliding as the member logs
 // out, the other member logging in before the slide ends: the order sent
-// then with the other member's key (17000003, 11 steps; catches 190). A part
+// then with the other member's key (17000011, 10 steps; catches 190). A part
 // deletion on the submitted page the site refused, the part back in the
 // archive's local copy of six parts: two parts numbered alike after it, the
 // copy's order scrambled (12000023, 13 steps; catches 121). A local copy's
 // file whose add's answer was lost, deleted on the submitted page: the copy,
-// left with the site's own parts, never sending its order (15000024, 25
+// left with the site's own parts, never sending its order (17000019, 24
 // steps; catches 122). A submitted part given a file, the editor of the
 // copy made for it opened at once and closed unsubmitted: the order that
 // waited for it never sent (16000018, 23 steps; catches 85 again, 1300004
@@ -199,6 +199,13 @@ constexpr double kShrinkSeconds = 600;
 // time-outs now lie beyond a run); a withdrawal's look-up held on the view
 // of an archive a broken search listed, taken for a withdrawal never sent
 // (1300066, 49 steps).
+// Parts numbered anew on the uploading page (a deletion, a drag) kept
+// their old numbers on disk until a row alone was written: two parts
+// numbered alike, a copy's order then scrambled (18000080, 30 steps; catches
+// 230; and 12000006, 47 steps, which needs both faults back).
+// Since the steps changed, 10010069 (192), 5300000 (120), 1300014 (110),
+// 1300033 (107), 14070018 (17) and 2270006 (162) no longer reach the fault
+// named for them; they stay, as they run clean and reach other states.
 // 600611 and 701076
 // found a fault of their own with the generator before the steps had
 // streams of their own.
@@ -213,9 +220,9 @@ const std::vector<std::uint64_t>& FixedSeeds() {
       970090, 970034, 970054, 980132, 9960016, 970252,
       970309, 970207, 970381, 970502, 9730005, 9700008, 9700029, 9440048,
       10000128, 10010069, 10010384, 1300014, 1300033, 1300004, 10010445,
-      5300000, 5300018, 17000003, 12000023, 15000024,
+      5300000, 5300018, 17000011, 12000023, 17000019,
       16000018, 14070018, 2270027, 2270006, 2270004,
-      10011281, 1300066};
+      10011281, 1300066, 18000080, 12000006};
   return seeds;
 }
 
@@ -229,10 +236,10 @@ int FixedSteps(std::uint64_t seed) {
       {970207, 11}, {970381, 75}, {970502, 75}, {9730005, 24}, {9700008, 65},
       {9700029, 14}, {9440048, 49}, {10000128, 37}, {10010069, 58},
       {10010384, 35}, {1300014, 56}, {1300033, 14}, {1300004, 76},
-      {10010445, 42}, {5300000, 76}, {5300018, 13}, {17000003, 11}, {12000023, 13},
-      {15000024, 25}, {16000018, 23},
+      {10010445, 42}, {5300000, 76}, {5300018, 13}, {17000011, 10}, {12000023, 13},
+      {17000019, 24}, {16000018, 23},
       {14070018, 39}, {2270027, 73}, {2270006, 21}, {2270004, 62},
-      {10011281, 70}, {1300066, 49}};
+      {10011281, 70}, {1300066, 49}, {18000080, 30}, {12000006, 47}};
   const auto longer = kLonger.find(seed);
   return longer == kLonger.end() ? kSteps : longer->second;
 }
