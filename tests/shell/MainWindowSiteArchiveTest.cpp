@@ -1530,12 +1530,7 @@ TEST_F(MainWindowSiteArchiveTest, APageChangeWhileALookingCommitWaitsIsNotUndone
       {"the parts reordered", Change::kReorder, Parts{{"clip2", "clip2"}, {"clip", "clip"}}},
       {"the archive retitled", Change::kRetitleArchive, Parts{{"clip", "clip"}, {"clip2", "clip2"}}},
   };
-  const auto mouse = [](QWidget* list, QEvent::Type type, const QPoint& at) {
-    QMouseEvent event(type, at, list->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(list, &event);
-  };
+  const auto mouse = &MainWindowUploadEnv::SendLeftMouse;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const qint64 archive = ReadyArchive();

@@ -2,7 +2,9 @@
 // site's archives, and the steps the upload tests share.
 #pragma once
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QString>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -34,6 +36,14 @@
 
 class MainWindowUploadEnv : public MainWindowTest {
  protected:
+  // A left-button mouse event at `at` sent to `widget`, the button held but
+  // at its release: a press, moves and a release make a drag.
+  static void SendLeftMouse(QWidget* widget, QEvent::Type type, const QPoint& at) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
   // A stored archive with the given parts (already in the database).
   qint64 StoreArchive(bool complete, qint64 aid = -1) {
     ugcInfo archive;

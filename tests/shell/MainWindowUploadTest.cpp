@@ -1932,12 +1932,7 @@ TEST_F(MainWindowUploadTest, PartsNumberedAnewOnTheUploadingPageAreSoOnDisk) {
       {"the first part deleted", Change::kDeleteFirst, "b P1, c P2"},
       {"the last part dragged first", Change::kDragLastFirst, "c P1, a P2, b P3"},
   };
-  const auto mouse = [](QWidget* list, QEvent::Type type, const QPoint& at) {
-    QMouseEvent event(type, at, list->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(list, &event);
-  };
+  const auto mouse = &MainWindowUploadEnv::SendLeftMouse;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LogIn();
