@@ -296,6 +296,23 @@ class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
     ASSERT_EQ(FakeArchiveState::Of(*site_).Find(aid)->title, title);
   }
 
+  // What a kill at a write would leave on disk of a part deleted on the
+  // submitted page: the part in its record, its deletion kept to send again,
+  // and how many parts share a number with another of their archive.
+  static std::string PartAndItsDeletionOnDisk(SQLite::Database& db, const std::string& file) {
+    if (!db.tableExists("part_withdrawal")) return "no tables";
+    SQLite::Statement query(db,
+                            "SELECT (SELECT count(*) FROM archive_video WHERE filename = ?1), "
+                            "(SELECT count(*) FROM part_withdrawal WHERE file_name = ?1), "
+                            "(SELECT count(*) - count(DISTINCT tree_id || ':' || index_order) "
+                            "FROM archive_video);");
+    query.bind(1, file);
+    query.executeStep();
+    return "part " + std::to_string(query.getColumn(0).getInt()) + ", deletion kept " +
+           std::to_string(query.getColumn(1).getInt()) + ", numbers shared " +
+           std::to_string(query.getColumn(2).getInt());
+  }
+
   // The part of row `row` deleted on the submitted page, as by its menu.
   static void DeleteRowThere(UiUploadedVideoScrollWidget* list, int row) {
     {
@@ -1014,14 +1031,7 @@ TEST_F(MainWindowSiteArchiveTest, APartDeletedThereLeavesTheDiskWithItsDeletionK
     SCOPED_TRACE(copy ? "local copy" : "local archive an earlier commit added it for");
     const std::string deleted = copy ? "p1" : "clip";
     DiskStates disk(home_->DataDir() + "/10001/ugc_info.db", [&](SQLite::Database& db) {
-      if (!db.tableExists("part_withdrawal")) return std::string("no tables");
-      SQLite::Statement query(db,
-                              "SELECT (SELECT count(*) FROM archive_video WHERE filename = ?1), "
-                              "(SELECT count(*) FROM part_withdrawal WHERE file_name = ?1);");
-      query.bind(1, deleted);
-      query.executeStep();
-      return "part " + std::to_string(query.getColumn(0).getInt()) + ", deletion kept " +
-             std::to_string(query.getColumn(1).getInt());
+      return PartAndItsDeletionOnDisk(db, deleted);
     });
     qint64 aid = -1;
     qint64 record = -1;
@@ -1039,10 +1049,12 @@ TEST_F(MainWindowSiteArchiveTest, APartDeletedThereLeavesTheDiskWithItsDeletionK
 
     const std::vector<std::string> states = disk.States();
     ASSERT_FALSE(states.empty());
-    EXPECT_EQ(states.front(), "part 1, deletion kept 0") << testing::PrintToString(states);
-    EXPECT_EQ(states.back(), "part 0, deletion kept 1");
+    EXPECT_EQ(states.front(), "part 1, deletion kept 0, numbers shared 0")
+        << testing::PrintToString(states);
+    EXPECT_EQ(states.back(), "part 0, deletion kept 1, numbers shared 0");
     for (const std::string& state : states)
-      EXPECT_NE(state, "part 0, deletion kept 0") << testing::PrintToString(states);
+      EXPECT_EQ(state.find("part 0, deletion kept 0"), std::string::npos)
+          << testing::PrintToString(states);
     gate.OpenAll();
     TearDown();
     SetUp();
@@ -1060,17 +1072,7 @@ TEST_F(MainWindowSiteArchiveTest, APartBackAfterARefusedDeletionThereReachesTheD
     SCOPED_TRACE(copy ? "local copy" : "local archive an earlier commit added it for");
     const std::string deleted = copy ? "p1" : "clip";
     DiskStates disk(home_->DataDir() + "/10001/ugc_info.db", [&](SQLite::Database& db) {
-      if (!db.tableExists("part_withdrawal")) return std::string("no tables");
-      SQLite::Statement query(db,
-                              "SELECT (SELECT count(*) FROM archive_video WHERE filename = ?1), "
-                              "(SELECT count(*) FROM part_withdrawal WHERE file_name = ?1), "
-                              "(SELECT count(*) - count(DISTINCT tree_id || ':' || index_order) "
-                              "FROM archive_video);");
-      query.bind(1, deleted);
-      query.executeStep();
-      return "part " + std::to_string(query.getColumn(0).getInt()) + ", deletion kept " +
-             std::to_string(query.getColumn(1).getInt()) + ", numbers shared " +
-             std::to_string(query.getColumn(2).getInt());
+      return PartAndItsDeletionOnDisk(db, deleted);
     });
     qint64 aid = -1;
     qint64 record = -1;
