@@ -313,6 +313,20 @@ class MainWindowSiteArchiveTest : public MainWindowUploadEnv {
            std::to_string(query.getColumn(2).getInt());
   }
 
+  // The first of the `parts` parts of the site's archive, `file`, deleted
+  // on the submitted page, the site holding the deletion's answer.
+  void DeleteFirstPartThereHeld(qint64 aid, int parts, const std::string& file) {
+    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
+    ASSERT_EQ(list->GetItemCount(), parts);
+    ASSERT_EQ(list->Item(0)->Part().upload.filename, file);
+    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
+    const std::string path = "/api/archive/video/del";
+    gate.Hold(path);
+    DeleteRowThere(list, 0);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
+    QCoreApplication::processEvents();
+  }
+
   // The part of row `row` deleted on the submitted page, as by its menu.
   static void DeleteRowThere(UiUploadedVideoScrollWidget* list, int row) {
     {
@@ -1036,16 +1050,8 @@ TEST_F(MainWindowSiteArchiveTest, APartDeletedThereLeavesTheDiskWithItsDeletionK
     qint64 aid = -1;
     qint64 record = -1;
     SiteArchiveWithRecord(copy, 2, &aid, &record);
-    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
-    ASSERT_EQ(list->GetItemCount(), 2);
-    ASSERT_EQ(list->Item(0)->Part().upload.filename, deleted);
-    FakeReplyGate& gate = FakeReplyGate::Of(*site_);
-    const std::string path = "/api/archive/video/del";
-    gate.Hold(path);
     disk.Forget();
-    DeleteRowThere(list, 0);
-    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
-    QCoreApplication::processEvents();
+    DeleteFirstPartThereHeld(aid, 2, deleted);
 
     const std::vector<std::string> states = disk.States();
     ASSERT_FALSE(states.empty());
@@ -1055,7 +1061,7 @@ TEST_F(MainWindowSiteArchiveTest, APartDeletedThereLeavesTheDiskWithItsDeletionK
     for (const std::string& state : states)
       EXPECT_EQ(state.find("part 0, deletion kept 0"), std::string::npos)
           << testing::PrintToString(states);
-    gate.OpenAll();
+    FakeReplyGate::Of(*site_).OpenAll();
     TearDown();
     SetUp();
   }
@@ -1077,16 +1083,10 @@ TEST_F(MainWindowSiteArchiveTest, APartBackAfterARefusedDeletionThereReachesTheD
     qint64 aid = -1;
     qint64 record = -1;
     SiteArchiveWithRecord(copy, 3, &aid, &record);
-    UiUploadedVideoScrollWidget* list = ShowDetails(aid)->PartList();
-    ASSERT_EQ(list->GetItemCount(), 3);
-    ASSERT_EQ(list->Item(0)->Part().upload.filename, deleted);
+    DeleteFirstPartThereHeld(aid, 3, deleted);
+    disk.Forget();
     FakeReplyGate& gate = FakeReplyGate::Of(*site_);
     const std::string path = "/api/archive/video/del";
-    gate.Hold(path);
-    DeleteRowThere(list, 0);
-    ASSERT_TRUE(testutil::WaitUntil([&] { return gate.Waiting(path) == 1; }));
-    QCoreApplication::processEvents();
-    disk.Forget();
     gate.Unhold(path);
     ASSERT_TRUE(gate.Release(path, 0, FakeReplyGate::Outcome::kRefuse));
     ASSERT_TRUE(WaitForTasks());
