@@ -202,7 +202,8 @@ constexpr double kShrinkSeconds = 600;
 // Parts numbered anew on the uploading page (a deletion, a drag) kept
 // their old numbers on disk until a row alone was written: two parts
 // numbered alike, a copy's order then scrambled (18000080, 30 steps; catches
-// 230; and 12000006, 47 steps, which needs both faults back).
+// 230; and 12000006, 47 steps, failing before both were fixed, though
+// neither fault put back alone fails it).
 // Since the steps changed, 10010069 (192), 5300000 (120), 1300014 (110),
 // 1300033 (107), 14070018 (17) and 2270006 (162) no longer reach the fault
 // named for them; they stay, as they run clean and reach other states.
