@@ -82,6 +82,13 @@ std::vector<PartWithdrawal> ArchiveStore::PartWithdrawals() {
 
 void ArchiveStore::EndPartWithdrawal(qint64 id) { DBHelper::GetInstance()->EndPartWithdrawal(id); }
 
+void ArchiveStore::NumberParts(const std::map<qint64, int>& numbers) {
+  for (const auto& number : numbers) {
+    auto it = parts.find(number.first);
+    if (it != parts.end()) it->second.index_order = number.second;
+  }
+}
+
 void ArchiveStore::AddVideoInfoEndingWithdrawal(videoInfo& info, qint64 ended,
                                                 const std::map<qint64, int>& numbers) {
   // In line with the saves: one that copied the old numbers never writes
@@ -91,10 +98,7 @@ void ArchiveStore::AddVideoInfoEndingWithdrawal(videoInfo& info, qint64 ended,
   if (info.upload.id < 0) return;
   std::lock_guard<std::mutex> guard(mutex_);
   parts.insert({info.upload.id, info});
-  for (const auto& number : numbers) {
-    auto it = parts.find(number.first);
-    if (it != parts.end()) it->second.index_order = number.second;
-  }
+  NumberParts(numbers);
 }
 
 qint64 ArchiveStore::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& withdrawal,
@@ -105,10 +109,7 @@ qint64 ArchiveStore::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal&
   {
     std::lock_guard<std::mutex> guard(mutex_);
     parts.erase(id);
-    for (const auto& number : numbers) {
-      auto it = parts.find(number.first);
-      if (it != parts.end()) it->second.index_order = number.second;
-    }
+    NumberParts(numbers);
   }
   const qint64 kept =
       DBHelper::GetInstance()->DeleteVideoInfoWithdrawing(id, withdrawal, numbers);

@@ -191,6 +191,9 @@ class ArchiveStore {
 
   // The archive's parts in part order; the caller holds mutex_.
   std::vector<const videoInfo*> OrderedParts(qint64 id) const;
+  // The parts `numbers` names take their numbers (part id -> index_order)
+  // in memory; the caller holds mutex_.
+  void NumberParts(const std::map<qint64, int>& numbers);
   // Writes the given copies; the caller holds save_mutex_. Whether the
   // archive rows were written.
   static bool WriteAll(const std::map<qint64, ugcInfo>& archive_copy,

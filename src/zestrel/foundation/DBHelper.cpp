@@ -658,6 +658,12 @@ qint64 DBHelper::KeepPartWithdrawal(const PartWithdrawal& withdrawal) {
   }
 }
 
+void DBHelper::DeleteRow(const char* table, qint64 id) {
+  SQLite::Statement remove(Db(), std::string("DELETE FROM ") + table + " WHERE id=?;");
+  remove.bind(1, static_cast<int64_t>(id));
+  remove.exec();
+}
+
 void DBHelper::WriteNumbers(const std::map<qint64, int>& numbers) {
   SQLite::Statement update(Db(), "UPDATE archive_video SET index_order = ? WHERE id=?;");
   for (const auto& number : numbers) {
@@ -680,9 +686,7 @@ qint64 DBHelper::AddVideoInfoEndingWithdrawal(const videoInfo& info, qint64 ende
     qint64 id = -1;
     ExecInTransaction([&] {
       if (ended != -1) {
-        SQLite::Statement remove(Db(), "DELETE FROM part_withdrawal WHERE id=?;");
-        remove.bind(1, static_cast<int64_t>(ended));
-        remove.exec();
+        DeleteRow("part_withdrawal", ended);
       }
       id = InsertVideo(info);
       WriteNumbers(numbers);
@@ -700,9 +704,7 @@ bool DBHelper::DeleteVideoInfoNumbering(qint64 id, const std::map<qint64, int>& 
   if (id == -1) return false;
   try {
     ExecInTransaction([&] {
-      SQLite::Statement remove(Db(), "DELETE FROM archive_video WHERE id=?;");
-      remove.bind(1, static_cast<int64_t>(id));
-      remove.exec();
+      DeleteRow("archive_video", id);
       WriteNumbers(numbers);
     });
     return true;
@@ -720,9 +722,7 @@ qint64 DBHelper::DeleteVideoInfoWithdrawing(qint64 id, const PartWithdrawal& wit
   try {
     qint64 kept = -1;
     ExecInTransaction([&] {
-      SQLite::Statement remove(Db(), "DELETE FROM archive_video WHERE id=?;");
-      remove.bind(1, static_cast<int64_t>(id));
-      remove.exec();
+      DeleteRow("archive_video", id);
       kept = InsertPartWithdrawal(withdrawal);
       WriteNumbers(numbers);
     });

@@ -154,6 +154,8 @@ class DBHelper {
   qint64 InsertVideo(const videoInfo& info);
   qint64 InsertPartWithdrawal(const PartWithdrawal& withdrawal);
   void WriteNumbers(const std::map<qint64, int>& numbers);
+  // Deletes row `id` of `table` (one of this class's own table names).
+  void DeleteRow(const char* table, qint64 id);
 
   std::recursive_mutex mutex_;
   std::unique_ptr<SQLite::Database> db_;
